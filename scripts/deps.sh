@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Installs every Debian 12 package that building, testing and running Tavix need.
+# Idempotent and quiet: does nothing when everything is already there.
+set -euo pipefail
+
+PKGS=(
+  # build
+  cmake ninja-build g++ pkg-config ccache
+  qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev libgl-dev libegl-dev libxkbcommon-dev
+  libavformat-dev libavcodec-dev libavutil-dev libswresample-dev
+  libopenmpt-dev libfluidsynth-dev libfftw3-dev
+  libpulse-dev libjack-jackd2-dev libasound2-dev
+  liblilv-dev ladspa-sdk
+  libxcb1-dev libxcb-keysyms1-dev libxcb-xinput-dev libx11-xcb-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+  # run
+  timgm6mb-soundfont fonts-dejavu-core fonts-wqy-microhei
+  libqt6svg6 qt6-qpa-plugins
+  # tests: servers, display, fixtures
+  xvfb xauth openbox xcompmgr x11-utils xdotool imagemagick
+  pulseaudio pulseaudio-utils jackd2 alsa-utils dbus dbus-x11
+  ffmpeg sox flac vorbis-tools python3 python3-mutagen eyed3 id3v2 psmisc procps
+  libtag1-dev
+)
+
+missing=()
+for p in "${PKGS[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+SUDO=""
+[ "$(id -u)" -ne 0 ] && SUDO="sudo"
+export DEBIAN_FRONTEND=noninteractive
+echo "deps: installing ${#missing[@]} packages" >&2
+$SUDO apt-get update -qq >/dev/null
+$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null

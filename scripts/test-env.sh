@@ -1,0 +1,52 @@
+# Sourced by scripts/test.sh: a private session for the tests, never the user's own.
+# Starts a runtime folder, HOME and XDG folders, Xvfb with openbox, a D-Bus session bus,
+# a PulseAudio server with a null sink and a JACK dummy server; stops them all on exit.
+TAVIX_ENV_ROOT=$(mktemp -d /tmp/tavix-env.XXXXXX)
+export TAVIX_ENV_ROOT
+export HOME=$TAVIX_ENV_ROOT/home
+export XDG_RUNTIME_DIR=$TAVIX_ENV_ROOT/run
+export XDG_CONFIG_HOME=$HOME/.config XDG_DATA_HOME=$HOME/.local/share XDG_CACHE_HOME=$HOME/.cache
+mkdir -p "$HOME" "$XDG_RUNTIME_DIR" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME"
+chmod 700 "$XDG_RUNTIME_DIR"
+unset QT_QPA_PLATFORM
+TAVIX_ENV_PIDS=()
+
+tavix_env_stop() {
+  local p
+  for p in "${TAVIX_ENV_PIDS[@]}"; do kill "$p" 2>/dev/null || true; done
+  sleep 0.2
+  for p in "${TAVIX_ENV_PIDS[@]}"; do kill -9 "$p" 2>/dev/null || true; done
+  rm -rf "$TAVIX_ENV_ROOT"
+}
+trap tavix_env_stop EXIT
+
+# X server on a free display number, with a window manager
+exec 7<> <(:)
+Xvfb -displayfd 7 -screen 0 1280x800x24 -nolisten tcp >"$TAVIX_ENV_ROOT/xvfb.log" 2>&1 &
+TAVIX_ENV_PIDS+=($!)
+read -r -t 10 dnum <&7 || { echo "test-env: Xvfb did not start" >&2; cat "$TAVIX_ENV_ROOT/xvfb.log" >&2; }
+exec 7<&-
+export DISPLAY=":${dnum:-99}"
+
+eval "$(dbus-launch --sh-syntax)"
+TAVIX_ENV_PIDS+=("$DBUS_SESSION_BUS_PID")
+
+openbox >"$TAVIX_ENV_ROOT/openbox.log" 2>&1 &
+TAVIX_ENV_PIDS+=($!)
+
+# PulseAudio with a null sink whose monitor the tests record
+pulseaudio -n --daemonize=no --exit-idle-time=-1 --disallow-exit --log-target=stderr \
+  --load="module-native-protocol-unix" \
+  --load="module-null-sink sink_name=tavix_null sink_properties=device.description=TavixNull" \
+  --load="module-always-sink" >"$TAVIX_ENV_ROOT/pulse.log" 2>&1 &
+TAVIX_ENV_PIDS+=($!)
+for _ in $(seq 50); do pactl info >/dev/null 2>&1 && break; sleep 0.1; done
+pactl set-default-sink tavix_null >/dev/null 2>&1 || echo "test-env: PulseAudio did not start" >&2
+
+# JACK dummy server (the ASIO role)
+export JACK_NO_AUDIO_RESERVATION=1
+jackd --no-realtime -d dummy -r 48000 -p 1024 >"$TAVIX_ENV_ROOT/jack.log" 2>&1 &
+TAVIX_ENV_PIDS+=($!)
+for _ in $(seq 50); do jack_lsp >/dev/null 2>&1 && break; sleep 0.1; done
+
+export TAVIX_TEST_SINK=tavix_null

@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Builds Tavix and runs every test: unit and gui tests, the whole-program tests against real servers,
+# then the unit tests again under AddressSanitizer and UndefinedBehaviorSanitizer.
+set -uo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+bash "$root/scripts/deps.sh" || exit 1
+jobs=$(nproc)
+build=${TAVIX_BUILD_DIR:-$root/build}
+asan=${build}-asan
+
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null || exit 1
+cmake --build "$build" -j"$jobs" || exit 1
+
+source "$root/scripts/test-env.sh"
+status=0
+ctest --test-dir "$build" -j"$jobs" --output-on-failure -L 'unit|gui' || status=1
+ctest --test-dir "$build" --output-on-failure -L e2e || status=1
+
+if [ "${TAVIX_SKIP_SANITIZERS:-0}" != 1 ]; then
+  cmake -S "$root" -B "$asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTAVIX_ONLY_UNIT=ON \
+        -DTAVIX_SANITIZE=address,undefined >/dev/null || exit 1
+  cmake --build "$asan" -j"$jobs" || exit 1
+  ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+    ctest --test-dir "$asan" -j"$jobs" --output-on-failure -L unit || status=1
+fi
+exit $status

@@ -1,0 +1,127 @@
+#include "controls/list_view.h"
+
+namespace controls {
+
+namespace {
+// Deleted rows are parked until the player's next quiet moment, so a stale pointer (a playing row
+// deleted under the ticker) reads an Index of -1 instead of freed memory.
+std::vector<std::unique_ptr<ListItem>>& detached()
+{
+    static std::vector<std::unique_ptr<ListItem>> d;
+    return d;
+}
+}  // namespace
+
+ListView::~ListView() { Clear(); }
+
+void ListView::renumber(int from)
+{
+    for (int i = from; i < Count(); ++i)
+        rows_[size_t(i)]->index_ = i;
+}
+
+ListItem* ListView::Add() { return Insert(Count()); }
+
+ListItem* ListView::Insert(int index)
+{
+    if (index < 0 || index > Count())
+        index = Count();
+    auto item = std::make_unique<ListItem>();
+    item->owner_ = this;
+    ListItem* raw = item.get();
+    rows_.insert(rows_.begin() + index, std::move(item));
+    renumber(index);
+    if (updateLevel_ == 0)
+        changed();
+    return raw;
+}
+
+void ListView::Delete(int index)
+{
+    if (index < 0 || index >= Count())
+        return;
+    std::unique_ptr<ListItem> item = std::move(rows_[size_t(index)]);
+    rows_.erase(rows_.begin() + index);
+    const bool wasSelected = item->Selected;
+    item->index_ = -1;
+    item->owner_ = nullptr;
+    item->Selected = false;
+    detached().push_back(std::move(item));
+    renumber(index);
+    if (FocusedIndex >= Count())
+        FocusedIndex = Count() - 1;
+    if (wasSelected && OnSelectItem)
+        OnSelectItem(this, nullptr, false);
+    if (updateLevel_ == 0)
+        changed();
+}
+
+void ListView::Clear()
+{
+    for (auto& r : rows_) {
+        r->index_ = -1;
+        r->owner_ = nullptr;
+        r->Selected = false;
+        detached().push_back(std::move(r));
+    }
+    rows_.clear();
+    FocusedIndex = -1;
+    TopIndex = 0;
+    if (updateLevel_ == 0)
+        changed();
+}
+
+void ListView::Move(int from, int to)
+{
+    if (from < 0 || from >= Count() || to < 0 || to >= Count() || from == to)
+        return;
+    std::unique_ptr<ListItem> item = std::move(rows_[size_t(from)]);
+    rows_.erase(rows_.begin() + from);
+    rows_.insert(rows_.begin() + to, std::move(item));
+    renumber(std::min(from, to));
+    if (updateLevel_ == 0)
+        changed();
+}
+
+ListItem* ListView::Selected() const
+{
+    for (const auto& r : rows_)
+        if (r->Selected)
+            return r.get();
+    return nullptr;
+}
+
+int ListView::SelCount() const
+{
+    int n = 0;
+    for (const auto& r : rows_)
+        n += r->Selected ? 1 : 0;
+    return n;
+}
+
+void ListView::SelectItem(ListItem* item, bool selected)
+{
+    if (!item || item->owner_ != this || item->Selected == selected)
+        return;
+    item->Selected = selected;
+    if (selected)
+        FocusedIndex = item->index_;
+    if (OnSelectItem)
+        OnSelectItem(this, item, selected);
+    if (updateLevel_ == 0)
+        changed();
+}
+
+void ListView::SetItemIndex(int index)
+{
+    ListItem* target = Item(index);
+    for (auto& r : rows_)
+        if (r.get() != target && r->Selected)
+            SelectItem(r.get(), false);
+    if (target)
+        SelectItem(target, true);
+}
+
+void ListView::ReleaseDetached() { detached().clear(); }
+
+}  // namespace controls

@@ -1,0 +1,68 @@
+#pragma once
+// A list view's rows: the model of the player's lists (caption and sub-item texts, selection).
+#include "controls/control.h"
+
+#include <memory>
+#include <vector>
+
+namespace controls {
+
+class ListView;
+
+class ListItem {
+public:
+    QString Caption;
+    QStringList SubItems;
+    bool Selected = false;
+    // The row's position in its list, or -1 once it was deleted.
+    int Index() const { return index_; }
+    ListView* Owner() const { return owner_; }
+
+private:
+    friend class ListView;
+    int index_ = -1;
+    ListView* owner_ = nullptr;
+};
+
+class ListView : public Control {
+public:
+    using Control::Control;
+    ~ListView() override;
+
+    int Count() const { return int(rows_.size()); }
+    ListItem* Item(int i) const { return i >= 0 && i < Count() ? rows_[size_t(i)].get() : nullptr; }
+    ListItem* operator[](int i) const { return Item(i); }
+
+    ListItem* Add();
+    ListItem* Insert(int index);
+    void Delete(int index);
+    void Clear();
+    // Moves a row to a new position, keeping the item object (and pointers to it).
+    void Move(int from, int to);
+
+    // The first selected row, or nullptr; -1 as index. Setting it selects one row alone.
+    ListItem* Selected() const;
+    int ItemIndex() const { ListItem* s = Selected(); return s ? s->Index() : -1; }
+    void SetItemIndex(int index);
+    void SelectItem(ListItem* item, bool selected);
+    int SelCount() const;
+
+    int TopIndex = 0;      // first visible row
+    int FocusedIndex = -1; // the focused row
+    int updateLevel() const { return updateLevel_; }
+    void BeginUpdate() { ++updateLevel_; }
+    void EndUpdate() { if (updateLevel_ > 0 && --updateLevel_ == 0) changed(); }
+
+    // Runs when a row's selection changes (the list of playlists switches lists through it).
+    std::function<void(ListView* sender, ListItem* item, bool selected)> OnSelectItem;
+
+    // Rows detached by Delete stay alive while something may still point at them (the playing row).
+    static void ReleaseDetached();
+
+private:
+    void renumber(int from);
+    std::vector<std::unique_ptr<ListItem>> rows_;
+    int updateLevel_ = 0;
+};
+
+}  // namespace controls

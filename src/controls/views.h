@@ -1,0 +1,21 @@
+#pragma once
+// Qt views of the control objects: they show the state and route the user's actions to the handlers.
+#include "controls/control.h"
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QRadioButton;
+
+namespace controls {
+
+// The QAction follows the item's caption, check mark, enabled and visible state; triggering it
+// calls MenuItem::click() (which does not toggle by itself).
+void BindAction(QAction* action, MenuItem& item);
+void BindCheckBox(QCheckBox* box, CheckBox& state);
+void BindRadioButton(QRadioButton* button, RadioButton& state);
+void BindComboBox(QComboBox* box, ComboBox& state);
+void BindEdit(QLineEdit* edit, Edit& state);
+
+}  // namespace controls

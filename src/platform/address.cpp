@@ -1,0 +1,68 @@
+#include "platform/address.h"
+
+namespace platform {
+
+bool IsAddress(const QString& loc)
+{
+    // ^[A-Za-z][A-Za-z0-9+.-]*://
+    const qsizetype n = loc.size();
+    if (n < 4 || !(loc[0].isLetter() && loc[0].unicode() < 128))
+        return false;
+    for (qsizetype i = 1; i < n; ++i) {
+        const char16_t c = loc[i].unicode();
+        if (c == u':')
+            return i + 2 < n && loc[i + 1] == u'/' && loc[i + 2] == u'/';
+        const bool ok = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9')
+                        || c == u'+' || c == u'.' || c == u'-';
+        if (!ok)
+            return false;
+    }
+    return false;
+}
+
+static bool parseDigits(const QString& s, qsizetype from, qsizetype to, qint64* value)
+{
+    if (to <= from || to - from > 15)
+        return false;
+    qint64 v = 0;
+    for (qsizetype i = from; i < to; ++i) {
+        const char16_t c = s[i].unicode();
+        if (c < u'0' || c > u'9')
+            return false;
+        v = v * 10 + (c - u'0');
+    }
+    *value = v;
+    return true;
+}
+
+bool ParseCueReference(const QString& loc, CueReference* out)
+{
+    const qsizetype bar1 = loc.indexOf(u'|');
+    if (bar1 <= 0)
+        return false;
+    const qsizetype bar2 = loc.indexOf(u'|', bar1 + 1);
+    if (bar2 < 0)
+        return false;
+    qsizetype endOfEnd = loc.indexOf(u'*', bar2 + 1);
+    const bool hasTitle = endOfEnd >= 0;
+    if (!hasTitle)
+        endOfEnd = loc.size();
+    qint64 start = 0, end = 0;
+    if (!parseDigits(loc, bar1 + 1, bar2, &start) || !parseDigits(loc, bar2 + 1, endOfEnd, &end))
+        return false;
+    if (out) {
+        out->path = loc.left(bar1);
+        out->start = start;
+        out->end = end;
+        out->title = hasTitle ? loc.mid(endOfEnd + 1) : QString();
+    }
+    return true;
+}
+
+QString LocationFile(const QString& loc)
+{
+    CueReference ref;
+    return ParseCueReference(loc, &ref) ? ref.path : loc;
+}
+
+}  // namespace platform

@@ -1,0 +1,77 @@
+#include "platform/app_paths.h"
+
+#include "platform/folder_list.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+AppPaths& current()
+{
+    static AppPaths p;
+    return p;
+}
+
+bool writableFolder(const QString& dir)
+{
+    return ::access(QFile::encodeName(dir).constData(), W_OK | X_OK) == 0;
+}
+
+QString xdgFolder(const char* var, const QString& fallbackUnderHome)
+{
+    const QByteArray v = qgetenv(var);
+    if (!v.isEmpty() && QDir::isAbsolutePath(QString::fromLocal8Bit(v)))
+        return WithSlash(QString::fromLocal8Bit(v));
+    return WithSlash(QDir::homePath()) + fallbackUnderHome;
+}
+}  // namespace
+
+QString MountRoot(const QString& path)
+{
+    QString p = QFileInfo(path).absoluteFilePath();
+    struct stat st {};
+    if (::stat(QFile::encodeName(p).constData(), &st) != 0)
+        return QStringLiteral("/");
+    const dev_t dev = st.st_dev;
+    while (p.size() > 1) {
+        QString parent = QFileInfo(p).path();
+        if (parent == p)
+            break;
+        struct stat pst {};
+        if (::stat(QFile::encodeName(parent).constData(), &pst) != 0 || pst.st_dev != dev)
+            break;
+        p = parent;
+    }
+    return WithSlash(p);
+}
+
+AppPaths ResolveAppPaths(const QString& programDir)
+{
+    AppPaths r;
+    r.programDir = WithSlash(QFileInfo(programDir).absoluteFilePath());
+    if (writableFolder(r.programDir)) {
+        r.portable = true;
+        r.appDir = r.programDir;
+        r.settingsFile = r.appDir + QStringLiteral("tavix.ini");
+    } else {
+        r.appDir = xdgFolder("XDG_DATA_HOME", QStringLiteral(".local/share/")) + QStringLiteral("tavix/");
+        const QString config = xdgFolder("XDG_CONFIG_HOME", QStringLiteral(".config/")) + QStringLiteral("tavix/");
+        QDir().mkpath(r.appDir);
+        QDir().mkpath(config);
+        r.settingsFile = config + QStringLiteral("tavix.ini");
+    }
+    r.driveRoot = MountRoot(r.programDir);
+    return r;
+}
+
+const AppPaths& CurrentAppPaths() { return current(); }
+void SetCurrentAppPaths(const AppPaths& paths) { current() = paths; }
+
+}  // namespace platform

@@ -1,0 +1,30 @@
+#pragma once
+// Every message the player shows goes through ShowMessage, so tests can intercept it.
+#include <QString>
+
+#include <functional>
+
+namespace platform {
+
+// Buttons and icons, with the values the player's code uses.
+enum MessageFlags : int {
+    MB_OK = 0x0,
+    MB_OKCANCEL = 0x1,
+    MB_YESNOCANCEL = 0x3,
+    MB_YESNO = 0x4,
+    MB_ICONERROR = 0x10,
+    MB_ICONQUESTION = 0x20,
+    MB_ICONWARNING = 0x30,
+    MB_ICONINFORMATION = 0x40,
+};
+enum MessageResult : int { IDOK = 1, IDCANCEL = 2, IDYES = 6, IDNO = 7 };
+
+using MessageHandler = std::function<int(const QString& text, const QString& caption, int flags)>;
+
+// Returns the button pressed. Without a handler (a headless run) it returns IDOK, or IDNO for a question.
+int ShowMessage(const QString& text, const QString& caption = QString(), int flags = MB_OK);
+
+// Installs the handler (the program: a message box; tests: a recorder). Returns the previous one.
+MessageHandler SetMessageHandler(MessageHandler handler);
+
+}  // namespace platform

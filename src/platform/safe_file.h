@@ -1,0 +1,52 @@
+#pragma once
+// Writing user files without ever losing them: exclusive temporaries beside the real file, fsync,
+// rename over the original; moves that never replace an existing target.
+#include <QByteArray>
+#include <QString>
+
+namespace platform {
+
+// A piece of a file name built from tags, captions or typed text: "/" and NUL become "_";
+// an empty result, "." and ".." are refused (empty string returned).
+QString SafeFileNamePart(const QString& text);
+
+// The path with symbolic links resolved, so a rewrite replaces the link's target, not the link.
+QString ResolvedPath(const QString& path);
+
+// Rewrites one file through a temporary beside it. The original stays untouched until commit().
+class SafeRewrite {
+public:
+    explicit SafeRewrite(const QString& path);
+    ~SafeRewrite();
+    SafeRewrite(const SafeRewrite&) = delete;
+    SafeRewrite& operator=(const SafeRewrite&) = delete;
+
+    // Creates the temporary ("path~" when free) with O_EXCL|O_NOFOLLOW and the original's mode.
+    bool open();
+    bool write(const char* data, qint64 size);
+    bool write(const QByteArray& data) { return write(data.constData(), data.size()); }
+    // Copies size bytes of fd from offset (size -1: to the end).
+    bool copyFrom(int fd, qint64 offset, qint64 size);
+    // fsync, then rename over the original; false leaves the original as it was.
+    bool commit();
+    void abort();
+
+    int fd() const { return fd_; }
+    const QString& targetPath() const { return target_; }
+    const QString& tempPath() const { return temp_; }
+
+private:
+    QString target_;
+    QString temp_;
+    int fd_ = -1;
+    bool failed_ = false;
+};
+
+// Replaces the whole file atomically with data. errorText, when given, receives a reason on failure.
+bool WriteFileAtomic(const QString& path, const QByteArray& data, QString* errorText = nullptr);
+
+// Renames without replacing an existing target (false when the target exists or the move fails).
+// Falls back to copy-then-delete across file systems, still without replacing.
+bool MoveNoReplace(const QString& from, const QString& to);
+
+}  // namespace platform

@@ -1,0 +1,129 @@
+#include "controls/control.h"
+#include "controls/list_view.h"
+#include "controls/timer.h"
+
+#include <gtest/gtest.h>
+
+using namespace controls;
+
+TEST(Controls, CheckedAndTextSettersFollowTheFrameworkSemantics)
+{
+    int checkClicks = 0, menuClicks = 0, editChanges = 0, comboChanges = 0, barChanges = 0;
+    CheckBox cb;
+    cb.OnClick = [&](CheckBox*) { ++checkClicks; };
+    MenuItem mi;
+    mi.OnClick = [&](MenuItem*) { ++menuClicks; };
+    Edit ed;
+    ed.OnChange = [&](Edit*) { ++editChanges; };
+    ComboBox cmb;
+    cmb.Items = {"a", "b"};
+    cmb.OnChange = [&](ComboBox*) { ++comboChanges; };
+    TrackBar tb;
+    tb.Max = 10;
+    tb.OnChange = [&](TrackBar*) { ++barChanges; };
+
+    struct Step { const char* what; std::function<void()> act; int check, menu, edit, combo, bar; };
+    const Step steps[] = {
+        {"check box set from code runs OnClick", [&] { cb.setChecked(true); }, 1, 0, 0, 0, 0},
+        {"setting the same value runs nothing", [&] { cb.setChecked(true); }, 1, 0, 0, 0, 0},
+        {"a user click toggles and runs OnClick", [&] { cb.click(); }, 2, 0, 0, 0, 0},
+        {"menu check mark from code runs nothing", [&] { mi.setChecked(true); }, 2, 0, 0, 0, 0},
+        {"menu click runs the handler", [&] { mi.click(); }, 2, 1, 0, 0, 0},
+        {"edit text from code runs OnChange", [&] { ed.setText("x"); }, 2, 1, 1, 0, 0},
+        {"combo index from code runs nothing", [&] { cmb.setItemIndex(1); }, 2, 1, 1, 0, 0},
+        {"combo user choice runs OnChange", [&] { cmb.userSelect(0); }, 2, 1, 1, 1, 0},
+        {"track bar position runs OnChange", [&] { tb.setPosition(4); }, 2, 1, 1, 1, 1},
+        {"track bar clamps and runs on change", [&] { tb.setPosition(99); }, 2, 1, 1, 1, 2},
+        {"track bar at max again runs nothing", [&] { tb.setPosition(10); }, 2, 1, 1, 1, 2},
+    };
+    for (const auto& s : steps) {
+        s.act();
+        EXPECT_EQ(checkClicks, s.check) << s.what;
+        EXPECT_EQ(menuClicks, s.menu) << s.what;
+        EXPECT_EQ(editChanges, s.edit) << s.what;
+        EXPECT_EQ(comboChanges, s.combo) << s.what;
+        EXPECT_EQ(barChanges, s.bar) << s.what;
+    }
+    EXPECT_FALSE(cb.checked());
+    EXPECT_TRUE(mi.checked());
+    EXPECT_EQ(cmb.Text, QStringLiteral("a"));
+    EXPECT_EQ(tb.position(), 10);
+}
+
+TEST(Controls, DisabledControlsIgnoreClicksAndHintIsPlainData)
+{
+    int n = 0;
+    MenuItem mi;
+    mi.OnClick = [&](MenuItem*) { ++n; };
+    mi.setEnabled(false);
+    mi.click();
+    EXPECT_EQ(n, 0);
+    CheckBox cb;
+    cb.Hint = "C:/music";
+    cb.ShowHint = true;
+    cb.Tag = 7;
+    EXPECT_EQ(cb.Hint, QStringLiteral("C:/music"));
+    EXPECT_EQ(cb.Tag, 7);
+}
+
+TEST(Controls, RadioGroupKeepsOneChecked)
+{
+    RadioButton a, b, c;
+    std::vector<RadioButton*> group{&a, &b, &c};
+    for (auto* r : group)
+        r->setGroup(&group);
+    int clicks = 0;
+    b.OnClick = [&](RadioButton*) { ++clicks; };
+    a.setChecked(true);
+    b.click();
+    EXPECT_FALSE(a.checked());
+    EXPECT_TRUE(b.checked());
+    EXPECT_EQ(clicks, 1);
+    c.setChecked(true);
+    EXPECT_FALSE(b.checked());
+}
+
+TEST(Controls, TimerRestartsOnlyOnARealChange)
+{
+    Timer t(1000, true);
+    const int base = t.restarts();
+    t.setInterval(1000);
+    t.setEnabled(true);
+    EXPECT_EQ(t.restarts(), base);
+    t.setInterval(31);
+    EXPECT_EQ(t.restarts(), base + 1);
+    t.setEnabled(false);
+    t.setEnabled(false);
+    EXPECT_EQ(t.restarts(), base + 2);
+    int fired = 0;
+    t.OnTimer = [&] { ++fired; };
+    t.fire();
+    EXPECT_EQ(fired, 1);
+}
+
+TEST(Controls, ListViewRowsKeepIdentityAndIndex)
+{
+    ListView lv;
+    for (int i = 0; i < 5; ++i)
+        lv.Add()->Caption = QString::number(i);
+    ListItem* playing = lv.Item(3);
+    lv.Delete(1);
+    EXPECT_EQ(playing->Index(), 2);
+    lv.Move(2, 0);
+    EXPECT_EQ(playing->Index(), 0);
+    EXPECT_EQ(lv.Item(0)->Caption, QStringLiteral("3"));
+    int selections = 0;
+    lv.OnSelectItem = [&](ListView*, ListItem*, bool s) { selections += s ? 1 : 0; };
+    lv.SetItemIndex(2);
+    EXPECT_EQ(lv.ItemIndex(), 2);
+    EXPECT_EQ(selections, 1);
+    lv.SetItemIndex(1);
+    EXPECT_EQ(lv.SelCount(), 1);
+    lv.Delete(0);
+    EXPECT_EQ(playing->Index(), -1);  // a deleted row is detached, not freed under its holders
+    lv.Insert(0)->Caption = "new";
+    EXPECT_EQ(lv.Item(0)->Caption, QStringLiteral("new"));
+    EXPECT_EQ(lv.Count(), 4);
+    EXPECT_EQ(lv.Item(-1), nullptr);
+    EXPECT_EQ(lv.Item(4), nullptr);
+}

@@ -1,0 +1,57 @@
+#include "support/test_support.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+
+namespace testsupport {
+
+TempDir::TempDir() : dir_(QDir::tempPath() + QStringLiteral("/tavix-test-XXXXXX")) {}
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return f.readAll();
+}
+
+bool WriteAll(const QString& path, const QByteArray& data)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    return f.write(data) == data.size();
+}
+
+int Run(const QString& program, const QStringList& args, QByteArray* out, int timeoutMs)
+{
+    QProcess p;
+    p.setProcessChannelMode(out ? QProcess::SeparateChannels : QProcess::ForwardedErrorChannel);
+    p.start(program, args);
+    if (!p.waitForStarted(10000))
+        return -1;
+    p.closeWriteChannel();
+    if (!p.waitForFinished(timeoutMs)) {
+        p.kill();
+        p.waitForFinished();
+        return -1;
+    }
+    if (out)
+        *out = p.readAllStandardOutput();
+    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+}
+
+bool HaveProgram(const QString& program) { return !QStandardPaths::findExecutable(program).isEmpty(); }
+
+QString CorpusDir()
+{
+    const QString env = qEnvironmentVariable("TAVIX_CORPUS");
+    if (!env.isEmpty() && QDir(env).exists())
+        return env;
+    const QString beside = QStringLiteral(TAVIX_SOURCE_DIR "/../shared/corpus");
+    return QDir(beside).exists() ? QDir(beside).absolutePath() : QString();
+}
+
+}  // namespace testsupport

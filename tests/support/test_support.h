@@ -1,0 +1,31 @@
+#pragma once
+// Shared test helpers: temporary folders, running real tools, reading files.
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+namespace testsupport {
+
+// A temporary folder for one test, removed afterwards; path() ends without "/".
+class TempDir {
+public:
+    TempDir();
+    QString path() const { return dir_.path(); }
+    QString file(const QString& name) const { return dir_.path() + u'/' + name; }
+
+private:
+    QTemporaryDir dir_;
+};
+
+QByteArray ReadAll(const QString& path);
+bool WriteAll(const QString& path, const QByteArray& data);
+
+// Runs a program and waits; returns its exit code (-1 when it could not start or timed out).
+int Run(const QString& program, const QStringList& args, QByteArray* out = nullptr, int timeoutMs = 60000);
+bool HaveProgram(const QString& program);
+
+// The shared tag corpus folder (../shared/corpus beside the checkout), empty when absent.
+QString CorpusDir();
+
+}  // namespace testsupport
