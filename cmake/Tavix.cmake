@@ -4,7 +4,7 @@ function(tavix_library name dir)
   if(NOT _src)
     # a folder whose modules are not written yet still yields a library, so dependants link
     set(_empty ${CMAKE_CURRENT_BINARY_DIR}/${name}_empty.cpp)
-    file(WRITE ${_empty} "")
+    file(WRITE ${_empty} "// no modules yet\n")
     set(_src ${_empty})
   endif()
   add_library(${name} STATIC ${_src})

@@ -1,0 +1,80 @@
+// Program entry: module start, the single-instance check, the forms in their order, the event loop.
+#include "engine/form/vst_form.h"
+#include "platform/app_paths.h"
+#include "platform/codepage.h"
+#include "platform/message.h"
+#include "presentation/form/backdrop_form.h"
+#include "settings/form/options_form.h"
+#include "shell/form/application.h"
+#include "shell/form/main_form.h"
+#include "shell/single_instance.h"
+#include "shell/test_trace.h"
+
+#include <QApplication>
+#include <QLocale>
+#include <QMessageBox>
+
+
+namespace {
+
+int showMessageBox(const QString& text, const QString& caption, int flags)
+{
+    QMessageBox box;
+    box.setWindowTitle(caption.isEmpty() ? QStringLiteral("Tavix") : caption);
+    box.setText(text);
+    const int buttons = flags & 0xF;
+    if (buttons == platform::MB_YESNO)
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+    else if (buttons == platform::MB_YESNOCANCEL)
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    else if (buttons == platform::MB_OKCANCEL)
+        box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+    else
+        box.setStandardButtons(QMessageBox::Ok);
+    switch (box.exec()) {
+    case QMessageBox::Yes: return platform::IDYES;
+    case QMessageBox::No: return platform::IDNO;
+    case QMessageBox::Cancel: return platform::IDCANCEL;
+    default: return platform::IDOK;
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    // Always X11 (XWayland on a Wayland desktop) unless the user chose a platform; the player
+    // scales itself with its zoom step, so Qt's own scaling stays off.
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "xcb");
+    qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+    TavixApplication app(argc, argv);
+    app.setApplicationName(QStringLiteral("Tavix"));
+    app.setQuitOnLastWindowClosed(false);
+
+    // Module start, in order: paths, language and code pages, messages; the instance check last.
+    platform::SetCurrentAppPaths(platform::ResolveAppPaths(QCoreApplication::applicationDirPath()));
+    platform::SetUiLanguage(platform::LanguageFromLocaleName(QLocale::system().name()));
+    platform::SetMessageHandler(showMessageBox);
+    const QStringList args = app.arguments().mid(1);
+
+    shell::SingleInstance instance;
+    if (!instance.Acquire()) {
+        // A later instance: its forms are never shown; it hands over an existing file and ends.
+        shell::SingleInstance::HandOver(args.value(0), 3000);
+        return 0;
+    }
+
+    TMainForm mainForm;
+    mainForm.CommandLine = args;
+    TForm1 options;
+    TvstForm vst;
+    mainForm.Form1 = &options;
+    mainForm.vstForm = &vst;
+    mainForm.FormCreate();
+    instance.Listen([&mainForm](const QString& path) { mainForm.WMCopyData(path); });
+    shell::TestTrace(QStringLiteral("Started"));
+    mainForm.show();
+    const int rc = app.exec();
+    return rc;
+}

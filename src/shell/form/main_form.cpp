@@ -1,0 +1,428 @@
+// The main window's life: creation, first show, first activation, close query and close, each
+// step in its fixed order (later steps rely on what earlier ones built).
+#include "shell/form/main_form.h"
+
+#include "engine/audio/audio.h"
+#include "platform/app_paths.h"
+#include "platform/codepage.h"
+#include "platform/message.h"
+#include "platform/runtime.h"
+#include "settings/form/options_form.h"
+#include "engine/form/vst_form.h"
+#include "presentation/form/backdrop_form.h"
+#include "shell/language.h"
+#include "shell/test_trace.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QLocale>
+#include <QPainter>
+#include <QScreen>
+
+TMainForm* MainForm = nullptr;
+
+TMainForm::TMainForm(QWidget* parent) : QWidget(parent, Qt::FramelessWindowHint | Qt::Window)
+{
+    MainForm = this;
+    setAttribute(Qt::WA_TranslucentBackground);
+    setAttribute(Qt::WA_NoSystemBackground);
+    lbAbout.Caption = QStringLiteral("Tavix");
+    pmPlay.Caption = QStringLiteral("Play");
+    pmStop.Caption = QStringLiteral("Stop");
+    pmPrev.Caption = QStringLiteral("Prev");
+    pmNext.Caption = QStringLiteral("Next");
+    pmTaskbar.setChecked(true);
+    VisBox.setEnabled(true);
+    Timer1.OnTimer = [] {};
+    Timer2.OnTimer = [] {};
+    Timer3.OnTimer = [] {};
+    TimerFFT.OnTimer = [] {};
+}
+
+TMainForm::~TMainForm()
+{
+    if (MainForm == this)
+        MainForm = nullptr;
+}
+
+void TMainForm::FormCreate()
+{
+    Step("ZoomStep");
+    ZoomStep = 1;
+    resize(480, 270);
+    ClickValid = true;
+    CentreOnShow = true;
+    pmLrc.setChecked(true);
+    Step("AppDir");
+    const platform::AppPaths& paths = platform::CurrentAppPaths();
+    AppDir = paths.appDir;
+    ProgramDir = paths.programDir;
+    Step("Randomize");
+    platform::SeedRng(std::random_device{}());
+    Step("LowMinimumAlpha");
+    LowMinimumAlpha = !QGuiApplication::primaryScreen() || QGuiApplication::primaryScreen()->depth() >= 24;
+    ViewMode = 1;
+    Step("Language");
+    const platform::UiLanguage lang = platform::CurrentUiLanguage();
+    IsSimplifiedChinese = lang == platform::UiLanguage::SimplifiedChinese;
+    IsTraditionalChinese = lang == platform::UiLanguage::TraditionalChinese;
+    NextIndex = CurrentIndex = ListIndex = PlayingListIndex = OrderPos = ListOrderPos = -1;
+    LyricLine = PrevLyricLine = MouseHookMode = -1;
+    CurrentTitle.clear();
+    CurrentPath.clear();
+    PlayingItem = nullptr;
+    VisMode = -1;
+    LocalVolume = 1.0f;
+    LoadViewSettings();
+    Step("ApplicationTitle");
+    QGuiApplication::setApplicationDisplayName(QString());
+    setWindowTitle(lbAbout.Caption);
+    Step("RenameEditors");
+    Step("ApplicationEvents");
+}
+
+void TMainForm::ReportStartFailure()
+{
+    const shell::Texts& t = shell::TextsFor(IsSimplifiedChinese, IsTraditionalChinese);
+    platform::ShowMessage(t.cantInitDevice, t.cantInitDeviceCaption, platform::MB_OK);
+    resize(0, 0);
+    QMetaObject::invokeMethod(this, [this] { close(); }, Qt::QueuedConnection);
+}
+
+void TMainForm::FormShow()
+{
+    Step("AudioStart");
+    audio::SetConfig(audio::CONFIG_DEV_DEFAULT, 1);
+    audio::SetConfig(audio::CONFIG_NET_PLAYLIST, 1);
+    if (!audio::Init(0, 44100, 0, nullptr, nullptr)) {
+        Step("StartFailure");
+        ReportStartFailure();
+        return;
+    }
+    EngineStarted = true;
+    BuildOutputDevices();
+    LoadFormatAddons();
+    LoadMidiAndVideoAddons();
+    ListVisPlugins();
+    Step("VisMode");
+    if (VisMode == -1)
+        VisMode = 3;
+    if (VisMode > VisPluginCount + 2) {
+        VisMode = VisPluginCount + 2;
+        SettingsChanged = true;
+    }
+    if (VisSubStyle == 0)
+        VisSubStyle = 4;
+    InitEqualiserBands();
+    Step("Running");
+    Running = true;
+    LayeredMode = true;
+    CreateTrayWindow();
+    Step("TaskbarButton");
+    if (!pmTaskbar.checked() || pmMinimize.Tag == 2)
+        setAttribute(Qt::WA_X11NetWmWindowTypeUtility, false);
+    Step("SharedFlacReader");
+    OpenSystemVolume();
+    LoadSettings();
+    Step("HotKeyAtoms");
+    for (int i = 0; i <= 21; ++i)
+        HotKeyIds[i] = i + 1;
+    RegisterHotKeys();
+    ListEffectPlugins();
+    OpenChosenOutputDevice();
+    PickWallpaper();
+    ApplyColourScheme();
+    SetupSpectrum();
+    Step("ProductName");
+    lbTitle.Caption = lbAbout.Caption;
+    if (Form1) {
+        Form1->lbFore1.Caption = lbAbout.Caption;
+        Form1->lbFore2.Caption = lbAbout.Caption;
+    }
+    SetupFonts();
+    Step("ChineseFont");
+    if ((IsSimplifiedChinese || IsTraditionalChinese) && Form1) {
+        const QString wanted = QStringLiteral("WenQuanYi Micro Hei");
+        if (QFontDatabase::families().join(u'\n').contains(wanted))
+            Form1->setFont(QFont(wanted, 9));
+    }
+    ApplyLanguageTexts();
+    ApplyMenuTexts();
+    Step("OptionsFixups");
+    if (Form1)
+        Form1->ApplyStartFixups();
+    Step("StoredModes");
+    if (pmRandom.checked())
+        pmRandomClick(&pmRandom);
+    r2_repeatMouseUp(nullptr);
+    if (pmSwitch.checked())
+        pmSwitchClick(&pmSwitch);
+    if (!pmTaskbar.checked())
+        pmTaskbarClick(&pmTaskbar);
+    Step("CentreOnShow");
+    if (CentreOnShow) {
+        const QRect screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry()
+                                                              : QRect(0, 0, 1024, 768);
+        move(screen.x() + (screen.width() - width()) / 2, screen.y() + (screen.height() - height()) / 2);
+        MiniLeft = x();
+        MiniTop = y();
+    }
+    NormalLeft = x();
+    NormalTop = y();
+    NormalClientWidth = width();
+    NormalClientHeight = height();
+    pmDouble_Click(nullptr);
+    Step("ExtensionMasks");
+    AudioExts = QStringLiteral("*.mp3;*.wav;*.cue;") + PluginExts;
+    if (!AudioExts.contains(QLatin1String("*.ogg;"), Qt::CaseInsensitive))
+        AudioExts += QStringLiteral("*.ogg;");
+    AudioExts += QStringLiteral("*.mp3pro;*.mp2;*.mp1;*.mpa;*.aif;*.aifc;*.aiff;");
+    AudioExts += QStringLiteral("*.MO3;*.IT;*.XM;*.S3M;*.MTM;*.MOD;*.UMX;");
+    Step("VideoMasks");
+    Step("AddonMasks");
+    if (!AddonExts.isEmpty() && Form1) {
+        QString shown = AddonExts;
+        shown.remove(QStringLiteral("*."));
+        Form1->cbAddon.setCaption(Form1->cbAddon.Caption + u'(' + shown + u')');
+        Form1->cbAddon.setEnabled(true);
+    }
+    Step("OpenDialogFilter");
+    {
+        const shell::Texts& t = shell::TextsFor(IsSimplifiedChinese, IsTraditionalChinese);
+        OpenDialogFilter = t.audioFiles + u'(' + AudioExts + QStringLiteral(")|") + AudioExts;
+        if (!VideoExts.isEmpty())
+            OpenDialogFilter += u'|' + t.videoFiles + u'(' + VideoExts + QStringLiteral(")|") + VideoExts;
+        OpenDialogFilter += u'|' + t.allFiles + QStringLiteral("(*.*)|*.*");
+    }
+    CheckFileAssociations();
+    Step("Sidebar");
+    if (pmWin8.checked())
+        pmWin8Click(nullptr);
+    Step("CommandLine");
+    if (!CommandLine.isEmpty()) {
+        const QString arg = CommandLine.first();
+        if (QFileInfo(arg).isFile() || arg.contains(u'/')) {
+            if (GetFileKind(arg) != 2)
+                ListMode = 2;
+        }
+    }
+    Step("TrayIcon");
+    Step("Composition");
+    SetupTaskbar();
+    Step("DesktopFolderView");
+    UpdateViewCaptions();
+    Step("FullScreenOrMaximize");
+    if (pmFullScr.Tag == 1)
+        pmFullScrClick(&pmFullScr);
+    else if (pmMaximize.Tag == 1)
+        pmFullScrClick(&pmMaximize);
+    Step("BackBuffer");
+    if (BackBuffer.isNull())
+        RecreateBackBuffer();
+    Step("MiniMode");
+    if (pmMini_.checked())
+        pmMiniClick(&MListPanel);
+    LoadPlaylists();
+    Step("StartEntry");
+    if (ListMode == 2 && !CommandLine.isEmpty()) {
+        OpenShellFile(CommandLine.first());
+    } else if (MList.Count() > 0) {
+        ListItem* sel = MList.Selected();
+        const bool autoplay = Form1 && Form1->cbAutoplay.checked();
+        if (autoplay && sel && !sel->SubItems.value(0).contains(u'/'))
+            pmPlayClick(&pmPlay);
+        else if (!(Form1 && (Form1->cbList.checked() || Form1->cbWin10.checked())))
+            ShowVisionLayout();
+    } else if (ListView1.Count() > 1) {
+        if (pmList.Tag == 0) {
+            pmList.Tag = 1;
+            SettingsChanged = true;
+        }
+    } else {
+        ShowEmptyState();
+    }
+    FitTitleWidth();
+    Step("PlaylistsPanel");
+    if (pmList.Tag == 1)
+        TogglePlaylistsPanel();
+    else
+        pnList.Tag = 1;
+    Step("ViewMode");
+    if (!StartVisPending)
+        pmTransp_Click(nullptr);
+    if (pmTsForm.checked())
+        pmTsFormClick(&pmTsForm);
+}
+
+void TMainForm::FormActivate()
+{
+    if (FirstActivationDone || !EngineStarted)
+        return;
+    FirstActivationDone = true;
+    Step("UiReady");
+    UiReady = true;
+    if (pmMinimize.Tag != 0) {
+        Step("StartMinimised");
+        if (pmTaskbar.checked() && pmMinimize.Tag == 1)
+            showMinimized();
+        else
+            hide();
+        CoverSearchNeeded = true;
+        pmShow___.setChecked(false);
+        if (pmToDesktop.visible() && pmToDesktop.checked())
+            pmToDesktop.Tag = 1;
+    } else {
+        Step("NormalStart");
+        if (pmOnTop.checked())
+            SetAppTopmost();
+        if (StartVisPending) {
+            StartVisualisation();
+            UpdateAppTitle();
+        }
+        ShowAnimatedCover();
+        RedrawAll();
+        Timer2.setInterval(31);
+    }
+    Step("Grouping");
+    if (MList.Count() > 0
+        && ((pmGroup.checked() && pmGroup.Tag != 1) || (!pmGroup.checked() && pmGroup.Tag != 2)))
+        pmGroupClick(&pmGroup);
+}
+
+bool TMainForm::FormCloseQuery()
+{
+    if (!VisBox.enabled())
+        return false;
+    Step("StopRunning");
+    Running = false;
+    StopFolderWatch();
+    Step("StopTimers");
+    TimerFFT.setEnabled(false);
+    Timer1.setEnabled(false);
+    Timer2.setEnabled(false);
+    Timer3.setEnabled(false);
+    if (StreamOpen) {
+        StreamOpen = false;
+        StopEffects();
+        StopStream();
+        FreeMixerAndOutputs();
+        StopVisualisation();
+    }
+    if (SettingsChanged)
+        SaveSettings();
+    if (PlaylistChanged)
+        SavePlaylist();
+    UiReady = false;
+    return true;
+}
+
+void TMainForm::FormClose()
+{
+    if (!EngineStarted)
+        return;
+    FreeGraphics();
+    RemoveMouseHook();
+    if (LyricOffset != LoadedLyricOffset)
+        SaveLyrics();
+    Step("ReleaseBackBuffer");
+    BackBuffer = QImage();
+    UnloadVersefind();
+    DetachScrollBars();
+    Step("FreeSpectrumAndFlacReader");
+    UnloadEngineAddons();
+    Step("AudioFree");
+    audio::Free();
+    UnloadEffectHosts();
+    UnregisterHotKeys();
+    RemoveTrayIcon();
+    Step("AutoShutdownTimer");
+    EngineStarted = false;
+}
+
+void TMainForm::ApplicationEvents1Exception(const QString& /*what*/)
+{
+    if (SettingsChanged)
+        SaveSettings();
+}
+
+void TMainForm::WMCopyData(const QString& path) { OpenExternalFile(path); }
+
+void TMainForm::OpenExternalFile(const QString& path)
+{
+    shell::TestTrace(QStringLiteral("OpenExternalFile ") + path);
+    const bool isPlaylist = GetFileKind(path) == 2;
+    const QString folder = path.left(path.lastIndexOf(u'/') + 1);
+    if (isPlaylist && folder == AppDir + QStringLiteral("playlists/")) {
+        for (int i = 0; i < ListView1.Count(); ++i) {
+            if (ListView1.Item(i)->SubItems.value(0) == path) {
+                PlayingListIndex = -1;
+                ListView1.SetItemIndex(i);
+                break;
+            }
+        }
+        return;
+    }
+    if (SettingsChanged && !isPlaylist)
+        SaveSettings();
+    if (StreamOpen) {
+        StreamOpen = false;
+        StopStream();
+        if (pmPlay.Tag != 0)
+            pmPlay.Tag = 0;
+        else
+            UpdatePlayButton();
+    }
+    ListMode = 2;
+    OpenShellFile(path);
+}
+
+void TMainForm::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    if (BackBuffer.isNull()) {
+        p.fillRect(rect(), Qt::transparent);
+        return;
+    }
+    // The copy is clamped to the buffer: a window larger than its buffer shows transparency there.
+    const QRect r = rect().intersected(BackBuffer.rect());
+    p.fillRect(rect(), Qt::transparent);
+    p.drawImage(r.topLeft(), BackBuffer, r);
+}
+
+void TMainForm::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!shown_) {
+        shown_ = true;
+        FormShow();
+        if (EngineStarted)
+            QMetaObject::invokeMethod(this, [this] { FormActivate(); }, Qt::QueuedConnection);
+    }
+}
+
+void TMainForm::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        FormActivate();
+}
+
+void TMainForm::closeEvent(QCloseEvent* event)
+{
+    if (closing_) {
+        event->accept();
+        return;
+    }
+    if (EngineStarted && !FormCloseQuery()) {
+        event->ignore();
+        return;
+    }
+    closing_ = true;
+    FormClose();
+    event->accept();
+    QCoreApplication::quit();
+}

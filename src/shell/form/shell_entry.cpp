@@ -1,0 +1,15 @@
+// Entry points of the shell services (tray, hot keys, taskbar, fonts, texts) called at start and close.
+#include "shell/form/main_form.h"
+
+void TMainForm::CreateTrayWindow() { Step("CreateTrayWindow"); }
+void TMainForm::RegisterHotKeys() { Step("RegisterHotKeys"); }
+void TMainForm::UnregisterHotKeys() { Step("UnregisterHotKeys"); }
+void TMainForm::SetupFonts() { Step("SetupFonts"); }
+void TMainForm::ApplyLanguageTexts() { Step("ApplyLanguageTexts"); }
+void TMainForm::ApplyMenuTexts() { Step("ApplyMenuTexts"); }
+void TMainForm::pmTaskbarClick(MenuItem*) { Step("pmTaskbarClick"); }
+void TMainForm::SetupTaskbar() { Step("SetupTaskbar"); }
+void TMainForm::RemoveTrayIcon() { Step("RemoveTrayIcon"); }
+void TMainForm::RemoveMouseHook() { Step("RemoveMouseHook"); }
+void TMainForm::SetAppTopmost() { Step("SetAppTopmost"); }
+void TMainForm::OpenSystemVolume() { Step("OpenSystemVolume"); }

@@ -1,0 +1,23 @@
+#include "shell/language.h"
+
+namespace shell {
+
+const Texts& TextsFor(bool simplifiedChinese, bool traditionalChinese)
+{
+    static const Texts english{
+        QStringLiteral("Can't initialize device !"), QStringLiteral("Infomation"),
+        QStringLiteral("Audio Files"), QStringLiteral("Video Files"), QStringLiteral("All Files")};
+    static const Texts simplified{
+        QString::fromUtf8("声卡未安装或被占用, 不能运行 !"), QString::fromUtf8("提示"),
+        QString::fromUtf8("音频文件"), QString::fromUtf8("视频文件"), QString::fromUtf8("所有文件")};
+    static const Texts traditional{
+        QString::fromUtf8("音效卡未安裝或被佔用, 無法運行 !"), QString::fromUtf8("提示"),
+        QString::fromUtf8("音訊檔"), QString::fromUtf8("視訊檔"), QString::fromUtf8("所有檔")};
+    if (simplifiedChinese)
+        return simplified;
+    if (traditionalChinese)
+        return traditional;
+    return english;
+}
+
+}  // namespace shell

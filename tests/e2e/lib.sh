@@ -1,0 +1,36 @@
+# Shared helpers for whole-program tests. Needs DISPLAY and the servers of scripts/test-env.sh.
+set -uo pipefail
+: "${TAVIX_BIN:?TAVIX_BIN must name the folder of the built programs}"
+E2E_TMP=$(mktemp -d /tmp/tavix-e2e.XXXXXX)
+E2E_PIDS=()
+e2e_cleanup() {
+  local p
+  for p in "${E2E_PIDS[@]}"; do kill -9 "$p" 2>/dev/null || true; done
+  rm -rf "$E2E_TMP"
+}
+trap e2e_cleanup EXIT
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+pass() { echo "ok: $*"; }
+
+# wait_for SECONDS COMMAND...: polls every 50 ms
+wait_for() {
+  local limit=$1; shift
+  local end=$(( $(date +%s%N) + limit * 1000000000 ))
+  while [ "$(date +%s%N)" -lt "$end" ]; do
+    "$@" >/dev/null 2>&1 && return 0
+    sleep 0.05
+  done
+  return 1
+}
+
+# Visible top-level windows named exactly NAME
+count_windows() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | wc -l; }
+
+# A player copy with its own program folder (so its settings and playlists are private to the test).
+make_player_dir() {
+  local dir=$E2E_TMP/player-$1
+  mkdir -p "$dir"
+  cp "$TAVIX_BIN/tavix" "$dir/"
+  echo "$dir"
+}

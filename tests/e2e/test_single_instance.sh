@@ -1,0 +1,77 @@
+#!/usr/bin/env bash
+# One player per user: a later start hands over an existing file and ends; nothing else is handed over.
+source "$(dirname "$0")/lib.sh"
+
+dir=$(make_player_dir si)
+trace=$E2E_TMP/trace
+export TAVIX_TEST_TRACE=$trace
+"$dir/tavix" &
+first=$!; E2E_PIDS+=($first)
+wait_for 10 grep -q '^Started' "$trace" || fail "the first instance did not start"
+wait_for 10 test "$(count_windows Tavix)" -ge 1 || fail "no window titled Tavix was mapped"
+[ "$(count_windows Tavix)" -eq 1 ] || fail "expected exactly one Tavix window"
+pass "first instance maps one window titled Tavix"
+
+# a second start without an argument ends quickly and maps nothing
+t0=$(date +%s%N)
+timeout 5 "$dir/tavix"; rc=$?
+ms=$(( ($(date +%s%N) - t0) / 1000000 ))
+[ $rc -eq 0 ] || fail "second start exited with $rc"
+[ $ms -lt 2000 ] || fail "second start took $ms ms"
+[ "$(count_windows Tavix)" -eq 1 ] || fail "second start mapped a window"
+pass "second start without argument ends in $ms ms"
+
+# an existing file is handed over, exactly that path
+song="$E2E_TMP/音乐 one.wav"
+sox -n -r 44100 -c 2 "$song" synth 1 sine 440 2>/dev/null || printf 'RIFF' > "$song"
+timeout 5 "$dir/tavix" "$song" || fail "second start with a file failed"
+grep -qxF "OpenExternalFile $song" "$trace" || { cat "$trace"; fail "the file was not handed over"; }
+pass "an existing file is handed over"
+
+# relative names are handed over as absolute paths
+(cd "$E2E_TMP" && timeout 5 "$dir/tavix" "音乐 one.wav") || fail "relative hand-over failed"
+[ "$(grep -cxF "OpenExternalFile $song" "$trace")" -eq 2 ] || fail "relative name not resolved"
+
+# a folder, an address and a missing file are not
+before=$(grep -c '^OpenExternalFile' "$trace")
+for arg in "$E2E_TMP" "http://127.0.0.1:9/stream.mp3" "$E2E_TMP/missing.mp3"; do
+  timeout 5 "$dir/tavix" "$arg"; rc=$?
+  [ $rc -eq 0 ] || fail "second start with '$arg' exited with $rc"
+done
+after=$(grep -c '^OpenExternalFile' "$trace")
+[ "$before" -eq "$after" ] || fail "something was handed over for a folder, an address or a missing file"
+pass "folders, addresses and missing files are not handed over"
+
+# a peer of another user is refused
+sock=$(ls -d "${XDG_RUNTIME_DIR:-/tmp}"/tavix-*-"$(id -u)")/socket
+[ -S "$sock" ] || fail "no socket at $sock"
+if [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null; then
+  folder=$(dirname "$sock")
+  d=$folder
+  while [ "$d" != / ]; do chmod o+x "$d"; d=$(dirname "$d"); done
+  chmod 0777 "$sock"
+  reply=$(setpriv --reuid=65534 --regid=65534 --clear-groups /usr/bin/python3 - "$sock" <<'PY'
+import socket, sys
+s = socket.socket(socket.AF_UNIX)
+s.settimeout(3)
+s.connect(sys.argv[1])
+try:
+    print(len(s.recv(8)))
+except Exception as e:
+    print("err", e)
+PY
+)
+  chmod 0700 "$folder" "$XDG_RUNTIME_DIR"; chmod 0600 "$sock" 2>/dev/null || true
+  [ "$reply" = "0" ] || fail "a peer of another user got an answer ($reply)"
+  pass "a peer of another user is refused"
+fi
+
+# after kill -9 of the first instance, the next start becomes the first
+kill -9 $first; wait $first 2>/dev/null
+wait_for 5 test "$(count_windows Tavix)" -eq 0 || fail "window still there after kill"
+: > "$trace"
+"$dir/tavix" &
+E2E_PIDS+=($!)
+wait_for 10 grep -q '^Started' "$trace" || fail "a new start after kill -9 did not become the first instance"
+wait_for 10 test "$(count_windows Tavix)" -eq 1 || fail "no window after restart"
+pass "a killed first instance leaves nothing that blocks the next start"

@@ -1,0 +1,179 @@
+// The main window's start-up and shut-down run their steps in a fixed order; later steps rely on
+// what earlier ones built.
+#include "engine/audio/audio.h"
+#include "engine/form/vst_form.h"
+#include "platform/app_paths.h"
+#include "platform/codepage.h"
+#include "platform/message.h"
+#include "settings/form/options_form.h"
+#include "shell/form/main_form.h"
+#include "support/test_support.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Forms {
+    TMainForm main;
+    TForm1 options;
+    TvstForm vst;
+    std::vector<QString> log;
+    Forms()
+    {
+        main.Form1 = &options;
+        main.vstForm = &vst;
+        main.StepLog = &log;
+    }
+    ~Forms() { audio::Free(); }
+};
+
+}  // namespace
+
+TEST(StartUp, StepsRunInTheirOrder)
+{
+    Forms f;
+    f.main.FormCreate();
+    const std::vector<QString> create(f.log);
+    EXPECT_EQ(create, (std::vector<QString>{"ZoomStep", "AppDir", "Randomize", "LowMinimumAlpha", "Language",
+                                            "LoadViewSettings", "ApplicationTitle", "RenameEditors",
+                                            "ApplicationEvents"}));
+    f.log.clear();
+    f.main.FormShow();
+    const std::vector<QString> show{
+        "AudioStart", "BuildOutputDevices", "LoadFormatAddons", "LoadMidiAndVideoAddons", "ListVisPlugins",
+        "VisMode", "InitEqualiserBands", "Running", "CreateTrayWindow", "TaskbarButton", "SharedFlacReader",
+        "OpenSystemVolume", "LoadSettings", "HotKeyAtoms", "RegisterHotKeys", "ListEffectPlugins",
+        "OpenChosenOutputDevice", "PickWallpaper", "ApplyColourScheme", "SetupSpectrum", "ProductName",
+        "SetupFonts", "ChineseFont", "ApplyLanguageTexts", "ApplyMenuTexts", "OptionsFixups", "StoredModes",
+        "r2_repeatMouseUp", "CentreOnShow", "pmDouble_Click", "ExtensionMasks", "VideoMasks", "AddonMasks",
+        "OpenDialogFilter", "CheckFileAssociations", "Sidebar", "CommandLine", "TrayIcon", "Composition",
+        "SetupTaskbar", "DesktopFolderView", "UpdateViewCaptions", "FullScreenOrMaximize", "BackBuffer",
+        "RecreateBackBuffer", "MiniMode", "LoadPlaylists", "StartEntry", "ShowEmptyState", "FitTitleWidth",
+        "PlaylistsPanel", "ViewMode", "pmTransp_Click"};
+    EXPECT_EQ(f.log, show);
+    EXPECT_TRUE(f.main.EngineStarted);
+    EXPECT_TRUE(f.main.Running);
+    EXPECT_EQ(f.main.VisMode, 2) << "no visualisation plug-ins: the built-in spectrum";
+    EXPECT_EQ(f.main.lbTitle.Caption, QStringLiteral("Tavix"));
+    EXPECT_TRUE(f.main.AudioExts.startsWith("*.mp3;*.wav;*.cue;"));
+    EXPECT_TRUE(f.main.AudioExts.endsWith("*.MO3;*.IT;*.XM;*.S3M;*.MTM;*.MOD;*.UMX;"));
+    EXPECT_EQ(f.main.OpenDialogFilter,
+              "Audio Files(" + f.main.AudioExts + ")|" + f.main.AudioExts + "|All Files(*.*)|*.*");
+
+    f.log.clear();
+    f.main.FormActivate();
+    EXPECT_EQ(f.log, (std::vector<QString>{"UiReady", "NormalStart", "ShowAnimatedCover", "RedrawAll", "Grouping"}));
+    EXPECT_TRUE(f.main.UiReady);
+    EXPECT_EQ(f.main.Timer2.interval(), 31);
+    f.log.clear();
+    f.main.FormActivate();
+    EXPECT_TRUE(f.log.empty()) << "only the first activation does anything";
+}
+
+TEST(StartUp, ShutDownStopsTimersBeforeTheStreamAndReleasesInOrder)
+{
+    Forms f;
+    f.main.FormCreate();
+    f.main.FormShow();
+    f.main.StreamOpen = true;
+    f.main.SettingsChanged = true;
+    f.main.PlaylistChanged = true;
+    f.log.clear();
+    ASSERT_TRUE(f.main.FormCloseQuery());
+    EXPECT_EQ(f.log, (std::vector<QString>{"StopRunning", "StopFolderWatch", "StopTimers", "StopEffects",
+                                           "StopStream", "FreeMixerAndOutputs", "StopVisualisation",
+                                           "SaveSettings", "SavePlaylist"}));
+    EXPECT_FALSE(f.main.Timer1.enabled());
+    EXPECT_FALSE(f.main.Timer2.enabled());
+    EXPECT_FALSE(f.main.TimerFFT.enabled());
+    EXPECT_FALSE(f.main.Timer3.enabled());
+    EXPECT_FALSE(f.main.Running);
+    EXPECT_FALSE(f.main.UiReady);
+    f.log.clear();
+    f.main.FormClose();
+    EXPECT_EQ(f.log, (std::vector<QString>{"FreeGraphics", "RemoveMouseHook", "ReleaseBackBuffer", "UnloadVersefind",
+                                           "DetachScrollBars", "FreeSpectrumAndFlacReader", "UnloadEngineAddons",
+                                           "AudioFree", "UnloadEffectHosts", "UnregisterHotKeys", "RemoveTrayIcon",
+                                           "AutoShutdownTimer"}));
+    EXPECT_EQ(audio::GetDevice(), -1);
+}
+
+TEST(StartUp, CloseIsRefusedWhileTheVisualisationPanelIsBusy)
+{
+    Forms f;
+    f.main.FormCreate();
+    f.main.FormShow();
+    f.main.VisBox.setEnabled(false);
+    f.log.clear();
+    EXPECT_FALSE(f.main.FormCloseQuery());
+    EXPECT_TRUE(f.log.empty());
+    EXPECT_TRUE(f.main.Running);
+}
+
+TEST(StartUp, FailureToStartTheAudioLibraryIsReportedInTheSystemLanguage)
+{
+    struct Case { platform::UiLanguage lang; const char* text; const char* caption; } cases[] = {
+        {platform::UiLanguage::English, "Can't initialize device !", "Infomation"},
+        {platform::UiLanguage::SimplifiedChinese, "声卡未安装或被占用, 不能运行 !", "提示"},
+        {platform::UiLanguage::TraditionalChinese, "音效卡未安裝或被佔用, 無法運行 !", "提示"},
+    };
+    for (const auto& c : cases) {
+        platform::SetUiLanguage(c.lang);
+        QStringList shown;
+        auto old = platform::SetMessageHandler([&](const QString& text, const QString& caption, int) {
+            shown << text << caption;
+            return platform::IDOK;
+        });
+        Forms f;
+        f.main.FormCreate();
+        f.log.clear();
+        audio::testing::FailNextInit();
+        f.main.FormShow();
+        platform::SetMessageHandler(old);
+        EXPECT_EQ(shown, (QStringList{QString::fromUtf8(c.text), QString::fromUtf8(c.caption)}));
+        EXPECT_EQ(f.log, (std::vector<QString>{"AudioStart", "StartFailure"})) << "no other step may run";
+        EXPECT_FALSE(f.main.EngineStarted);
+        EXPECT_EQ(f.main.width(), 0);
+        f.log.clear();
+        f.main.FormClose();
+        EXPECT_TRUE(f.log.empty()) << "nothing to release without a started engine";
+    }
+    platform::SetUiLanguage(platform::UiLanguage::English);
+}
+
+TEST(StartUp, AnEscapedExceptionSavesChangedSettingsOnly)
+{
+    Forms f;
+    f.main.FormCreate();
+    f.log.clear();
+    f.main.ApplicationEvents1Exception("boom");
+    EXPECT_TRUE(f.log.empty());
+    f.main.SettingsChanged = true;
+    f.main.ApplicationEvents1Exception("boom");
+    EXPECT_EQ(f.log, (std::vector<QString>{"SaveSettings"}));
+    EXPECT_FALSE(f.main.SettingsChanged);
+}
+
+TEST(StartUp, HandedOverPlaylistInsideThePlaylistsFolderOnlySelectsIt)
+{
+    Forms f;
+    f.main.FormCreate();
+    f.main.AppDir = "/app/";
+    for (const char* name : {"/app/playlists/a.m3u8", "/app/playlists/b.m3u8"}) {
+        ListItem* row = f.main.ListView1.Add();
+        row->SubItems << name << "";
+    }
+    f.main.StreamOpen = true;
+    f.main.SettingsChanged = true;
+    f.log.clear();
+    f.main.OpenExternalFile("/app/playlists/b.m3u8");
+    EXPECT_EQ(f.main.ListView1.ItemIndex(), 1);
+    EXPECT_TRUE(f.log.empty()) << "no save, no stop";
+    EXPECT_TRUE(f.main.StreamOpen);
+    f.main.OpenExternalFile("/app/playlists/zzz.m3u8");
+    EXPECT_TRUE(f.log.empty());
+    f.main.OpenExternalFile("/music/a.mp3");
+    EXPECT_EQ(f.log, (std::vector<QString>{"SaveSettings", "StopStream", "UpdatePlayButton", "OpenShellFile"}));
+    EXPECT_EQ(f.main.ListMode, 2);
+    EXPECT_FALSE(f.main.StreamOpen);
+}
