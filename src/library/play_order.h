@@ -1,0 +1,41 @@
+#pragma once
+// Which row plays next: a play order (a permutation of the rows) with the user's queue at its front,
+// plain sequence when no order is kept, the shuffled order of playlists, and the A-B repeat points.
+#include "library/list_state.h"
+
+#include <QString>
+
+#include <vector>
+
+namespace library {
+
+// Sets NextIndex to the row that plays next (or, while going back, the one before).
+void ChooseNextIndex(ListState& s, ListHost& h);
+
+void BuildPlayOrder(ListState& s, ListHost& h);
+void ResetPlayOrder(ListState& s, ListHost& h);
+void ClearQueue(ListState& s, ListHost& h);
+
+// The queue command on one row: queues it behind the queued rows, or takes it out of the queue.
+// Returns true when the queue changed.
+bool ToggleQueue(ListState& s, ListHost& h, int row);
+// The queue number of a row (its "k_" mark), 0 when not queued.
+int QueueMark(const controls::ListItem* row);
+
+void InitPlaylistShuffle(ListState& s);
+void BuildPlaylistShuffleOrder(ListState& s);
+
+// Orders as stored in the settings ("3,0,2,1"); an unreadable entry gives an empty order.
+std::vector<int> ParseOrder(const QString& text);
+QString FormatOrder(const std::vector<int>& order);
+
+// A-B points, positions in tenths. Each returns true when it changed a point.
+bool SetPointA(ListState& s, int position);
+bool SetPointB(ListState& s, int position);
+void ClearABPoints(ListState& s);
+// Where the position ticker seeks to keep the loop (-1: no seek).
+int ABLoopSeekTarget(const ListState& s, int position);
+// Left edge of a marker on the progress strip: round(width * position / length) + left.
+int MarkerLeft(int left, int width, int position, int length);
+
+}  // namespace library
