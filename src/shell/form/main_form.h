@@ -75,31 +75,6 @@ public:
     QString OpenDialogFilter;
     int HotKeyIds[25] = {};
     QStringList CommandLine;  // arguments after the program name
-
-    // --- playing state ---
-    bool StreamOpen = false;
-    int NextIndex = -1;
-    int CurrentIndex = -1;
-    ListItem* PlayingItem = nullptr;
-    QString CurrentPath;
-    QString CurrentTitle;
-    int OpenError = 0;
-
-    // --- list state ---
-    QString PlaylistFile;
-    bool PlaylistChanged = false;
-    int ListIndex = -1;
-    int PlayingListIndex = -1;
-    int OrderPos = -1;
-    int ListOrderPos = -1;
-    int ListMode = 0;
-    bool ListBusy = false;
-
-    // --- lyric state ---
-    int LyricLine = -1;
-    int PrevLyricLine = -1;
-    int LyricOffset = 0;
-    int LoadedLyricOffset = 0;
     int MouseHookMode = -1;
 
     // --- window state ---
@@ -112,57 +87,16 @@ public:
     controls::Timer Timer2{1000, true};
     controls::Timer Timer3{100, true};
     controls::Timer TimerFFT{33, true};
-    ListView MList{"MList"};
-    ListView ListView1{"ListView1"};
-    Label lbAbout{"lbAbout"}, lbTitle{"lbTitle"}, r2_sellrc{"r2_sellrc"};
-    Label l_prev{"l_prev"}, l_stop{"l_stop"}, l_play{"l_play"}, l_next{"l_next"};
-    Label MListPanel{"MListPanel"}, pnList{"pnList"}, VisBox{"VisBox"};
-    MenuItem pmPlay{"pmPlay"}, pmStop{"pmStop"}, pmPrev{"pmPrev"}, pmNext{"pmNext"};
-    MenuItem pmLrc{"pmLrc"}, pmMinimize{"pmMinimize"}, pmTaskbar{"pmTaskbar"}, pmRandom{"pmRandom"};
-    MenuItem pmSwitch{"pmSwitch"}, pmWin8{"pmWin8"}, pmFullScr{"pmFullScr"}, pmMaximize{"pmMaximize"};
-    MenuItem pmMini{"pmMini"}, pmMini_{"pmMini_"}, pmList{"pmList"}, pmGroup{"pmGroup"};
-    MenuItem pmTransp_{"pmTransp_"}, pmTsForm{"pmTsForm"}, pmToDesktop{"pmToDesktop"}, pmShow___{"pmShow___"};
-    MenuItem pmOnTop{"pmOnTop"};
+    MenuItem pmMinimize{"pmMinimize"}, pmTaskbar{"pmTaskbar"}, pmMini{"pmMini"}, pmMini_{"pmMini_"};
+    MenuItem pmOnTop{"pmOnTop"}, pmShow___{"pmShow___"}, pmToDesktop{"pmToDesktop"};
+    Label lbAbout{"lbAbout"};
 
     // The owned dialogs (created by the program entry in this order after the main window).
     TForm1* Form1 = nullptr;
     TForm2* BackdropForm = nullptr;
     TvstForm* vstForm = nullptr;
 
-    // --- entry points of the other subsystems, called by the start-up and shut-down steps ---
-    // engine
-    void BuildOutputDevices();
-    void LoadFormatAddons();
-    void LoadMidiAndVideoAddons();
-    void ListVisPlugins();
-    void InitEqualiserBands();
-    void ListEffectPlugins();
-    void OpenChosenOutputDevice();
-    void OpenSystemVolume();
-    void StopEffects();
-    void StopStream();
-    void FreeMixerAndOutputs();
-    void UpdatePlayButton();
-    void pmPlayClick(MenuItem* sender);
-    void pmRandomClick(MenuItem* sender);
-    void UnloadEngineAddons();
-    void UnloadEffectHosts();
-    // library
-    void LoadPlaylists();
-    bool SavePlaylist();
-    void OpenShellFile(const QString& path);
-    int GetFileKind(const QString& path);
-    void pmSwitchClick(MenuItem* sender);
-    void ShowEmptyState();
-    void TogglePlaylistsPanel();
-    void pmGroupClick(MenuItem* sender);
-    void StopFolderWatch();
-    // settings
-    void LoadViewSettings();
-    void LoadSettings();
-    bool SaveSettings();
-    void CheckFileAssociations();
-    // shell
+    // --- shell entry points ---
     void CreateTrayWindow();
     void RegisterHotKeys();
     void UnregisterHotKeys();
@@ -174,31 +108,14 @@ public:
     void RemoveTrayIcon();
     void RemoveMouseHook();
     void SetAppTopmost();
-    // presentation
-    void PickWallpaper();
-    void ApplyColourScheme();
-    void SetupSpectrum();
-    void UpdateViewCaptions();
-    void pmFullScrClick(MenuItem* sender);
-    void pmDouble_Click(MenuItem* sender);
-    void pmMiniClick(Label* sender);
-    void RecreateBackBuffer();
-    void FitTitleWidth();
-    void ShowVisionLayout();
-    void pmTransp_Click(MenuItem* sender);
-    void pmTsFormClick(MenuItem* sender);
-    void pmWin8Click(MenuItem* sender);
-    void r2_repeatMouseUp(Label* sender);
-    void RedrawAll();
-    void ShowAnimatedCover();
-    void StartVisualisation();
-    void StopVisualisation();
-    void UpdateAppTitle();
-    void FreeGraphics();
-    void DetachScrollBars();
-    // metadata
-    void SaveLyrics();
-    void UnloadVersefind();
+    void OpenSystemVolume();
+
+    // Each subsystem declares its own members and methods of the main window in its form/ folder.
+#include "engine/form/main_form_engine.inc"
+#include "library/form/main_form_library.inc"
+#include "settings/form/main_form_settings.inc"
+#include "presentation/form/main_form_presentation.inc"
+#include "metadata/form/main_form_metadata.inc"
 
     // The back buffer: paintEvent only copies it.
     QImage BackBuffer;
