@@ -1,0 +1,64 @@
+#pragma once
+// TOpusTag: the comment packet of Ogg Opus ("OpusTags") and Ogg Vorbis files, every comment kept
+// as a name and its raw value bytes, with the embedded METADATA_BLOCK_PICTURE decoded on demand.
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+namespace metadata {
+
+// Reads Ogg pages one after another from where it was created.
+class TOGGStream {
+public:
+    explicit TOGGStream(QFile* source);
+    QFile* Source = nullptr;
+    QByteArray FirstPageHead;  // up to 282 bytes: the first page header and its segment table
+    qint64 PageCount = 0;
+    // The next page's body; false at the end of the file or where no page starts.
+    bool ReadPage(QByteArray& body);
+};
+
+class TOpusTag;
+
+class TOpusTagFrame {
+public:
+    QString FrameName;     // upper-cased
+    int FrameKind = 1;     // 1 text, 2 picture
+    QByteArray Value;      // the raw bytes after "=" (UTF-8 as stored)
+    int FrameIndex = 0;
+    TOpusTag* Owner = nullptr;
+};
+
+struct TOpusVorbisCoverArtInfo {
+    quint32 PictureType = 0;
+    QString PictureMime, PictureDescription;  // left empty
+    quint32 PictureWidth = 0, PictureHeight = 0, ColourDepth = 0, ColoursUsed = 0, DataLength = 0;
+};
+
+class TOpusTag {
+public:
+    std::vector<std::unique_ptr<TOpusTagFrame>> Frames;
+    bool Loaded = false;
+    QString SourceFile;
+    int CommentKind = 0;       // 0 none, 1 Vorbis comment, 2 OpusTags
+    quint32 CommentCount = 0;  // as stored
+    QByteArray IdentificationPacket;
+    qint64 PageCount = 0;
+
+    // 0 comments read; 4 the file does not exist or cannot be opened; 65535 no Ogg page, no
+    // comment packet, or a failure while reading.
+    int LoadFromFile(const QString& path);
+    int FindFrame(const QString& name) const;
+    // Decodes the picture of a METADATA_BLOCK_PICTURE frame into data.
+    bool GetPicture(int index, QByteArray& data, TOpusVorbisCoverArtInfo& info) const;
+    // The first frame of that name as text (UTF-8 decoded), empty when none.
+    QString FrameText(const QString& name) const;
+};
+
+// The shared reader of covers.
+TOpusTag& GlobalOpusTag();
+
+}  // namespace metadata
