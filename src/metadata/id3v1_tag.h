@@ -1,0 +1,62 @@
+#pragma once
+// TID3v1: the 128-byte ID3v1 block at the end of a file and the Lyrics3 v2.00 block before it.
+// All texts are 8-bit text in the legacy code page.
+#include "metadata/tag_access.h"
+
+#include <QByteArray>
+#include <QString>
+
+namespace metadata {
+
+// Where the ID3v1 and Lyrics3 v2.00 blocks lie at the end of a file (content not read).
+struct TrailingBlocks {
+    bool id3v1 = false;
+    bool lyrics3 = false;
+    qint64 lyrics3Size = 0;  // "LYRICSBEGIN" to the end of the last field, without the 15-byte footer
+    // Bytes the two blocks take at the end of the file.
+    qint64 Length() const { return (id3v1 ? 128 : 0) + (lyrics3 ? lyrics3Size + 15 : 0); }
+};
+// false when the file could not be read where it had to be.
+bool FindTrailingBlocks(const TagFile& file, TrailingBlocks& blocks);
+
+class TID3v1 {
+public:
+    TID3v1() { ResetData(); }
+    void ResetData();
+
+    // false only when the file could not be read.
+    bool ReadFromFile(const QString& path);
+    // Replaces both blocks: Lyrics3 (when it has content), then the ID3v1 block.
+    bool SaveToFile(const QString& path);
+    // Cuts both blocks off the file; the fields in memory stay.
+    bool RemoveFromFile(const QString& path);
+
+    void SetTitle(const QByteArray& text);
+    void SetArtist(const QByteArray& text);
+    void SetAlbum(const QByteArray& text);
+    void SetComment(const QByteArray& text);
+    void SetYear(const QByteArray& text);
+    void SetTrack(quint8 track) { Track = track; }
+
+    QByteArray GetTitle() const { return TitleLong.isEmpty() ? Title : TitleLong; }
+    QByteArray GetArtist() const { return ArtistLong.isEmpty() ? Artist : ArtistLong; }
+    QByteArray GetAlbum() const { return AlbumLong.isEmpty() ? Album : AlbumLong; }
+    QByteArray GetComment() const { return CommentLong.isEmpty() ? Comment : CommentLong; }
+    QString GetTrack() const { return Track ? QString::number(Track) : QString(); }
+    QString GetGenre() const { return GenreName(GenreID); }
+
+    bool Exists;
+    quint8 VersionID;
+    QByteArray Title, Artist, Album, Year, Comment;
+    quint8 Track;
+    quint8 GenreID;
+    bool Lyrics3Exists;
+    qint64 Lyrics3Size;
+    QByteArray TitleLong, ArtistLong, AlbumLong, CommentLong;
+    QByteArray Image, Author, Lyrics;
+
+private:
+    bool ReadLyrics3Fields(const TagFile& file, qint64 begin);
+};
+
+}  // namespace metadata
