@@ -26,17 +26,6 @@ QByteArray Le32Bytes(quint32 v)
     return b;
 }
 
-// Bytes up to 0x20 removed at both ends.
-QByteArray TrimSpaceAndBelow(const QByteArray& b)
-{
-    qsizetype s = 0, e = b.size();
-    while (s < e && uchar(b[s]) <= 0x20)
-        ++s;
-    while (e > s && uchar(b[e - 1]) <= 0x20)
-        --e;
-    return b.mid(s, e - s);
-}
-
 bool SameName(const QByteArray& a, const QByteArray& b)
 {
     if (a.size() != b.size())
@@ -140,10 +129,10 @@ bool TAPETag::ReadFromFile(const QString& path)
         if (nameEnd < 0 || quint64(valueSize) > quint64(items.size() - nameEnd - 1))
             break;
         RField field;
-        field.Name = TrimSpaceAndBelow(items.mid(pos + 8, nameEnd - pos - 8));
+        field.Name = TrimBytes(items.mid(pos + 8, nameEnd - pos - 8));
         field.Raw = items.mid(nameEnd + 1, valueSize);
         field.Flags = flags;
-        field.Value = TrimSpaceAndBelow(field.Raw.left(kValueLimit));
+        field.Value = TrimBytes(field.Raw.left(kValueLimit));
         Fields.push_back(std::move(field));
         pos = nameEnd + 1 + qsizetype(valueSize);
     }
