@@ -1,0 +1,167 @@
+#include "library/cue_sheet.h"
+#include "library/playlist_file.h"
+#include "list_test_host.h"
+#include "support/test_support.h"
+
+#include <QDir>
+
+#include <gtest/gtest.h>
+
+using namespace library;
+using testsupport::TempDir;
+using testsupport::WriteAll;
+
+namespace {
+
+const char* kSheet =
+    "REM GENRE Rock\r\n"
+    "PERFORMER \"Band\"\r\n"
+    "TITLE \"Album\"\r\n"
+    "FILE \"a.flac\" WAVE\r\n"
+    "  TRACK %1 AUDIO\r\n"
+    "    TITLE \"One\"\r\n"
+    "    INDEX 01 00:00:00\r\n"
+    "  TRACK %2 AUDIO\r\n"
+    "    TITLE \"Two\"\r\n"
+    "    PERFORMER \"Guest\"\r\n"
+    "    INDEX 01 04:10:50\r\n"
+    "  TRACK %3 AUDIO\r\n"
+    "    INDEX 01 09:02:00\r\n";
+
+struct CueFixture : ::testing::Test {
+    TempDir tmp;
+    listtest::Lists l;
+    listtest::Host h;
+    QString audio;
+    void SetUp() override
+    {
+        audio = tmp.file(QStringLiteral("a.flac"));
+        WriteAll(audio, "x");
+        h.durations[audio] = 6000;
+    }
+    QString sheet(const QString& text, const QString& name = QStringLiteral("a.cue"))
+    {
+        WriteAll(tmp.file(name), text.toUtf8());
+        return tmp.file(name);
+    }
+};
+
+}  // namespace
+
+TEST_F(CueFixture, ThreeTracksBecomeRowsWithReferencesAndCaptions)
+{
+    // two-digit and one-digit track numbers read alike
+    for (const auto& nums : {QStringList{"01", "02", "03"}, QStringList{"1", "2", "3"}}) {
+        l.mlist.Clear();
+        l.s.CueSheetCounter = 1;
+        const QString file = sheet(QString::fromUtf8(kSheet).arg(nums[0], nums[1], nums[2]));
+        EXPECT_EQ(ImportCueSheet(l.s, h, file), 3);
+        EXPECT_EQ(l.locations(), (QStringList{audio + "|0|2500*Album", audio + "|2500|5420*Album",
+                                              audio + "|5420|6000*Album"}))
+            << "track numbers " << nums.join(u',').toStdString();
+        EXPECT_EQ(l.captions(), (QStringList{"0101 Band - One", "0102 Guest - Two", "0103 Band - a 3"}));
+        EXPECT_EQ(l.mlist.Item(0)->SubItems, (QStringList{audio + "|0|2500*Album", "0", "", "", "", "", "", ""}))
+            << "a CUE row is born examined, with eight sub-items";
+        EXPECT_TRUE(l.s.PlaylistChanged);
+    }
+    // importing it again adds nothing
+    l.s.PlaylistChanged = false;
+    EXPECT_EQ(ImportCueSheet(l.s, h, tmp.file(QStringLiteral("a.cue"))), 0);
+    EXPECT_FALSE(l.s.PlaylistChanged);
+}
+
+TEST_F(CueFixture, TracksAreOrderedByNumberNotByText)
+{
+    const QString text = QStringLiteral(
+        "FILE \"a.flac\" WAVE\nTRACK 10 AUDIO\nINDEX 01 03:00:00\nTRACK 9 AUDIO\nINDEX 01 02:00:00\n"
+        "TRACK 1 AUDIO\nINDEX 01 00:00:00\n");
+    ASSERT_EQ(ImportCueSheet(l.s, h, sheet(text)), 3);
+    EXPECT_EQ(l.locations(), (QStringList{audio + "|0|1200", audio + "|1200|1800", audio + "|1800|6000"}));
+}
+
+TEST_F(CueFixture, SheetFormsFromOtherSystems)
+{
+    QDir().mkpath(tmp.file(QStringLiteral("disc/sub")));
+    const QString nested = tmp.file(QStringLiteral("disc/sub/Image.flac"));
+    WriteAll(nested, "x");
+    h.durations[nested] = 3000;
+    struct Case { const char* file; const char* sheetName; };
+    const Case cases[] = {
+        {"FILE \"sub\\Image.flac\" WAVE", "disc/w.cue"},  // Windows separators, relative to the sheet
+        {"FILE sub/Image.flac WAVE", "disc/u.cue"},       // unquoted: the first word
+        {"FILE \"sub/image.FLAC\" WAVE", "disc/c.cue"},   // letter case of a case-blind system
+    };
+    for (const Case& c : cases) {
+        l.mlist.Clear();
+        const QString text = QString::fromUtf8(c.file) + QStringLiteral(
+            "\nTRACK 01 AUDIO\nINDEX 00 03:58:00\nINDEX 01 04:00:00\nTRACK 02 AUDIO\nINDEX 01 99:00:00\n");
+        EXPECT_EQ(ImportCueSheet(l.s, h, sheet(text, QString::fromUtf8(c.sheetName))), 1) << c.file;
+        // INDEX 00 gives the start; a track starting past the end of the file is left out
+        EXPECT_EQ(l.locations(), QStringList{nested + "|2380|3000"}) << c.file;
+    }
+}
+
+TEST_F(CueFixture, MissingAudioStopsTheImportAndAPlainRowGivesWay)
+{
+    const QString text = QStringLiteral(
+        "FILE \"gone.flac\" WAVE\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n"
+        "FILE \"a.flac\" WAVE\nTRACK 02 AUDIO\nINDEX 01 00:00:00\n");
+    EXPECT_EQ(ImportCueSheet(l.s, h, sheet(text)), 0);
+    EXPECT_EQ(ImportCueSheet(l.s, h, tmp.file(QStringLiteral("none.cue"))), 0);
+
+    l.rows(1);
+    controls::ListItem* plain = l.mlist.Add();
+    plain->Caption = QStringLiteral("a");
+    plain->SubItems = QStringList{audio, {}, {}, {}, {}, {}, {}};
+    l.mlist.SetItemIndex(1);
+    ASSERT_EQ(ImportCueSheet(l.s, h, sheet(QStringLiteral("FILE \"a.flac\" WAVE\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n"))), 1);
+    EXPECT_EQ(l.locations(), (QStringList{"/m/r0.mp3", audio + "|0|6000"}));
+    EXPECT_EQ(l.mlist.ItemIndex(), 0) << "the deleted row was last: the last row is selected instead";
+}
+
+TEST_F(CueFixture, SheetNumbersAndTimes)
+{
+    struct Row { const char* caption; const char* location; };
+    const Row rows[] = {{"0301 x - y", "/m/a.flac|0|10"}, {"0102 x - y", "/m/b.flac|0|10"}, {"0999 plain", "/m/c.mp3"}};
+    for (const Row& r : rows) {
+        controls::ListItem* item = l.mlist.Add();
+        item->Caption = QString::fromUtf8(r.caption);
+        item->SubItems = QStringList{QString::fromUtf8(r.location)};
+    }
+    MaxCueGroupNumber(l.s);
+    EXPECT_EQ(l.s.CueSheetCounter, 4);
+
+    EXPECT_EQ(ParseTimeToTenths(QStringLiteral("03:25.4")), 2054);
+    EXPECT_EQ(ParseTimeToTenths(QStringLiteral("03:25")), 2050);
+    EXPECT_EQ(ParseTimeToTenths(QStringLiteral("ab:25")), -1);
+}
+
+TEST_F(CueFixture, PlaylistLineImportsTheSheetAndEmbeddedSheetsUseTheHook)
+{
+    // a ".cue" line in portable form is expanded before the sheet is read
+    l.s.DriveRoot = tmp.path() + QStringLiteral("/");
+    sheet(QString::fromUtf8(kSheet).arg("01", "02", "03"));
+    QDir().mkpath(tmp.file(QStringLiteral("app/playlists")));
+    const QString list = tmp.file(QStringLiteral("app/playlists/l.m3u8"));
+    WriteAll(list, "#EXTINF:1,dropped\na.cue\n");
+    l.s.PlaylistFile = list;
+    ASSERT_TRUE(LoadPlaylist(l.s, h));
+    EXPECT_EQ(l.mlist.Count(), 3);
+    EXPECT_EQ(l.s.CueSheetCounter, 2);
+
+    // the painter's first look at a FLAC row imports its embedded sheet
+    l.mlist.Clear();
+    l.s.CueSheetCounter = 1;
+    SetEmbeddedCueReader([&](const QString& path) {
+        return path == audio ? QStringLiteral("TITLE \"Live\"\nFILE \"whatever.wav\" WAVE\nTRACK 01 AUDIO\n"
+                                              "INDEX 01 00:00:00\nTRACK 02 AUDIO\nINDEX 01 05:00:00\n")
+                             : QString();
+    });
+    controls::ListItem* row = l.mlist.Add();
+    row->SubItems = QStringList{audio, {}, {}, {}, {}, {}, {}};
+    EXPECT_TRUE(ExamineRowForCueSheet(l.s, h, row));
+    EXPECT_EQ(l.locations(), (QStringList{audio + "|0|3000*Live", audio + "|3000|6000*Live"}));
+    EXPECT_EQ(l.s.CueSheetCounter, 2);
+    EXPECT_FALSE(ExamineRowForCueSheet(l.s, h, l.mlist.Item(0))) << "CUE rows are never examined again";
+    SetEmbeddedCueReader(nullptr);
+}

@@ -1,0 +1,84 @@
+#pragma once
+// A headless host for the list logic: modes as plain fields, messages and calls recorded.
+#include "library/list_state.h"
+
+#include <QHash>
+#include <QStringList>
+
+#include <memory>
+
+namespace listtest {
+
+struct Host : library::ListHost {
+    bool running = true, windowUp = true, random = false, followCursor = false, modNames = false;
+    bool grouping = false, sort = false, sortByRating = false, portable = false, back = false;
+    bool mediaLibrary = false;
+    QStringList messages;
+    int settingsChanged = 0, deleteCalls = 0, emptyStateCalls = 0;
+    QHash<QString, double> durations;              // path -> tenths
+    QHash<QString, QPair<QString, QString>> tags;  // path -> artist, title
+
+    bool Running() override { return running; }
+    bool WindowUp() override { return windowUp; }
+    int ShowMessage(const QString& text, const QString&, int) override { messages << text; return 1; }
+    bool RandomOn() override { return random; }
+    bool FollowCursor() override { return followCursor; }
+    bool ModFilenames() override { return modNames; }
+    bool GroupingOn() override { return grouping; }
+    bool SortOn() override { return sort; }
+    bool SortByRating() override { return sortByRating; }
+    bool PortableOn() override { return portable; }
+    bool MediaLibraryOn() override { return mediaLibrary; }
+    bool GoingBack() override { return back; }
+    void ClearPrevTag() override { back = false; }
+    void SetSettingsChanged() override { ++settingsChanged; }
+    void DeleteSelectedPlaylist() override { ++deleteCalls; }
+    void ShowEmptyState() override { ++emptyStateCalls; }
+    double FileDuration(const QString& path) override { return durations.value(path, 0); }
+    bool ReadTagInfo(const QString& path, QString* artist, QString* title) override
+    {
+        if (!tags.contains(path))
+            return false;
+        *artist = tags[path].first;
+        *title = tags[path].second;
+        return true;
+    }
+};
+
+// A state with its two list views.
+struct Lists {
+    controls::ListView mlist{QStringLiteral("MList")}, lists{QStringLiteral("ListView1")};
+    library::ListState s;
+    Lists()
+    {
+        s.MList = &mlist;
+        s.ListView1 = &lists;
+        s.AudioExts = QStringLiteral("*.mp3;*.flac;*.ogg;*.wav;*.cue;");
+        s.Kinds.PluginExts = QStringLiteral("*.flac;*.ape;");
+    }
+    // n plain rows "r0".."r(n-1)"
+    void rows(int n)
+    {
+        for (int i = 0; i < n; ++i) {
+            controls::ListItem* r = mlist.Add();
+            r->Caption = QStringLiteral("r%1").arg(i);
+            r->SubItems = QStringList{QStringLiteral("/m/r%1.mp3").arg(i), {}, {}, {}, {}, {}, {}};
+        }
+    }
+    QStringList captions() const
+    {
+        QStringList out;
+        for (int i = 0; i < mlist.Count(); ++i)
+            out << mlist.Item(i)->Caption;
+        return out;
+    }
+    QStringList locations() const
+    {
+        QStringList out;
+        for (int i = 0; i < mlist.Count(); ++i)
+            out << mlist.Item(i)->SubItems.value(0);
+        return out;
+    }
+};
+
+}  // namespace listtest

@@ -1,0 +1,257 @@
+#include "library/playlist_file.h"
+#include "library/track_rows.h"
+#include "list_test_host.h"
+#include "support/test_support.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+using namespace library;
+using testsupport::ReadAll;
+using testsupport::TempDir;
+using testsupport::WriteAll;
+
+namespace {
+
+struct PlaylistFixture : ::testing::Test {
+    TempDir tmp;
+    listtest::Lists l;
+    listtest::Host h;
+    QString music, playlists;
+
+    void SetUp() override
+    {
+        music = tmp.path() + QStringLiteral("/music/");
+        playlists = tmp.path() + QStringLiteral("/app/playlists/");
+        QDir().mkpath(music);
+        QDir().mkpath(playlists);
+        l.s.AppDir = tmp.path() + QStringLiteral("/app/");
+        for (const char* name : {"a.mp3", "b.mp3", "c.mp3", "d.flac"})
+            WriteAll(music + QString::fromUtf8(name), "x");
+    }
+    QString write(const QString& name, const QByteArray& text)
+    {
+        const QString path = playlists + name;
+        WriteAll(path, text);
+        return path;
+    }
+    QByteArray m(const char* name) const { return (music + QString::fromUtf8(name)).toUtf8(); }
+    bool load(const QString& file)
+    {
+        l.s.PlaylistFile = file;
+        return LoadPlaylist(l.s, h);
+    }
+};
+
+QByteArray crlf(const QList<QByteArray>& lines)
+{
+    QByteArray out("\xEF\xBB\xBF");
+    for (const QByteArray& line : lines)
+        out += line + "\r\n";
+    return out;
+}
+
+}  // namespace
+
+TEST_F(PlaylistFixture, MissingEntriesArePrunedWithTheirInfoLinesAndTheFileWrittenBack)
+{
+    const QString file = write(QStringLiteral("mix.m3u8"),
+                               "#EXTM3U\n#EXTINF:215,Artist - Song\n" + m("a.mp3") + "\n#EXTINF:10,Gone\n"
+                                   + m("gone.mp3") + "\n#EXTINF:1,first of two\n#EXTINF:20,Second\n" + m("b.mp3")
+                                   + "\n#a stray comment\n  " + m("c.mp3") + "  \n\n" + m("a.mp3") + "\n");
+    ASSERT_TRUE(load(file));
+    EXPECT_EQ(l.captions(), (QStringList{"Artist - Song", "Second", "c"}));
+    EXPECT_EQ(l.locations(), (QStringList{m("a.mp3"), m("b.mp3"), m("c.mp3")}));
+    EXPECT_EQ(l.mlist.Item(0)->SubItems, (QStringList{m("a.mp3"), "215", "3:35", "", "", "", ""}));
+    EXPECT_EQ(l.mlist.Item(2)->SubItems.value(1), QString()) << "no #EXTINF line, no length";
+    EXPECT_FALSE(l.s.PlaylistChanged) << "the cleaned list is written back at once";
+    EXPECT_EQ(ReadAll(file), crlf({"#EXTINF:215,Artist - Song", m("a.mp3"), "#EXTINF:20,Second", m("b.mp3"),
+                                   m("c.mp3")}));
+    EXPECT_EQ(l.s.NextIndex, 0);
+    EXPECT_TRUE(l.mlist.Item(0)->Selected);
+    EXPECT_FALSE(l.s.ListBusy);
+}
+
+TEST_F(PlaylistFixture, HeaderWordsSetTheGroupingState)
+{
+    struct Case { const char* header; int tag; };
+    const Case cases[] = {
+        {"#EXTM3U", 0}, {"#extm3u group", 1}, {"#EXTM3U Sort", 2}, {"#EXTM3U  GROUP", 0}, {"#EXTM3Ugroup", 0},
+    };
+    for (const Case& c : cases) {
+        l.mlist.Clear();
+        h.SetGroupTag(7);
+        ASSERT_TRUE(load(write(QStringLiteral("h.m3u8"), QByteArray(c.header) + "\r\n" + m("a.mp3") + "\r\n")));
+        EXPECT_EQ(h.GroupTag(), c.tag) << c.header;
+        EXPECT_EQ(l.mlist.Count(), 1) << c.header << ": the header is never an entry";
+    }
+    // without a header the first line is an entry
+    l.mlist.Clear();
+    ASSERT_TRUE(load(write(QStringLiteral("h.m3u8"), m("a.mp3") + "\n" + m("b.mp3"))));
+    EXPECT_EQ(l.mlist.Count(), 2);
+}
+
+TEST_F(PlaylistFixture, ExtinfLengthsAndRatingsReadAndWriteBack)
+{
+    h.sortByRating = false;
+    const QString file = write(QStringLiteral("r.m3u8"),
+                               "#EXTM3U\n#EXTINF:-1,x\n" + m("a.mp3") + "\n#EXTINF:,No length\n" + m("b.mp3")
+                                   + "\n#EXTINF:300,5*Best\n" + m("c.mp3") + "\n#EXTINF:abc,Junk\n" + m("d.flac")
+                                   + "\n");
+    ASSERT_TRUE(load(file));
+    EXPECT_EQ(l.captions(), (QStringList{"x", "No length", "Best*1", "Junk"}));
+    QStringList lengths;
+    for (int i = 0; i < 4; ++i)
+        lengths << l.mlist.Item(i)->SubItems[1] + "/" + l.mlist.Item(i)->SubItems[2];
+    EXPECT_EQ(lengths, (QStringList{"0/", "/", "300/5:00", "0/"}));
+    ASSERT_TRUE(SavePlaylist(l.s, h));
+    EXPECT_EQ(ReadAll(file), crlf({"#EXTINF:0,x", m("a.mp3"), m("b.mp3"), "#EXTINF:300,5*Best", m("c.mp3"),
+                                   "#EXTINF:0,Junk", m("d.flac")}));
+
+    h.sortByRating = true;
+    l.mlist.Clear();
+    ASSERT_TRUE(load(file));
+    EXPECT_EQ(l.mlist.Item(2)->Caption, QStringLiteral("*1Best"));
+}
+
+TEST_F(PlaylistFixture, DuplicatesAddressesAndOddLines)
+{
+    const QString file = write(QStringLiteral("d.m3u8"),
+                               m("a.mp3") + "\n" + m("a.mp3") + "\nhttp://radio.example/live\n" + m("A.mp3")
+                                   + "\n" + music.toUtf8() + "\n" + m("b.mp3") + "|x\n");
+    ASSERT_TRUE(load(file));
+    // paths compare exactly: A.mp3 is another (missing) file; a folder and a broken reference go
+    EXPECT_EQ(l.locations(), (QStringList{m("a.mp3"), "http://radio.example/live"}));
+    EXPECT_EQ(ReadAll(file), crlf({m("a.mp3"), "http://radio.example/live"}));
+}
+
+TEST_F(PlaylistFixture, PortableListReadsBackFromAnotherMountPoint)
+{
+    l.s.DriveRoot = tmp.path() + QStringLiteral("/");
+    h.portable = true;
+    const QString file = write(QStringLiteral("p.m3u8"), m("a.mp3") + "\n" + m("d.flac") + "|0|25*Al\n");
+    ASSERT_TRUE(load(file));
+    ASSERT_TRUE(SavePlaylist(l.s, h));
+    EXPECT_EQ(ReadAll(file), crlf({"music/a.mp3", "music/d.flac|0|25*Al"}));
+
+    // the same stick seen under another root
+    TempDir other;
+    QDir().mkpath(other.path() + QStringLiteral("/music"));
+    WriteAll(other.path() + QStringLiteral("/music/a.mp3"), "x");
+    WriteAll(other.path() + QStringLiteral("/music/d.flac"), "x");
+    l.s.DriveRoot = other.path() + QStringLiteral("/");
+    l.mlist.Clear();
+    ASSERT_TRUE(load(file));
+    EXPECT_EQ(l.locations(), (QStringList{"music/a.mp3", "music/d.flac|0|25*Al"}));
+    EXPECT_EQ(EntryFile(l.s, l.locations()[1]), other.path() + QStringLiteral("/music/d.flac"));
+}
+
+TEST_F(PlaylistFixture, AListWhoseEveryEntryIsMissingIsReportedAndTrashed)
+{
+    QDir().mkpath(tmp.path() + QStringLiteral("/data"));
+    qputenv("XDG_DATA_HOME", (tmp.path() + QStringLiteral("/data")).toUtf8());
+    const QString file = write(QStringLiteral("dead.m3u8"), "#EXTM3U\n#EXTINF:5,x\n/nowhere/x.mp3\n");
+    l.lists.Add()->SubItems = QStringList{file, QString()};
+    h.windowUp = false;
+    EXPECT_FALSE(load(file));
+    EXPECT_EQ(h.messages, QStringList{QStringLiteral("The file is invalid,will be deleted.")});
+    EXPECT_FALSE(QFile::exists(file));
+    EXPECT_TRUE(QDir(tmp.path() + QStringLiteral("/data/Trash/files")).exists(QStringLiteral("dead.m3u8")))
+        << "the list goes to the trash, not unlinked";
+    EXPECT_TRUE(l.s.PlaylistFile.isEmpty());
+    EXPECT_EQ(h.emptyStateCalls, 1);
+    EXPECT_FALSE(l.s.ListBusy);
+    qunsetenv("XDG_DATA_HOME");
+
+    // with the window up and the list selected, the delete command takes it
+    const QString file2 = write(QStringLiteral("dead2.m3u8"), "/nowhere/y.mp3\n");
+    l.lists.SetItemIndex(0);
+    h.windowUp = true;
+    EXPECT_FALSE(load(file2));
+    EXPECT_EQ(h.deleteCalls, 1);
+}
+
+TEST_F(PlaylistFixture, SaveIsByteExactAndAFailedSaveKeepsTheChangedFlag)
+{
+    h.grouping = true;
+    controls::ListItem* r = l.mlist.Add();
+    r->Caption = QStringLiteral("Ünïcode*2");
+    r->SubItems = QStringList{m("a.mp3"), "61", "1:01", "1_", "key", " 44100", "Album"};
+    r = l.mlist.Add();
+    r->Caption = QStringLiteral("bad\ntitle");
+    r->SubItems = QStringList{"http://radio.example/x", "0", "", "", "", "", ""};
+    l.s.PlaylistFile = playlists + QStringLiteral("out.m3u8");
+    l.s.PlaylistChanged = true;
+    ASSERT_TRUE(SavePlaylist(l.s, h));
+    EXPECT_FALSE(l.s.PlaylistChanged);
+    EXPECT_EQ(ReadAll(l.s.PlaylistFile),
+              crlf({"#EXTM3U Group", "#EXTINF:61,4*\xC3\x9Cn\xC3\xAF" "code", m("a.mp3"), "#EXTINF:0,bad title",
+                    "http://radio.example/x"}));
+
+    // a parent folder that is a file: nothing is written, the flag stays, the user is told
+    WriteAll(tmp.path() + QStringLiteral("/blocker"), "x");
+    l.s.PlaylistFile = tmp.path() + QStringLiteral("/blocker/list.m3u8");
+    l.s.PlaylistChanged = true;
+    EXPECT_FALSE(SavePlaylist(l.s, h));
+    EXPECT_TRUE(l.s.PlaylistChanged);
+    ASSERT_EQ(h.messages.size(), 1);
+    EXPECT_TRUE(h.messages[0].contains(QStringLiteral("Unable to write")));
+}
+
+TEST_F(PlaylistFixture, RestoredOrderIsUsedOnlyWhenItIsAPermutation)
+{
+    const QString file = write(QStringLiteral("o.m3u8"), m("a.mp3") + "\n" + m("b.mp3") + "\n" + m("c.mp3") + "\n");
+    struct Case { std::vector<int> order; int pos; int want; };
+    const Case cases[] = {
+        {{2, 0, 1}, 1, 1},
+        {{2, 0, 0}, 1, -1},    // a repeated row
+        {{2, 0, 1, 3}, 1, -1}, // another length
+        {{2, 0, 7}, 1, -1},    // a row that does not exist
+        {{2, 0, 1}, 5, -1},    // a position past the end
+    };
+    for (const Case& c : cases) {
+        l.mlist.Clear();
+        l.s.PlayOrder = c.order;
+        l.s.OrderPos = c.pos;
+        l.s.NextIndex = 1;
+        ASSERT_TRUE(load(file));
+        EXPECT_EQ(l.s.OrderPos, c.want);
+    }
+}
+
+TEST_F(PlaylistFixture, UniqueNamesAndTheStartUpScan)
+{
+    EXPECT_EQ(UniquePlaylistName(l.s, h, QStringLiteral("Rock"), false), QStringLiteral("Rock.m3u8"));
+    write(QStringLiteral("Rock.m3u8"), m("a.mp3"));
+    EXPECT_EQ(UniquePlaylistName(l.s, h, QStringLiteral("Rock"), false), QStringLiteral("Rock2.m3u8"));
+    write(QStringLiteral("Rock2.m3u8"), m("b.mp3"));
+    EXPECT_EQ(UniquePlaylistName(l.s, h, QStringLiteral("Rock"), false), QStringLiteral("Rock3.m3u8"));
+    EXPECT_EQ(UniquePlaylistName(l.s, h, QStringLiteral("x.m3u8"), true), QStringLiteral("x.m3u8"));
+    EXPECT_EQ(UniquePlaylistName(l.s, h, QStringLiteral(" Rock .m3u"), true), QStringLiteral("Rock3.m3u8"));
+
+    // with one list per folder, a list whose name begins with the candidate takes it
+    struct ByDirHost : listtest::Host {
+        bool ByDirectories() override { return true; }
+    } byDir;
+    l.lists.Add()->Caption = QStringLiteral("Rockabilly");
+    EXPECT_EQ(UniquePlaylistName(l.s, byDir, QStringLiteral("Rock"), false), QStringLiteral("Rock2.m3u8"));
+    l.lists.Clear();
+
+    // start-up: ".m3u" files are renamed for the next start, ".m3u8" files listed and one selected
+    write(QStringLiteral("Old.m3u"), m("c.mp3"));
+    l.s.PlaylistFile = playlists + QStringLiteral("Rock2.m3u8");
+    int switched = -1;
+    l.lists.OnSelectItem = [&](controls::ListView*, controls::ListItem* item, bool on) {
+        if (on)
+            switched = item->Index();
+    };
+    LoadPlaylists(l.s, h);
+    ASSERT_EQ(l.lists.Count(), 2);
+    EXPECT_EQ(l.lists.Item(0)->Caption, QStringLiteral("Rock"));
+    EXPECT_EQ(l.lists.Item(1)->SubItems, (QStringList{playlists + "Rock2.m3u8", music}));
+    EXPECT_EQ(l.s.ListIndex, 1);
+    EXPECT_EQ(switched, 1);
+    EXPECT_TRUE(QFile::exists(playlists + QStringLiteral("Old.m3u8")));
+}
