@@ -77,8 +77,9 @@ bool OpenForWrite(QFile& f)
 
 }  // namespace
 
-bool TFLACfile::ReadFromFile(const QString& path)
+bool TFLACfile::ReadFromFile(const QString& pathIn)
 {
+    const QString path = pathIn;  // may be our own FileName, which the reset clears
     Reset();
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
