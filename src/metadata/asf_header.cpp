@@ -156,7 +156,7 @@ bool AsfHeader::Read(const QString& path)
     const quint32 count = Le<quint32>(head, 24);
 
     // Walks the objects of [from, to); false when one of them is cut off or too small.
-    auto walk = [&](qint64 from, qint64 to, quint32 limit, std::vector<Object>& out) {
+    auto walk = [](const QByteArray& h, qint64 from, qint64 to, quint32 limit, std::vector<Object>& out) {
         for (quint32 n = 0; n < limit && from < to; ++n) {
             if (to - from < 24)
                 return false;
@@ -168,7 +168,7 @@ bool AsfHeader::Read(const QString& path)
         }
         return true;
     };
-    if (!walk(30, headerSize_, count, objects_))
+    if (!walk(h, 30, headerSize_, count, objects_))
         return false;
 
     qint64 base = 0;  // file offset of the object being parsed
@@ -276,7 +276,7 @@ bool AsfHeader::Read(const QString& path)
                 extensionIndex_ = int(i);
                 extensionHead_ = o.mid(24, 18);
                 std::vector<Object> inner;
-                whole = walk(46, 46 + qint64(dataSize), 0xFFFFFFFF, inner) && whole;
+                whole = walk(o, 46, 46 + qint64(dataSize), 0xFFFFFFFF, inner) && whole;
                 extension_ = inner;
                 qint64 innerAt = 46;
                 for (const Object& e : extension_) {
@@ -293,6 +293,8 @@ bool AsfHeader::Read(const QString& path)
     }
     if (!whole)
         extensionIndex_ = -2;  // a damaged header is read, never rewritten
+    std::stable_sort(attributes.begin(), attributes.end(),
+                     [](const AsfAttribute& a, const AsfAttribute& b) { return a.place < b.place; });
     return true;
 }
 

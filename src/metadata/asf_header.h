@@ -13,7 +13,8 @@ namespace metadata {
 enum class WmtType : quint16 { Dword = 0, String = 1, Binary = 2, Bool = 3, Qword = 4, Word = 5, Guid = 6 };
 
 struct AsfAttribute {
-    enum Place { ContentDescription, ExtendedContent, Metadata, MetadataLibrary, Derived };
+    // The list is kept in this order, so a later attribute of a name is the one a reader keeps.
+    enum Place { Derived, ContentDescription, ExtendedContent, Metadata, MetadataLibrary };
     QString name;
     WmtType type = WmtType::String;
     QByteArray value;        // as stored: little-endian numbers, UTF-16LE strings (terminator as stored)
