@@ -1,0 +1,149 @@
+#include "engine/stream_open.h"
+
+#include "engine/output_devices.h"
+
+#include <QUrl>
+
+#include <cmath>
+
+namespace engine {
+
+QString CreationExt(const QString& path)
+{
+    const qsizetype slash = path.lastIndexOf(u'/');
+    const qsizetype dot = path.lastIndexOf(u'.');
+    if (dot < 0 || dot < slash)
+        return {};
+    return path.mid(dot) + u';';
+}
+
+CreateCall ChooseCreateCall(bool isUrl, const QString& ext, bool dtsLoaded, bool dsdAvailable)
+{
+    if (isUrl)
+        return CreateCall::Url;
+    if (!ext.isEmpty()
+        && QStringLiteral("*.MO3;*.IT;*.XM;*.S3M;*.MTM;*.MOD;*.UMX;").contains(ext, Qt::CaseInsensitive))
+        return CreateCall::Music;
+    if (dtsLoaded && ext == QLatin1String(".dts;"))
+        return CreateCall::Dts;
+    if (dtsLoaded && ext == QLatin1String(".wav;"))
+        return CreateCall::DtsThenFile;
+    if (dsdAvailable && (ext == QLatin1String(".dff;") || ext == QLatin1String(".dsf;")))
+        return CreateCall::Dsd;
+    if (ext == QLatin1String(".dts;"))
+        return CreateCall::Nothing;
+    return CreateCall::File;
+}
+
+std::uint32_t RoutingBits(int outputType, bool vst, bool wadsp)
+{
+    return outputType == otJack || outputType == otAlsa || vst || wadsp ? std::uint32_t(kRoutingBits) : 0u;
+}
+
+CueSpan ParseCueSpan(const QString& location)
+{
+    CueSpan span;
+    QString path = location;
+    const qsizetype star = path.indexOf(u'*');
+    if (star >= 0)
+        path.truncate(star);
+    path = path.trimmed();
+    const qsizetype bar = path.indexOf(u'|');
+    if (bar < 0)
+        return span;
+    span.audioPath = path.left(bar).trimmed();
+    const QString rest = path.mid(bar + 1).trimmed();
+    const qsizetype bar2 = rest.indexOf(u'|');
+    if (bar2 < 0)
+        return span;
+    span.valid = true;
+    bool ok = false;
+    // 0 for a part that is no number; the bounds are limited so the sums below cannot overflow
+    const qint64 start = rest.left(bar2).trimmed().toLongLong(&ok);
+    const qint64 s = ok && start > 0 && start < (1LL << 30) ? start : 0;
+    const qint64 end = rest.mid(bar2 + 1).trimmed().toLongLong(&ok);
+    const qint64 e = ok && end > 0 && end < (1LL << 30) ? end : 0;
+    span.start = int(s != 0 ? s + 1 : 0);
+    span.length = int(e - span.start);
+    return span;
+}
+
+bool IsPlayableAddress(const QString& location)
+{
+    const QUrl url(location);
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
+           && !url.host().isEmpty();
+}
+
+int LengthTenths(double seconds)
+{
+    const float s = float(seconds);
+    if (!(s > 0) || !std::isfinite(s))
+        return 0;
+    const double t = std::trunc(double(s) * 10.0);
+    if (t >= 2147483647.0)
+        return 2147483647;
+    return t < 1 ? 1 : int(t);
+}
+
+std::uint32_t JackBufferLength(int bufferMs, std::uint32_t pref, std::uint32_t min, std::uint32_t max, int gran)
+{
+    qint64 x = qint64(bufferMs) + qint64(pref) - 500 - qint64(min);
+    if (x <= 0)
+        return min;
+    if (gran > 1)
+        x -= x % gran;
+    const qint64 len = qint64(min) + x;
+    return std::uint32_t(max > 0 && len > qint64(max) ? max : len);
+}
+
+int JackChannelCount(int deviceOutputs, int sourceChannels, const QString& deviceName)
+{
+    int n = deviceOutputs < sourceChannels ? deviceOutputs : sourceChannels;
+    if (n > 2
+        && (deviceName.contains(QLatin1String("ASIO4ALL"), Qt::CaseInsensitive)
+            || deviceName.contains(QLatin1String("FlexASIO"), Qt::CaseInsensitive)))
+        n = 2;
+    return n;
+}
+
+AlsaSetup AlsaBuffer(int bufferMs, bool exclusive)
+{
+    AlsaSetup a;
+    a.flags = exclusive ? 0x13 : 2;
+    a.buffer = exclusive ? float(bufferMs) / 10000.0f : float(bufferMs) / 2000.0f;
+    if (exclusive && a.buffer > 1.3f)
+        a.buffer = 1.3f;
+    a.period = float(bufferMs) / 10000.0f;
+    return a;
+}
+
+OpenErrorText OpenErrorMessage(int code, const QString& title, bool simplified, bool traditional)
+{
+    const QString info = QStringLiteral("Infomation");
+    switch (code) {
+    case 1:
+        if (simplified)
+            return {QStringLiteral("格式不明, 加载失败 !"), title};
+        if (traditional)
+            return {QStringLiteral("格式不明, 載入失敗 !"), title};
+        return {QStringLiteral("Invalid stream ."), title};
+    case 2: return {QStringLiteral("Error playing stream !"), info};
+    case 4: return {QStringLiteral("Can't start ASIO output !"), info};
+    case 5: return {QStringLiteral("Error Playing File !"), info};
+    case 6: return {QStringLiteral("Error initializing WASAPI !"), info};
+    default: return {QString(), info};
+    }
+}
+
+QString ConnectingText(bool simplified, bool traditional)
+{
+    if (simplified)
+        return QStringLiteral("正在连接...");
+    if (traditional)
+        return QStringLiteral("正在連接...");
+    return QStringLiteral("Connecting...");
+}
+
+}  // namespace engine

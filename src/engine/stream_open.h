@@ -1,0 +1,73 @@
+#pragma once
+// The decisions of opening an entry: which creation call a location gets, the span of a CUE track
+// reference, the flags of the routing, the length in tenths, the output buffer arithmetic and the
+// message of each open error.
+#include <QString>
+
+#include <cstdint>
+
+namespace engine {
+
+// Flag values handed to the audio library.
+enum : std::uint32_t {
+    kUnicode = 0x80000000u,
+    kRoutingBits = 0x200100,    // decoding channel with float samples: it goes through the mixer
+    kMusicFlags = 0x80008400u,  // tracker modules: position reset on seeking, volume ramping
+    kDsdRawFlags = 0x80200200u,
+    kOutputMixerFlags = 0x202100,
+    kAddToMixerFlags = 0xC00000,
+};
+
+enum class CreateCall { Url, Music, Dts, DtsThenFile, Dsd, Nothing, File };
+
+// The extension as the creation table compares it: dot and case kept, followed by ";" (".WAV;");
+// empty when the file name has none.
+QString CreationExt(const QString& path);
+
+// The first matching row of the creation table. The DTS and DSD tests are exact (case-sensitive),
+// so ".WAV;" takes the plain file call.
+CreateCall ChooseCreateCall(bool isUrl, const QString& ext, bool dtsLoaded, bool dsdAvailable);
+
+// Routing bits: with a JACK or ALSA output or an effect plug-in the source feeds the mixer.
+std::uint32_t RoutingBits(int outputType, bool vst, bool wadsp);
+
+// A CUE track reference as the opener reads it: the text before the first "*", split at the first
+// "|" into the audio path and "start|end". start gets +1 when not 0; length = end - start.
+struct CueSpan {
+    bool valid = false;  // false: the reference lacks its second "|"
+    QString audioPath;
+    int start = 0;   // tenths, the value CueTrackStart takes
+    int length = 0;  // tenths; < 1 means nothing to play
+};
+CueSpan ParseCueSpan(const QString& location);
+
+// An address the opener accepts: http and https only.
+bool IsPlayableAddress(const QString& location);
+
+// Length in tenths from seconds held as a 32-bit float: truncated, at least 1 when seconds > 0.
+int LengthTenths(double seconds);
+
+// JACK buffer length in frames from the buffer setting (milliseconds, added as a count of frames
+// as the player always did) and the server's limits.
+std::uint32_t JackBufferLength(int bufferMs, std::uint32_t pref, std::uint32_t min, std::uint32_t max, int gran);
+// Output channels: the smaller of the device's and the source's; 2 at most on a wrapper device.
+int JackChannelCount(int deviceOutputs, int sourceChannels, const QString& deviceName);
+
+struct AlsaSetup {
+    std::uint32_t flags = 0;
+    float buffer = 0;  // seconds
+    float period = 0;  // seconds
+};
+AlsaSetup AlsaBuffer(int bufferMs, bool exclusive);
+
+// The message box of an open error: its text and caption. Code 1 carries the entry's title.
+struct OpenErrorText {
+    QString text;
+    QString caption;
+};
+OpenErrorText OpenErrorMessage(int code, const QString& title, bool simplified, bool traditional);
+
+// The title shown while an address connects.
+QString ConnectingText(bool simplified, bool traditional);
+
+}  // namespace engine

@@ -1,0 +1,129 @@
+// Opening an entry: the creation call per location, CUE spans, routing, lengths, output buffers
+// and the message of each open error.
+#include "engine/stream_open.h"
+
+#include <gtest/gtest.h>
+
+using namespace engine;
+
+TEST(StreamOpen, CreationCallFollowsTheFirstMatchingRow)
+{
+    struct Case {
+        bool url;
+        const char* path;
+        bool dts, dsd;
+        CreateCall want;
+    } cases[] = {
+        {true, "http://radio.example/live", true, true, CreateCall::Url},
+        {false, "/m/song.xm", false, false, CreateCall::Music},
+        {false, "/m/SONG.Mod", false, false, CreateCall::Music},
+        {false, "/m/a.dts", true, false, CreateCall::Dts},
+        {false, "/m/a.wav", true, false, CreateCall::DtsThenFile},
+        {false, "/m/a.WAV", true, false, CreateCall::File},  // exact test: upper case skips the DTS decoder
+        {false, "/m/a.wav", false, false, CreateCall::File},
+        {false, "/m/a.dsf", false, true, CreateCall::Dsd},
+        {false, "/m/a.DSF", false, true, CreateCall::File},
+        {false, "/m/a.dff", false, false, CreateCall::File},
+        {false, "/m/a.dts", false, false, CreateCall::Nothing},  // no DTS decoder: no channel
+        {false, "/m/a.mid", false, false, CreateCall::File},
+        {false, "/m.d/noext", false, false, CreateCall::File},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ChooseCreateCall(c.url, CreationExt(c.path), c.dts, c.dsd), c.want) << c.path;
+    EXPECT_EQ(CreationExt("/m.d/noext"), QString());
+    EXPECT_EQ(CreationExt("/m/a.WAV"), ".WAV;");
+}
+
+TEST(StreamOpen, RoutingGoesThroughTheMixerForJackAlsaOrEffects)
+{
+    EXPECT_EQ(RoutingBits(0, false, false), 0u);
+    EXPECT_EQ(RoutingBits(1, false, false), 0x200100u);
+    EXPECT_EQ(RoutingBits(2, false, false), 0x200100u);
+    EXPECT_EQ(RoutingBits(0, true, false), 0x200100u);
+    EXPECT_EQ(RoutingBits(0, false, true), 0x200100u);
+}
+
+TEST(StreamOpen, CueSpanBoundsAndFailures)
+{
+    CueSpan s = ParseCueSpan(" /m/album.flac | 300 | 1200 *02 Song");
+    EXPECT_TRUE(s.valid);
+    EXPECT_EQ(s.audioPath, "/m/album.flac");
+    EXPECT_EQ(s.start, 301);
+    EXPECT_EQ(s.length, 899);
+    s = ParseCueSpan("/m/album.flac|0|450");
+    EXPECT_EQ(s.start, 0) << "the first track starts at 0, not 1";
+    EXPECT_EQ(s.length, 450);
+    EXPECT_FALSE(ParseCueSpan("/m/album.flac|300").valid) << "no second bar";
+    EXPECT_FALSE(ParseCueSpan("/m/album.flac").valid);
+    EXPECT_LT(ParseCueSpan("/m/a.flac|500|500").length, 1) << "end not after start";
+    EXPECT_LT(ParseCueSpan("/m/a.flac|500|100").length, 1);
+    EXPECT_LT(ParseCueSpan("/m/a.flac|x|y").length, 1) << "no numbers count as 0";
+    EXPECT_LT(ParseCueSpan("/m/a.flac|1|99999999999999999999").length, 1) << "overflowing end refused";
+}
+
+TEST(StreamOpen, OnlyHttpAddressesAreOpened)
+{
+    EXPECT_TRUE(IsPlayableAddress("http://127.0.0.1:8000/stream.mp3"));
+    EXPECT_TRUE(IsPlayableAddress("HTTPS://example.org/a.ogg"));
+    EXPECT_FALSE(IsPlayableAddress("file:///etc/passwd"));
+    EXPECT_FALSE(IsPlayableAddress("ftp://example.org/a.mp3"));
+    EXPECT_FALSE(IsPlayableAddress("rtmp://example.org/live"));
+    EXPECT_FALSE(IsPlayableAddress("http://"));
+}
+
+TEST(StreamOpen, LengthInTenths)
+{
+    EXPECT_EQ(LengthTenths(0), 0);
+    EXPECT_EQ(LengthTenths(-1), 0) << "unknown length of a live stream";
+    EXPECT_EQ(LengthTenths(0.04), 1) << "a very short file still has a length";
+    EXPECT_EQ(LengthTenths(3.0), 30);
+    EXPECT_EQ(LengthTenths(185.79), 1857);
+}
+
+TEST(StreamOpen, JackBufferAndChannels)
+{
+    // pref 256, min 64, max 2048, granularity 32
+    EXPECT_EQ(JackBufferLength(50, 256, 64, 2048, 32), 64u) << "x <= 0 gives the minimum";
+    EXPECT_EQ(JackBufferLength(600, 256, 64, 2048, 32), 64u + 288u);  // x = 292 -> 288
+    EXPECT_EQ(JackBufferLength(5000, 256, 64, 2048, 32), 2048u) << "at most the maximum";
+    EXPECT_EQ(JackBufferLength(600, 256, 64, 2048, 1), 64u + 292u);
+    EXPECT_EQ(JackChannelCount(8, 6, "system"), 6);
+    EXPECT_EQ(JackChannelCount(2, 6, "system"), 2);
+    EXPECT_EQ(JackChannelCount(8, 6, "my asio4all device"), 2);
+}
+
+TEST(StreamOpen, AlsaBufferPerMode)
+{
+    AlsaSetup shared = AlsaBuffer(600, false);
+    EXPECT_EQ(shared.flags, 2u);
+    EXPECT_FLOAT_EQ(shared.buffer, 0.3f);
+    EXPECT_FLOAT_EQ(shared.period, 0.06f);
+    AlsaSetup excl = AlsaBuffer(600, true);
+    EXPECT_EQ(excl.flags, 0x13u);
+    EXPECT_FLOAT_EQ(excl.buffer, 0.06f);
+    EXPECT_FLOAT_EQ(AlsaBuffer(5000, true).buffer, 0.5f);
+    EXPECT_FLOAT_EQ(AlsaBuffer(20000, true).buffer, 1.3f);
+}
+
+TEST(StreamOpen, ErrorMessagesPerCodeAndLanguage)
+{
+    struct Case {
+        int code;
+        bool sc, tc;
+        const char* text;
+        const char* caption;
+    } cases[] = {
+        {1, false, false, "Invalid stream .", "My Song"},
+        {1, true, false, "格式不明, 加载失败 !", "My Song"},
+        {1, false, true, "格式不明, 載入失敗 !", "My Song"},
+        {2, true, false, "Error playing stream !", "Infomation"},
+        {4, false, true, "Can't start ASIO output !", "Infomation"},
+        {5, false, false, "Error Playing File !", "Infomation"},
+        {6, true, false, "Error initializing WASAPI !", "Infomation"},
+    };
+    for (const Case& c : cases) {
+        const OpenErrorText t = OpenErrorMessage(c.code, "My Song", c.sc, c.tc);
+        EXPECT_EQ(t.text, QString::fromUtf8(c.text)) << c.code;
+        EXPECT_EQ(t.caption, QString::fromUtf8(c.caption)) << c.code;
+    }
+}
