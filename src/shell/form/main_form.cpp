@@ -27,6 +27,8 @@ TMainForm* MainForm = nullptr;
 TMainForm::TMainForm(QWidget* parent) : QWidget(parent, Qt::FramelessWindowHint | Qt::Window)
 {
     MainForm = this;
+    ListState::MList = &MList;
+    ListState::ListView1 = &ListView1;
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_NoSystemBackground);
     lbAbout.Caption = QStringLiteral("Tavix");

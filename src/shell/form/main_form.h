@@ -4,6 +4,7 @@
 #include "controls/control.h"
 #include "controls/list_view.h"
 #include "controls/timer.h"
+#include "library/list_state.h"
 
 #include <QImage>
 #include <QStringList>
@@ -28,7 +29,8 @@ using controls::ListItem;
 using controls::ListView;
 using controls::MenuItem;
 
-class TMainForm : public QWidget {
+// The list and play state is a base, so its fields keep their names on the window.
+class TMainForm : public QWidget, public library::ListState {
     Q_OBJECT
 public:
     explicit TMainForm(QWidget* parent = nullptr);
