@@ -1,0 +1,27 @@
+#pragma once
+// Fixture states of the painted window for the snapshot tool, the painter's tests and the benchmark.
+#include "presentation/painter.h"
+
+#include <QString>
+
+#include <memory>
+
+namespace paintfixture {
+
+struct Fixture {
+    presentation::PaintState state;
+    std::unique_ptr<QImage> picture;  // keeps the cover alive for state.picture
+};
+
+// The form font the fixtures use (DejaVu Sans, 12 px): fixed, so renders are reproducible.
+QFont FixtureFont();
+// Fills the row metrics that follow the font (text offsets, duration column).
+void ApplyFontMetrics(presentation::PaintState& s);
+
+// "default": 480 x 270, view mode 1, twenty rows with the playing row and a selection, controls shown.
+// "lyrics": the whole-window lyric panel; "cover": view mode 4 with a cover picture; "dark": view mode 2
+// (outlined text, frame); "round": round corners; "cjk": captions in Chinese.
+// Width, height and rows resize any of them. Returns false for an unknown name.
+bool MakeFixture(const QString& name, Fixture& f, int width = 480, int height = 270, int rows = 20);
+
+}  // namespace paintfixture
