@@ -82,3 +82,43 @@ QByteArray Utf16WithBom(const QString& text)
 }
 
 }  // namespace metadata::id3v2
+
+namespace metadata::id3v2 {
+
+bool LooksLikeFrameId(const char* p)
+{
+    for (int i = 0; i < 4; ++i)
+        if (!((p[i] >= 'A' && p[i] <= 'Z') || (p[i] >= '0' && p[i] <= '9')))
+            return false;
+    return true;
+}
+
+bool UsesPlainFrameSizes(const QByteArray& body, qsizetype start)
+{
+    const qint64 n = body.size();
+    auto walk = [&](bool plain, qint64& overrun) {
+        qint64 pos = start;
+        int found = 0;
+        overrun = 0;
+        while (pos < n - 10) {
+            const char* p = body.constData() + pos;
+            bool empty = true;
+            for (int i = 0; i < 10 && empty; ++i)
+                empty = p[i] == 0;
+            if (empty)
+                return found;
+            const qint64 size = plain ? BigEndian32(p + 4) : Synchsafe(p + 4);
+            if (LooksLikeFrameId(p))
+                ++found;
+            pos += 10 + size;
+        }
+        overrun = pos - n;
+        return found;
+    };
+    qint64 safeOver = 0, plainOver = 0;
+    const int asSafe = walk(false, safeOver);
+    const int asPlain = walk(true, plainOver);
+    return asPlain > asSafe || (asPlain == asSafe && safeOver >= 1 && plainOver <= 1);
+}
+
+}  // namespace metadata::id3v2

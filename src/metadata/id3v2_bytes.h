@@ -54,3 +54,15 @@ qsizetype FindTerminator(const QByteArray& data, qsizetype from, int encoding);
 QByteArray Utf16WithBom(const QString& text);
 
 }  // namespace metadata::id3v2
+
+namespace metadata::id3v2 {
+
+// Some writers stored 2.4 frame sizes as plain 32-bit numbers. Walks the frames of body both ways
+// and answers true when the plain reading finds more frames, or as many but ends cleanly where the
+// synchsafe one runs past the end.
+bool UsesPlainFrameSizes(const QByteArray& body, qsizetype start);
+
+// A 2.3/2.4 extended header flag with no extended header behind it: the frames start at once.
+bool LooksLikeFrameId(const char* p);
+
+}  // namespace metadata::id3v2

@@ -211,7 +211,7 @@ bool TID3v2Frame::ReadFromStream(const QByteArray& body, qsizetype& pos)
     else if (MajorVersion == 3)
         size = BigEndian32(h + 4);
     else
-        size = Synchsafe(h + 4);
+        size = PlainSize ? BigEndian32(h + 4) : Synchsafe(h + 4);
     pos += headLen;
     if (size > body.size() - pos)
         return false;
@@ -378,7 +378,7 @@ quint8 TID3v2Tag::ReadFromFile(const QString& path)
         if (wholeUnsync)
             body = RemoveUnsync(body);
         qsizetype pos = 0;
-        if (HasExtendedHeader) {
+        if (HasExtendedHeader && !(body.size() >= 4 && LooksLikeFrameId(body.constData()))) {
             if (body.size() < 4)
                 return 6;
             const qint64 ext = version == 3 ? qint64(BigEndian32(body.constData())) + 4 : qint64(Synchsafe(body.constData()));
@@ -387,6 +387,7 @@ quint8 TID3v2Tag::ReadFromFile(const QString& path)
             pos = qsizetype(std::max<qint64>(ext, 4));
         }
         const int idLen = version == 2 ? 3 : 4;
+        const bool plainSizes = version == 4 && UsesPlainFrameSizes(body, pos);
         while (body.size() - pos >= idLen) {
             const QByteArray id = body.mid(pos, idLen);
             bool valid = true;
@@ -395,6 +396,7 @@ quint8 TID3v2Tag::ReadFromFile(const QString& path)
             if (!valid)
                 break;
             auto frame = std::make_unique<TID3v2Frame>(id, version);
+            frame->PlainSize = plainSizes;
             if (version == 4 && Unsynchronised) {
                 // Writers that set only the tag's flag still mean every frame.
                 if (body.size() - pos >= 10)

@@ -55,6 +55,7 @@ public:
     QByteArray DataLengthIndicator;
     bool UseCodePage = false;
     TCodePage CodePage;
+    bool PlainSize = false;  // a 2.4 frame whose size was written as a plain 32-bit number
     // File position of Data's first byte; -1 when Data was changed on the way (unsynchronisation).
     qint64 DataFileOffset = -1;
 };

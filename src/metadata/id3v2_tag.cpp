@@ -104,10 +104,11 @@ void ParseTag(const QByteArray& bytes, qint64 fileSize, RawTag& tag)
     if (tag.version < 4 && (tag.flags & 0x80))
         body = RemoveUnsync(body);
     qint64 pos = 0;
-    if (tag.version >= 3 && (tag.flags & 0x40) && body.size() >= 4) {
+    if (tag.version >= 3 && (tag.flags & 0x40) && body.size() >= 4 && !LooksLikeFrameId(body.constData())) {
         const qint64 ext = tag.version == 3 ? qint64(BigEndian32(body.constData())) + 4 : qint64(Synchsafe(body.constData()));
         pos = ext;  // past the tag: no frames
     }
+    const bool plainSizes = tag.version == 4 && UsesPlainFrameSizes(body, pos);
     const int idLen = tag.version == 2 ? 3 : 4;
     const int headLen = tag.version == 2 ? 6 : 10;
     const qint64 limit = body.size();
@@ -121,7 +122,7 @@ void ParseTag(const QByteArray& bytes, qint64 fileSize, RawTag& tag)
         qint64 frameSize;
         if (tag.version == 2)
             frameSize = BigEndian24(p + 3);
-        else if (tag.version == 3)
+        else if (tag.version == 3 || plainSizes)
             frameSize = BigEndian32(p + 4);
         else
             frameSize = Synchsafe(p + 4);
