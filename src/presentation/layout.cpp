@@ -37,39 +37,33 @@ int TransportGlyphOffset(int buttonHeight, float s)
 
 int TextOffsetIn(int fontHeight, int boxHeight) { return (fontHeight + boxHeight - 1) / 2; }
 
-int ClampVerticalSplit(int d, int cw, float s)
+namespace {
+
+// A split is kept off both edges: fixed limits at scale 2 and above (wide limit above 2, narrow at
+// exactly 2), a third of the extent below.
+int RaiseSplit(int v, int extent, float s, int above2, int at2)
 {
-    if (d < 180 && s > 2)
-        d = 180;
-    else if (d < 160 && s == 2)
-        d = 160;
-    else if (d < cw / 3)
-        d = cw / 3;
-    if (d > cw - 180 && s > 2)
-        d = cw - 180;
-    else if (d > cw - 160 && s == 2)
-        d = cw - 160;
-    else if (d > 2 * cw / 3)
-        d = 2 * cw / 3;
-    return d;
+    if (v < above2 && s > 2)
+        return above2;
+    if (v < at2 && s == 2)
+        return at2;
+    return v < extent / 3 ? extent / 3 : v;
 }
 
-int ClampHorizontalSplit(int g, int ch, float s)
+int LowerSplit(int v, int extent, float s, int above2, int at2)
 {
-    if (g < 120 && s > 2)
-        g = 120;
-    else if (g < 90 && s == 2)
-        g = 90;
-    else if (g < ch / 3)
-        g = ch / 3;
-    if (g > ch - 120 && s > 2)
-        g = ch - 120;
-    else if (g > ch - 90 && s == 2)
-        g = ch - 90;
-    else if (g > 2 * ch / 3)
-        g = 2 * ch / 3;
-    return g;
+    if (v > extent - above2 && s > 2)
+        return extent - above2;
+    if (v > extent - at2 && s == 2)
+        return extent - at2;
+    return v > 2 * extent / 3 ? 2 * extent / 3 : v;
 }
+
+}  // namespace
+
+int ClampVerticalSplit(int d, int cw, float s) { return LowerSplit(RaiseSplit(d, cw, s, 180, 160), cw, s, 180, 160); }
+
+int ClampHorizontalSplit(int g, int ch, float s) { return LowerSplit(RaiseSplit(g, ch, s, 120, 90), ch, s, 120, 90); }
 
 namespace {
 
@@ -111,12 +105,7 @@ void ArrangeLayout(Layout& g)
             int gs = g.lbResiz6.top();
             if (m.airplay) {
                 gs = std::max(std::min(gs, g.lbResiz2_.left()), 4 * g.RowHeight);
-                if (gs > CH - 120 && g.UiScale > 2)
-                    gs = CH - 120;
-                else if (gs > CH - 90 && g.UiScale == 2)
-                    gs = CH - 90;
-                else if (gs > 2 * CH / 3)
-                    gs = 2 * CH / 3;
+                gs = LowerSplit(gs, CH, g.UiScale, 120, 90);
             } else {
                 gs = ClampHorizontalSplit(gs, CH, g.UiScale);
             }
