@@ -167,6 +167,18 @@ TEST(ID3v2Read, FrameLayoutAndHeaders)
     ASSERT_TRUE(t.ReadFromFile(File(dir, Tag(4, ext4 + Frame(4, "TIT2", Encoded(3, "Ext4")), 0, 0x40) + kAudio)));
     EXPECT_EQ(t.Title, "Ext4");
 
+    // Writers that set the extended-header flag without a header, or wrote 2.4 sizes as plain numbers.
+    ASSERT_TRUE(t.ReadFromFile(File(dir, Tag(4, Frame(4, "TIT2", Encoded(3, "NoExt")), 10, 0x40) + kAudio)));
+    EXPECT_EQ(t.Title, "NoExt");
+    const QByteArray plain = "TXXX" + BE(300, 4) + QByteArray(2, '\0') + QByteArray(300, 'p');
+    for (const QByteArray& file : {Tag(4, plain + Frame(4, "TALB", Encoded(3, "Plain sizes")), 30) + kAudio}) {
+        ASSERT_TRUE(t.ReadFromFile(File(dir, file)));
+        EXPECT_EQ(t.Album, "Plain sizes");
+        TID3v2Tag frames;
+        EXPECT_EQ(frames.ReadFromFile(File(dir, file)), 0);
+        EXPECT_EQ(frames.Frames.size(), 2u);
+    }
+
     // No tag, a short file, a size past the file.
     ASSERT_TRUE(t.ReadFromFile(File(dir, "TAG" + kAudio)));
     EXPECT_FALSE(t.Exists);
