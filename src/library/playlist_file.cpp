@@ -14,18 +14,49 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
+#include <QStandardPaths>
 
+#include <fcntl.h>
+#include <cstring>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace library {
 
 namespace {
 
-bool isFile(const QString& path)
-{
-    struct stat st {};
-    return ::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
-}
+// Existence checks for a whole list: entries of one folder usually follow each other, so the
+// folder is opened once and each file looked up inside it instead of walking the full path.
+class FileProbe {
+public:
+    ~FileProbe() { closeDir(); }
+    bool isFile(const QString& path)
+    {
+        const QByteArray p = QFile::encodeName(path);
+        const qsizetype slash = p.lastIndexOf('/');
+        struct stat st {};
+        if (slash <= 0 || slash + 1 >= p.size())
+            return ::stat(p.constData(), &st) == 0 && S_ISREG(st.st_mode);
+        if (dirName_.size() != slash || std::memcmp(dirName_.constData(), p.constData(), size_t(slash)) != 0) {
+            closeDir();
+            dirName_ = p.left(slash);
+            dirFd_ = ::open(dirName_.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        }
+        if (dirFd_ < 0)
+            return false;  // no such folder: no such file
+        return ::fstatat(dirFd_, p.constData() + slash + 1, &st, 0) == 0 && S_ISREG(st.st_mode);
+    }
+
+private:
+    void closeDir()
+    {
+        if (dirFd_ >= 0)
+            ::close(dirFd_);
+        dirFd_ = -1;
+    }
+    QByteArray dirName_;
+    int dirFd_ = -1;
+};
 
 bool isDir(const QString& path)
 {
@@ -67,6 +98,23 @@ QString folderOf(const QString& path)
 {
     const qsizetype slash = path.lastIndexOf(u'/');
     return slash < 0 ? QString() : path.left(slash + 1);
+}
+
+// Qt puts "files/" and "info/" into the working folder when it cannot make the home trash:
+// make the trash first, and accept only a move that landed in a trash folder.
+bool MoveToTrash(const QString& path)
+{
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (data.isEmpty() || !QDir().mkpath(data + QStringLiteral("/Trash/files"))
+        || !QDir().mkpath(data + QStringLiteral("/Trash/info")))
+        return false;
+    QString where;
+    if (!QFile::moveToTrash(path, &where))
+        return false;
+    if (where.contains(QLatin1String("/Trash/")) || where.contains(QLatin1String("/.Trash")))
+        return true;
+    platform::MoveNoReplace(where, path);
+    return false;
 }
 
 }  // namespace
@@ -121,6 +169,7 @@ bool LoadPlaylist(ListState& s, ListHost& h)
     // 2. path lines whose file is gone leave with their "#EXTINF:" line
     QStringList kept;
     kept.reserve(lines.size());
+    FileProbe probe;
     for (const QString& raw : lines) {
         const QString line = raw.trimmed();
         platform::CueReference ref;
@@ -134,7 +183,7 @@ bool LoadPlaylist(ListState& s, ListHost& h)
         else if (!cue && p.contains(u'|'))
             keep = false;  // neither a track reference nor a file the player can add
         else
-            keep = isFile(ExpandPortablePath(p, s.DriveRoot));
+            keep = probe.isFile(ExpandPortablePath(p, s.DriveRoot));
         if (keep) {
             kept.append(line);
             continue;
@@ -154,7 +203,7 @@ bool LoadPlaylist(ListState& s, ListHost& h)
             continue;
         }
         const QString next = i + 1 < kept.size() ? kept[i + 1] : QStringLiteral("#");
-        if (isExtinf(line) && !startsHash(next) && GetFileKind(next, s.Kinds) != fkCueSheet)
+        if (isExtinf(line) && !startsHash(next) && !IsCueSheetLocation(next))
             lines.append(line);
         else
             s.PlaylistChanged = true;
@@ -175,17 +224,18 @@ bool LoadPlaylist(ListState& s, ListHost& h)
         const QString& line = lines[i];
         if (startsHash(line))
             continue;
-        if (GetFileKind(line, s.Kinds) == fkCueSheet) {
+        if (IsCueSheetLocation(line)) {
             MaxCueGroupNumber(s);
             ImportCueSheet(s, h, ExpandPortablePath(line, s.DriveRoot));
             h.ProcessMessages();
             continue;
         }
-        if (seen.contains(line)) {
-            s.PlaylistChanged = true;
+        const qsizetype before = seen.size();
+        seen.insert(line);
+        if (seen.size() == before) {
+            s.PlaylistChanged = true;  // the same entry twice
             continue;
         }
-        seen.insert(line);
         controls::ListItem* row = list.Add();
         row->Caption = DisplayNameFor(s, h, line);
         row->SubItems = QStringList{line, {}, {}, {}, {}, {}, {}};
@@ -215,7 +265,6 @@ bool LoadPlaylist(ListState& s, ListHost& h)
         h.ProcessMessages();
     }
     list.EndUpdate();
-
     const int n = list.Count();
     if (n == 0) {
         // 6. nothing left: the list goes, with its file
@@ -227,7 +276,7 @@ bool LoadPlaylist(ListState& s, ListHost& h)
         if (h.WindowUp() && sel && !SubItem(sel, 0).isEmpty()) {
             h.DeleteSelectedPlaylist();
         } else {
-            QFile::moveToTrash(s.PlaylistFile);
+            MoveToTrash(s.PlaylistFile);  // kept when there is no trash to take it
             s.PlaylistFile.clear();
             if (s.ListView1 && s.ListView1->Count() == 1)
                 h.ShowEmptyState();

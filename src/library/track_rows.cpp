@@ -71,11 +71,18 @@ TFileKind GetFileKind(const QString& location, const FileKindContext& ctx)
     return ctx.DShowReady && !location.contains(QLatin1String("http://")) ? fkDShow : fkAudio;
 }
 
+bool IsCueSheetLocation(const QString& location)
+{
+    if (!location.endsWith(QLatin1String(".cue"), Qt::CaseInsensitive))
+        return false;
+    return !location.contains(u'|') || (!platform::IsCueReference(location) && platform::IsAddress(location));
+}
+
 QString CaptionFromPath(const QString& location)
 {
     if (platform::IsAddress(location))
         return location;
-    const QString file = platform::LocationFile(location);
+    const QString file = location.contains(u'|') ? platform::LocationFile(location) : location;
     QString name = file.mid(file.lastIndexOf(u'/') + 1);
     const qsizetype dot = name.lastIndexOf(u'.');
     if (dot >= 0)

@@ -23,6 +23,8 @@ enum : TFileKind {
 QString KindExt(const QString& location);
 
 TFileKind GetFileKind(const QString& location, const FileKindContext& ctx);
+// GetFileKind(location) == fkCueSheet, without the masks (the kind comes before they are read).
+bool IsCueSheetLocation(const QString& location);
 
 // The file name without folder and extension, trimmed; an address is returned unchanged.
 QString CaptionFromPath(const QString& location);

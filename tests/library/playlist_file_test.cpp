@@ -150,7 +150,16 @@ TEST_F(PlaylistFixture, PortableListReadsBackFromAnotherMountPoint)
 
 TEST_F(PlaylistFixture, AListWhoseEveryEntryIsMissingIsReportedAndTrashed)
 {
-    QDir().mkpath(tmp.path() + QStringLiteral("/data"));
+    // no trash can be made: the file stays, and nothing lands in the working folder
+    WriteAll(tmp.path() + QStringLiteral("/blocker"), "x");
+    qputenv("XDG_DATA_HOME", (tmp.path() + QStringLiteral("/blocker/data")).toUtf8());
+    const QString kept = write(QStringLiteral("kept.m3u8"), "/nowhere/x.mp3\n");
+    EXPECT_FALSE(load(kept));
+    EXPECT_TRUE(QFile::exists(kept));
+    EXPECT_FALSE(QDir(QStringLiteral("files")).exists()) << "a trash in the working folder";
+    h.messages.clear();
+    h.emptyStateCalls = 0;
+
     qputenv("XDG_DATA_HOME", (tmp.path() + QStringLiteral("/data")).toUtf8());
     const QString file = write(QStringLiteral("dead.m3u8"), "#EXTM3U\n#EXTINF:5,x\n/nowhere/x.mp3\n");
     l.lists.Add()->SubItems = QStringList{file, QString()};
