@@ -253,17 +253,18 @@ bool TID3v2::ReadFromFile(const QString& path)
 
 namespace {
 
-// Frames the writer produces itself (and TDRC, whose year goes back as TYER); every other frame
-// of the old tag is carried over.
-bool WrittenByUs(const QByteArray& id23)
-{
-    static const char* const ids[] = {"TIT2", "TPE1", "TALB", "TRCK", "TYER", "TCON", "COMM", "TCOM",
-                                      "TENC", "TCOP", "TLAN", "WXXX", "TOPE", "USLT", "TDRC"};
-    for (const char* id : ids)
-        if (id23 == id)
-            return true;
-    return false;
-}
+// The old tag's frames give way only to frames of the same identifier that the new tag has, and a
+// TDRC date to the TYER the year goes back as; a field read as empty (a genre "(17)") keeps its frame.
+struct Replaced {
+    std::vector<QByteArray> ids;
+    bool operator()(const QByteArray& id23) const
+    {
+        for (const QByteArray& w : ids)
+            if (w == id23 || (w == "TYER" && id23 == "TDRC"))
+                return true;
+        return false;
+    }
+};
 
 // The ID3v2.3 identifier of an ID3v2.2 frame; empty when 2.3 has none.
 QByteArray Id23From22(const QByteArray& id22)
@@ -312,15 +313,15 @@ QByteArray FrameBytes(const QByteArray& id, quint8 status, quint8 format, const 
 }
 
 // The old tag's frames that the writer does not produce, in the ID3v2.3 layout.
-QByteArray CarriedFrames(const RawTag& old)
+QByteArray CarriedFrames(const RawTag& old, const Replaced& replaced)
 {
     QByteArray out;
     for (const RawFrame& f : old.frames) {
         if (old.version == 3) {
-            if (!WrittenByUs(f.id))
+            if (!replaced(f.id))
                 out += FrameBytes(f.id, f.status, f.format, f.data);
         } else if (old.version == 4) {
-            if (WrittenByUs(f.id) || (f.format & 0x0C))  // compressed/encrypted 2.4 frames have no 2.3 form
+            if (replaced(f.id) || (f.format & 0x0C))  // compressed/encrypted 2.4 frames have no 2.3 form
                 continue;
             QByteArray content;
             if (!FrameContent(f, 4, content))
@@ -335,7 +336,7 @@ QByteArray CarriedFrames(const RawTag& old)
             out += FrameBytes(f.id, quint8((f.status & 0x70) << 1), format, data);
         } else {
             const QByteArray id = Id23From22(f.id);
-            if (id.isEmpty() || WrittenByUs(id))
+            if (id.isEmpty() || replaced(id))
                 continue;
             const QByteArray data = id == "APIC" ? PictureFrom22(f.data) : f.data;
             if (!data.isEmpty())
@@ -394,7 +395,10 @@ bool TID3v2::SaveToFile(const QString& path)
     text("TOPE", OriginalArtist);
     described("USLT", Lyrics);
 
-    const QByteArray carried = CarriedFrames(old);
+    Replaced replaced;
+    for (const NewFrame& f : frames)
+        replaced.ids.push_back(QByteArray(f.id));
+    const QByteArray carried = CarriedFrames(old, replaced);
     qint64 framesSize = 10 + carried.size();
     for (const NewFrame& f : frames)
         framesSize += f.value.size() + 11;

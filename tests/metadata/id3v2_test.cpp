@@ -263,9 +263,12 @@ TEST(ID3v2Write, SizesInPlaceAndThroughTheTemporary)
 TEST(ID3v2Write, TdrcYearGoesBackAsTyer)
 {
     TempDir dir;
-    const SaveResult r = SaveWith(dir, Tag(4, Frame(4, "TDRC", Encoded(3, "2009-05-01")), 50) + kAudio, [](TID3v2&) {});
+    const QByteArray numericGenre = Frame(3, "TCON", Encoded(0, "(17)"));
+    const SaveResult r = SaveWith(dir, Tag(4, Frame(4, "TDRC", Encoded(3, "2009-05-01")) + Frame(4, "TCON", Encoded(0, "(17)")), 50) + kAudio,
+                                  [](TID3v2&) {});
     EXPECT_TRUE(r.bytes.left(r.tagSize).contains("TYER"));
     EXPECT_FALSE(r.bytes.left(r.tagSize).contains("TDRC"));
+    EXPECT_TRUE(r.bytes.left(r.tagSize).contains(numericGenre));  // read as empty, but not dropped
     TID3v2 back;
     back.ReadFromFile(File(dir, r.bytes, "b.mp3"));
     EXPECT_EQ(back.Year, "2009");
