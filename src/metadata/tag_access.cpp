@@ -50,7 +50,8 @@ static int OpenFd(const QString& path, int flags, qint64& size)
     const QByteArray name = QFile::encodeName(path);
     int fd;
     do {
-        fd = ::open(name.constData(), flags | O_CLOEXEC);
+        // Non-blocking so that a FIFO named like a track cannot stall the reader; refused below.
+        fd = ::open(name.constData(), flags | O_CLOEXEC | O_NONBLOCK);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0)
         return -1;

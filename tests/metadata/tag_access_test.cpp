@@ -5,7 +5,10 @@
 #include "metadata/tag_access.h"
 #include "support/test_support.h"
 
+#include <QFile>
+
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace metadata;
 using testsupport::TempDir;
@@ -68,4 +71,21 @@ TEST(TagAccess, AudioReadsAllThreeTagsAndResetsBetweenFiles)
     EXPECT_TRUE(GlobalAudio.ID3v2->Title.isEmpty());
     EXPECT_TRUE(GlobalAudio.APE->Fields.empty());
     EXPECT_TRUE(GlobalAudio.ReadFromFile(dir.file("missing.mp3")));
+}
+
+TEST(TagAccess, FoldersAndPipesAreRefusedWithoutBlocking)
+{
+    TempDir dir;
+    const QString fifo = dir.file("pipe.mp3");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    for (const QString& path : {fifo, dir.path()}) {
+        TID3v1 v1;
+        EXPECT_FALSE(v1.ReadFromFile(path));
+        TID3v2 v2;
+        EXPECT_FALSE(v2.ReadFromFile(path));
+        TAPETag ape;
+        EXPECT_FALSE(ape.ReadFromFile(path));
+        v2.SetTitle("x");
+        EXPECT_FALSE(v2.SaveToFile(path));
+    }
 }
