@@ -3,6 +3,8 @@
 
 #include "corpus_tags2_fixtures.h"
 
+#include <QtEndian>
+
 #include <gtest/gtest.h>
 
 using namespace metadata;
@@ -30,7 +32,7 @@ std::vector<Page> Pages(const QByteArray& file, qint64 from = 0)
             body += uchar(c);
         page.end = p + 27 + n + body;
         QByteArray copy = file.mid(p, page.end - p);
-        const quint32 stored = *reinterpret_cast<const quint32*>(copy.constData() + 22);
+        const quint32 stored = qFromLittleEndian<quint32>(copy.constData() + 22);
         std::memset(copy.data() + 22, 0, 4);
         page.crcOk = OggCrc(copy.constData(), copy.size()) == stored;
         pages.push_back(page);
