@@ -1,76 +1,206 @@
-#include "engine/audio/audio.h"
+// Set-up, devices, configuration, errors and the handle table.
+#include "engine/audio/internal.h"
 
-#include <atomic>
-#include <mutex>
+#include <algorithm>
+#include <set>
+#include <unordered_map>
 
 namespace audio {
-
+namespace detail {
 namespace {
+
 struct Core {
     std::mutex lock;
     int device = -1;
     DWORD freq = 0;
-    DWORD config[64] = {};
+    DWORD initFlags = 0;
+    std::atomic<DWORD> config[64] = {};
+    // handle = slot generation << 16 | slot index; a freed slot's next handle differs
+    std::unordered_map<DWORD, ChanPtr> chans;
+    std::unordered_map<DWORD, uint32_t> generation;
+    uint32_t nextSlot = 1;
+    std::set<std::string> names;  // device names handed out stay valid
 };
 Core& core()
 {
-    static Core c;
-    return c;
+    static Core* c = [] {
+        auto* k = new Core;  // never destroyed: sinks may still call in during exit
+        k->config[CONFIG_BUFFER] = 500;
+        k->config[CONFIG_UPDATEPERIOD] = 100;
+        k->config[CONFIG_NET_TIMEOUT] = 5000;
+        k->config[CONFIG_UPDATETHREADS] = 1;
+        return k;
+    }();
+    return *c;
 }
 thread_local int t_error = ERROR_OK;
 std::atomic<bool> g_failNextInit{false};
+std::atomic<DWORD> g_subHandles{0x40000000u};
 
-BOOL fail(int code)
+const char* Intern(const std::string& s)
 {
-    t_error = code;
-    return 0;
+    std::lock_guard<std::mutex> g(core().lock);
+    return core().names.insert(s).first->c_str();
 }
-BOOL ok()
-{
-    t_error = ERROR_OK;
-    return 1;
-}
+
 }  // namespace
 
-BOOL Init(int device, DWORD freq, DWORD /*flags*/, void* /*window*/, const void* /*clsid*/)
+bool Fail(int code)
+{
+    t_error = code;
+    return false;
+}
+bool Ok()
+{
+    t_error = ERROR_OK;
+    return true;
+}
+
+DWORD Register(ChanPtr c)
+{
+    Core& k = core();
+    std::lock_guard<std::mutex> g(k.lock);
+    uint32_t slot = 0;
+    for (uint32_t i = 0; i < 0xFFFF; ++i) {
+        const uint32_t s = (k.nextSlot + i - 1) % 0xFFFF + 1;
+        bool used = false;
+        for (const auto& [h, ch] : k.chans)
+            if ((h & 0xFFFF) == s) {
+                used = true;
+                break;
+            }
+        if (!used) {
+            slot = s;
+            break;
+        }
+    }
+    if (!slot)
+        return Fail(ERROR_MEM), 0;
+    k.nextSlot = slot % 0xFFFF + 1;
+    const uint32_t gen = (k.generation[slot] + 1) & 0x3FFF;
+    k.generation[slot] = gen ? gen : 1;
+    const DWORD handle = (k.generation[slot] << 16) | slot;
+    c->handle = handle;
+    k.chans[handle] = std::move(c);
+    return handle;
+}
+
+ChanPtr Lookup(DWORD handle)
+{
+    Core& k = core();
+    std::lock_guard<std::mutex> g(k.lock);
+    auto it = k.chans.find(handle);
+    if (it == k.chans.end()) {
+        Fail(ERROR_HANDLE);
+        return nullptr;
+    }
+    return it->second;
+}
+
+ChanPtr Unregister(DWORD handle)
+{
+    Core& k = core();
+    std::lock_guard<std::mutex> g(k.lock);
+    auto it = k.chans.find(handle);
+    if (it == k.chans.end()) {
+        Fail(ERROR_HANDLE);
+        return nullptr;
+    }
+    ChanPtr c = std::move(it->second);
+    k.chans.erase(it);
+    return c;
+}
+
+std::vector<ChanPtr> UnregisterAll()
+{
+    Core& k = core();
+    std::lock_guard<std::mutex> g(k.lock);
+    std::vector<ChanPtr> all;
+    for (auto& [h, c] : k.chans)
+        all.push_back(std::move(c));
+    k.chans.clear();
+    return all;
+}
+
+DWORD NewSubHandle() { return g_subHandles.fetch_add(1) + 1; }
+
+int OpenDevice()
+{
+    std::lock_guard<std::mutex> g(core().lock);
+    return core().device;
+}
+
+int DeviceRate()
+{
+    std::lock_guard<std::mutex> g(core().lock);
+    return int(core().freq);
+}
+
+DWORD Config(DWORD option) { return option < 64 ? core().config[option].load() : 0; }
+
+void DestroyChannel(ChanPtr c);  // channel.cpp
+
+}  // namespace detail
+
+using namespace detail;
+
+BOOL Init(int device, DWORD freq, DWORD flags, void* /*window*/, const void* /*clsid*/)
 {
     if (g_failNextInit.exchange(false))
-        return fail(ERROR_DRIVER);
+        return Fail(ERROR_DRIVER);
+    {
+        std::lock_guard<std::mutex> g(core().lock);
+        if (core().device >= 0)
+            return Fail(ERROR_ALREADY);
+    }
+    if (device < 0)
+        device = 1;
+    DWORD rate = freq ? freq : 44100;
+    if (device > 0) {
+        if (!PulseConnect())
+            return Fail(ERROR_DRIVER);
+        if (size_t(device) > PulseSinks().size() + 1)
+            return Fail(ERROR_DEVICE);
+        int r = 0, ch = 0;
+        if (PulseDefaultSpec(&r, &ch))
+            rate = DWORD(r);
+    }
     std::lock_guard<std::mutex> g(core().lock);
-    if (core().device >= 0)
-        return fail(ERROR_ALREADY);
-    if (device != 0)
-        return fail(ERROR_DEVICE);
     core().device = device;
-    core().freq = freq ? freq : 44100;
-    return ok();
+    core().freq = rate;
+    core().initFlags = flags;
+    return Ok();
 }
 
 BOOL Free()
 {
+    {
+        std::lock_guard<std::mutex> g(core().lock);
+        if (core().device < 0)
+            return Fail(ERROR_INIT);
+    }
+    for (ChanPtr& c : UnregisterAll())
+        DestroyChannel(std::move(c));
     std::lock_guard<std::mutex> g(core().lock);
-    if (core().device < 0)
-        return fail(ERROR_INIT);
     core().device = -1;
-    return ok();
+    return Ok();
 }
 
 BOOL SetConfig(DWORD option, DWORD value)
 {
     if (option >= 64)
-        return fail(ERROR_ILLPARAM);
-    std::lock_guard<std::mutex> g(core().lock);
+        return Fail(ERROR_ILLPARAM);
     core().config[option] = value;
-    return ok();
+    return Ok();
 }
 
 DWORD GetConfig(DWORD option)
 {
     if (option >= 64) {
-        fail(ERROR_ILLPARAM);
+        Fail(ERROR_ILLPARAM);
         return DWORD(-1);
     }
-    std::lock_guard<std::mutex> g(core().lock);
+    Ok();
     return core().config[option];
 }
 
@@ -80,6 +210,52 @@ int GetDevice()
 {
     std::lock_guard<std::mutex> g(core().lock);
     return core().device;
+}
+
+BOOL GetInfo(Info* info)
+{
+    if (!info)
+        return Fail(ERROR_ILLPARAM);
+    std::lock_guard<std::mutex> g(core().lock);
+    if (core().device < 0)
+        return Fail(ERROR_INIT);
+    *info = Info{};
+    info->freq = core().freq;
+    info->initflags = core().initFlags;
+    info->speakers = 2;
+    info->minbuf = core().device == 0 ? 0 : 20;
+    info->latency = core().device == 0 ? 0 : core().config[CONFIG_BUFFER].load();
+    return Ok();
+}
+
+BOOL GetDeviceInfo(DWORD device, DeviceInfo* info)
+{
+    if (!info)
+        return Fail(ERROR_ILLPARAM);
+    const int open = GetDevice();
+    DWORD flags = DEVICE_ENABLED;
+    if (device == 0) {
+        info->name = Intern("No sound");
+        info->driver = Intern("nosound");
+    } else {
+        if (!PulseConnect())
+            return Fail(ERROR_DEVICE);
+        const std::vector<PulseDevice> sinks = PulseSinks();
+        if (device > sinks.size() + 1 || sinks.empty())
+            return Fail(ERROR_DEVICE);
+        if (device == 1) {
+            info->name = Intern("Default");
+            info->driver = Intern("default");
+            flags |= DEVICE_DEFAULT;
+        } else {
+            info->name = Intern(sinks[device - 2].description);
+            info->driver = Intern(sinks[device - 2].name);
+        }
+    }
+    if (open == int(device))
+        flags |= DEVICE_INIT;
+    info->flags = flags;
+    return Ok();
 }
 
 void testing::FailNextInit() { g_failNextInit = true; }

@@ -1,0 +1,236 @@
+#pragma once
+// Shared inner types of the audio stand-in: channels, sources, sinks, effect chains, the handle table.
+// Threads: API calls run on any thread and serialise per channel through Chan::ctl; a source's worker
+// fills Chan::ring; output threads run Render (signal_path.cpp) and never lock, allocate or do I/O.
+#include "engine/audio/audio.h"
+#include "engine/audio/ring.h"
+
+#include <atomic>
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace audio::detail {
+
+constexpr int kMaxChans = 8;
+constexpr int kBlock = 4096;  // frames the output side processes at most per step
+constexpr int kWouldBlock = -2;
+
+// A decoder. Runs on the worker, or on the caller of ChannelGetData for an unattached decode channel.
+class Source {
+public:
+    virtual ~Source() = default;
+    // Up to frames interleaved float frames: count, 0 at the end, -1 on error, kWouldBlock when none yet.
+    virtual int Read(float* dst, int frames) = 0;
+    virtual bool Seek(int64_t frame) { (void)frame; return false; }
+    virtual int64_t Length() const { return -1; }  // frames, -1 unknown
+    virtual int64_t FileSize() const { return -1; }
+    virtual int64_t FilePos() const { return -1; }
+    virtual bool Tags(DWORD kind, std::string* block) { (void)kind; (void)block; return false; }
+    // Wakes a blocking read so that the worker can stop.
+    virtual void Abort() {}
+    int rate = 44100;
+    int chans = 2;
+    DWORD ctype = CTYPE_STREAM;
+    DWORD origres = 0;
+    std::string codec;  // the decoder's name, "dts", "flac", ...
+};
+
+// One effect instance; its parameters cross to the output thread by atomics.
+class Effect {
+public:
+    virtual ~Effect() = default;
+    virtual void Process(float* buf, int frames, int chans, int rate) = 0;
+    virtual bool Get(void* params) const = 0;
+    virtual bool Set(const void* params) = 0;
+};
+
+// A channel's effect and DSP chain: immutable once published; replaced as a whole (copy on write).
+struct ChainEntry {
+    int priority = 0;
+    DWORD handle = 0;
+    std::shared_ptr<Effect> fx;  // or:
+    DSPPROC proc = nullptr;
+    void* user = nullptr;
+};
+struct Chain {
+    std::vector<ChainEntry> entries;  // highest priority first
+};
+
+struct Chan;
+
+// A channel's output on the open device: pulls Render on its own thread.
+class Sink {
+public:
+    virtual ~Sink() = default;  // stops pulling before it returns
+    virtual bool Start() = 0;
+    virtual void Pause() = 0;
+    virtual void Flush() = 0;
+    // Frames rendered but not heard yet.
+    virtual double LatencyFrames() = 0;
+    // Runs f while the output thread is not inside Render (position reads stay consistent).
+    virtual void Locked(const std::function<void()>& f) { f(); }
+};
+
+struct MixerState;
+struct MixerInput;
+
+enum class Kind { File, Music, Midi, Push, Callback, Mixer };
+
+struct Chan {
+    DWORD handle = 0;
+    DWORD flags = 0;
+    Kind kind = Kind::File;
+    int rate = 44100, chans = 2;
+    std::string filename;
+    std::mutex ctl;  // API side only
+
+    std::unique_ptr<Source> src;
+    // the worker and its ring (native rate, interleaved float)
+    Ring ring;
+    std::thread worker;
+    std::atomic<bool> workerStop{false};
+    std::atomic<bool> workerSleeping{false};
+    std::atomic<uint32_t> wake{0};
+    std::atomic<bool> eof{false};
+    std::atomic<bool> failed{false};
+    // seek hand-over: the worker publishes where the new data starts
+    std::atomic<uint32_t> seekReq{0}, seekDone{0};
+    std::atomic<int64_t> seekFrame{0};
+    std::atomic<bool> seekOk{true};
+    std::atomic<uint32_t> flushGen{0};
+    std::atomic<uint64_t> flushAt{0};
+    std::atomic<int64_t> flushBase{0};
+    std::atomic<uint32_t> flushSeen{0};  // written by the output side
+    std::atomic<uint32_t> pendingGen{0};
+    std::atomic<int64_t> pendingFrame{0};
+    // position: the source frame where consumption restarted, and frames consumed since
+    std::atomic<int64_t> base{0};
+    std::atomic<int64_t> consumed{0};
+    std::atomic<int64_t> pad{0};  // silent frames rendered since the last real one
+
+    std::atomic<DWORD> state{ACTIVE_STOPPED};
+    std::atomic<bool> ended{false};  // the output ran dry after the end
+    std::atomic<float> volume{1.0f};
+    float rtVolume = 1.0f;  // output side
+
+    std::atomic<Chain*> chain{nullptr};
+    std::unique_ptr<Chain> chainOwner;  // API side keeps the published one alive
+    std::atomic<uint64_t> epoch{0};     // odd while the output side processes this channel
+    std::atomic<uint64_t> mixEpoch{0};  // odd while a mixer pass of this channel runs
+
+    // what was rendered, for data reads of what is heard
+    std::unique_ptr<std::atomic<float>[]> hist;
+    size_t histFrames = 0;
+    std::atomic<uint64_t> histWritten{0};
+
+    std::unique_ptr<Sink> sink;
+    std::atomic<Chan*> mixer{nullptr};  // the mixer this decode channel feeds
+    std::unique_ptr<MixerState> mix;    // when this channel is a mixer
+    std::atomic<double> pullLatency{0};  // seconds a pull output holds after reading this channel
+
+    STREAMPROC proc = nullptr;
+    void* user = nullptr;
+    std::vector<float> scratch;  // direct decode reads (API side)
+    std::string tagCache[8];
+
+    int BytesPerSample() const { return (flags & SAMPLE_FLOAT) || kind == Kind::Mixer ? 4 : 2; }
+    int BytesPerFrame() const { return BytesPerSample() * chans; }
+    bool Decode() const { return flags & STREAM_DECODE; }
+    Chan();
+    ~Chan();
+};
+
+using ChanPtr = std::shared_ptr<Chan>;
+
+// --- handle table (audio_core.cpp)
+DWORD Register(ChanPtr c);
+ChanPtr Lookup(DWORD handle);          // sets ERROR_HANDLE when stale
+ChanPtr Unregister(DWORD handle);
+std::vector<ChanPtr> UnregisterAll();
+DWORD NewSubHandle();                  // effect and DSP handles
+bool Fail(int code);                   // sets the thread's error; returns false
+bool Ok();
+int OpenDevice();                      // -1 before Init
+int DeviceRate();
+DWORD Config(DWORD option);
+
+// --- output threads reach channels by handle without a lock (channel.cpp)
+struct RtSection {
+    RtSection();
+    ~RtSection();
+};
+Chan* RtLookup(DWORD handle);  // only inside an RtSection
+
+// --- worker (channel.cpp)
+void StartWorker(Chan& c);
+void StopWorker(Chan& c);
+void WakeWorker(Chan& c);
+// Waits until no output thread is inside this channel's chain (after a chain swap or detach).
+void WaitOutputQuiet(const std::atomic<uint64_t>& epoch);
+
+// --- the signal path (signal_path.cpp)
+// Output side: fills frames of the channel's format; returns the frames that carried sound.
+int Render(Chan& c, float* out, int frames);
+// Pulls raw frames from the ring, a mixer or a callback (output side), handling seek flushes.
+int Pull(Chan& c, float* out, int frames);
+// Runs the effect and DSP chain on frames.
+void RunChain(Chan& c, float* buf, int frames);
+// Volume with a ramp from the last block's value.
+void ApplyVolume(Chan& c, float* buf, int frames);
+
+// --- sinks (out_*.cpp)
+std::unique_ptr<Sink> MakeNullSink(Chan& c, const std::string& capturePath);
+std::unique_ptr<Sink> MakePulseSink(Chan& c, int device);
+std::string NoSoundCapturePath();
+
+// --- PulseAudio devices (out_pulse.cpp)
+struct PulseDevice {
+    std::string name, description;
+};
+bool PulseConnect();
+void PulseDisconnect();
+std::vector<PulseDevice> PulseSinks();
+bool PulseDefaultSpec(int* rate, int* chans);
+
+// --- sources
+std::unique_ptr<Source> OpenFFmpegFile(const std::string& path, int* error);
+std::unique_ptr<Source> OpenFFmpegUrl(const std::string& url, int* error);
+std::unique_ptr<Source> OpenOpenMpt(const std::string& path, DWORD flags, int rate, int* error);
+std::unique_ptr<Source> OpenMidi(const std::string& path, int rate, int* error);
+bool LooksLikeMidi(const std::string& path);
+
+// --- mixer (mixer.cpp)
+extern thread_local double t_pullLatency;  // set by a pull output around its callback
+int MixerPull(Chan& m, float* out, int frames);
+void MixerDetachAll(Chan& m);
+double MixerLatencyFrames(Chan& source);  // frames held between the source and the ear
+
+// --- effects (dsp_eq.cpp)
+std::shared_ptr<Effect> MakePeakEq();
+
+// --- data reads (fft.cpp)
+// 512 magnitudes of a Hann-windowed 1024-point FFT of mono frames; a full-scale sine peaks near 1.
+void Fft1024(const float* mono, float* out512);
+
+// A float PCM WAV writer (wav_writer.cpp).
+class WavWriter {
+public:
+    ~WavWriter();
+    bool Open(const std::string& path, int rate, int chans, bool isFloat);
+    void Write(const void* data, size_t bytes);
+    void Close();
+
+private:
+    std::FILE* f_ = nullptr;
+    uint64_t bytes_ = 0;
+    int rate_ = 0, chans_ = 0;
+    bool float_ = true;
+};
+
+}  // namespace audio::detail

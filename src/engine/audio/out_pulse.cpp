@@ -1,0 +1,254 @@
+// PulseAudio output (the role of the system's own sound devices): one playback stream per channel,
+// fed from the server's write requests on its threaded main loop. Pause corks, seek flushes.
+#include "engine/audio/internal.h"
+
+#include <pulse/pulseaudio.h>
+
+#include <chrono>
+
+namespace audio::detail {
+namespace {
+
+struct Server {
+    std::mutex lock;  // connect/disconnect only
+    pa_threaded_mainloop* loop = nullptr;
+    pa_context* ctx = nullptr;
+};
+Server& server()
+{
+    static Server* s = new Server;  // outlives static destruction: sinks may close late
+    return *s;
+}
+
+class LoopLock {
+public:
+    LoopLock() { pa_threaded_mainloop_lock(server().loop); }
+    ~LoopLock() { pa_threaded_mainloop_unlock(server().loop); }
+};
+
+void ContextState(pa_context*, void*) { pa_threaded_mainloop_signal(server().loop, 0); }
+
+template <typename Done>
+void WaitOp(pa_operation* op, Done)
+{
+    if (!op)
+        return;
+    while (pa_operation_get_state(op) == PA_OPERATION_RUNNING)
+        pa_threaded_mainloop_wait(server().loop);
+    pa_operation_unref(op);
+}
+
+class PulseSink : public Sink {
+public:
+    PulseSink(Chan& c, const char* device) : c_(c)
+    {
+        LoopLock g;
+        pa_sample_spec spec{PA_SAMPLE_FLOAT32LE, uint32_t(c.rate), uint8_t(c.chans)};
+        pa_channel_map map;
+        pa_channel_map_init_extend(&map, uint8_t(c.chans), PA_CHANNEL_MAP_WAVEEX);
+        s_ = pa_stream_new(server().ctx, "Tavix", &spec, &map);
+        if (!s_)
+            return;
+        pa_stream_set_state_callback(s_, [](pa_stream*, void*) { pa_threaded_mainloop_signal(server().loop, 0); }, nullptr);
+        pa_stream_set_write_callback(s_, [](pa_stream*, size_t n, void* self) { static_cast<PulseSink*>(self)->Fill(n); }, this);
+        const size_t frameBytes = size_t(c.chans) * 4;
+        const DWORD bufferMs = std::clamp<DWORD>(Config(CONFIG_BUFFER), 20, 5000);
+        const DWORD updateMs = std::clamp<DWORD>(Config(CONFIG_UPDATEPERIOD), 5, bufferMs / 2);
+        pa_buffer_attr attr;
+        attr.maxlength = uint32_t(-1);
+        attr.tlength = uint32_t(size_t(c.rate) * bufferMs / 1000 * frameBytes);
+        attr.minreq = uint32_t(size_t(c.rate) * updateMs / 1000 * frameBytes);
+        attr.prebuf = attr.minreq;  // start as soon as one refill is there
+        attr.fragsize = uint32_t(-1);
+        const auto flags = pa_stream_flags_t(PA_STREAM_START_CORKED | PA_STREAM_INTERPOLATE_TIMING
+                                             | PA_STREAM_AUTO_TIMING_UPDATE | PA_STREAM_ADJUST_LATENCY);
+        if (pa_stream_connect_playback(s_, device, &attr, flags, nullptr, nullptr) < 0)
+            return;
+        for (;;) {
+            const pa_stream_state_t st = pa_stream_get_state(s_);
+            if (st == PA_STREAM_READY) {
+                ok_ = true;
+                break;
+            }
+            if (!PA_STREAM_IS_GOOD(st))
+                break;
+            pa_threaded_mainloop_wait(server().loop);
+        }
+    }
+    ~PulseSink() override
+    {
+        if (!s_)
+            return;
+        LoopLock g;
+        pa_stream_set_write_callback(s_, nullptr, nullptr);
+        pa_stream_set_state_callback(s_, nullptr, nullptr);
+        pa_stream_disconnect(s_);
+        pa_stream_unref(s_);
+    }
+    bool ok() const { return ok_; }
+    bool Start() override
+    {
+        LoopLock g;
+        if (pa_stream_get_state(s_) != PA_STREAM_READY)
+            return false;
+        if (pa_operation* op = pa_stream_cork(s_, 0, nullptr, nullptr))
+            pa_operation_unref(op);
+        Fill(pa_stream_writable_size(s_));
+        if (pa_operation* op = pa_stream_update_timing_info(s_, nullptr, nullptr))
+            pa_operation_unref(op);
+        return true;
+    }
+    void Pause() override
+    {
+        LoopLock g;
+        if (pa_operation* op = pa_stream_cork(s_, 1, nullptr, nullptr))
+            pa_operation_unref(op);
+    }
+    void Flush() override
+    {
+        LoopLock g;
+        if (pa_operation* op = pa_stream_flush(s_, nullptr, nullptr))
+            pa_operation_unref(op);
+        written_ = 0;
+        Fill(pa_stream_writable_size(s_));
+    }
+    double LatencyFrames() override
+    {
+        LoopLock g;
+        pa_usec_t usec = 0;
+        int negative = 0;
+        if (pa_stream_get_latency(s_, &usec, &negative) < 0)
+            return double(written_);  // no timing yet: nothing written has been heard
+        return negative ? 0.0 : std::min(double(usec) * c_.rate / 1e6, double(written_));
+    }
+    void Locked(const std::function<void()>& f) override
+    {
+        LoopLock g;
+        f();
+    }
+
+private:
+    // Runs on the main loop's thread (or with its lock held): the output side of this channel.
+    void Fill(size_t)
+    {
+        if (c_.state.load(std::memory_order_acquire) != ACTIVE_PLAYING)
+            return;
+        const size_t frameBytes = size_t(c_.chans) * 4;
+        // the server asks once for what it wants; a write block may be smaller, so keep writing
+        for (size_t want = pa_stream_writable_size(s_); want >= frameBytes && want != size_t(-1);
+             want = pa_stream_writable_size(s_)) {
+            void* data = nullptr;
+            size_t bytes = want;
+            if (pa_stream_begin_write(s_, &data, &bytes) < 0 || !data || bytes < frameBytes)
+                return;
+            const int frames = int(bytes / frameBytes);
+            Render(c_, static_cast<float*>(data), frames);
+            if (pa_stream_write(s_, data, size_t(frames) * frameBytes, nullptr, 0, PA_SEEK_RELATIVE) < 0)
+                return;
+            written_ += frames;
+        }
+    }
+    Chan& c_;
+    pa_stream* s_ = nullptr;
+    bool ok_ = false;
+    int64_t written_ = 0;  // frames since the last flush; under the loop's lock
+};
+
+void SinkList(pa_context*, const pa_sink_info* i, int eol, void* out)
+{
+    if (!eol && i)
+        static_cast<std::vector<PulseDevice>*>(out)->push_back({i->name, i->description ? i->description : i->name});
+    pa_threaded_mainloop_signal(server().loop, 0);
+}
+
+}  // namespace
+
+bool PulseConnect()
+{
+    Server& s = server();
+    std::lock_guard<std::mutex> g(s.lock);
+    if (s.ctx) {
+        LoopLock l;
+        if (pa_context_get_state(s.ctx) == PA_CONTEXT_READY)
+            return true;
+    }
+    if (s.loop) {  // a dead connection: start again
+        pa_threaded_mainloop_stop(s.loop);
+        pa_context_unref(s.ctx);
+        pa_threaded_mainloop_free(s.loop);
+        s.ctx = nullptr;
+        s.loop = nullptr;
+    }
+    s.loop = pa_threaded_mainloop_new();
+    s.ctx = pa_context_new(pa_threaded_mainloop_get_api(s.loop), "Tavix");
+    pa_context_set_state_callback(s.ctx, ContextState, nullptr);
+    if (pa_context_connect(s.ctx, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0 || pa_threaded_mainloop_start(s.loop) < 0) {
+        pa_context_unref(s.ctx);
+        pa_threaded_mainloop_free(s.loop);
+        s.ctx = nullptr;
+        s.loop = nullptr;
+        return false;
+    }
+    LoopLock l;
+    for (;;) {
+        const pa_context_state_t st = pa_context_get_state(s.ctx);
+        if (st == PA_CONTEXT_READY)
+            return true;
+        if (!PA_CONTEXT_IS_GOOD(st))
+            return false;
+        pa_threaded_mainloop_wait(s.loop);
+    }
+}
+
+std::vector<PulseDevice> PulseSinks()
+{
+    std::vector<PulseDevice> out;
+    if (!server().ctx)
+        return out;
+    LoopLock l;
+    WaitOp(pa_context_get_sink_info_list(server().ctx, SinkList, &out), 0);
+    return out;
+}
+
+bool PulseDefaultSpec(int* rate, int* chans)
+{
+    if (!server().ctx)
+        return false;
+    LoopLock l;
+    struct R {
+        int rate = 0, chans = 0;
+    } r;
+    WaitOp(pa_context_get_server_info(
+               server().ctx,
+               [](pa_context*, const pa_server_info* i, void* p) {
+                   if (i) {
+                       static_cast<R*>(p)->rate = int(i->sample_spec.rate);
+                       static_cast<R*>(p)->chans = i->sample_spec.channels;
+                   }
+                   pa_threaded_mainloop_signal(server().loop, 0);
+               },
+               &r),
+           0);
+    *rate = r.rate;
+    *chans = r.chans;
+    return r.rate > 0;
+}
+
+std::unique_ptr<Sink> MakePulseSink(Chan& c, int device)
+{
+    if (!PulseConnect())
+        return nullptr;
+    std::string name;
+    if (device >= 2) {
+        const std::vector<PulseDevice> sinks = PulseSinks();
+        if (size_t(device - 2) >= sinks.size())
+            return nullptr;
+        name = sinks[device - 2].name;
+    }
+    auto sink = std::make_unique<PulseSink>(c, name.empty() ? nullptr : name.c_str());
+    if (!sink->ok())
+        return nullptr;
+    return sink;
+}
+
+}  // namespace audio::detail

@@ -1,0 +1,112 @@
+// The path of one sample from a file to the speaker:
+//   decoder (src_*.cpp) on the channel's worker -> Chan::ring (lock-free)
+//   -> Render on the output thread: Pull (ring, mixer or callback) -> RunChain (equaliser, DSP)
+//   -> ApplyVolume -> history (for data reads of what is heard) -> the sink (out_*.cpp) -> device.
+// Everything here runs on output threads: no lock, no allocation, no I/O.
+#include "engine/audio/internal.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace audio::detail {
+
+namespace {
+// Marks this thread inside a channel so that a chain swap or a detach waits for it to leave.
+struct Inside {
+    explicit Inside(std::atomic<uint64_t>& e) : e_(e) { e_.fetch_add(1, std::memory_order_acq_rel); }
+    ~Inside() { e_.fetch_add(1, std::memory_order_acq_rel); }
+    std::atomic<uint64_t>& e_;
+};
+}  // namespace
+
+int Pull(Chan& c, float* out, int frames)
+{
+    if (c.kind == Kind::Mixer)
+        return MixerPull(c, out, frames);
+    // A seek published new data: drop what came before and restart the position count there.
+    const uint32_t gen = c.flushGen.load(std::memory_order_acquire);
+    if (gen != c.flushSeen.load(std::memory_order_relaxed)) {
+        c.ring.SkipTo(c.flushAt.load(std::memory_order_acquire));
+        c.base.store(c.flushBase.load(std::memory_order_relaxed), std::memory_order_relaxed);
+        c.consumed.store(0, std::memory_order_relaxed);
+        c.ended.store(false, std::memory_order_relaxed);
+        c.flushSeen.store(gen, std::memory_order_release);
+    }
+    const int n = int(c.ring.Read(out, size_t(frames) * c.chans)) / c.chans;
+    c.consumed.fetch_add(n, std::memory_order_relaxed);
+    if (c.workerSleeping.load() && c.ring.Fill() < c.ring.Capacity() / 2)
+        WakeWorker(c);
+    return n;
+}
+
+void RunChain(Chan& c, float* buf, int frames)
+{
+    const Chain* chain = c.chain.load(std::memory_order_acquire);
+    if (!chain)
+        return;
+    for (const ChainEntry& e : chain->entries) {
+        if (e.fx)
+            e.fx->Process(buf, frames, c.chans, c.rate);
+        else if (e.proc)
+            e.proc(e.handle, c.handle, buf, DWORD(frames) * c.chans * sizeof(float), e.user);
+    }
+}
+
+void ApplyVolume(Chan& c, float* buf, int frames)
+{
+    const float target = c.volume.load(std::memory_order_relaxed);
+    const float from = c.rtVolume;
+    if (from == target && target == 1.0f)
+        return;
+    const int n = frames * c.chans;
+    if (from == target) {
+        for (int i = 0; i < n; ++i)
+            buf[i] *= target;
+        return;
+    }
+    // a ramp over the block: a volume step never clicks
+    const float step = (target - from) / float(std::max(frames, 1));
+    float v = from;
+    for (int f = 0; f < frames; ++f, v += step)
+        for (int ch = 0; ch < c.chans; ++ch)
+            buf[f * c.chans + ch] *= v;
+    c.rtVolume = target;
+}
+
+int Render(Chan& c, float* out, int frames)
+{
+    Inside inside(c.epoch);
+    int got = 0;
+    if (c.state.load(std::memory_order_acquire) == ACTIVE_PLAYING) {
+        got = Pull(c, out, frames);
+        if (got > 0) {
+            RunChain(c, out, got);
+            ApplyVolume(c, out, got);
+        }
+        if (got < frames && c.kind != Kind::Mixer && c.eof.load(std::memory_order_acquire) && c.ring.Fill() == 0)
+            c.ended.store(true, std::memory_order_release);
+    }
+    // silence appended after the last real frame: it is in the output's latency but was never consumed
+    if (got == frames)
+        c.pad.store(0, std::memory_order_relaxed);
+    else if (got > 0)
+        c.pad.store(frames - got, std::memory_order_relaxed);
+    else
+        c.pad.fetch_add(frames, std::memory_order_relaxed);
+    std::memset(out + size_t(got) * c.chans, 0, size_t(frames - got) * c.chans * sizeof(float));
+    // keep what is about to be heard for data reads
+    if (c.hist) {
+        uint64_t w = c.histWritten.load(std::memory_order_relaxed);
+        const size_t total = size_t(frames) * c.chans, cap = c.histFrames * c.chans;
+        size_t at = size_t((w * c.chans) % cap);
+        for (size_t i = 0; i < total; ++i) {
+            c.hist[at].store(out[i], std::memory_order_relaxed);
+            if (++at == cap)
+                at = 0;
+        }
+        c.histWritten.store(w + frames, std::memory_order_release);
+    }
+    return got;
+}
+
+}  // namespace audio::detail

@@ -1,0 +1,477 @@
+// FFmpeg source: every format it decodes, from files and from addresses (file, http, https).
+// Addresses: a protocol whitelist, connect and read time limits, ICY titles, and a playlist at an
+// address followed only to its http(s) entries.
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/opt.h>
+#include <libswresample/swresample.h>
+}
+
+#include "engine/audio/internal.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+
+namespace audio::detail {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::string LowerAscii(std::string s)
+{
+    for (char& c : s)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+bool StartsWithNoCase(const std::string& s, const char* prefix)
+{
+    return LowerAscii(s.substr(0, std::strlen(prefix))) == prefix;
+}
+
+// Cuts a network wait short: at the deadline, or when the source is being stopped.
+struct Interrupt {
+    std::atomic<bool> abort{false};
+    std::atomic<int64_t> deadlineNs{0};  // 0: none
+    static int Check(void* p)
+    {
+        auto* self = static_cast<Interrupt*>(p);
+        if (self->abort.load())
+            return 1;
+        const int64_t d = self->deadlineNs.load();
+        return d && Clock::now().time_since_epoch().count() > d;
+    }
+    void Arm(DWORD ms) { deadlineNs.store(ms ? (Clock::now() + std::chrono::milliseconds(ms)).time_since_epoch().count() : 0); }
+};
+
+class FFmpegSource : public Source {
+public:
+    ~FFmpegSource() override
+    {
+        swr_free(&swr_);
+        av_frame_free(&frame_);
+        av_packet_free(&pkt_);
+        avcodec_free_context(&dec_);
+        avformat_close_input(&fmt_);
+    }
+
+    int Open(const std::string& location, const char* whitelist, bool network)
+    {
+        network_ = network;
+        const DWORD timeoutMs = std::max<DWORD>(Config(CONFIG_NET_TIMEOUT), 100);
+        fmt_ = avformat_alloc_context();
+        fmt_->interrupt_callback = {&Interrupt::Check, &intr_};
+        AVDictionary* opts = nullptr;
+        av_dict_set(&opts, "protocol_whitelist", whitelist, 0);
+        if (network) {
+            const std::string us = std::to_string(uint64_t(timeoutMs) * 1000);
+            av_dict_set(&opts, "timeout", us.c_str(), 0);
+            av_dict_set(&opts, "rw_timeout", us.c_str(), 0);
+            av_dict_set(&opts, "icy", "1", 0);
+            av_dict_set(&opts, "user_agent", "Tavix", 0);
+            av_dict_set(&opts, "reconnect", "0", 0);
+            intr_.Arm(timeoutMs * 2);  // the whole open: connect, headers, probing
+        }
+        int r = avformat_open_input(&fmt_, location.c_str(), nullptr, &opts);
+        av_dict_free(&opts);
+        if (r < 0) {
+            // avformat_open_input frees the context on failure
+            return network ? (intr_.deadlineNs.load() && Interrupt::Check(&intr_) ? ERROR_TIMEOUT : ERROR_FILEOPEN)
+                           : (r == AVERROR(ENOENT) || r == AVERROR(EACCES) || r == AVERROR(EISDIR) ? ERROR_FILEOPEN : ERROR_FILEFORM);
+        }
+        if (network)
+            fmt_->probesize = 256 * 1024;
+        if (avformat_find_stream_info(fmt_, nullptr) < 0)
+            return network && Interrupt::Check(&intr_) ? ERROR_TIMEOUT : ERROR_FILEFORM;
+        const AVCodec* codec = nullptr;
+        idx_ = av_find_best_stream(fmt_, AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
+        if (idx_ < 0 || !codec)
+            return idx_ == AVERROR_DECODER_NOT_FOUND ? ERROR_CODEC : ERROR_FILEFORM;
+        st_ = fmt_->streams[idx_];
+        dec_ = avcodec_alloc_context3(codec);
+        if (!dec_ || avcodec_parameters_to_context(dec_, st_->codecpar) < 0)
+            return ERROR_MEM;
+        dec_->thread_count = 1;
+        if (avcodec_open2(dec_, codec, nullptr) < 0)
+            return ERROR_CODEC;
+        if (dec_->sample_rate <= 0 || dec_->ch_layout.nb_channels <= 0)
+            return ERROR_FORMAT;
+        rate = dec_->sample_rate;
+        chans = std::min(dec_->ch_layout.nb_channels, kMaxChans);
+        codec_ = codec->name;
+        Source::codec = codec->name;
+        ctype = CTYPE_STREAM_FFMPEG;
+        origres = dec_->bits_per_raw_sample > 0 ? DWORD(dec_->bits_per_raw_sample)
+                                                : DWORD(av_get_bytes_per_sample(dec_->sample_fmt) * 8);
+        frame_ = av_frame_alloc();
+        pkt_ = av_packet_alloc();
+        startPts_ = st_->start_time != AV_NOPTS_VALUE ? st_->start_time : 0;
+        if (st_->duration != AV_NOPTS_VALUE && st_->duration > 0)
+            length_ = av_rescale_q(st_->duration, st_->time_base, AVRational{1, rate});
+        else if (fmt_->duration != AV_NOPTS_VALUE && fmt_->duration > 0 && !(network && !(fmt_->pb && fmt_->pb->seekable)))
+            length_ = av_rescale(fmt_->duration, rate, AV_TIME_BASE);
+        if (network && !(fmt_->pb && (fmt_->pb->seekable & AVIO_SEEKABLE_NORMAL)))
+            length_ = -1;  // a live stream has no length
+        fileSize_ = fmt_->pb ? avio_size(fmt_->pb) : -1;
+        mp4_ = std::strstr(fmt_->iformat->name, "mp4") != nullptr;
+        intr_.Arm(0);
+        return ERROR_OK;
+    }
+
+    int Read(float* dst, int frames) override
+    {
+        int got = 0;
+        while (got < frames) {
+            if (pendingAt_ < pendingFrames_) {
+                const int n = std::min(frames - got, pendingFrames_ - pendingAt_);
+                std::memcpy(dst + size_t(got) * chans, pending_.data() + size_t(pendingAt_) * chans, size_t(n) * chans * sizeof(float));
+                pendingAt_ += n;
+                got += n;
+                continue;
+            }
+            const int r = DecodeMore();
+            if (r <= 0) {
+                if (got)
+                    return got;
+                return r;
+            }
+        }
+        return got;
+    }
+
+    bool Seek(int64_t frame) override
+    {
+        if (!fmt_->pb || !(fmt_->pb->seekable & AVIO_SEEKABLE_NORMAL))
+            return false;
+        if (length_ >= 0 && frame > length_)
+            return false;
+        const int64_t ts = startPts_ + av_rescale_q(frame, AVRational{1, rate}, st_->time_base);
+        if (av_seek_frame(fmt_, idx_, ts, AVSEEK_FLAG_BACKWARD) < 0 && av_seek_frame(fmt_, idx_, ts, AVSEEK_FLAG_ANY) < 0)
+            return false;
+        avcodec_flush_buffers(dec_);
+        pendingAt_ = pendingFrames_ = 0;
+        draining_ = ended_ = false;
+        target_ = frame;  // decoded frames before it are dropped: the position is exact
+        return true;
+    }
+
+    int64_t Length() const override { return length_; }
+    int64_t FileSize() const override { return fileSize_; }
+    int64_t FilePos() const override { return filePos_.load(); }
+
+    bool Tags(DWORD kind, std::string* block) override
+    {
+        if (kind == TAG_MP4 && mp4_) {
+            for (const AVDictionary* d : {static_cast<const AVDictionary*>(fmt_->metadata), static_cast<const AVDictionary*>(st_->metadata)}) {
+                const AVDictionaryEntry* e = nullptr;
+                while ((e = av_dict_get(d, "", e, AV_DICT_IGNORE_SUFFIX)))
+                    block->append(e->key).append("=").append(e->value).push_back('\0');
+            }
+            return true;  // ends with the terminating empty string of c_str()
+        }
+        if ((kind == TAG_META || kind == TAG_ICY) && network_) {
+            std::lock_guard<std::mutex> g(icyLock_);
+            const std::string& s = kind == TAG_META ? icyTitle_ : icyHeaders_;
+            if (s.empty())
+                return false;
+            if (kind == TAG_META) {
+                *block = s;
+                return true;
+            }
+            for (size_t at = 0; at < s.size();) {  // header lines become strings
+                size_t nl = s.find('\n', at);
+                if (nl == std::string::npos)
+                    nl = s.size();
+                std::string line = s.substr(at, nl - at);
+                if (!line.empty() && line.back() == '\r')
+                    line.pop_back();
+                if (!line.empty())
+                    block->append(line).push_back('\0');
+                at = nl + 1;
+            }
+            return true;
+        }
+        return false;
+    }
+
+    void Abort() override { intr_.abort.store(true); }
+
+private:
+    // Decodes one more frame into pending_: >0 frames, 0 at the end, -1 on error.
+    int DecodeMore()
+    {
+        for (;;) {
+            int r = avcodec_receive_frame(dec_, frame_);
+            if (r == 0) {
+                const int n = Convert();
+                av_frame_unref(frame_);
+                if (n < 0)
+                    return -1;
+                if (n > 0)
+                    return n;
+                continue;
+            }
+            if (r == AVERROR_EOF)
+                return ended_ = true, 0;
+            if (r != AVERROR(EAGAIN))
+                return -1;
+            if (draining_)
+                return ended_ = true, 0;
+            if (network_)
+                intr_.Arm(std::max<DWORD>(Config(CONFIG_NET_TIMEOUT), 100));
+            r = av_read_frame(fmt_, pkt_);
+            if (network_) {
+                intr_.Arm(0);
+                PollIcy();
+            }
+            if (r == AVERROR(EAGAIN))
+                return kWouldBlock;
+            if (r < 0) {
+                if (r != AVERROR_EOF && network_)
+                    return -1;  // a stalled or broken connection
+                draining_ = true;
+                avcodec_send_packet(dec_, nullptr);
+                continue;
+            }
+            if (fmt_->pb)
+                filePos_.store(avio_tell(fmt_->pb));
+            if (pkt_->stream_index == idx_)
+                avcodec_send_packet(dec_, pkt_);  // a broken packet is skipped
+            av_packet_unref(pkt_);
+        }
+    }
+
+    // Converts frame_ into pending_ (interleaved float, native rate), dropping what lies before target_.
+    int Convert()
+    {
+        const int inChans = frame_->ch_layout.nb_channels;
+        if (!swr_ || frame_->format != swrFmt_ || frame_->sample_rate != swrRate_ || inChans != swrChans_) {
+            swr_free(&swr_);
+            AVChannelLayout out{};
+            if (inChans <= kMaxChans)
+                av_channel_layout_copy(&out, &frame_->ch_layout);
+            else
+                av_channel_layout_default(&out, chans);
+            if (swr_alloc_set_opts2(&swr_, &out, AV_SAMPLE_FMT_FLT, rate, &frame_->ch_layout, AVSampleFormat(frame_->format),
+                                    frame_->sample_rate, 0, nullptr) < 0
+                || swr_init(swr_) < 0) {
+                av_channel_layout_uninit(&out);
+                return -1;
+            }
+            av_channel_layout_uninit(&out);
+            swrFmt_ = frame_->format;
+            swrRate_ = frame_->sample_rate;
+            swrChans_ = inChans;
+        }
+        const int cap = swr_get_out_samples(swr_, frame_->nb_samples);
+        pending_.resize(size_t(std::max(cap, 1)) * chans);
+        uint8_t* out = reinterpret_cast<uint8_t*>(pending_.data());
+        const int n = swr_convert(swr_, &out, cap, const_cast<const uint8_t**>(frame_->extended_data), frame_->nb_samples);
+        if (n < 0)
+            return -1;
+        pendingAt_ = 0;
+        pendingFrames_ = n;
+        if (target_ >= 0) {
+            const int64_t pts = frame_->best_effort_timestamp;
+            if (pts != AV_NOPTS_VALUE) {
+                const int64_t start = av_rescale_q(pts - startPts_, st_->time_base, AVRational{1, rate});
+                const int64_t skip = target_ - start;
+                if (skip >= n)
+                    return pendingFrames_ = 0, 0;
+                if (skip > 0)
+                    pendingAt_ = int(skip);
+            }
+            target_ = -1;
+        }
+        return pendingFrames_ - pendingAt_;
+    }
+
+    void PollIcy()
+    {
+        if (++icyTick_ % 8)
+            return;
+        uint8_t* meta = nullptr;
+        uint8_t* headers = nullptr;
+        av_opt_get(fmt_->pb, "icy_metadata_packet", AV_OPT_SEARCH_CHILDREN, &meta);
+        if (icyHeadersOnce_ == false)
+            av_opt_get(fmt_->pb, "icy_metadata_headers", AV_OPT_SEARCH_CHILDREN, &headers);
+        std::lock_guard<std::mutex> g(icyLock_);
+        if (meta && *meta)
+            icyTitle_ = reinterpret_cast<char*>(meta);
+        if (headers && *headers) {
+            icyHeaders_ = reinterpret_cast<char*>(headers);
+            icyHeadersOnce_ = true;
+        }
+        av_free(meta);
+        av_free(headers);
+    }
+
+public:
+    void PollIcyNow()
+    {
+        icyTick_ = 7;
+        PollIcy();
+    }
+
+private:
+    AVFormatContext* fmt_ = nullptr;
+    AVStream* st_ = nullptr;
+    AVCodecContext* dec_ = nullptr;
+    AVFrame* frame_ = nullptr;
+    AVPacket* pkt_ = nullptr;
+    SwrContext* swr_ = nullptr;
+    int swrFmt_ = -1, swrRate_ = 0, swrChans_ = 0;
+    int idx_ = -1;
+    int64_t startPts_ = 0;
+    int64_t length_ = -1;
+    int64_t fileSize_ = -1;
+    std::atomic<int64_t> filePos_{0};
+    int64_t target_ = -1;
+    std::vector<float> pending_;
+    int pendingAt_ = 0, pendingFrames_ = 0;
+    bool draining_ = false, ended_ = false;
+    bool network_ = false, mp4_ = false;
+    std::string codec_;
+    Interrupt intr_;
+    std::mutex icyLock_;
+    std::string icyTitle_, icyHeaders_;
+    bool icyHeadersOnce_ = false;
+    unsigned icyTick_ = 0;
+};
+
+// Playlist detection and parsing: only http(s) entries are ever followed.
+bool IsHttp(const std::string& u) { return StartsWithNoCase(u, "http://") || StartsWithNoCase(u, "https://"); }
+
+std::vector<std::string> PlaylistEntries(const std::string& text)
+{
+    std::vector<std::string> out;
+    const bool pls = LowerAscii(text.substr(0, 64)).find("[playlist]") != std::string::npos;
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t nl = text.find_first_of("\r\n", at);
+        if (nl == std::string::npos)
+            nl = text.size();
+        std::string line = text.substr(at, nl - at);
+        at = nl + 1;
+        const size_t b = line.find_first_not_of(" \t");
+        if (b == std::string::npos)
+            continue;
+        line = line.substr(b, line.find_last_not_of(" \t") - b + 1);
+        if (pls) {
+            if (!StartsWithNoCase(line, "file"))
+                continue;
+            const size_t eq = line.find('=');
+            if (eq == std::string::npos)
+                continue;
+            out.push_back(line.substr(eq + 1));
+        } else if (line[0] != '#') {
+            out.push_back(line);
+        }
+    }
+    return out;
+}
+
+// Reads the start of an address: a playlist's text (true) or audio (false).
+bool FetchPlaylist(const std::string& url, std::string* text, int* error)
+{
+    Interrupt intr;
+    const DWORD timeoutMs = std::max<DWORD>(Config(CONFIG_NET_TIMEOUT), 100);
+    intr.Arm(timeoutMs * 2);
+    AVIOInterruptCB cb{&Interrupt::Check, &intr};
+    AVDictionary* opts = nullptr;
+    const std::string us = std::to_string(uint64_t(timeoutMs) * 1000);
+    av_dict_set(&opts, "timeout", us.c_str(), 0);
+    av_dict_set(&opts, "rw_timeout", us.c_str(), 0);
+    av_dict_set(&opts, "user_agent", "Tavix", 0);
+    AVIOContext* io = nullptr;
+    const int r = avio_open2(&io, url.c_str(), AVIO_FLAG_READ, &cb, &opts);
+    av_dict_free(&opts);
+    if (r < 0) {
+        *error = Interrupt::Check(&intr) ? ERROR_TIMEOUT : ERROR_FILEOPEN;
+        return false;
+    }
+    uint8_t* mime = nullptr;
+    av_opt_get(io, "mime_type", AV_OPT_SEARCH_CHILDREN, &mime);
+    const std::string type = mime ? LowerAscii(reinterpret_cast<char*>(mime)) : std::string();
+    av_free(mime);
+    std::string head(4096, '\0');
+    int n = avio_read_partial(io, reinterpret_cast<unsigned char*>(head.data()), int(head.size()));
+    head.resize(n > 0 ? size_t(n) : 0);
+    const std::string lower = LowerAscii(head.substr(0, 512));
+    std::string path = LowerAscii(url.substr(0, url.find_first_of("?#")));
+    auto ends = [&path](const char* e) { return path.size() >= std::strlen(e) && path.compare(path.size() - std::strlen(e), std::string::npos, e) == 0; };
+    const bool hls = lower.find("#ext-x-") != std::string::npos;
+    bool playlist = !hls
+        && (type.find("scpls") != std::string::npos || type.find("mpegurl") != std::string::npos
+            || lower.rfind("[playlist]", 0) == 0 || lower.rfind("#extm3u", 0) == 0 || ends(".pls") || ends(".m3u"));
+    if (playlist) {
+        while (head.size() < 65536) {  // a playlist is small; anything larger is no playlist
+            unsigned char more[4096];
+            n = avio_read(io, more, sizeof more);
+            if (n <= 0)
+                break;
+            head.append(reinterpret_cast<char*>(more), size_t(n));
+        }
+        if (head.find('\0') != std::string::npos)
+            playlist = false;  // binary: audio after all
+    }
+    avio_closep(&io);
+    if (playlist)
+        *text = head;
+    return playlist;
+}
+
+}  // namespace
+
+std::unique_ptr<Source> OpenFFmpegFile(const std::string& path, int* error)
+{
+    auto src = std::make_unique<FFmpegSource>();
+    // "file:" names the protocol so that a path containing ':' is never taken for another one
+    *error = src->Open("file:" + path, "file", false);
+    return *error == ERROR_OK ? std::move(src) : nullptr;
+}
+
+std::unique_ptr<Source> OpenFFmpegUrl(const std::string& url, int* error)
+{
+    if (StartsWithNoCase(url, "file://")) {
+        auto src = std::make_unique<FFmpegSource>();
+        *error = src->Open(url, "file", false);
+        return *error == ERROR_OK ? std::move(src) : nullptr;
+    }
+    std::string target = url;
+    for (int depth = 0; depth < 4; ++depth) {
+        if (!IsHttp(target)) {
+            *error = ERROR_FILEOPEN;  // only file, http and https addresses; playlists lead only to http(s)
+            return nullptr;
+        }
+        std::string text;
+        if (Config(CONFIG_NET_PLAYLIST) && FetchPlaylist(target, &text, error)) {
+            std::string next;
+            for (const std::string& e : PlaylistEntries(text))
+                if (IsHttp(e)) {
+                    next = e;
+                    break;
+                }
+            if (next.empty()) {
+                *error = ERROR_FILEFORM;
+                return nullptr;
+            }
+            target = next;
+            continue;
+        }
+        if (*error == ERROR_TIMEOUT)
+            return nullptr;
+        auto src = std::make_unique<FFmpegSource>();
+        *error = src->Open(target, "http,https,tcp,tls", true);
+        if (*error != ERROR_OK)
+            return nullptr;
+        src->PollIcyNow();
+        return src;
+    }
+    *error = ERROR_FILEFORM;
+    return nullptr;
+}
+
+}  // namespace audio::detail

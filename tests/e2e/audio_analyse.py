@@ -1,0 +1,79 @@
+#!/usr/bin/env python3
+"""Reads raw float32 stereo recordings (parec) or WAV files and reports levels and pitch.
+
+usage: audio_analyse.py FILE windows [--rate R] [--win SECONDS]   -> one line per window: start rms_db freq
+       audio_analyse.py FILE tone START END [--rate R]            -> rms_db and frequency of a span
+"""
+import math
+import struct
+import sys
+
+
+def load(path, rate):
+    data = open(path, 'rb').read()
+    chans = 2
+    if data[:4] == b'RIFF':
+        # walk the chunks: fmt then data
+        pos, fmt = 12, None
+        while pos + 8 <= len(data):
+            cid, size = data[pos:pos + 4], struct.unpack('<I', data[pos + 4:pos + 8])[0]
+            if cid == b'fmt ':
+                tag, chans, rate = struct.unpack('<HHI', data[pos + 8:pos + 16])
+                bits = struct.unpack('<H', data[pos + 22:pos + 24])[0]
+                fmt = (tag, bits)
+            elif cid == b'data':
+                body = data[pos + 8:pos + 8 + size]
+                break
+            pos += 8 + size + (size & 1)
+        tag, bits = fmt
+        if tag == 3:
+            samples = struct.unpack('<%df' % (len(body) // 4), body[:len(body) // 4 * 4])
+        else:
+            samples = [v / 32768.0 for v in struct.unpack('<%dh' % (len(body) // 2), body[:len(body) // 2 * 2])]
+    else:
+        samples = struct.unpack('<%df' % (len(data) // 4), data[:len(data) // 4 * 4])
+    mono = [samples[i] for i in range(0, len(samples) - chans + 1, chans)]
+    return mono, rate
+
+
+def rms_db(xs):
+    if not xs:
+        return -200.0
+    r = math.sqrt(sum(x * x for x in xs) / len(xs))
+    return 20 * math.log10(r) if r > 0 else -200.0
+
+
+def freq(xs, rate):
+    # rising zero crossings with linear interpolation
+    cross = []
+    for i in range(1, len(xs)):
+        if xs[i - 1] < 0 <= xs[i]:
+            d = xs[i] - xs[i - 1]
+            cross.append(i - 1 + (-xs[i - 1] / d if d else 0))
+    if len(cross) < 3:
+        return 0.0
+    return (len(cross) - 1) * rate / (cross[-1] - cross[0])
+
+
+def main():
+    path, mode = sys.argv[1], sys.argv[2]
+    args = sys.argv[3:]
+    rate = 44100
+    win = 0.05
+    if '--rate' in args:
+        rate = int(args[args.index('--rate') + 1])
+    if '--win' in args:
+        win = float(args[args.index('--win') + 1])
+    mono, rate = load(path, rate)
+    if mode == 'windows':
+        n = int(win * rate)
+        for i in range(0, len(mono) - n + 1, n):
+            w = mono[i:i + n]
+            print('%.3f %.1f %.1f' % (i / rate, rms_db(w), freq(w, rate)))
+    elif mode == 'tone':
+        a, b = float(args[0]), float(args[1])
+        w = mono[int(a * rate):int(b * rate)]
+        print('%.2f %.1f' % (rms_db(w), freq(w, rate)))
+
+
+main()
