@@ -237,9 +237,11 @@ bool LoadPlaylist(ListState& s, ListHost& h)
             continue;
         }
         controls::ListItem* row = list.Add();
-        row->Caption = DisplayNameFor(s, h, line);
+        const bool hasInfo = i > 0 && startsHash(lines[i - 1]);
+        if (!hasInfo || modNames)  // else the "#EXTINF:" title is the caption
+            row->Caption = DisplayNameFor(s, h, line);
         row->SubItems = QStringList{line, {}, {}, {}, {}, {}, {}};
-        if (i > 0 && startsHash(lines[i - 1])) {
+        if (hasInfo) {
             const QString& inf = lines[i - 1];
             const qsizetype comma = inf.indexOf(u',');  // 0-based; 8 is right after "#EXTINF:"
             QString title;
