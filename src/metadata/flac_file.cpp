@@ -1,5 +1,6 @@
 #include "metadata/flac_file.h"
 
+#include "metadata/tag_access.h"
 #include "metadata/vorbis_comment.h"
 #include "platform/codepage.h"
 #include "platform/safe_file.h"
@@ -127,7 +128,7 @@ bool TFLACfile::ReadFromFile(const QString& pathIn)
                     bool known = false;
                     for (int k = 0; k < 7 && !known; ++k) {
                         if (f.name == kNames[k]) {
-                            *fields[k] = QString::fromUtf8(TrimTagBytes(f.value));
+                            *fields[k] = QString::fromUtf8(TrimBytes(f.value));
                             known = true;
                         }
                     }
@@ -153,7 +154,7 @@ bool TFLACfile::ReadFromFile(const QString& pathIn)
                     ok = take32(len) && len <= bodySize - p;
                 }
                 if (ok) {
-                    pic.Description = QString::fromUtf8(TrimTagBytes(body.mid(p, len)));
+                    pic.Description = QString::fromUtf8(TrimBytes(body.mid(p, len)));
                     p += len;
                     ok = take32(pic.Width) && take32(pic.Height) && take32(pic.ColorDepth) && take32(pic.Colors) &&
                          take32(pic.DataLength) && pic.DataLength <= bodySize - p;

@@ -1,5 +1,7 @@
 #include "metadata/mp4_tag.h"
 
+#include "metadata/tag_access.h"
+
 #include <QFile>
 #include <QtEndian>
 
@@ -162,6 +164,12 @@ QStringList MP4TextItems(const TMP4Tag& tag)
             if (total > 0)
                 v += u'/' + QString::number(total);
             out << (atom->AtomID == "trkn" ? QStringLiteral("Track=") : QStringLiteral("Disc=")) + v;
+        }
+        if (atom->AtomID == "gnre" && p.size() >= 2) {
+            // The ID3v1 genre number plus one.
+            const QString genre = GenreName(int(qFromBigEndian<quint16>(b)) - 1);
+            if (!genre.isEmpty())
+                out << QStringLiteral("Genre=") + genre;
         }
         if (atom->AtomID == "----" && atom->NameAtom.Content.size() > 4 && (data.DataType & 0xFFFFFF) == 1)
             out << QString::fromUtf8(atom->NameAtom.Content.mid(4)) + u'=' + QString::fromUtf8(p);

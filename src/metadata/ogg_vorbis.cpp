@@ -1,6 +1,7 @@
 #include "metadata/ogg_vorbis.h"
 
 #include "metadata/ogg_page.h"
+#include "metadata/tag_access.h"
 #include "metadata/vorbis_comment.h"
 #include "platform/codepage.h"
 #include "platform/safe_file.h"
@@ -73,7 +74,7 @@ void TakeComment(const QByteArray& raw, FileInfo& info)
             info.vendor = platform::DecodeAnsi(f.trimmed);
         return;
     }
-    const QString value = TrimTagText(QString::fromUtf8(TrimTagBytes(f.value)));
+    const QString value = TrimText(QString::fromUtf8(TrimBytes(f.value)));
     for (int k = 0; k < kKnownCount; ++k) {
         if (f.name == kNames[k]) {
             info.values[k] = value;

@@ -1,6 +1,7 @@
 #include "metadata/vorbis_comment.h"
 
 #include "metadata/ansi_string_stream.h"
+#include "metadata/tag_access.h"
 #include "platform/codepage.h"
 
 #include <QtEndian>
@@ -20,26 +21,6 @@ void WriteLe32(TAnsiStringStream& s, quint32 v)
     s.Write(b, 4);
 }
 }  // namespace
-
-QByteArray TrimTagBytes(const QByteArray& bytes)
-{
-    qsizetype a = 0, b = bytes.size();
-    while (a < b && uchar(bytes[a]) <= 0x20)
-        ++a;
-    while (b > a && uchar(bytes[b - 1]) <= 0x20)
-        --b;
-    return bytes.mid(a, b - a);
-}
-
-QString TrimTagText(const QString& text)
-{
-    qsizetype a = 0, b = text.size();
-    while (a < b && text[a].unicode() <= 0x20)
-        ++a;
-    while (b > a && text[b - 1].unicode() <= 0x20)
-        --b;
-    return text.mid(a, b - a);
-}
 
 QByteArray UpperAscii(const QByteArray& bytes)
 {
@@ -87,7 +68,7 @@ bool ParseVorbisComments(const QByteArray& data, qint64 offset, VorbisCommentLis
 VorbisCommentField SplitVorbisComment(const QByteArray& raw)
 {
     VorbisCommentField f;
-    f.trimmed = TrimTagBytes(raw);
+    f.trimmed = TrimBytes(raw);
     const qsizetype eq = f.trimmed.indexOf('=');
     f.hasEquals = eq >= 0;
     if (f.hasEquals) {
@@ -117,7 +98,7 @@ QByteArray BuildVorbisComments(const QByteArray& vendor,
 {
     std::vector<QByteArray> items;
     for (const auto& [name, value] : known) {
-        const QString v = TrimTagText(value);
+        const QString v = TrimText(value);
         if (!v.isEmpty())
             items.push_back(name + '=' + v.toUtf8());
     }

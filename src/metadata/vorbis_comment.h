@@ -10,10 +10,6 @@
 
 namespace metadata {
 
-// Bytes up to 0x20 removed at both ends, as the tag readers trim raw comment text.
-QByteArray TrimTagBytes(const QByteArray& bytes);
-// The same rule on decoded text (characters up to U+0020).
-QString TrimTagText(const QString& text);
 // Letters a-z made upper case; nothing else changes.
 QByteArray UpperAscii(const QByteArray& bytes);
 

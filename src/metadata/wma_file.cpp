@@ -1,6 +1,7 @@
 #include "metadata/wma_file.h"
 
 #include "metadata/asf_header.h"
+#include "metadata/tag_access.h"
 #include "metadata/vorbis_comment.h"
 
 #include <QtEndian>
@@ -18,7 +19,7 @@ bool TWMAFile::ReadFromFile(const QString& path)
     Exists = true;
     for (const AsfAttribute& a : header.attributes) {
         if (a.place != AsfAttribute::ExtendedContent || a.type != WmtType::Binary ||
-            TrimTagText(a.name).compare(QLatin1String("WM/Picture"), Qt::CaseInsensitive) != 0)
+            TrimText(a.name).compare(QLatin1String("WM/Picture"), Qt::CaseInsensitive) != 0)
             continue;
         // Picture type (1 byte), data length (32 bits), MIME type and description, then the data.
         if (a.value.size() < 5)

@@ -95,4 +95,16 @@ TEST(Mp4TagTest, ResultCodesAndDamagedFiles)
     EXPECT_EQ(tag.LoadFromFile(dir.file("missing.m4a")), 4);
 }
 
+TEST(Mp4TagTest, NumericGenreGivesTheGenreName)
+{
+    TempDir dir;
+    const QString path = dir.file("g.m4a");
+    testsupport::WriteAll(path, Atom("ftyp", "M4A \0\0\0\0") +
+                                    Atom("moov", Atom("udta", Atom("meta", QByteArray(4, 0) +
+                                        Atom("ilst", Atom("gnre", Atom("data", QByteArray(8, 0) + QByteArray("\0\x09", 2))))))));
+    TMP4Tag tag;
+    ASSERT_EQ(tag.LoadFromFile(path), 0);
+    EXPECT_EQ(MP4TextItems(tag), QStringList{"Genre=Jazz"}) << "stored as the genre number plus one";
+}
+
 }  // namespace
