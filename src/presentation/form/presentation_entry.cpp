@@ -1,5 +1,14 @@
-// Entry points of the painted window called at start and close.
+// The painted window's glue: the back buffer, region painting and the layout, fed to the pure
+// painter (presentation/painter.h) through one plain state built from the window.
 #include "shell/form/main_form.h"
+
+#include "library/cue_sheet.h"
+#include "library/track_rows.h"
+#include "platform/runtime.h"
+#include "settings/form/options_form.h"
+
+#include <QFontMetricsF>
+#include <QGuiApplication>
 
 void TMainForm::ListVisPlugins() { Step("ListVisPlugins"); }
 void TMainForm::PickWallpaper() { Step("PickWallpaper"); }
@@ -7,19 +16,225 @@ void TMainForm::ApplyColourScheme() { Step("ApplyColourScheme"); }
 void TMainForm::SetupSpectrum() { Step("SetupSpectrum"); }
 void TMainForm::UpdateViewCaptions() { Step("UpdateViewCaptions"); }
 void TMainForm::pmFullScrClick(MenuItem*) { Step("pmFullScrClick"); }
-void TMainForm::pmDouble_Click(MenuItem*) { Step("pmDouble_Click"); }
+
+void TMainForm::pmDouble_Click(MenuItem*)
+{
+    Step("pmDouble_Click");
+    // The stored zoom step applies once the zoom command arrives; until then the design scale.
+    UiScale = 1.0f;
+    presentation::ApplyZoom(Geometry, UiScale, NormalClientHeight);
+    ScrollBarWidth = Geometry.ScrollBarWidth;
+    ComputeListMetrics();
+}
+
 void TMainForm::pmMiniClick(Label*) { Step("pmMiniClick"); }
-void TMainForm::RecreateBackBuffer() { Step("RecreateBackBuffer"); }
-void TMainForm::FitTitleWidth() { Step("FitTitleWidth"); }
-void TMainForm::ShowVisionLayout() { Step("ShowVisionLayout"); }
+
+void TMainForm::RecreateBackBuffer()
+{
+    Step("RecreateBackBuffer");
+    const int w = width();
+    const int h = (pmMaximize.checked() || pmFullScr.checked()) ? height() : NormalClientHeight;
+    if (BackBuffer.isNull() || BackBuffer.width() != w || BackBuffer.height() != h)
+        BackBuffer = presentation::NewBackBuffer(w, h);
+    if (UiReady)
+        ArrangeLayout();
+}
+
+void TMainForm::FitTitleWidth()
+{
+    Step("FitTitleWidth");
+    lbTitle.setBounds(lbTitle.Left(), lbTitle.Top(),
+                      Geometry.lbProgress.width() - presentation::RoundEven(UiScale * 5), lbTitle.Height());
+}
+
+void TMainForm::ShowVisionLayout()
+{
+    Step("ShowVisionLayout");
+    // No spectrum or plug-in fills the window yet: the vision view is the window without the list.
+    MListPanel.setVisible(false);
+    Geometry.modes.listPanelVisible = false;
+    if (UiReady)
+        RedrawAll();
+}
+
 void TMainForm::pmTransp_Click(MenuItem*) { Step("pmTransp_Click"); }
 void TMainForm::pmTsFormClick(MenuItem*) { Step("pmTsFormClick"); }
 void TMainForm::pmWin8Click(MenuItem*) { Step("pmWin8Click"); }
 void TMainForm::r2_repeatMouseUp(Label*) { Step("r2_repeatMouseUp"); }
-void TMainForm::RedrawAll() { Step("RedrawAll"); }
+
+void TMainForm::RedrawAll()
+{
+    Step("RedrawAll");
+    if (!UiReady)
+        return;
+    SidebarRepaint = true;
+    BottomRepaint = true;
+    FormPaint();
+    if (MListPanel.visible()) {
+        if (pnList.visible())
+            MListCustomDraw(&ListView1);
+        if (MList.visible())
+            MListCustomDraw(&MList);
+    }
+}
+
 void TMainForm::ShowAnimatedCover() { Step("ShowAnimatedCover"); }
 void TMainForm::StartVisualisation() { Step("StartVisualisation"); }
 void TMainForm::StopVisualisation() { Step("StopVisualisation"); }
 void TMainForm::UpdateAppTitle() { Step("UpdateAppTitle"); }
 void TMainForm::FreeGraphics() { Step("FreeGraphics"); }
 void TMainForm::DetachScrollBars() { Step("DetachScrollBars"); }
+
+void TMainForm::ComputeListMetrics()
+{
+    RowHeight = presentation::RowHeightFor(UiScale);
+    const QFont f = font();
+    const int fontHeight = -(f.pixelSize() > 0 ? f.pixelSize() : int(QFontMetricsF(f).height()));
+    RowTextOffset = presentation::TextOffsetIn(fontHeight, RowHeight);
+    TitleTextOffset = presentation::TextOffsetIn(fontHeight, Geometry.lbProgress.height());
+    DurationWidth = int(QFontMetricsF(f).horizontalAdvance(QStringLiteral("00:00"))) + 7;
+    Geometry.RowHeight = RowHeight;
+}
+
+void TMainForm::ArrangeLayout()
+{
+    presentation::Layout& g = Geometry;
+    g.CW = width();
+    g.CH = height();
+    g.UiScale = UiScale;
+    g.RowHeight = RowHeight;
+    g.ScrollBarWidth = ScrollBarWidth;
+    g.TrackCount = MList.Count();
+    g.PlaylistCount = ListView1.Count();
+    g.modes.sidebar = pmWin8.checked();
+    g.modes.compact = pmMini_.checked();
+    g.modes.listVisible = MList.visible();
+    g.modes.listPanelVisible = MListPanel.visible();
+    g.modes.playlistsShown = pmList.Tag == 1;
+    g.modes.buttonsVisible = l_next.visible();
+    if (Form1) {
+        g.modes.cbList = Form1->cbList.checked();
+        g.modes.win10 = Form1->cbWin10.checked();
+    }
+    g.lbAbout.setWidth(int(QFontMetricsF(font()).horizontalAdvance(lbAbout.Caption)) + 1);
+    presentation::ArrangeLayout(g);
+    MListPanel.Bounds = g.MListPanel;
+    pnList.Bounds = g.pnList;
+    pnList.setVisible(g.pnListVisible);
+    l_prev.Bounds = g.l_prev;
+    l_play.Bounds = g.l_play;
+    l_next.Bounds = g.l_next;
+    l_stop.Bounds = g.l_stop;
+    LyricsRect = g.LyricsRect;
+    lbTitle.setBounds(presentation::RoundEven(2 * UiScale) + g.lbProgress.height(), 0, lbTitle.Width(),
+                      g.lbProgress.height());
+}
+
+presentation::PaintState TMainForm::MakePaintState() const
+{
+    presentation::PaintState s;
+    s.geo = Geometry;
+    s.geo.modes.listVisible = MList.visible();
+    s.geo.modes.listPanelVisible = MListPanel.visible();
+    s.geo.pnListVisible = pnList.visible();
+    s.RowTextOffset = RowTextOffset;
+    s.TitleTextOffset = TitleTextOffset;
+    s.DurationWidth = DurationWidth;
+    s.TextWidthExcess = TextWidthExcess;
+    s.TextLeadOffset = TextLeadOffset;
+    s.font = font();
+    s.ViewMode = ViewMode;
+    s.LowMinimumAlpha = LowMinimumAlpha;
+    s.appActive = AppActive;
+    if (Form1) {
+        s.highlightEnabled = Form1->cbHighlightEnabled.checked();
+        s.formFitTag = Form1->cbFormFitImage.Tag;
+    }
+    s.mini = pmMini.checked();
+    s.tsForm = pmTsForm.checked();
+    s.fullScreen = pmFullScr.checked();
+    s.maximized = pmMaximize.checked();
+    s.buttonsVisible = l_next.visible();
+    s.StreamOpen = StreamOpen;
+    s.Paused = pmPlay.Tag == 1;
+    s.title = lbTitle.Caption;
+    s.about = lbAbout.Caption;
+    s.lbTitle = lbTitle.Bounds;
+    s.CurrentTitle = CurrentTitle;
+    s.lyricsShown = pmLrc.checked();
+    s.LyricLine = LyricLine;
+    s.lyricOffset = LyricChange.Offset(platform::TickCount());
+    s.ListBusy = ListBusy;
+    s.CurrentIndex = CurrentIndex;
+    s.playingRow = PlayingItem && PlayingItem->Owner() == &MList ? PlayingItem->Index() : -1;
+    s.playingSelected = PlayingItem && PlayingItem->Selected;
+
+    // only the rows that can show are handed over
+    const int fit = (s.geo.MList.height() - 4) / std::max(s.geo.RowHeight, 1) + 1;
+    auto rows = [fit](const ListView& list, bool tracks, std::vector<presentation::ListRow>& out) {
+        const int top = std::clamp(list.TopIndex, 0, std::max(list.Count() - 1, 0));
+        for (int i = top; i < list.Count() && i < top + fit; ++i) {
+            const ListItem* item = list.Item(i);
+            presentation::ListRow r;
+            r.text = library::ConvertRatingMarker(library::MoveRatingMarker(item->Caption, true, false));
+            if (tracks) {
+                const QString queue = library::SubItem(item, 3);
+                if (!queue.isEmpty())
+                    r.text = queue + r.text;
+                r.duration = library::SubItem(item, 2);
+            }
+            r.selected = item->Selected;
+            r.subItemCount = int(item->SubItems.size());
+            out.push_back(r);
+        }
+        return top;
+    };
+    s.trackTop = rows(MList, true, s.trackRows);
+    s.playlistTop = rows(ListView1, false, s.playlistRows);
+    return s;
+}
+
+void TMainForm::PaintRegion(const QRect& rect, int part)
+{
+    if (!LayeredMode || !UiReady)
+        return;
+    if (BackBuffer.isNull())
+        RecreateBackBuffer();
+    const presentation::PaintResult r = presentation::PaintRegion(BackBuffer, MakePaintState(), rect, part);
+    update();
+    ExaminePaintedRows(r.rowsToExamine);
+}
+
+void TMainForm::FormPaint()
+{
+    if (!LayeredMode || !UiReady)
+        return;
+    const presentation::PaintState s = MakePaintState();
+    for (const presentation::RegionPaint& r : presentation::FormPaintRegions(s, SidebarRepaint, BottomRepaint))
+        PaintRegion(r.rect, r.part);
+    SidebarRepaint = false;
+    BottomRepaint = false;
+}
+
+void TMainForm::MListCustomDraw(ListView* sender)
+{
+    if (!UiReady)
+        return;
+    const presentation::RegionPaint r = presentation::ListRegion(MakePaintState(), sender == &ListView1);
+    if (r.part != -3)
+        PaintRegion(r.rect, r.part);
+}
+
+void TMainForm::ExaminePaintedRows(const std::vector<int>& rows)
+{
+    if (rows.empty() || ListBusy)
+        return;
+    library::ListHost host;
+    for (int index : rows) {
+        ListItem* row = MList.Item(index);
+        if (row && row->SubItems.size() < 8 && library::ExamineRowForCueSheet(*this, host, row)) {
+            RedrawAll();  // the grouping that follows an import repaints the list
+            return;
+        }
+    }
+}
