@@ -1,8 +1,33 @@
 // Entry points of the playlists called by the start-up and shut-down steps.
 #include "shell/form/main_form.h"
 
+#include "library/playlist_file.h"
+#include "library/track_rows.h"
+#include "platform/address.h"
+
+#include <QFileInfo>
+
 void TMainForm::LoadPlaylists() { Step("LoadPlaylists"); }
-void TMainForm::OpenShellFile(const QString&) { Step("OpenShellFile"); }
+// A file handed over from outside plays in the temporary list; a playlist becomes the list.
+void TMainForm::OpenShellFile(const QString& path)
+{
+    Step("OpenShellFile");
+    const QString abs = platform::IsAddress(path) ? path : QFileInfo(path).absoluteFilePath();
+    if (library::GetFileKind(abs, Kinds) == library::fkPlaylist) {
+        library::ClearTrackList(*this, PlayHost());
+        PlaylistFile = abs;
+        if (!library::LoadPlaylist(*this, PlayHost()) || MList.Count() == 0)
+            return;
+    } else {
+        library::ClearTrackList(*this, PlayHost());
+        ListItem* row = MList.Add();
+        row->Caption = library::CaptionFromPath(abs);
+        row->SubItems = QStringList{abs, {}, {}, {}, {}, {}, {}};
+    }
+    NextIndex = 0;
+    MList.SetItemIndex(0);
+    PlaySelected();
+}
 void TMainForm::pmSwitchClick(MenuItem*) { Step("pmSwitchClick"); }
 void TMainForm::ShowEmptyState() { Step("ShowEmptyState"); }
 void TMainForm::TogglePlaylistsPanel() { Step("TogglePlaylistsPanel"); }

@@ -38,8 +38,7 @@ TMainForm::TMainForm(QWidget* parent) : QWidget(parent, Qt::FramelessWindowHint 
     pmNext.Caption = QStringLiteral("Next");
     pmTaskbar.setChecked(true);
     VisBox.setEnabled(true);
-    Timer1.OnTimer = [] {};
-    Timer2.OnTimer = [] {};
+    BindPlaybackTimers();
     Timer3.OnTimer = [] {};
     TimerFFT.OnTimer = [] {};
 }
@@ -401,8 +400,12 @@ void TMainForm::showEvent(QShowEvent* event)
     if (!shown_) {
         shown_ = true;
         FormShow();
-        if (EngineStarted)
+        if (EngineStarted) {
+            BindTransportKeys();
+            for (controls::Timer* t : {&Timer1, &Timer2, &Timer3, &TimerFFT})
+                t->setLive(true);
             QMetaObject::invokeMethod(this, [this] { FormActivate(); }, Qt::QueuedConnection);
+        }
     }
 }
 

@@ -81,6 +81,35 @@ public:
     QStringList CommandLine;  // arguments after the program name
     int MouseHookMode = -1;
 
+    // --- position ticker, command timer and transport (shell/form/position_ticker.cpp,
+    //     command_timer.cpp, transport_commands.cpp) ---
+    int Position = 0;    // tenths last shown by the ticker or set by SeekTo
+    int SecondTick = 0;  // 0..9: the once-a-second work runs on 0
+    int ClickTicks = 0;  // ticks a click command has waited; 0 = none waits
+    int PressX = -1, PressY = -1;
+    int DragAxis = 0;
+    bool ControlsShown = false;
+    Label Gauge1{"Gauge1"}, Gauge1_{"Gauge1_"}, Gauge2_{"Gauge2_"}, lbProgress{"lbProgress"};
+    Label lbNext{"lbNext"}, lbMove{"lbMove"};
+    // The system's output volume (PulseAudio default sink; ALSA "Master" as fallback); tests replace it.
+    struct SystemVolumeControl {
+        std::function<bool(float*)> get;
+        std::function<bool(float)> set;
+        std::function<bool()> toggleMute;
+    } SystemVolume;
+    void Timer1Timer();
+    void Timer2Timer();
+    void lbProgressMouseUp(int button, int x, int y);
+    void SeekTo(int tenths);
+    void ChangeVolume(int kind);
+    void pmPrevClick(MenuItem* sender);
+    void pmForward_Click(MenuItem* sender);
+    void pmRewind_Click(MenuItem* sender);
+    void pmVolumeUp_Click(MenuItem* sender);
+    void pmVolumeDn_Click(MenuItem* sender);
+    void RefreshProgressHint();
+    void BindPlaybackTimers();
+
     // --- window state ---
     int MiniLeft = 0, MiniTop = 0;
     int NormalLeft = 0, NormalTop = 0, NormalClientWidth = 480, NormalClientHeight = 270;

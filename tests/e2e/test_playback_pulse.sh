@@ -1,0 +1,33 @@
+#!/bin/bash
+# A WAV file given on the command line plays on the PulseAudio null sink: the recording carries its
+# 440 Hz tone and the window's title is the entry's title. A missing file reports "Invalid stream ."
+# under the entry's title.
+. "$(dirname "$0")/lib.sh"
+. "$(dirname "$0")/playback_lib.sh"
+
+dir=$(make_player_dir pulse)
+sox -n -r 44100 -c 2 "$E2E_TMP/Tone Four-Forty.wav" synth 4 sine 440 gain -6 || fail "sox"
+export TAVIX_TEST_TRACE=$E2E_TMP/trace.txt
+
+record_start "$E2E_TMP/rec.raw"
+"$dir/tavix" "$E2E_TMP/Tone Four-Forty.wav" >"$E2E_TMP/out.log" 2>&1 &
+pid=$!; E2E_PIDS+=($pid)
+wait_for 10 grep -q "^Play " "$TAVIX_TEST_TRACE" || fail "no Play in the trace: $(cat "$TAVIX_TEST_TRACE" 2>/dev/null)"
+wait_for 5 xdotool search --name "^Tone Four-Forty\$" || fail "window title is not the entry's title"
+sleep 2
+record_stop
+f=$(dominant_freq "$E2E_TMP/rec.raw" 0.5 1.5)
+check_freq "$f" 440 || fail "recorded $f Hz, wanted 440"
+pass "440 Hz heard, title shown"
+# a temporary list ends the program after its one entry
+wait_for 8 bash -c "! kill -0 $pid 2>/dev/null" || fail "the player did not end after the temporary list"
+pass "temporary list ended"
+
+: >"$TAVIX_TEST_TRACE"
+"$dir/tavix" "$E2E_TMP/Gone Song.mp3" >"$E2E_TMP/out2.log" 2>&1 &
+pid=$!; E2E_PIDS+=($pid)
+wait_for 10 grep -q "^Message Gone Song: Invalid stream .\$" "$TAVIX_TEST_TRACE" || fail "no open error: $(cat "$TAVIX_TEST_TRACE")"
+wait_for 5 xdotool search --name "^Gone Song\$" || fail "no message box captioned with the entry's title"
+xdotool key --window "$(xdotool search --name '^Gone Song$' | head -1)" Return
+wait_for 8 bash -c "! kill -0 $pid 2>/dev/null" || fail "the player did not end after the failed temporary entry"
+pass "missing file reported"
