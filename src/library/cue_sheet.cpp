@@ -1,5 +1,8 @@
 #include "library/cue_sheet.h"
 
+#include "metadata/ape_tag.h"
+#include "metadata/tag_access.h"
+
 #include "library/track_rows.h"
 #include "platform/address.h"
 #include "platform/codepage.h"
@@ -18,9 +21,17 @@ namespace library {
 
 namespace {
 
+// The "CUESHEET" item of the file's APE tag, read with the shared tag object, as UTF-8.
+QString readApeCueSheet(const QString& path)
+{
+    metadata::GlobalAudio.ReadFromFile(path);
+    const metadata::TAPETag& ape = *metadata::GlobalAudio.APE;
+    return ape.Exists ? QString::fromUtf8(ape.GetValue("CUESHEET")) : QString();
+}
+
 EmbeddedCueReader& embeddedReader()
 {
-    static EmbeddedCueReader r;
+    static EmbeddedCueReader r = readApeCueSheet;
     return r;
 }
 
@@ -128,7 +139,10 @@ int ParseTimeToTenths(const QString& text)
     return r;
 }
 
-void SetEmbeddedCueReader(EmbeddedCueReader reader) { embeddedReader() = std::move(reader); }
+void SetEmbeddedCueReader(EmbeddedCueReader reader)
+{
+    embeddedReader() = reader ? std::move(reader) : EmbeddedCueReader(readApeCueSheet);
+}
 
 int ImportCueSheet(ListState& s, ListHost& h, const QString& sheet, const QString& text)
 {

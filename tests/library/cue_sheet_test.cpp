@@ -165,3 +165,24 @@ TEST_F(CueFixture, PlaylistLineImportsTheSheetAndEmbeddedSheetsUseTheHook)
     EXPECT_FALSE(ExamineRowForCueSheet(l.s, h, l.mlist.Item(0))) << "CUE rows are never examined again";
     SetEmbeddedCueReader(nullptr);
 }
+
+TEST_F(CueFixture, SheetEmbeddedInAnApeTagIsImportedOnFirstLook)
+{
+    // a WavPack file made by ffmpeg, its APE tag written by mutagen with a CUESHEET item
+    const QString wv = tmp.file(QStringLiteral("live.wv"));
+    ASSERT_EQ(testsupport::Run("ffmpeg", {"-v", "error", "-f", "lavfi", "-i", "sine=frequency=440:duration=20",
+                                          "-c:a", "wavpack", "-y", wv}), 0);
+    const char* script =
+        "import sys, mutagen.apev2 as a\n"
+        "t = a.APEv2()\n"
+        "t['Cuesheet'] = 'PERFORMER \"Band\"\\nTITLE \"Live\"\\nFILE \"x.wav\" WAVE\\n"
+        "TRACK 1 AUDIO\\nTITLE \"One\"\\nINDEX 01 00:00:00\\nTRACK 2 AUDIO\\nTITLE \"Two\"\\nINDEX 01 00:12:00\\n'\n"
+        "t.save(sys.argv[1])\n";
+    ASSERT_EQ(testsupport::Run("/usr/bin/python3", {"-c", script, wv}), 0);
+    h.durations[wv] = 200;
+    SetEmbeddedCueReader(nullptr);
+    controls::ListItem* row = l.mlist.Add();
+    row->SubItems = QStringList{wv, {}, {}, {}, {}, {}, {}};
+    EXPECT_TRUE(ExamineRowForCueSheet(l.s, h, row));
+    EXPECT_EQ(l.locations(), (QStringList{wv + "|0|120*Live", wv + "|120|200*Live"}));
+}
