@@ -25,6 +25,8 @@ void TMainForm::pmDouble_Click(MenuItem*)
     presentation::ApplyZoom(Geometry, UiScale, NormalClientHeight);
     ScrollBarWidth = Geometry.ScrollBarWidth;
     ComputeListMetrics();
+    // the carriers start where the design window has them: the layout of the plain list
+    ArrangeLayout();
 }
 
 void TMainForm::pmMiniClick(Label*) { Step("pmMiniClick"); }
