@@ -207,6 +207,7 @@ bool LooksLikeMidi(const std::string& path);
 
 // --- mixer (mixer.cpp)
 extern thread_local double t_pullLatency;  // set by a pull output around its callback
+extern thread_local bool t_realtime;       // an output thread: never waits for a late source
 int MixerPull(Chan& m, float* out, int frames);
 void MixerDetachAll(Chan& m);
 double MixerLatencyFrames(Chan& source);  // frames held between the source and the ear
@@ -225,6 +226,7 @@ public:
     bool Open(const std::string& path, int rate, int chans, bool isFloat);
     void Write(const void* data, size_t bytes);
     void Close();
+    bool IsOpen() const { return f_ != nullptr; }
 
 private:
     std::FILE* f_ = nullptr;

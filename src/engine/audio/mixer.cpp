@@ -8,6 +8,8 @@ extern "C" {
 #include "engine/audio/internal.h"
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <cmath>
 #include <cstring>
 
@@ -15,6 +17,7 @@ namespace audio {
 namespace detail {
 
 thread_local double t_pullLatency = 0.0;
+thread_local bool t_realtime = false;
 
 struct MixerInput {
     Chan* ch = nullptr;
@@ -39,12 +42,23 @@ Chan::~Chan() { StopWorker(*this); }
 
 namespace {
 
+// Off the real-time threads (a decode mixer read like a file) a late source is waited for.
+int PullInput(Chan& c, float* dst, int want)
+{
+    int n = Pull(c, dst, want);
+    for (int i = 0; i < 4000 && !t_realtime && n < want && !c.eof.load(std::memory_order_acquire); ++i) {
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
+        n += Pull(c, dst + size_t(n) * c.chans, want - n);
+    }
+    return n;
+}
+
 // Fills want mixer frames from one input; returns the frames filled.
 int ReadInput(Chan& m, MixerInput& in, float* dst, int want)
 {
     Chan& c = *in.ch;
     if (!in.swr) {
-        const int n = Pull(c, dst, want);
+        const int n = PullInput(c, dst, want);
         RunChain(c, dst, n);
         ApplyVolume(c, dst, n);
         if (n < want && c.eof.load(std::memory_order_acquire) && c.ring.Fill() == 0)
@@ -56,7 +70,7 @@ int ReadInput(Chan& m, MixerInput& in, float* dst, int want)
         const int maxIn = int(in.in.size() / c.chans);
         int need = int(std::ceil(double(want - in.fifoFrames) * c.rate / m.rate)) + 1;
         need = std::clamp(need, 1, maxIn);
-        const int n = Pull(c, in.in.data(), need);
+        const int n = PullInput(c, in.in.data(), need);
         RunChain(c, in.in.data(), n);
         ApplyVolume(c, in.in.data(), n);
         const bool last = n < need && c.eof.load(std::memory_order_acquire) && c.ring.Fill() == 0;
@@ -102,9 +116,11 @@ int MixerPull(Chan& m, float* out, int frames)
     if (m.Decode())
         m.pullLatency.store(t_pullLatency, std::memory_order_relaxed);
     float* tmp = s.tmp.data();
-    bool any = false, live = false;
+    bool any = false;
     for (int done = 0; done < frames;) {
         const int step = std::min(frames - done, kBlock);
+        bool live = false;
+        int longest = 0;
         for (auto& slot : s.inputs) {
             MixerInput* in = slot.load(std::memory_order_acquire);
             if (!in)
@@ -112,19 +128,20 @@ int MixerPull(Chan& m, float* out, int frames)
             any = true;
             if (in->ended)
                 continue;
-            live = true;
             in->ch->mixEpoch.fetch_add(1, std::memory_order_acq_rel);
             const int n = ReadInput(m, *in, tmp, step);
             in->ch->mixEpoch.fetch_add(1, std::memory_order_acq_rel);
+            live = live || !in->ended;
+            longest = std::max(longest, n);
             float* o = out + size_t(done) * m.chans;
             for (int i = 0; i < n * m.chans; ++i)
                 o[i] += tmp[i];
         }
+        // a mixer told to end stops with the last sample of its last source
+        if ((m.flags & MIXER_END) && any && !live)
+            return done + longest;
         done += step;
     }
-    // a mixer told to end stops once every source has ended
-    if ((m.flags & MIXER_END) && any && !live)
-        return 0;
     return frames;
 }
 
@@ -218,6 +235,12 @@ BOOL MixerStreamAddChannel(HSTREAM mixer, DWORD channel, DWORD flags)
         av_channel_layout_default(&outLayout, m->chans);
         const int r = swr_alloc_set_opts2(&in->swr, &outLayout, AV_SAMPLE_FMT_FLT, m->rate, &inLayout, AV_SAMPLE_FMT_FLT,
                                           c->rate, 0, nullptr);
+        if (r >= 0 && c->chans == 1) {  // mono goes to the front pair at full level
+            double matrix[kMaxChans] = {};
+            for (int o = 0; o < std::min(m->chans, 2); ++o)
+                matrix[o] = 1.0;
+            swr_set_matrix(in->swr, matrix, 1);
+        }
         if (r < 0 || swr_init(in->swr) < 0)
             return Fail(ERROR_FORMAT);
     }

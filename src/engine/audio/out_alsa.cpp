@@ -95,6 +95,7 @@ size_t ConvertOut(float* buf, size_t samples, snd_pcm_format_t fmt)
 
 void Writer()
 {
+    t_realtime = true;
     Alsa& a = alsa();
     std::vector<float> buf(size_t(a.period) * a.chans);
     while (a.running.load()) {

@@ -36,6 +36,7 @@ Jack& jack()
 // The real-time process callback.
 int Process(jack_nframes_t nframes, void*)
 {
+    t_realtime = true;
     Jack& j = jack();
     const int ports = j.livePorts.load(std::memory_order_acquire);
     float* out[kMaxChans];

@@ -43,19 +43,22 @@ public:
 private:
     void Run()
     {
+        t_realtime = true;
         using clock = std::chrono::steady_clock;
         const auto period = std::chrono::nanoseconds(int64_t(period_) * 1000000000LL / c_.rate);
         auto next = clock::now();
         while (!stop_.load()) {
-            if (!run_.load()) {
+            if (!run_.load() && !wav_.IsOpen()) {
                 run_.wait(0);
                 next = clock::now();
                 continue;
             }
-            if (c_.state.load() == ACTIVE_PLAYING) {
+            // a capture keeps the device's time: a pause is heard as silence
+            if (run_.load() && c_.state.load() == ACTIVE_PLAYING)
                 Render(c_, buf_.data(), period_);
-                wav_.Write(buf_.data(), buf_.size() * sizeof(float));  // tests only
-            }
+            else
+                std::fill(buf_.begin(), buf_.end(), 0.0f);
+            wav_.Write(buf_.data(), buf_.size() * sizeof(float));  // tests only
             next += period;
             std::this_thread::sleep_until(next);
         }

@@ -131,6 +131,7 @@ private:
     // Runs on the main loop's thread (or with its lock held): the output side of this channel.
     void Fill(size_t)
     {
+        t_realtime = true;
         if (c_.state.load(std::memory_order_acquire) != ACTIVE_PLAYING)
             return;
         const size_t frameBytes = size_t(c_.chans) * 4;

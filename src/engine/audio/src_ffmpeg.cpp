@@ -59,6 +59,8 @@ public:
 
     int Open(const std::string& location, const char* whitelist, bool network)
     {
+        static std::once_flag quiet;
+        std::call_once(quiet, [] { av_log_set_level(AV_LOG_QUIET); });  // failures are results, not noise
         network_ = network;
         const DWORD timeoutMs = std::max<DWORD>(Config(CONFIG_NET_TIMEOUT), 100);
         fmt_ = avformat_alloc_context();
@@ -147,7 +149,9 @@ public:
             return false;
         if (length_ >= 0 && frame > length_)
             return false;
-        const int64_t ts = startPts_ + av_rescale_q(frame, AVRational{1, rate}, st_->time_base);
+        // start decoding a little early: lossy decoders need a few frames before their output is whole
+        const int64_t preroll = std::max<int64_t>(rate / 10, st_->codecpar->seek_preroll);
+        const int64_t ts = startPts_ + av_rescale_q(std::max<int64_t>(0, frame - preroll), AVRational{1, rate}, st_->time_base);
         if (av_seek_frame(fmt_, idx_, ts, AVSEEK_FLAG_BACKWARD) < 0 && av_seek_frame(fmt_, idx_, ts, AVSEEK_FLAG_ANY) < 0)
             return false;
         avcodec_flush_buffers(dec_);

@@ -29,8 +29,8 @@ public:
         if (!f.read(data.data(), size))
             return ERROR_FILEOPEN;
         int err = 0;
-        mod_ = openmpt_module_create_from_memory2(data.data(), data.size(), openmpt_log_func_silent, nullptr, nullptr,
-                                                  nullptr, &err, nullptr, nullptr);
+        mod_ = openmpt_module_create_from_memory2(data.data(), data.size(), openmpt_log_func_silent, nullptr,
+                                                  openmpt_error_func_ignore, nullptr, &err, nullptr, nullptr);
         if (!mod_)
             return ERROR_FILEFORM;
         rate = rate_;

@@ -1,0 +1,167 @@
+// The equaliser filters, DSP callbacks in priority order, callback streams, and the mixer.
+#include "engine/audio/audio.h"
+#include "engine/audio/audio_test_util.h"
+
+using namespace audio;
+using namespace audiotest;
+
+namespace {
+
+class Effects : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(Init(0, 44100, 0)); }
+    void TearDown() override { Free(); }
+    testsupport::TempDir dir;
+};
+
+// Level of the last second of a tone through ten bands, one of them set.
+double ThroughEq(const std::string& file, float centre, float gain, HFX* kept = nullptr)
+{
+    const HSTREAM h = StreamCreateFile(false, file.c_str(), 0, 0, STREAM_DECODE | SAMPLE_FLOAT);
+    EXPECT_TRUE(h);
+    static const float centres[10] = {80, 170, 310, 600, 1000, 3000, 6000, 10000, 12000, 14000};
+    static const float widths[10] = {4, 4, 4, 4, 5, 6, 5, 4, 3, 3};
+    for (int i = 0; i < 10; ++i) {
+        const HFX fx = ChannelSetFX(h, FX_DX8_PARAMEQ, i + 1);
+        EXPECT_TRUE(fx);
+        PeakEqParams p{centres[i], widths[i], centres[i] == centre ? gain : 0.0f};
+        EXPECT_TRUE(FXSetParameters(fx, &p));
+        if (kept && centres[i] == centre)
+            *kept = fx;
+    }
+    const std::vector<float> all = DecodeAll(h);
+    if (!kept)
+        ChannelFree(h);
+    return RmsDb(Mono(all, 2, 44100));
+}
+
+TEST_F(Effects, PeakingBandRaisesItsCentreOnly)
+{
+    const std::string k1 = Sox(dir, "1k.flac", {"2", "sine", "1000", "vol", "0.1"});
+    const std::string low = Sox(dir, "100.flac", {"2", "sine", "100", "vol", "0.1"});
+    const double flat1k = ThroughEq(k1, 1000, 0), flat100 = ThroughEq(low, 1000, 0);
+    EXPECT_NEAR(flat1k, 20 * std::log10(0.1 / std::sqrt(2.0)), 0.1);  // 0 dB bands change nothing
+    EXPECT_NEAR(ThroughEq(k1, 1000, 12) - flat1k, 12.0, 0.3);
+    EXPECT_NEAR(ThroughEq(low, 1000, 12) - flat100, 0.0, 0.5);
+    EXPECT_NEAR(ThroughEq(k1, 1000, -12) - flat1k, -12.0, 0.3);
+}
+
+TEST_F(Effects, ParametersAreCheckedAndHandlesGoStale)
+{
+    const std::string k1 = Sox(dir, "1k.flac", {"1", "sine", "1000"});
+    const HSTREAM h = StreamCreateFile(false, k1.c_str(), 0, 0, STREAM_DECODE);
+    const HFX fx = ChannelSetFX(h, FX_DX8_PARAMEQ, 5);
+    ASSERT_TRUE(fx);
+    PeakEqParams p{1000, 5, 15};
+    ASSERT_TRUE(FXSetParameters(fx, &p));
+    for (PeakEqParams bad : {PeakEqParams{1000, 5, 15.5f}, PeakEqParams{1000, 0.5f, 0}, PeakEqParams{50, 5, 0},
+                             PeakEqParams{1000, 5, NAN}}) {
+        EXPECT_FALSE(FXSetParameters(fx, &bad));
+        EXPECT_EQ(ErrorGetCode(), ERROR_ILLPARAM);
+    }
+    PeakEqParams got;
+    ASSERT_TRUE(FXGetParameters(fx, &got));
+    EXPECT_EQ(got.fGain, 15.0f);  // the rejected values left the last good ones
+    EXPECT_FALSE(ChannelSetFX(h, 99, 1));
+    EXPECT_TRUE(ChannelRemoveFX(h, fx));
+    EXPECT_FALSE(ChannelRemoveFX(h, fx));
+    EXPECT_FALSE(FXGetParameters(fx, &got));
+    const HFX fx2 = ChannelSetFX(h, FX_DX8_PARAMEQ, 1);
+    ChannelFree(h);
+    EXPECT_FALSE(FXSetParameters(fx2, &p));  // its channel is gone
+    EXPECT_EQ(ErrorGetCode(), ERROR_HANDLE);
+}
+
+struct Calls {
+    std::vector<int> order;
+};
+void Dsp1(HDSP, DWORD, void*, DWORD, void* user) { static_cast<Calls*>(user)->order.push_back(1); }
+void Dsp2(HDSP, DWORD, void* buffer, DWORD length, void* user)
+{
+    static_cast<Calls*>(user)->order.push_back(2);
+    auto* f = static_cast<float*>(buffer);
+    for (DWORD i = 0; i < length / 4; ++i)
+        f[i] *= 0.5f;
+}
+DWORD Constant(HSTREAM, void* buffer, DWORD length, void* user)
+{
+    auto* left = static_cast<int*>(user);
+    auto* s = static_cast<int16_t*>(buffer);
+    const DWORD n = std::min<DWORD>(length / 2, DWORD(*left));
+    for (DWORD i = 0; i < n; ++i)
+        s[i] = 16384;
+    *left -= int(n);
+    return n * 2 | (*left == 0 ? STREAMPROC_END : 0);
+}
+
+TEST_F(Effects, DspRunsByPriorityOnCallbackStreams)
+{
+    int left = 2000;
+    const HSTREAM h = StreamCreate(22050, 1, STREAM_DECODE, Constant, &left);
+    ASSERT_TRUE(h);
+    Calls calls;
+    const HDSP d1 = ChannelSetDSP(h, Dsp1, &calls, 1);
+    const HDSP d2 = ChannelSetDSP(h, Dsp2, &calls, 2);
+    ASSERT_TRUE(d1 && d2);
+    int16_t out[100];
+    ASSERT_EQ(ChannelGetData(h, out, sizeof out), sizeof out);
+    EXPECT_EQ(calls.order, (std::vector<int>{2, 1}));  // higher priority first
+    EXPECT_EQ(out[0], 8192);                            // 16384 halved by the DSP
+    ASSERT_TRUE(ChannelRemoveDSP(h, d2));
+    EXPECT_FALSE(ChannelRemoveDSP(h, d2));
+    calls.order.clear();
+    ChannelGetData(h, out, sizeof out);
+    EXPECT_EQ(calls.order, (std::vector<int>{1}));
+    EXPECT_EQ(out[0], 16384);
+    // the callback's end flag ends the stream after its 2000 samples
+    const std::vector<float> rest = DecodeAll(h);
+    EXPECT_EQ(rest.size(), 2000u - 200u);
+    EXPECT_EQ(ChannelIsActive(h), ACTIVE_STOPPED);
+}
+
+TEST_F(Effects, MixerResamplesMapsChannelsAndEnds)
+{
+    const std::string mono = Sox(dir, "mono.flac", {"1", "sine", "1000", "vol", "0.5"}, 44100, 1);
+    const HSTREAM src = StreamCreateFile(false, mono.c_str(), 0, 0, STREAM_DECODE | SAMPLE_FLOAT);
+    const HSTREAM playing = StreamCreateFile(false, mono.c_str(), 0, 0, 0);
+    const HSTREAM mix = MixerStreamCreate(48000, 2, STREAM_DECODE | MIXER_END | MIXER_POSEX);
+    ASSERT_TRUE(src && playing && mix);
+    EXPECT_FALSE(MixerStreamAddChannel(mix, playing, 0));
+    EXPECT_EQ(ErrorGetCode(), ERROR_DECODE);
+    ASSERT_TRUE(MixerStreamAddChannel(mix, src, MIXER_CHAN_DOWNMIX | MIXER_CHAN_NORAMPIN));
+    EXPECT_FALSE(MixerStreamAddChannel(mix, src, 0));
+    EXPECT_EQ(ErrorGetCode(), ERROR_ALREADY);
+    ChannelSetAttribute(src, ATTRIB_VOL, 0.5f);
+    const std::vector<float> out = DecodeAll(mix);
+    // one second at 44.1 kHz becomes one second at 48 kHz, on both channels, then the mixer ends
+    EXPECT_NEAR(double(out.size() / 2), 48000.0, 100.0);
+    const std::vector<float> left = Mono(out, 2, 4800, 43200);
+    std::vector<float> right;
+    for (size_t f = 4800; f < 43200; ++f)
+        right.push_back(out[f * 2 + 1]);
+    EXPECT_NEAR(Pitch(left, 48000), 1000.0, 1.0);
+    EXPECT_NEAR(RmsDb(left), RmsDb(right), 0.1);
+    EXPECT_NEAR(RmsDb(left), 20 * std::log10(0.25 / std::sqrt(2.0)), 1.0);  // source volume applies
+    EXPECT_EQ(ChannelIsActive(src), ACTIVE_STOPPED);
+    EXPECT_TRUE(MixerChannelRemove(src));
+    EXPECT_FALSE(MixerChannelRemove(src));
+    EXPECT_TRUE(ChannelFree(mix));
+}
+
+TEST_F(Effects, SeekInsideAMixerFlushes)
+{
+    const std::string a = Sox(dir, "a.wav", {"2", "sine", "440", "vol", "0.5"});
+    const std::string b = Sox(dir, "b.wav", {"2", "sine", "880", "vol", "0.5"});
+    ASSERT_EQ(testsupport::Run("sox", {QString::fromStdString(a), QString::fromStdString(b), dir.file("ab.flac")}), 0);
+    const HSTREAM src = StreamCreateFile(false, dir.file("ab.flac").toUtf8().constData(), 0, 0, STREAM_DECODE | SAMPLE_FLOAT);
+    const HSTREAM mix = MixerStreamCreate(44100, 2, STREAM_DECODE);
+    ASSERT_TRUE(MixerStreamAddChannel(mix, src, 0));
+    std::vector<float> buf(4410 * 2);
+    ASSERT_EQ(ChannelGetData(mix, buf.data(), DWORD(buf.size() * 4)), DWORD(buf.size() * 4));
+    ASSERT_TRUE(ChannelSetPosition(src, ChannelSeconds2Bytes(src, 3.0), POS_BYTE));
+    EXPECT_NEAR(ChannelBytes2Seconds(src, ChannelGetPosition(src, POS_BYTE)), 3.0, 0.01);
+    ASSERT_EQ(ChannelGetData(mix, buf.data(), DWORD(buf.size() * 4)), DWORD(buf.size() * 4));
+    EXPECT_NEAR(Pitch(Mono(buf, 2, 100), 44100), 880.0, 3.0);  // nothing of the old place is left
+}
+
+}  // namespace
