@@ -1,20 +1,255 @@
 #include "settings/form/options_form.h"
 
+#include "settings/settings_rules.h"
 #include "shell/form/main_form.h"
 
 TForm1* Form1 = nullptr;
+
+int PopupMenuItems::IndexOf(const MenuItem* item) const
+{
+    for (int i = 0; i < Count(); ++i)
+        if (items_[size_t(i)] == item)
+            return i;
+    return -1;
+}
+
+MenuItem* PopupMenuItems::Insert(int index, std::unique_ptr<MenuItem> item)
+{
+    MenuItem* raw = item.get();
+    owned_.push_back(std::move(item));
+    index = index < 0 || index > Count() ? Count() : index;
+    items_.insert(items_.begin() + index, raw);
+    return raw;
+}
+
+void PopupMenuItems::Remove(MenuItem* item)
+{
+    const int i = IndexOf(item);
+    if (i >= 0)
+        items_.erase(items_.begin() + i);
+    for (auto it = owned_.begin(); it != owned_.end(); ++it)
+        if (it->get() == item) {
+            owned_.erase(it);
+            break;
+        }
+}
+
+namespace {
+
+void designCheck(CheckBox& box, bool checked)
+{
+    box.setChecked(checked);
+    box.ShowHint = checked;  // the committed copy starts equal to the design
+}
+
+void designEdit(Edit& edit, const QString& text)
+{
+    edit.setText(text);
+    edit.Hint = text;
+}
+
+void designCombo(ComboBox& box, const QStringList& items, int index)
+{
+    box.setItems(items);
+    box.setItemIndex(index);
+    box.Tag = index;
+}
+
+}  // namespace
 
 TForm1::TForm1(QWidget* parent) : QWidget(parent, Qt::Dialog)
 {
     Form1 = this;
     setWindowTitle(QStringLiteral("Options"));
+    resize(322, 415);
     cbAddon.Caption = QStringLiteral("Add-on formats");
     cbAddon.setEnabled(false);
     cbVideo.setEnabled(false);
     cbOther.setEnabled(false);
+
+    // layout styles: the list panel on, the others off
+    cbList.Tag = 1;
+    cbList.setChecked(true);
+    cbRatio.setChecked(true);
+
+    // appearance: no colours chosen, the slider positions of a fresh start
+    for (Label* l : {&lbBack1, &lbPlaying1, &lbFore1, &lbSelected1, &lbHighlight1, &lbBack2, &lbPlaying2, &lbFore2,
+                     &lbShadow, &lbSelected2, &lbHighlight2})
+        l->Tag = -1;
+    cbIncList.setChecked(true);
+    for (TrackBar* s : {&SliderTrans1, &SliderTrans2, &SliderImgTrans, &SliderImgBlur}) {
+        s->Min = 0;
+        s->Max = 100;
+    }
+    SliderTrans1.setPosition(75);
+    SliderImgTrans.setPosition(100);
+    SliderImgBlur.setPosition(100);
+    for (TrackBar* s : {&SliderTrans1, &SliderTrans2, &SliderImgTrans, &SliderImgBlur})
+        s->OnChange = [this](TrackBar* sender) { SliderTrans1Change(sender); };
+
+    // add page
+    cbByDir.Caption = QStringLiteral("By directories");
+    cbSubdir.Caption = QStringLiteral("Include subdirs");
+    cbRename.Caption = QStringLiteral("Mod filenames");
+    btnPortable.Caption = QStringLiteral("Portable");
+    cbSubdir.setChecked(true);
+
+    // equaliser: flat sliders, the four built-in presets
+    for (int band = 1; band <= 10; ++band) {
+        TrackBar* s = EqSlider(band);
+        s->Min = 0;
+        s->Max = 30;
+        s->setPosition(15);
+        s->Tag = band;
+        s->Hint = QStringLiteral("0");
+    }
+    cbEQ.Caption = QStringLiteral("On");
+    struct Preset { MenuItem* item; const char* caption; const char* gains; } presets[] = {
+        {&EQ_Classic, "Classic", "3,-1,-4,-1,1,3,4,5,6,6"},
+        {&EQ_Loudness, "Loudness", "6,3,1,0,0,0,2,4,6,7"},
+        {&EQ_Pop, "Pop", "0,2,3,2,1,0,0,0,0,0"},
+        {&EQ_Rock, "Rock", "4,2,0,-2,-1,1,3,4,5,5"},
+    };
+    for (const Preset& p : presets) {
+        p.item->Caption = QString::fromUtf8(p.caption);
+        p.item->Hint = QString::fromUtf8(p.gains);
+        p.item->OnClick = [this](MenuItem* sender) { EQ_ClassicClick(sender); };
+        PopupMenu2.Add(p.item);
+    }
+    pmSplit.Caption = QStringLiteral("-");
+    pmEQSave.Caption = QStringLiteral("Save");
+    pmEQDel.Caption = QStringLiteral("Delete");
+    PopupMenu2.Add(&pmSplit);
+    PopupMenu2.Add(&pmEQSave);
+    PopupMenu2.Add(&pmEQDel);
+
+    // hot keys: global text in the edits, local shortcut in the labels; committed copies in Hint
+    cbNextPage.Caption = QStringLiteral("More");
+    cbGlobal.Caption = QStringLiteral("Global");
+    lbLocal.Caption = QStringLiteral("Local");
+    lbLocal.Hint = QStringLiteral("Global(w/o wheel)");
+    struct HotKeyRow { Edit* edit; const char* global; Label* label; const char* local; } rows[] = {
+        {&Edit1, "Ctrl+Alt+N", &lbHk1, "N"},          {&Edit2, "Ctrl+Alt+F5", &lbHk2, "F5"},
+        {&Edit3, "Ctrl+Alt+F6", &lbHk3, "F6"},        {&Edit4, "Ctrl+Alt+F7", &lbHk4, "F7"},
+        {&Edit5, "Ctrl+Alt+F8", &lbHk5, "F8"},        {&Edit6, "Ctrl+Alt+Left", &lbHk6, "Left"},
+        {&Edit7, "Ctrl+Alt+Right", &lbHk7, "Right"},  {&Edit8, "Ctrl+Alt+Up", &lbHk8, "Ctrl+Up"},
+        {&Edit9, "Ctrl+Alt+Down", &lbHk9, "Ctrl+Down"}, {&Edit10, "Ctrl+Alt+S", &lbHk10, "S"},
+        {&Edit11, "Ctrl+Alt+M", &lbHk11, "M"},        {&Edit12, "Ctrl+Alt+W", &lbHk12, "W"},
+        {&Edit1_, "Ctrl+Alt+X", &lbHk1_, "X"},        {&Edit2_, "Ctrl+Shift+Del", &lbHk2_, "(Shift+) Del"},
+        {&Edit3_, "Ctrl+Alt+R", &lbHk3_, "R"},        {&Edit4_, "Ctrl+Alt+O", &lbHk4_, "O"},
+        {&Edit5_, "Ctrl+Alt+C", &lbHk5_, "(Alt+) C"}, {&Edit6_, "Ctrl+Alt+Ins", &lbHk6_, "Ins"},
+    };
+    int row = 0;
+    for (const HotKeyRow& r : rows) {
+        designEdit(*r.edit, QString::fromUtf8(r.global));
+        r.label->Caption = r.label->Hint = QString::fromUtf8(r.local);
+        if (row < 12)
+            r.edit->Tag = row;
+        ++row;
+    }
+
+    // device and tuning
+    designEdit(edBuffer, QStringLiteral("600"));
+    edBuffer.Tag = 600;
+    designEdit(edPos, QStringLiteral("5"));
+    edPos.Tag = 5;
+    designEdit(edVolume, QStringLiteral("2"));
+    edVolume.Tag = 2;
+    cbFormFitImage.Caption = QStringLiteral("Form fit image");
+    cbFormFitImage.Hint = QStringLiteral("Image fit form");
+    designCheck(cbMicroResize, true);
+    designCheck(cbAdd2List, true);
+    designCheck(cbPlayFollowCursor, true);
+    designCheck(cbSavePos, true);
+    designCheck(cbAutoplay, true);
+    designCheck(cbButton, true);
+    designCheck(cbSystray, true);
+    designCheck(cbLocalVol, true);
+
+    // mouse clicks and gestures
     cbClick.Caption = QStringLiteral("Click");
     cbDblClick.Caption = QStringLiteral("Double click");
-    cbGlobal.Caption = QStringLiteral("Global");
+    designCheck(cbClick, true);
+    designCheck(cbTrayClk, true);
+    designCheck(cbRight, true);
+    designCheck(cbLeft, true);
+    const QStringList clickActions = {"Pause", "Stop", "Next", "Prev", "Mini mode",
+                                      "Minimalist", "Maximize", "All in one", "Vision", "Exit"};
+    const QStringList trayActions = {"Pause", "Stop", "Next", "Prev", "Show", "Exit"};
+    const QStringList sideGestures = {"Next", "Prev", "Forward", "Rewind", "Volume+", "Volume-", "LRC tune", "Exit"};
+    const QStringList upDownGestures = {"Next", "Prev", "Forward", "Rewind", "Pg UpDn/FullScr",
+                                        "Volume+", "Volume-", "LRC tune", "Exit"};
+    designCombo(cmbClick, clickActions, 0);
+    designCombo(cmbDblClick, clickActions, -1);
+    designCombo(cmbTrayClk, trayActions, 4);
+    designCombo(cmbTrayDblClk, trayActions, -1);
+    designCombo(cmbRight, sideGestures, 0);
+    designCombo(cmbLeft, sideGestures, 1);
+    designCombo(cmbUp, upDownGestures, -1);
+    designCombo(cmbDown, upDownGestures, -1);
+    designCheck(cbLrcDir, true);
+
+    // auto execute
+    designEdit(EditMinutes, QStringLiteral("60"));
+    designEdit(edDay, QStringLiteral("1"));
+    designEdit(edHour, QStringLiteral("8"));
+    designEdit(edMin, QStringLiteral("0"));
+
+    pageButtons_ = {&rbHk, &rbDev, &rbGen, &rbFa};
+    for (RadioButton* rb : pageButtons_)
+        rb->setGroup(&pageButtons_);
+    rbHk.Caption = QStringLiteral("Hotkeys");
+    rbDev.Caption = QStringLiteral("Device/DSP/Tune");
+    rbGen.Caption = QStringLiteral("General");
+    rbFa.Caption = QStringLiteral("Associations");
+    rbHk.setChecked(true);
+}
+
+TrackBar* TForm1::EqSlider(int band)
+{
+    TrackBar* const sliders[] = {&Slider1, &Slider2, &Slider3, &Slider4, &Slider5,
+                                 &Slider6, &Slider7, &Slider8, &Slider9, &Slider10};
+    return band >= 1 && band <= 10 ? sliders[band - 1] : nullptr;
+}
+
+void TForm1::EQ_ClassicClick(MenuItem* sender)
+{
+    for (int i = 0; i < PopupMenu2.Count() - 3; ++i)
+        PopupMenu2.Item(i)->setChecked(PopupMenu2.Item(i) == sender);
+    const std::vector<int> gains = settings::ParseGains(sender->Hint);
+    for (size_t b = 0; b < gains.size() && b < 10; ++b) {
+        TrackBar* s = EqSlider(int(b) + 1);
+        s->setPosition(gains[b] + 15);
+        s->Hint = QString::number(s->position() - 15);
+    }
+    if (OptionsActive && MainForm)
+        MainForm->SettingsChanged = true;
+}
+
+void TForm1::SliderTrans1Change(TrackBar* sender)
+{
+    const bool zhs = MainForm && MainForm->IsSimplifiedChinese;
+    const bool zht = MainForm && MainForm->IsTraditionalChinese;
+    QString prefix;
+    if (sender == &SliderImgTrans)
+        prefix = zhs ? QStringLiteral("图片透明: ") : zht ? QStringLiteral("圖片透明: ") : QStringLiteral("Image transparency: ");
+    else if (sender == &SliderImgBlur)
+        prefix = zhs ? QStringLiteral("图片模糊: ") : zht ? QStringLiteral("圖片模糊: ") : QStringLiteral("Image blur: ");
+    else
+        prefix = zhs || zht ? QStringLiteral("透明度: ") : QStringLiteral("Transparency: ");
+    if (sender == &SliderImgTrans) {
+        for (TrackBar* t : {&SliderTrans1, &SliderTrans2})
+            if (t->position() > SliderImgTrans.position())
+                t->setPosition(SliderImgTrans.position());
+    } else if (sender == &SliderTrans1 || sender == &SliderTrans2) {
+        if (SliderImgTrans.position() < sender->position())
+            SliderImgTrans.setPosition(sender->position());
+    }
+    sender->Hint = prefix + QString::number(sender->position());
+    if (OptionsActive && MainForm) {
+        MainForm->RedrawAll();
+        MainForm->SettingsChanged = true;
+    }
 }
 
 void TForm1::ApplyStartFixups()

@@ -2,13 +2,37 @@
 // TForm1: the options dialog. Created at start and kept until exit; its controls are the settings
 // store of the running program (committed text in Hint, on/off in ShowHint, number or index in Tag).
 #include "controls/control.h"
+#include "controls/list_view.h"
 
 #include <QWidget>
+
+#include <memory>
+#include <vector>
 
 using controls::CheckBox;
 using controls::ComboBox;
 using controls::Edit;
 using controls::Label;
+using controls::MenuItem;
+using controls::RadioButton;
+using controls::TrackBar;
+
+// The items of a pop-up menu in order; items made at run time are owned here.
+class PopupMenuItems {
+public:
+    int Count() const { return int(items_.size()); }
+    MenuItem* Item(int i) const { return i >= 0 && i < Count() ? items_[size_t(i)] : nullptr; }
+    int IndexOf(const MenuItem* item) const;
+    void Add(MenuItem* item) { items_.push_back(item); }
+    // Inserts an item made at run time before index; the menu owns it.
+    MenuItem* Insert(int index, std::unique_ptr<MenuItem> item);
+    // Takes an item out; one made at run time is freed.
+    void Remove(MenuItem* item);
+
+private:
+    std::vector<MenuItem*> items_;
+    std::vector<std::unique_ptr<MenuItem>> owned_;
+};
 
 class TForm1 : public QWidget {
     Q_OBJECT
@@ -20,15 +44,86 @@ public:
     // A hand-over from a later instance that reached this window.
     void WMCopyData(const QString& path);
 
-    Label lbFore1{"lbFore1"}, lbFore2{"lbFore2"}, lbLocal{"lbLocal"};
+    // The dialog is active: handlers that mark pages or settings do so only then, so that the
+    // settings readers' writes into the controls at start mark nothing.
+    bool OptionsActive = false;
+
+    // --- all-in-one layout page ---
+    CheckBox cbShowCover{"cbShowCover"}, cbLrcPanel{"cbLrcPanel"}, cbList{"cbList"}, cbDoubanFm{"cbDoubanFm"};
+    CheckBox cbAirplay{"cbAirplay"}, cbWin10{"cbWin10"}, cbRatio{"cbRatio"}, cbLeftRight{"cbLeftRight"};
+
+    // --- appearance page ---
+    ComboBox cmbFont{"cmbFont"};
+    Label lbFore1{"lbFore1"}, lbFore2{"lbFore2"}, lbLocal{"lbLocal"}, lbShadow{"lbShadow"};
     Label lbBack1{"lbBack1"}, lbPlaying1{"lbPlaying1"}, lbSelected1{"lbSelected1"}, lbHighlight1{"lbHighlight1"};
     Label lbBack2{"lbBack2"}, lbPlaying2{"lbPlaying2"}, lbSelected2{"lbSelected2"}, lbHighlight2{"lbHighlight2"};
-    CheckBox cbAddon{"cbAddon"}, cbAutoplay{"cbAutoplay"}, cbList{"cbList"}, cbWin10{"cbWin10"};
-    CheckBox cbSystray{"cbSystray"}, cbGlobal{"cbGlobal"}, cbEQ{"cbEQ"}, cbFormFitImage{"cbFormFitImage"};
+    CheckBox cbRoundRect{"cbRoundRect"}, cbHighlightEnabled{"cbHighlightEnabled"}, cbIncList{"cbIncList"};
+    Label btAlignment{"btAlignment"};  // Tag: 0 left, 1 centre, 2 right
+    TrackBar SliderTrans1{"SliderTrans1"}, SliderTrans2{"SliderTrans2"};
+    TrackBar SliderImgTrans{"SliderImgTrans"}, SliderImgBlur{"SliderImgBlur"};
+    // Shared change handler of the four sliders: keeps the image transparency at or above both
+    // window transparencies and shows the value in the slider's Hint.
+    void SliderTrans1Change(TrackBar* sender);
+
+    // --- add page ---
+    CheckBox cbByDir{"cbByDir"}, cbSubdir{"cbSubdir"}, cbRename{"cbRename"};
+    CheckBox btnPortable{"btnPortable"};  // a toggle button: Checked is "down"
+
+    // --- equaliser page ---
+    CheckBox cbEQ{"cbEQ"};
+    TrackBar Slider1{"Slider1"}, Slider2{"Slider2"}, Slider3{"Slider3"}, Slider4{"Slider4"}, Slider5{"Slider5"};
+    TrackBar Slider6{"Slider6"}, Slider7{"Slider7"}, Slider8{"Slider8"}, Slider9{"Slider9"}, Slider10{"Slider10"};
+    TrackBar* EqSlider(int band);  // band 1..10
+    // The preset menu: the four built-in presets, the user's presets, then pmSplit, pmEQSave, pmEQDel.
+    MenuItem EQ_Classic{"EQ_Classic"}, EQ_Loudness{"EQ_Loudness"}, EQ_Pop{"EQ_Pop"}, EQ_Rock{"EQ_Rock"};
+    MenuItem pmSplit{"pmSplit"}, pmEQSave{"pmEQSave"}, pmEQDel{"pmEQDel"};
+    PopupMenuItems PopupMenu2;
+    // A preset item clicked: only it is checked among the presets and its gains go onto the sliders.
+    void EQ_ClassicClick(MenuItem* sender);
+
+    // --- hot-key pages ---
+    CheckBox cbNextPage{"cbNextPage"}, cbGlobal{"cbGlobal"};
+    Edit Edit1{"Edit1"}, Edit2{"Edit2"}, Edit3{"Edit3"}, Edit4{"Edit4"}, Edit5{"Edit5"}, Edit6{"Edit6"};
+    Edit Edit7{"Edit7"}, Edit8{"Edit8"}, Edit9{"Edit9"}, Edit10{"Edit10"}, Edit11{"Edit11"}, Edit12{"Edit12"};
+    Edit Edit1_{"Edit1_"}, Edit2_{"Edit2_"}, Edit3_{"Edit3_"}, Edit4_{"Edit4_"}, Edit5_{"Edit5_"}, Edit6_{"Edit6_"};
+    Label lbHk1{"lbHk1"}, lbHk2{"lbHk2"}, lbHk3{"lbHk3"}, lbHk4{"lbHk4"}, lbHk5{"lbHk5"}, lbHk6{"lbHk6"};
+    Label lbHk7{"lbHk7"}, lbHk8{"lbHk8"}, lbHk9{"lbHk9"}, lbHk10{"lbHk10"}, lbHk11{"lbHk11"}, lbHk12{"lbHk12"};
+    Label lbHk1_{"lbHk1_"}, lbHk2_{"lbHk2_"}, lbHk3_{"lbHk3_"}, lbHk4_{"lbHk4_"}, lbHk5_{"lbHk5_"}, lbHk6_{"lbHk6_"};
+
+    // --- device, effects and tuning page ---
+    ComboBox cmbDevice{"cmbDevice"};  // Tag: the item of the output that is open
+    Edit edBuffer{"edBuffer"};        // Tag: the committed buffer in ms
+    CheckBox cbExclusive{"cbExclusive"}, cbDSDNative{"cbDSDNative"}, cbVST{"cbVST"}, cbWadsp{"cbWadsp"};
+    controls::ListView VSTList{"VSTList"}, DSPList{"DSPList"}, DSPModules{"DSPModules"};
+    Edit edPos{"edPos"}, edVolume{"edVolume"};  // Tag: the committed seek and volume steps
+    CheckBox cbMicroResize{"cbMicroResize"}, cbFormFitImage{"cbFormFitImage"}, cbAdd2List{"cbAdd2List"};
+    CheckBox cbDel2Recycle{"cbDel2Recycle"}, cbPlayFollowCursor{"cbPlayFollowCursor"};
+    CheckBox cbTaskbarProgress{"cbTaskbarProgress"};
+
+    // --- general page ---
+    CheckBox cbReadOnly{"cbReadOnly"}, cbSavePos{"cbSavePos"}, cbAutoplay{"cbAutoplay"}, cbButton{"cbButton"};
+    CheckBox cbWheelTran{"cbWheelTran"}, cbSystray{"cbSystray"}, cbSideHide{"cbSideHide"}, cbDownLrc{"cbDownLrc"};
+    CheckBox cbDownCover{"cbDownCover"}, cbLocalVol{"cbLocalVol"};
     CheckBox cbTrayClk{"cbTrayClk"}, cbTrayDblClk{"cbTrayDblClk"}, cbClick{"cbClick"}, cbDblClick{"cbDblClick"};
-    CheckBox cbHighlightEnabled{"cbHighlightEnabled"}, cbVideo{"cbVideo"}, cbOther{"cbOther"};
     ComboBox cmbClick{"cmbClick"}, cmbDblClick{"cmbDblClick"}, cmbTrayClk{"cmbTrayClk"}, cmbTrayDblClk{"cmbTrayDblClk"};
+    CheckBox cbGesture{"cbGesture"}, cbGtIncList{"cbGtIncList"};
+    CheckBox cbRight{"cbRight"}, cbLeft{"cbLeft"}, cbUp{"cbUp"}, cbDown{"cbDown"};
     ComboBox cmbRight{"cmbRight"}, cmbLeft{"cmbLeft"}, cmbUp{"cmbUp"}, cmbDown{"cmbDown"};
+    CheckBox cbLrcDir{"cbLrcDir"};
+    Edit edLrcDir{"edLrcDir"};  // Hint: the committed lyrics folder
+
+    // --- auto execute page (committed times in Hint) ---
+    CheckBox cbMinutes{"cbMinutes"};
+    Edit EditMinutes{"EditMinutes"}, edDay{"edDay"}, edHour{"edHour"}, edMin{"edMin"};
+
+    // --- file associations page ---
+    CheckBox cbAddon{"cbAddon"}, cbVideo{"cbVideo"}, cbOther{"cbOther"};
+
+    // --- the options mode's pages ---
+    RadioButton rbHk{"rbHk"}, rbDev{"rbDev"}, rbGen{"rbGen"}, rbFa{"rbFa"};
+
+private:
+    std::vector<RadioButton*> pageButtons_;
 };
 
 extern TForm1* Form1;

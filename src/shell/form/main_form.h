@@ -122,6 +122,8 @@ public:
     controls::Timer TimerFFT{33, true};
     MenuItem pmMinimize{"pmMinimize"}, pmTaskbar{"pmTaskbar"}, pmMini{"pmMini"}, pmMini_{"pmMini_"};
     MenuItem pmOnTop{"pmOnTop"}, pmShow___{"pmShow___"}, pmToDesktop{"pmToDesktop"};
+    MenuItem pmPrev_{"pmPrev_"}, pmRewind_{"pmRewind_"}, pmForward_{"pmForward_"}, pmVolumeUp_{"pmVolumeUp_"};
+    MenuItem pmVolumeDn_{"pmVolumeDn_"}, pmMinimize_{"pmMinimize_"}, pmTaskbar___{"pmTaskbar___"};
     Label lbAbout{"lbAbout"};
 
     // The owned dialogs (created by the program entry in this order after the main window).

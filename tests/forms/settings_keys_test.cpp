@@ -1,0 +1,462 @@
+// The settings keys: what the readers put into the controls, what they refuse, and what the writer
+// leaves in the file, through the main window's three settings passes.
+#include "engine/form/vst_form.h"
+#include "platform/app_paths.h"
+#include "platform/message.h"
+#include "settings/form/options_form.h"
+#include "settings/ini_file.h"
+#include "settings/settings_rules.h"
+#include "shell/form/main_form.h"
+#include "support/test_support.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QStringEncoder>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+using testsupport::ReadAll;
+using testsupport::TempDir;
+using testsupport::WriteAll;
+
+namespace {
+
+struct Forms {
+    TMainForm main;
+    TForm1 options;
+    TvstForm vst;
+    Forms()
+    {
+        main.Form1 = &options;
+        main.vstForm = &vst;
+        main.AppDir = platform::CurrentAppPaths().appDir;
+        main.VisMode = 2;  // as the start leaves them before any save
+        main.VisSubStyle = 4;
+        options.cmbDevice.setItems({"Default", "Second"});
+        main.OutputTypes = {0, 0};
+        main.OutputDevices = {-1, 1};
+    }
+    void load()
+    {
+        main.LoadViewSettings();
+        main.LoadSettings();
+    }
+};
+
+// A private program folder whose settings file the passes use.
+struct Place {
+    TempDir dir;
+    QString ini;
+    Place()
+    {
+        platform::AppPaths p;
+        p.programDir = p.appDir = dir.path() + u'/';
+        p.settingsFile = ini = dir.file("tavix.ini");
+        p.portable = true;
+        platform::SetCurrentAppPaths(p);
+    }
+    ~Place() { platform::SetCurrentAppPaths(platform::AppPaths{}); }
+    void write(const QString& lines) const
+    {
+        ASSERT_TRUE(WriteAll(ini, QByteArray("\xFF\xFE", 2)
+                                      + QStringEncoder(QStringEncoder::Utf16LE)(QStringLiteral("[main]\r\n") + lines + QStringLiteral("\r\n"))));
+    }
+    QString value(const char* key) const { return settings::TIniFile(ini).ReadString("main", key, "<absent>"); }
+};
+
+}  // namespace
+
+TEST(SettingsKeys, DesignValuesRoundTripAndEveryKeyIsWritten)
+{
+    Place place;
+    {
+        Forms f;
+        f.load();  // first start: no file, nothing read
+        EXPECT_FALSE(f.main.SettingsChanged);
+        EXPECT_FALSE(QFile::exists(place.ini)) << "the readers never create the file";
+        EXPECT_EQ(f.options.SliderTrans1.Hint, "Transparency: 75") << "the slider handlers ran once";
+        ASSERT_TRUE(f.main.SaveSettings());
+    }
+    const QByteArray first = ReadAll(place.ini);
+    ASSERT_TRUE(first.startsWith("\xFF\xFE"));
+    QStringList expected = settings::SettingsKeys();
+    expected.removeAll("list_queue");  // no play orders kept: their keys are removed
+    expected.removeAll("play_queue");
+    EXPECT_EQ(settings::TIniFile(place.ini).ReadSection("main"), expected);
+
+    Forms g;
+    g.load();
+    EXPECT_FALSE(g.main.SettingsChanged) << "a file of design values holds nothing to reject";
+    EXPECT_EQ(g.options.edPos.text(), "5");
+    EXPECT_EQ(g.options.edBuffer.Tag, 600);
+    EXPECT_EQ(g.options.cmbTrayClk.itemIndex(), 4);
+    EXPECT_EQ(g.options.cmbDblClick.itemIndex(), -1);
+    EXPECT_EQ(g.options.Edit2.text(), "Ctrl+Alt+F5");
+    EXPECT_EQ(g.main.pmPlay_.ShortCut, "F5");
+    EXPECT_EQ(g.main.pmChange_.ShortCut, "Alt+C");
+    EXPECT_TRUE(g.main.pmSort.checked());
+    EXPECT_TRUE(g.options.rbHk.checked());
+    EXPECT_EQ(g.main.ZoomStep, 1);
+    ASSERT_TRUE(g.main.SaveSettings());
+    EXPECT_EQ(ReadAll(place.ini), first) << "reading the written file back and saving changed a value";
+}
+
+TEST(SettingsKeys, ChangedValuesRoundTrip)
+{
+    Place place;
+    const QString name = QString::fromUtf8("我的 \xF0\x9F\x8E\xB5 player");
+    {
+        Forms f;
+        TForm1& d = f.options;
+        f.main.lbAbout.Caption = name;
+        f.main.ZoomStep = 3;
+        f.main.ViewMode = 2;
+        f.main.pmRandom.setChecked(true);
+        f.main.pmSort.setChecked(false);
+        f.main.pmMinimalist.Tag = 1;
+        f.main.LocalVolume = 0.25f;
+        d.cbLocalVol.Tag = 1;
+        d.lbBack2.Tag = 0x123456;
+        d.SliderImgTrans.setPosition(90);
+        d.SliderTrans1.setPosition(40);
+        d.cmbFont.Text = "DejaVu Sans";
+        d.btAlignment.Tag = 2;
+        d.EQ_Pop.setVisible(false);
+        d.EQ_Rock.Caption = "Rock: live";
+        d.EQ_Rock.Hint = "1,1,1,1,1,1,1,1,1,1";
+        d.EQ_Rock.Tag = 1;
+        auto mine = std::make_unique<MenuItem>("mine");
+        mine->Caption = "Mine: A/B";
+        mine->Hint = "0,1,2,3,4,5,6,7,8,9";
+        MenuItem* user = d.PopupMenu2.Insert(d.PopupMenu2.IndexOf(&d.pmSplit), std::move(mine));
+        user->OnClick = [&d](MenuItem* s) { d.EQ_ClassicClick(s); };
+        user->click();
+        d.cmbDevice.Tag = 1;
+        d.edBuffer.Tag = 1200;
+        d.edPos.Tag = 30;
+        d.cbDel2Recycle.ShowHint = true;
+        d.cmbClick.Tag = 9;
+        d.cbGesture.Tag = 1;
+        d.Edit2.Hint = "Ctrl+Shift+P";
+        d.lbHk2.Hint = "P";
+        d.lbHk5_.Hint = "(Alt+) V";
+        d.rbGen.setChecked(true);
+        f.main.LrcDir = "/music/lyrics/";
+        ASSERT_TRUE(f.main.SaveSettings());
+    }
+    const QByteArray first = ReadAll(place.ini);
+    EXPECT_EQ(place.value("eq_save1"), "Mine: A/B:0,1,2,3,4,5,6,7,8,9");
+    EXPECT_EQ(place.value("eq_preset"), "5");
+    EXPECT_EQ(place.value("hk_channel"), "Ctrl+Alt+C|V");
+
+    Forms g;
+    TForm1& d = g.options;
+    g.load();
+    EXPECT_FALSE(g.main.SettingsChanged);
+    EXPECT_EQ(g.main.lbAbout.Caption, name);
+    EXPECT_EQ(g.main.ZoomStep, 3);
+    EXPECT_EQ(g.main.ViewMode, 2);
+    EXPECT_TRUE(g.main.pmRandom.checked());
+    EXPECT_FALSE(g.main.pmSort__.checked());
+    EXPECT_EQ(g.main.pmMinimalist.Tag, 1);
+    EXPECT_FLOAT_EQ(g.main.LocalVolume, 0.25f);
+    EXPECT_EQ(d.cbLocalVol.Tag, 1);
+    EXPECT_EQ(d.lbBack2.Tag, 0x123456);
+    EXPECT_EQ(d.SliderTrans1.position(), 40);
+    EXPECT_EQ(d.SliderImgTrans.position(), 90);
+    EXPECT_EQ(d.cmbFont.Text, "DejaVu Sans");
+    EXPECT_FALSE(d.EQ_Pop.visible());
+    EXPECT_EQ(d.EQ_Rock.Caption, "Rock: live") << "a preset name with \":\" survives";
+    ASSERT_EQ(d.PopupMenu2.Count(), 8);
+    EXPECT_EQ(d.PopupMenu2.Item(4)->Caption, "Mine: A/B");
+    EXPECT_TRUE(d.PopupMenu2.Item(4)->checked());
+    EXPECT_EQ(d.Slider3.position(), 17) << "the checked preset's gains are on the sliders";
+    EXPECT_EQ(d.cmbDevice.itemIndex(), 1) << "the stored output and device select their list item";
+    EXPECT_EQ(d.edBuffer.text(), "1200");
+    EXPECT_EQ(d.edPos.Tag, 30);
+    EXPECT_TRUE(d.cbDel2Recycle.checked());
+    EXPECT_TRUE(d.cbDel2Recycle.ShowHint);
+    EXPECT_EQ(d.cmbClick.itemIndex(), 9);
+    EXPECT_TRUE(d.cbGesture.checked());
+    EXPECT_EQ(d.Edit2.text(), "Ctrl+Shift+P");
+    EXPECT_EQ(d.lbHk2.Caption, "P");
+    EXPECT_EQ(g.main.pmPlay_.ShortCut, "P");
+    EXPECT_EQ(d.lbHk5_.Caption, "(Alt+) V");
+    EXPECT_EQ(g.main.pmVision_.ShortCut, "V");
+    EXPECT_EQ(g.main.pmChange_.ShortCut, "Alt+V");
+    EXPECT_TRUE(d.rbGen.checked());
+    EXPECT_EQ(d.edLrcDir.text(), "/music/lyrics/");
+    d.cmbDevice.Tag = 1;  // the start opens the selected device
+    ASSERT_TRUE(g.main.SaveSettings());
+    EXPECT_EQ(ReadAll(place.ini), first);
+}
+
+TEST(SettingsKeys, RejectedValuesKeepTheDesignAndMarkTheSettingsChanged)
+{
+    using Check = std::function<void(Forms&)>;
+    struct Case {
+        const char* stored;
+        bool marked;
+        Check check;
+    };
+    const Case cases[] = {
+        {"x2=7", true, [](Forms& f) { EXPECT_EQ(f.main.ZoomStep, 1); }},
+        {"x2=0x3", false, [](Forms& f) { EXPECT_EQ(f.main.ZoomStep, 3); }},
+        {"transp=5", true, [](Forms& f) { EXPECT_EQ(f.main.ViewMode, 1); }},
+        {"minimalist=2", true, [](Forms& f) { EXPECT_EQ(f.main.pmMinimalist.Tag, 0); }},
+        {"vis=-3", true, [](Forms& f) { EXPECT_EQ(f.main.VisMode, 2); }},
+        {"lrc_panel=abc", true, [](Forms& f) { EXPECT_EQ(f.options.cbLrcPanel.Tag, 0); }},
+        {"list_panel=2", true, [](Forms& f) { EXPECT_TRUE(f.options.cbList.checked()); }},
+        {"text_alignment=3", true, [](Forms& f) { EXPECT_EQ(f.options.btAlignment.Tag, 0); }},
+        {"transparency1_tune=101", true, [](Forms& f) { EXPECT_EQ(f.options.SliderTrans1.position(), 75); }},
+        {"buffer=49", true, [](Forms& f) { EXPECT_EQ(f.options.edBuffer.text(), "600"); }},
+        {"buffer=5001", true, [](Forms& f) { EXPECT_EQ(f.options.edBuffer.Tag, 600); }},
+        {"position_tune=0", true, [](Forms& f) { EXPECT_EQ(f.options.edPos.text(), "5"); }},
+        {"volume_tune=51", true, [](Forms& f) { EXPECT_EQ(f.options.edVolume.Tag, 2); }},
+        {"form_fit_image=3", true, [](Forms& f) { EXPECT_EQ(f.options.cbFormFitImage.Tag, 0); }},
+        {"click_function=10", true, [](Forms& f) { EXPECT_EQ(f.options.cmbClick.itemIndex(), 0); }},
+        {"click_function=-1", false, [](Forms& f) {
+             EXPECT_EQ(f.options.cmbClick.itemIndex(), -1);
+             EXPECT_EQ(f.options.cmbClick.Tag, -1);
+         }},
+        {"tray_clk_function=6", true, [](Forms& f) { EXPECT_EQ(f.options.cmbTrayClk.itemIndex(), 4); }},
+        {"gesture_up_function=9", true, [](Forms& f) { EXPECT_EQ(f.options.cmbUp.Tag, -1); }},
+        {"local_volume_value=1.5", true, [](Forms& f) { EXPECT_FLOAT_EQ(f.main.LocalVolume, 1.0f); }},
+        {"local_volume_mute=2", true, [](Forms& f) { EXPECT_EQ(f.options.cbLocalVol.Tag, 0); }},
+        {"output=1", true, [](Forms& f) { EXPECT_EQ(f.options.cmbDevice.itemIndex(), -1); }},
+        {"play_position=-1", true, [](Forms& f) { EXPECT_EQ(f.main.CueTrackStart, 0); }},
+        {"pos_w=10\r\npos_h=10\r\nmicro_resize=0", true, [](Forms& f) { EXPECT_EQ(f.main.size(), QSize(200, 114)); }},
+        {"eq_preset=99", false, [](Forms& f) { EXPECT_TRUE(f.options.EQ_Rock.checked()); }},
+        {"option=9", false, [](Forms& f) { EXPECT_TRUE(f.options.rbFa.checked()); }},
+        {"fontcolor1_default=0", false, [](Forms& f) { EXPECT_EQ(f.main.ColourPreset1, 1); }},
+        {"custom_name=   ", false, [](Forms& f) { EXPECT_EQ(f.main.lbAbout.Caption, ""); }},
+    };
+    // the tuning steps count as rejected when absent, so every case stores valid ones
+    for (const Case& c : cases) {
+        Place place;
+        const QString stored = QString::fromUtf8(c.stored);
+        QString lines;
+        for (const char* valid : {"position_tune=5", "volume_tune=2", "vis=3", "vis_sub=4"})
+            if (!stored.startsWith(QString::fromLatin1(valid).section(u'=', 0, 0) + u'='))
+                lines += QString::fromLatin1(valid) + QStringLiteral("\r\n");
+        place.write(lines + stored);
+        Forms f;
+        f.load();
+        EXPECT_EQ(f.main.SettingsChanged, c.marked) << c.stored;
+        c.check(f);
+        if (::testing::Test::HasFailure()) {
+            ADD_FAILURE() << "case: " << c.stored;
+            return;
+        }
+    }
+    {
+        Place place;
+        place.write("random=1");  // an existing file without the tuning steps
+        Forms f;
+        f.load();
+        EXPECT_TRUE(f.main.SettingsChanged);
+        EXPECT_EQ(f.options.edPos.text(), "5");
+        EXPECT_EQ(f.options.edVolume.text(), "2");
+    }
+    {
+        Place place;  // a stored list name never reaches outside the playlists folder
+        QDir().mkpath(place.dir.file("playlists"));
+        WriteAll(place.dir.file("outside.m3u8"), "#EXTM3U\n");
+        place.write("m3u=../outside.m3u8");
+        Forms f;
+        f.load();
+        EXPECT_TRUE(f.main.PlaylistFile.isEmpty());
+    }
+}
+
+TEST(SettingsKeys, HotKeySlotsFollowTheirStoredForm)
+{
+    struct Case {
+        const char* key;
+        const char* stored;
+        const char* edit;     // Edit2 / Edit5_ / Edit2_ text afterwards
+        const char* label;    // its label's caption
+        const char* item;     // its menu item's shortcut
+        const char* written;  // what the next save writes
+    } cases[] = {
+        {"hk_play", "Ctrl+Alt+P", "Ctrl+Alt+F5", "F5", "Ctrl+Alt+P", "Ctrl+Alt+F5|F5"},
+        {"hk_play", "", "Ctrl+Alt+F5", "F5", "", "Ctrl+Alt+F5|F5"},
+        {"hk_play", "Ctrl + Shift + A|B", "Ctrl + Shift + A", "B", "B", "Ctrl + Shift + A|B"},
+        {"hk_play", "Foo|Nope", "", "F5", "", "|F5"},
+        {"hk_channel", "Ctrl+Alt+V|V", "Ctrl+Alt+V", "(Alt+) V", "V", "Ctrl+Alt+V|V"},
+        {"hk_channel", "Bad", "", "(Alt+) C", "", "|C"},
+        {"hk_true_delete", "Ctrl+Del", "Ctrl+Del", "(Shift+) Del", "", "Ctrl+Del"},
+    };
+    for (const auto& c : cases) {
+        Place place;
+        place.write(QStringLiteral("position_tune=5\r\nvolume_tune=2\r\nvis=3\r\nvis_sub=4\r\n%1=%2")
+                        .arg(QString::fromLatin1(c.key), QString::fromUtf8(c.stored)));
+        Forms f;
+        f.load();
+        const bool channel = QLatin1String(c.key) == "hk_channel";
+        const bool del = QLatin1String(c.key) == "hk_true_delete";
+        Edit& edit = channel ? f.options.Edit5_ : del ? f.options.Edit2_ : f.options.Edit2;
+        Label& label = channel ? f.options.lbHk5_ : del ? f.options.lbHk2_ : f.options.lbHk2;
+        MenuItem& item = channel ? f.main.pmVision_ : f.main.pmPlay_;
+        EXPECT_EQ(edit.text(), c.edit) << c.key << "=" << c.stored;
+        EXPECT_EQ(edit.Hint, edit.text()) << "the committed copy follows";
+        EXPECT_EQ(label.Caption, c.label) << c.key << "=" << c.stored;
+        if (!del) {
+            EXPECT_EQ(item.ShortCut, c.item) << c.key << "=" << c.stored;
+        }
+        ASSERT_TRUE(f.main.SaveSettings());
+        EXPECT_EQ(place.value(c.key), c.written) << c.key << "=" << c.stored;
+    }
+}
+
+TEST(SettingsKeys, UserPresetChainStopsAtTheFirstGap)
+{
+    Place place;
+    place.write("position_tune=5\r\nvolume_tune=2\r\nvis=3\r\nvis_sub=4\r\n"
+                "eq_save1=One:1,2\r\neq_save3=Three:3\r\neq_preset2=0\r\neq_preset3=x");
+    Forms f;
+    f.load();
+    ASSERT_EQ(f.options.PopupMenu2.Count(), 8);
+    EXPECT_EQ(f.options.PopupMenu2.Item(4)->Caption, "One");
+    EXPECT_FALSE(f.options.EQ_Loudness.visible());
+    EXPECT_TRUE(f.options.EQ_Pop.visible()) << "a value that is no number counts as 1";
+    EXPECT_EQ(f.options.Slider1.position(), 15) << "no preset, no custom gains: sliders stay flat";
+    ASSERT_TRUE(f.main.SaveSettings());
+    EXPECT_EQ(place.value("eq_save1"), "One:1,2");
+    EXPECT_EQ(place.value("eq_save2"), "<absent>");
+    EXPECT_EQ(place.value("eq_save3"), "Three:3") << "left unread and untouched";
+    EXPECT_EQ(place.value("eq_preset2"), "0");
+    EXPECT_EQ(place.value("eq_custom"), "0,0,0,0,0,0,0,0,0,0");
+}
+
+TEST(SettingsKeys, StoredWindowPositionIsUsedOnlyOnAScreen)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    struct Case { int x, y; bool taken; } cases[] = {
+        {screen.x() + 20, screen.y() + 30, true},
+        {-480, 10, false},                           // at or left of minus its width
+        {screen.right() + 5000, screen.y(), false},  // on a monitor that is gone
+    };
+    for (const auto& c : cases) {
+        Place place;
+        place.write(QStringLiteral("position_tune=5\r\nvolume_tune=2\r\nvis=3\r\nvis_sub=4\r\npos_x=%1\r\npos_y=%2")
+                        .arg(c.x)
+                        .arg(c.y));
+        Forms f;
+        f.main.FormCreate();
+        f.main.CentreOnShow = true;
+        f.main.LoadSettings();
+        EXPECT_EQ(!f.main.CentreOnShow, c.taken) << c.x << "," << c.y;
+        if (c.taken) {
+            EXPECT_EQ(f.main.pos(), QPoint(c.x, c.y));
+        }
+    }
+}
+
+TEST(SettingsKeys, StoredOrdersAreUsedOnlyAsPermutations)
+{
+    struct Case {
+        const char* stored;
+        std::vector<int> listOrder, playOrder;
+        int orderPos, next;
+        bool marked;
+    } cases[] = {
+        {"list_queue=2,0,1\r\nlast_song=1\r\nplay_queue=2,0,1", {2, 0, 1}, {2, 0, 1}, 1, 0, false},
+        {"list_queue=3,x,1\r\nlast_song=0\r\nplay_queue=0,0,5", {}, {}, -1, 0, true},
+        {"last_song=7\r\nplay_queue=1,0", {}, {1, 0}, -1, 0, false},  // past the order: its last entry
+        {"last_song=4", {}, {}, -1, 4, false},                         // plain sequence
+    };
+    for (const auto& c : cases) {
+        Place place;
+        QDir().mkpath(place.dir.file("playlists"));
+        WriteAll(place.dir.file("playlists/a.m3u8"), "#EXTM3U\n");
+        place.write(QStringLiteral("position_tune=5\r\nvolume_tune=2\r\nvis=3\r\nvis_sub=4\r\nm3u=a.m3u8\r\n")
+                    + QString::fromLatin1(c.stored));
+        Forms f;
+        f.main.LoadViewSettings();
+        EXPECT_EQ(f.main.PlaylistFile, place.dir.file("playlists/a.m3u8"));
+        EXPECT_EQ(f.main.ListOrder, c.listOrder) << c.stored;
+        EXPECT_EQ(f.main.PlayOrder, c.playOrder) << c.stored;
+        EXPECT_EQ(f.main.OrderPos, c.orderPos) << c.stored;
+        EXPECT_EQ(f.main.NextIndex, c.next) << c.stored;
+        EXPECT_EQ(f.main.SettingsChanged, c.marked) << c.stored;
+    }
+}
+
+TEST(SettingsKeys, TheWriterKeepsListKeysOfATemporaryListAndDropsAFilelessRow)
+{
+    Place place;
+    place.write("m3u=old.m3u8\r\nlast_song=3\r\nplay_position=77\r\nlist_queue=1,0\r\nplay_queue=0,1");
+    Forms f;
+    f.main.ListMode = 2;
+    f.main.PlaylistFile = "/x/new.m3u8";
+    f.main.Position = 5;
+    ASSERT_TRUE(f.main.SaveSettings());
+    for (const char* key : {"m3u", "last_song", "play_position", "list_queue", "play_queue"})
+        EXPECT_NE(place.value(key), "<absent>") << key;
+    EXPECT_EQ(place.value("m3u"), "old.m3u8");
+    EXPECT_EQ(place.value("play_position"), "77");
+
+    f.main.ListMode = 0;
+    for (const char* file : {"/l/a.m3u8", "", "/l/c.m3u8", "/l/d.m3u8"})
+        f.main.ListView1.Add()->SubItems << file;
+    f.main.ListOrderPos = 0;
+    f.main.ListOrder = {3, 1, 0, 2};
+    ASSERT_TRUE(f.main.SaveSettings());
+    EXPECT_EQ(place.value("list_queue"), "2,0,1");
+    EXPECT_EQ(place.value("play_queue"), "<absent>");
+    EXPECT_EQ(place.value("m3u"), "new.m3u8");
+    EXPECT_EQ(place.value("play_position"), "5");
+}
+
+TEST(SettingsKeys, ASaveWritesOnlyCommittedValues)
+{
+    Place place;
+    Forms f;
+    TForm1& d = f.options;
+    d.OptionsActive = true;  // the dialog is open with edits not yet confirmed
+    d.cbAdd2List.setChecked(false);
+    d.cmbClick.setItemIndex(3);
+    d.edPos.setText("99");
+    d.Edit2.setText("Ctrl+Q");
+    d.lbHk2.Caption = "Q";
+    d.cbGlobal.Tag = 2;
+    ASSERT_TRUE(f.main.SaveSettings());
+    EXPECT_EQ(place.value("add_to_list"), "1");
+    EXPECT_EQ(place.value("click_function"), "0");
+    EXPECT_EQ(place.value("position_tune"), "5");
+    EXPECT_EQ(place.value("hk_play"), "Ctrl+Alt+F5|F5");
+    EXPECT_EQ(place.value("hk_global"), "0");
+}
+
+TEST(SettingsKeys, AFailedSaveKeepsTheChangesAndTellsOnce)
+{
+    TempDir dir;
+    ASSERT_TRUE(WriteAll(dir.file("afile"), "x"));
+    platform::AppPaths p;
+    p.appDir = dir.path() + u'/';
+    p.settingsFile = dir.file("afile/tavix.ini");  // the parent is a regular file
+    platform::SetCurrentAppPaths(p);
+    QStringList shown;
+    auto old = platform::SetMessageHandler([&](const QString& text, const QString&, int) {
+        shown << text;
+        return platform::IDOK;
+    });
+    {
+        Forms f;
+        f.main.SettingsChanged = true;
+        EXPECT_FALSE(f.main.SaveSettings());
+        EXPECT_TRUE(f.main.SettingsChanged) << "the changes must survive a failed write";
+        f.main.ApplicationEvents1Exception("boom");
+        EXPECT_TRUE(f.main.SettingsChanged);
+        EXPECT_TRUE(f.main.FormCloseQuery()) << "the close completes";
+    }
+    platform::SetMessageHandler(old);
+    platform::SetCurrentAppPaths(platform::AppPaths{});
+    ASSERT_EQ(shown.size(), 1) << "told once, not at every attempt";
+    EXPECT_TRUE(shown[0].startsWith("Cannot create file \"" + dir.file("afile/tavix.ini"))) << shown[0].toStdString();
+}
