@@ -188,6 +188,7 @@ public:
         fluid_settings_setstr(settings_, "player.timing-source", "sample");
         fluid_settings_setint(settings_, "synth.lock-memory", 0);
         fluid_settings_setint(settings_, "synth.cpu-cores", 1);
+        fluid_settings_setnum(settings_, "synth.gain", 0.5);  // the default 0.2 is far quieter than other files
         synth_ = new_fluid_synth(settings_);
         if (!synth_)
             return ERROR_MEM;
