@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# The outputs for real: PulseAudio (its null sink's monitor recorded), JACK and ALSA.
+source "$(dirname "$0")/audio_env.sh"
+
+sox -n -r 44100 -c 2 "$work/a.wav" synth 10 sine 440 vol 0.5
+sox -n -r 44100 -c 2 "$work/b.wav" synth 10 sine 880 vol 0.5
+sox "$work/a.wav" "$work/b.wav" "$work/ab.flac"
+
+# PulseAudio: 440 Hz is heard; pause keeps the position; a seek to 10 s reports 10 s and is heard
+# as the second tone; volume 0.5 is 6 dB down.
+parec --latency-msec=50 --device=tavix_null.monitor --format=float32le --rate=44100 --channels=2 --raw "$work/rec.raw" &
+rec=$!
+cleanup_jobs+=($rec)
+sleep 0.3
+"$tool" play "$work/ab.flac" --seconds 5.5 --script "1:pause,1.5:resume,2.5:seek=10,3.5:volume=0.5" >"$work/play.txt"
+sleep 2
+kill -INT $rec; wait $rec 2>/dev/null
+cat "$work/play.txt"
+pos() { sed -n "s/.*cmd=$1 ok=1 pos=\([0-9.]*\).*/\1/p" "$work/play.txt"; }
+check "pause and resume keep the position" near "$(pos pause)" "$(pos resume)" 0.05
+check "seek reports 10 s" near "$(pos seek=10)" 10 0.1
+analyse "$work/rec.raw" windows --win 0.1 >"$work/windows.txt"
+# the recording: 440 Hz first, then 880 Hz at full level, then at half volume
+first440=$(awk '$2 > -40 && $3 > 435 && $3 < 445 {print $1; exit}' "$work/windows.txt")
+check "440 Hz is heard" test -n "$first440"
+mapfile -t loud < <(awk '$2 > -40 && $3 > 875 && $3 < 885 {print $2}' "$work/windows.txt")
+check "the seek is heard as 880 Hz after 440 Hz" test "${#loud[@]}" -ge 8
+if [ "${#loud[@]}" -ge 8 ]; then
+  full=${loud[2]}; half=${loud[$(( ${#loud[@]} - 3 ))]}
+  check "volume 0.5 is 6 dB down ($full -> $half)" near "$(python3 -c "print($full - $half)")" 6.02 0.5
+fi
+
+# advance of the position between the marks at 1.5 s and 2.5 s of a play log
+advance() {
+  python3 - "$1" <<'PY'
+import re, sys
+pos = dict(re.findall(r"cmd=(m\d) ok=1 pos=([0-9.]+)", open(sys.argv[1]).read()))
+print(float(pos.get("m2", 0)) - float(pos.get("m1", 0)))
+PY
+}
+
+# JACK: a dummy server of our own (a shared default server may belong to someone else); three
+# seconds through the mixer without an xrun, the position moving with the clock
+export JACK_DEFAULT_SERVER=tavix-audio-$$ JACK_NO_AUDIO_RESERVATION=1
+jackd --no-realtime -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 1024 >"$work/jackd.log" 2>&1 &
+cleanup_jobs+=($!)
+for _ in $(seq 50); do jack_lsp >/dev/null 2>&1 && break; sleep 0.1; done
+"$tool" play "$work/ab.flac" --jack --seconds 3 --script "1.5:m1,2.5:m2" >"$work/jack.txt"
+cat "$work/jack.txt"
+check "JACK plays 3 s without an xrun" grep -qx "xruns=0" "$work/jack.txt"
+check "JACK position follows the clock" near "$(advance "$work/jack.txt")" 1.0 0.1
+check "JACK position is behind the pull by its latency only" near "$(sed -n 's/.*cmd=m1 ok=1 pos=\([0-9.]*\).*/\1/p' "$work/jack.txt")" 1.5 0.15
+
+# ALSA: the "pulse" PCM (served by the null sink) in shared mode, three seconds without an xrun
+alsa_pulse=$("$tool" devices | awk -F'\t' '$1 ~ /^alsa / && $2 == "pulse" {sub("alsa ", "", $1); print $1; exit}')
+check "ALSA lists the pulse PCM" test -n "$alsa_pulse"
+"$tool" play "$work/ab.flac" --alsa "${alsa_pulse:-0}" --seconds 3 --script "1.5:m1,2.5:m2" >"$work/alsa.txt"
+cat "$work/alsa.txt"
+check "ALSA plays 3 s without an xrun" grep -qx "xruns=0" "$work/alsa.txt"
+check "ALSA position follows the clock" near "$(advance "$work/alsa.txt")" 1.0 0.1
+"$tool" play "$work/ab.flac" --alsa 0 --exclusive --seconds 1 >"$work/excl.txt" 2>&1
+check "exclusive mode needs a hw: device" grep -q "ALSA init failed" "$work/excl.txt"
+exit $((failures > 0))
