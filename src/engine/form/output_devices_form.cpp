@@ -182,19 +182,23 @@ void TMainForm::cmbDeviceSelect()
         }
         MixerStream = 0;
     }
-    if (wasOpen) {
-        OpenStream();
-        if (OpenError != 0) {
-            ReportPlayError();
-        } else {
-            // marked open first: a seek while paused resumes through the play command, which must
-            // see the open stream rather than start the entry a second time
-            StreamOpen = true;
-            SeekTo(position < 0 ? 0 : position);
-        }
-    }
+    if (wasOpen)
+        ReopenPlayingEntry(position);
     if (o.OptionsActive)
         SettingsChanged = true;
+}
+
+void TMainForm::ReopenPlayingEntry(int position)
+{
+    OpenStream();
+    if (OpenError != 0) {
+        ReportPlayError();
+        return;
+    }
+    // marked open first: a seek while paused resumes through the play command, which must see the
+    // open stream rather than start the entry a second time
+    StreamOpen = true;
+    SeekTo(position < 0 ? 0 : position);
 }
 
 void TMainForm::cbDSDNativeClick()
@@ -207,15 +211,8 @@ void TMainForm::cbDSDNativeClick()
     if (wasOpen)
         FreePlayingChannel();
     audio::JackSetDSD(o.cbDSDNative.checked() ? 1 : 0);
-    if (wasOpen) {
-        OpenStream();
-        if (OpenError != 0)
-            ReportPlayError();
-        else {
-            StreamOpen = true;
-            SeekTo(position);
-        }
-    }
+    if (wasOpen)
+        ReopenPlayingEntry(position);
     if (o.OptionsActive)
         SettingsChanged = true;
 }
@@ -231,13 +228,7 @@ void TMainForm::cbExclusiveClick()
         if (MixerStream)
             audio::ChannelFree(MixerStream);
         MixerStream = 0;
-        OpenStream();
-        if (OpenError != 0)
-            ReportPlayError();
-        else {
-            StreamOpen = true;
-            SeekTo(position);
-        }
+        ReopenPlayingEntry(position);
     }
     if (Form1->OptionsActive)
         SettingsChanged = true;

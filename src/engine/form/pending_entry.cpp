@@ -9,6 +9,6 @@ void TMainForm::LoadLyrics() { Step("LoadLyrics"); }
 void TMainForm::FindCover() { Step("FindCover"); }
 void TMainForm::ShowTimeInMini() { Step("ShowTimeInMini"); }
 void TMainForm::SelectNextPlaylist() { Step("SelectNextPlaylist"); }
-void TMainForm::ClearLyricState() { Step("ClearLyricState"); }
+void TMainForm::ClearLyricState() {}
 void TMainForm::ShowMainWindow() { Step("ShowMainWindow"); }
 void TMainForm::pmAddClick(MenuItem*) { Step("pmAddClick"); }

@@ -1,6 +1,7 @@
 // Timer2, the command timer: its interval names the command of the next tick; 1000 is the idle tick.
 // The click commands wait out the double-click time before they act.
 #include "shell/form/main_form.h"
+#include "shell/form/tick_guard.h"
 
 #include "engine/audio/audio.h"
 #include "engine/transport_math.h"
@@ -8,17 +9,10 @@
 
 #include <QApplication>
 
-namespace {
-struct TickGuard {
-    controls::Timer& t;
-    explicit TickGuard(controls::Timer& timer) : t(timer) { t.setEnabled(false); }
-    ~TickGuard() { t.setEnabled(true); }
-};
-}  // namespace
 
 void TMainForm::Timer2Timer()
 {
-    TickGuard guard(Timer2);
+    shell::TickGuard guard(Timer2);
     // true once the double-click time has passed: the pending single click may act
     auto clickWaitOver = [this] {
         if (engine::ClickWaitOver(ClickTicks, unsigned(QApplication::doubleClickInterval()))) {

@@ -1,6 +1,7 @@
 // Timer1, every 100 ms: the position of the playing track, the progress thumb and its hint, the A-B
 // loop, and the hand-over to the next track at the end.
 #include "shell/form/main_form.h"
+#include "shell/form/tick_guard.h"
 
 #include "engine/audio/audio.h"
 #include "library/play_order.h"
@@ -8,20 +9,12 @@
 
 #include <cmath>
 
-namespace {
-// Switches a timer back on however the tick ends.
-struct TickGuard {
-    controls::Timer& t;
-    explicit TickGuard(controls::Timer& timer) : t(timer) { t.setEnabled(false); }
-    ~TickGuard() { t.setEnabled(true); }
-};
-}  // namespace
 
 void TMainForm::Timer1Timer()
 {
     if (!StreamOpen || !Gauge1.visible() || !VisBox.enabled() || pmPlay.Tag >= 1)
         return;
-    TickGuard guard(Timer1);
+    shell::TickGuard guard(Timer1);
     SecondTick = SecondTick >= 9 ? 0 : SecondTick + 1;
     const double secs = audio::ChannelBytes2Seconds(SourceStream, audio::ChannelGetPosition(SourceStream, audio::POS_BYTE));
     const int p = (secs > 0 ? int(std::trunc(secs * 10)) : 0) - CueTrackStart;

@@ -70,6 +70,10 @@ bool systemMuteToggle()
 
 void TMainForm::BindPlaybackTimers()
 {
+    // nothing is open yet: no progress thumb, no A-B marks
+    Gauge1.setVisible(false);
+    Gauge1_.setVisible(false);
+    Gauge2_.setVisible(false);
     Timer1.OnTimer = [this] { Timer1Timer(); };
     Timer2.OnTimer = [this] { Timer2Timer(); };
     SystemVolume.get = systemVolumeGet;

@@ -1,0 +1,447 @@
+// Playback control on the no-sound output: the handlers and the state they leave, the end of a
+// track and of the list, the queue, re-opening while paused, seek and volume, the command timer.
+#include "engine/audio/audio.h"
+#include "engine/form/vst_form.h"
+#include "platform/message.h"
+#include "settings/form/options_form.h"
+#include "shell/form/main_form.h"
+#include "support/test_support.h"
+
+#include <QApplication>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Tones made once for the whole suite: three short ones and a 3-second one.
+struct Tones {
+    testsupport::TempDir dir;
+    QStringList shortFiles;
+    QString longFile;
+    Tones()
+    {
+        const int freqs[] = {440, 660, 880, 550};
+        for (int i = 0; i < 4; ++i) {
+            const QString f = dir.file(QStringLiteral("t%1.wav").arg(i));
+            testsupport::Run("sox", {"-n", "-r", "44100", "-c", "2", f, "synth", "0.4", "sine", QString::number(freqs[i])});
+            shortFiles << f;
+        }
+        longFile = dir.file("long.wav");
+        testsupport::Run("sox", {"-n", "-r", "44100", "-c", "2", longFile, "synth", "3", "sine", "440"});
+    }
+};
+Tones& tones()
+{
+    static Tones t;
+    return t;
+}
+
+struct Player {
+    TMainForm main;
+    TForm1 options;
+    TvstForm vst;
+    std::vector<QString> log;
+    QStringList messages;
+    platform::MessageHandler oldHandler;
+    float systemVolume = 0.5f;
+    int muteToggles = 0;
+
+    Player()
+    {
+        main.Form1 = &options;
+        main.vstForm = &vst;
+        oldHandler = platform::SetMessageHandler([this](const QString& text, const QString& caption, int) {
+            messages << caption + QStringLiteral(": ") + text;
+            return platform::IDOK;
+        });
+        main.FormCreate();
+        main.FormShow();
+        // whatever sound servers the machine has, these tests use the no-sound output
+        main.OutputTypes.clear();
+        main.OutputDevices.clear();
+        options.cmbDevice.setItems({});
+        main.cmbDeviceSelect();
+        main.UiReady = true;
+        // design values, whatever a settings file left behind
+        main.LocalVolume = 1.0f;
+        options.cbLocalVol.setChecked(false);
+        options.cbDblClick.setChecked(false);
+        options.cbPlayFollowCursor.setChecked(false);
+        options.edPos.Tag = 5;
+        options.edVolume.Tag = 2;
+        for (MenuItem* m : {&main.pmRandom, &main.pmRepeat, &main.pmTrackPlay, &main.pmSwitch})
+            m->setChecked(false);
+        main.ListMode = 0;
+        main.SystemVolume.get = [this](float* v) { *v = systemVolume; return true; };
+        main.SystemVolume.set = [this](float v) { systemVolume = v; return true; };
+        main.SystemVolume.toggleMute = [this] { ++muteToggles; return true; };
+        main.StepLog = &log;
+    }
+    ~Player()
+    {
+        main.StepLog = nullptr;
+        if (main.StreamOpen) {
+            main.StreamOpen = false;
+            main.StopStream();
+        }
+        audio::Free();
+        platform::SetMessageHandler(oldHandler);
+    }
+    void rows(const QStringList& paths)
+    {
+        for (const QString& p : paths) {
+            ListItem* r = main.MList.Add();
+            r->Caption = QFileInfo(p).completeBaseName();
+            r->SubItems = QStringList{p, {}, {}, {}, {}, {}, {}};
+        }
+        main.NextIndex = 0;
+    }
+    bool stepped(const QString& name) const { return std::find(log.begin(), log.end(), name) != log.end(); }
+    // Drives the position ticker in real time until the playing entry changes or stops.
+    bool tickUntilTrackEnds(int ms = 3000)
+    {
+        const int index = main.CurrentIndex;
+        const std::uint32_t source = main.SourceStream;
+        for (int waited = 0; waited < ms; waited += 20) {
+            main.Timer1.fire();
+            if (!main.StreamOpen || main.CurrentIndex != index || main.SourceStream != source)
+                return true;
+            QThread::msleep(20);
+        }
+        return false;
+    }
+};
+
+}  // namespace
+
+TEST(Playback, PlayPauseResumeStopFromEachState)
+{
+    Player p;
+    p.rows(tones().shortFiles.mid(0, 3));
+    p.main.pmPlayClick(&p.main.pmPause_);
+    EXPECT_FALSE(p.main.StreamOpen) << "Space never starts playback";
+    p.main.pmPlayClick(&p.main.pmPlay);
+    ASSERT_TRUE(p.main.StreamOpen) << p.messages.join('\n').toStdString();
+    EXPECT_EQ(p.main.CurrentIndex, 0);
+    EXPECT_EQ(p.main.windowTitle(), "t0") << "the window title is the entry's title";
+    EXPECT_EQ(audio::ChannelIsActive(p.main.SourceStream), audio::ACTIVE_PLAYING);
+    EXPECT_TRUE(p.main.PlayStarted);
+
+    p.main.pmPlayClick(&p.main.pmPause_);
+    EXPECT_EQ(p.main.pmPlay.Tag, 1);
+    EXPECT_EQ(audio::ChannelIsActive(p.main.SourceStream), audio::ACTIVE_PAUSED);
+    EXPECT_EQ(p.main.pmPlay.Caption, "Play");
+    p.main.pmPlayClick(&p.main.pmPause_);
+    EXPECT_EQ(p.main.pmPlay.Tag, 0);
+    EXPECT_EQ(audio::ChannelIsActive(p.main.SourceStream), audio::ACTIVE_PLAYING);
+    EXPECT_EQ(p.main.pmPlay.Caption, "Pause");
+
+    const std::uint32_t source = p.main.SourceStream;
+    p.main.pmStopClick(&p.main.pmStop);
+    EXPECT_FALSE(p.main.StreamOpen);
+    EXPECT_EQ(p.main.SourceStream, 0u);
+    EXPECT_EQ(audio::ChannelIsActive(source), audio::ACTIVE_STOPPED) << "the channel is freed";
+    EXPECT_TRUE(p.stepped("ShowStoppedState"));
+    p.main.pmStopClick(&p.main.pmStop);
+    EXPECT_FALSE(p.main.StreamOpen) << "stop from the menu while stopped does nothing";
+    p.main.pmStopClick(nullptr);
+    EXPECT_TRUE(p.main.StreamOpen) << "the stop hot key while stopped plays";
+}
+
+TEST(Playback, NextWhilePausedPlaysTheNextEntryUnpaused)
+{
+    Player p;
+    p.rows(tones().shortFiles.mid(0, 3));
+    p.main.pmPlayClick(&p.main.pmPlay);
+    p.main.pmPlayClick(&p.main.pmPause_);
+    p.main.pmTrackPlay.setChecked(true);
+    p.main.pmNextClick(&p.main.pmNext);
+    EXPECT_EQ(p.main.CurrentIndex, 1) << "next with track play on still advances";
+    EXPECT_EQ(p.main.pmPlay.Tag, 0);
+    EXPECT_EQ(audio::ChannelIsActive(p.main.SourceStream), audio::ACTIVE_PLAYING);
+    EXPECT_TRUE(p.main.pmTrackPlay.checked()) << "the modes are put back";
+    EXPECT_FALSE(p.main.pmRepeat.checked());
+    p.main.pmNextClick(&p.main.pmNext);
+    p.main.pmNextClick(&p.main.pmNext);
+    EXPECT_EQ(p.main.CurrentIndex, 0) << "next wraps at the end of the list";
+    p.main.pmPrevClick(&p.main.pmPrev);
+    EXPECT_EQ(p.main.CurrentIndex, 0) << "previous on the first entry of the order does nothing";
+    p.main.pmNextClick(&p.main.pmNext);
+    p.main.pmPrevClick(&p.main.pmPrev);
+    EXPECT_EQ(p.main.CurrentIndex, 0);
+    EXPECT_EQ(p.main.pmPrev.Tag, 0);
+}
+
+TEST(Playback, RandomOrderPlaysEachEntryOncePerRound)
+{
+    Player p;
+    p.rows(tones().shortFiles);
+    p.main.pmRandomClick(&p.main.pmRandom);
+    ASSERT_TRUE(p.main.pmRandom.checked());
+    p.main.pmPlayClick(&p.main.pmPlay);
+    QList<int> played{p.main.CurrentIndex};
+    for (int i = 0; i < 3; ++i) {
+        p.main.pmNextClick(&p.main.pmNext);
+        played << p.main.CurrentIndex;
+    }
+    std::sort(played.begin(), played.end());
+    EXPECT_EQ(played, (QList<int>{0, 1, 2, 3}));
+}
+
+TEST(Playback, EndOfTrackAdvancesAndEndOfListStopsOrRepeats)
+{
+    Player p;
+    p.rows(tones().shortFiles.mid(0, 2));
+    p.main.pmPlayClick(&p.main.pmPlay);
+    ASSERT_TRUE(p.tickUntilTrackEnds());
+    EXPECT_EQ(p.main.CurrentIndex, 1) << "the ticker hands over to the next entry";
+    EXPECT_TRUE(p.main.StreamOpen);
+    EXPECT_TRUE(p.main.Timer1.enabled()) << "the ticker is on again after the tick that changed tracks";
+
+    ASSERT_TRUE(p.tickUntilTrackEnds());
+    EXPECT_FALSE(p.main.StreamOpen) << "without repeat the list ends";
+    EXPECT_EQ(p.main.NextIndex, 0) << "the entry the order gives is selected";
+    EXPECT_EQ(p.main.MList.ItemIndex(), 0);
+    EXPECT_TRUE(p.stepped("ShowStoppedState"));
+
+    p.main.pmRepeat.setChecked(true);
+    p.main.NextIndex = 1;
+    p.main.MList.SetItemIndex(1);
+    p.main.pmPlayClick(&p.main.pmPlay);
+    ASSERT_TRUE(p.tickUntilTrackEnds());
+    EXPECT_TRUE(p.main.StreamOpen) << "with repeat the list starts again";
+    EXPECT_EQ(p.main.CurrentIndex, 0);
+
+    p.main.pmTrackPlay.setChecked(true);
+    ASSERT_TRUE(p.tickUntilTrackEnds());
+    EXPECT_EQ(p.main.CurrentIndex, 0) << "repeat and track play: the same entry again";
+    EXPECT_TRUE(p.main.StreamOpen);
+}
+
+TEST(Playback, EndOfListSwitchesPlaylistOrEndsATemporaryList)
+{
+    Player p;
+    p.rows(tones().shortFiles.mid(0, 1));
+    for (const char* f : {"/lists/a.m3u8", "/lists/b.m3u8"}) {
+        ListItem* r = p.main.ListView1.Add();
+        r->SubItems = QStringList{f};
+    }
+    p.main.pmSwitch.setChecked(true);
+    p.main.pmRepeat.setChecked(true);  // switching lists goes with repeat
+    p.main.pmPlayClick(&p.main.pmPlay);
+    ASSERT_TRUE(p.tickUntilTrackEnds());
+    EXPECT_TRUE(p.stepped("SelectNextPlaylist"));
+    EXPECT_EQ(p.main.PlayingListIndex, -1);
+
+    p.log.clear();
+    p.main.pmSwitch.setChecked(false);
+    p.main.pmRepeat.setChecked(false);
+    p.main.ListMode = 2;
+    p.main.NextIndex = 0;
+    p.main.pmPlayClick(&p.main.pmPlay);
+    ASSERT_TRUE(p.tickUntilTrackEnds());
+    EXPECT_FALSE(p.main.StreamOpen);
+    EXPECT_FALSE(p.stepped("ShowStoppedState")) << "a temporary list ends the program instead";
+}
+
+TEST(Playback, QueuedRowPlaysNext)
+{
+    Player p;
+    p.rows(tones().shortFiles);
+    p.main.pmPlayClick(&p.main.pmPlay);
+    p.main.MList.SetItemIndex(3);
+    p.main.pmQueue_Click(&p.main.pmQueue_);
+    EXPECT_EQ(p.main.MList.Item(3)->SubItems.value(3), "1_");
+    p.main.MList.SetItemIndex(0);
+    p.main.pmQueue_Click(&p.main.pmQueue_);
+    EXPECT_EQ(p.main.MList.Item(0)->SubItems.value(3), "") << "the playing row is not queued";
+    p.main.pmNextClick(&p.main.pmNext);
+    EXPECT_EQ(p.main.CurrentIndex, 3);
+    p.main.pmNextClick(&p.main.pmNext);
+    EXPECT_EQ(p.main.CurrentIndex, 2) << "after the queue the order goes on (row 1 took the queued row's place)";
+}
+
+TEST(Playback, FailedOpenReportsUnderTheEntrysTitle)
+{
+    Player p;
+    p.rows({QStringLiteral("/nowhere/Gone Song.mp3")});
+    p.main.pmPlayClick(&p.main.pmPlay);
+    EXPECT_FALSE(p.main.StreamOpen);
+    EXPECT_EQ(p.main.CurrentIndex, -1) << "a failed open keeps the former entry";
+    EXPECT_EQ(p.messages, QStringList{"Gone Song: Invalid stream ."});
+    EXPECT_EQ(p.main.SourceStream, 0u);
+    EXPECT_EQ(p.main.OpenError, 0);
+}
+
+TEST(Playback, CueTrackPlaysItsOwnSpan)
+{
+    Player p;
+    const QString ref = tones().longFile + QStringLiteral("|10|20*Second");
+    p.rows({ref, tones().longFile + QStringLiteral("|20|10")});
+    p.main.pmPlayClick(&p.main.pmPlay);
+    ASSERT_TRUE(p.main.StreamOpen);
+    EXPECT_EQ(p.main.CueTrackStart, 11);
+    EXPECT_EQ(p.main.Gauge1.Tag, 9);
+    const double at = audio::ChannelBytes2Seconds(p.main.SourceStream,
+                                                  audio::ChannelGetPosition(p.main.SourceStream, audio::POS_BYTE));
+    EXPECT_NEAR(at, 1.1, 0.15) << "playback starts at the track's own start";
+    ASSERT_TRUE(p.tickUntilTrackEnds());
+    EXPECT_EQ(p.messages, QStringList{"long: Invalid stream ."})
+        << "the next reference, whose end is before its start, fails";
+}
+
+// Re-opening the playing entry while paused (a device change) must leave exactly one channel,
+// playing, and must not start the entry a second time.
+TEST(Playback, ReopenWhilePausedKeepsOneChannel)
+{
+    Player p;
+    p.rows({tones().longFile});
+    p.main.pmPlayClick(&p.main.pmPlay);
+    QThread::msleep(300);
+    p.main.pmPlayClick(&p.main.pmPause_);
+    const std::uint32_t before = p.main.SourceStream;
+    p.log.clear();
+    p.main.cmbDeviceSelect();
+    EXPECT_TRUE(p.main.StreamOpen);
+    EXPECT_NE(p.main.SourceStream, before);
+    EXPECT_EQ(audio::ChannelIsActive(before), audio::ACTIVE_STOPPED) << "the old channel is gone";
+    EXPECT_EQ(audio::ChannelIsActive(p.main.SourceStream), audio::ACTIVE_PLAYING);
+    EXPECT_EQ(p.main.pmPlay.Tag, 0);
+    EXPECT_FALSE(p.stepped("UpdateAppTitle")) << "the entry was not started anew";
+    const double at = audio::ChannelBytes2Seconds(p.main.SourceStream,
+                                                  audio::ChannelGetPosition(p.main.SourceStream, audio::POS_BYTE));
+    EXPECT_NEAR(at, 0.3, 0.15) << "the position is kept";
+}
+
+TEST(Playback, EnterOnThePausedCueRowResumesItFromItsStart)
+{
+    Player p;
+    p.rows({tones().longFile + QStringLiteral("|10|25")});
+    p.main.pmPlayClick(&p.main.pmPlay);
+    QThread::msleep(200);
+    p.main.pmPlayClick(&p.main.pmPause_);
+    const std::uint32_t source = p.main.SourceStream;
+    p.main.MList.SetItemIndex(0);
+    p.log.clear();
+    p.main.pmPlayEnter_Click(&p.main.pmPlayEnter_);
+    EXPECT_EQ(p.main.SourceStream, source);
+    EXPECT_EQ(p.main.pmPlay.Tag, 0);
+    EXPECT_EQ(p.main.Position, 0);
+    EXPECT_FALSE(p.stepped("UpdateAppTitle"));
+    const double at = audio::ChannelBytes2Seconds(source, audio::ChannelGetPosition(source, audio::POS_BYTE));
+    EXPECT_NEAR(at, 1.1, 0.15);
+}
+
+TEST(Playback, SeekForwardRewindBounds)
+{
+    Player p;
+    p.rows({tones().longFile});
+    p.main.pmPlayClick(&p.main.pmPlay);
+    ASSERT_EQ(p.main.Gauge1.Tag, 30);
+    p.options.edPos.Tag = 5;
+    p.main.Position = 20;
+    p.main.pmForward_Click(nullptr);
+    EXPECT_EQ(p.main.Position, 30) << "forward stops at the length";
+    p.main.pmRewind_Click(nullptr);
+    EXPECT_EQ(p.main.Position, 0) << "rewind stops at 0";
+    p.main.pmPlayClick(&p.main.pmPause_);
+    p.main.SeekTo(20);
+    EXPECT_EQ(p.main.pmPlay.Tag, 0) << "seeking while paused resumes";
+    const double at = audio::ChannelBytes2Seconds(p.main.SourceStream,
+                                                  audio::ChannelGetPosition(p.main.SourceStream, audio::POS_BYTE));
+    EXPECT_NEAR(at, 2.0, 0.15);
+}
+
+TEST(Playback, VolumeStepsOnTheSystemOrTheChannel)
+{
+    Player p;
+    p.rows({tones().longFile});
+    p.main.pmPlayClick(&p.main.pmPlay);
+    p.options.edVolume.Tag = 2;
+    p.main.pmVolumeUp_Click(nullptr);
+    EXPECT_FLOAT_EQ(p.systemVolume, 0.52f) << "option off, channel at full: the system volume";
+    p.main.pmMute_Click(nullptr);
+    EXPECT_EQ(p.muteToggles, 1);
+
+    p.options.cbLocalVol.setChecked(true);
+    p.main.pmVolumeDn_Click(nullptr);
+    EXPECT_FLOAT_EQ(p.main.LocalVolume, 0.98f);
+    float v = 0;
+    audio::ChannelGetAttribute(p.main.SourceStream, audio::ATTRIB_VOL, &v);
+    EXPECT_FLOAT_EQ(v, 0.98f);
+    p.main.pmMute_Click(nullptr);
+    audio::ChannelGetAttribute(p.main.SourceStream, audio::ATTRIB_VOL, &v);
+    EXPECT_EQ(v, 0.0f);
+    EXPECT_EQ(p.options.cbLocalVol.Tag, 1);
+    p.main.pmMute_Click(nullptr);
+    audio::ChannelGetAttribute(p.main.SourceStream, audio::ATTRIB_VOL, &v);
+    EXPECT_FLOAT_EQ(v, 0.98f) << "un-mute goes back to the channel volume, not to full";
+    EXPECT_EQ(p.options.cbLocalVol.Tag, 0);
+
+    p.options.cbLocalVol.setChecked(false);
+    p.main.pmVolumeUp_Click(nullptr);
+    EXPECT_FLOAT_EQ(p.main.LocalVolume, 1.0f) << "a step up first raises the lowered channel";
+    EXPECT_FLOAT_EQ(p.systemVolume, 0.52f);
+}
+
+TEST(CommandTimer, ProgressClickSeeksOnlyAfterTheDoubleClickTime)
+{
+    Player p;
+    QApplication::setDoubleClickInterval(500);
+    p.rows({tones().longFile});
+    p.main.pmPlayClick(&p.main.pmPlay);
+    p.main.lbProgress.setBounds(10, 0, 300, 10);
+    p.main.ClickValid = true;
+    p.options.cbDblClick.setChecked(true);
+
+    p.main.lbProgressMouseUp(1, 150, 5);
+    EXPECT_EQ(p.main.Timer2.interval(), 102);
+    for (int i = 0; i < 5; ++i)
+        p.main.Timer2.fire();
+    EXPECT_EQ(p.main.Timer2.interval(), 102) << "still within the double-click time";
+    EXPECT_EQ(p.main.Position, 0);
+    p.main.Timer2.fire();
+    EXPECT_EQ(p.main.Timer2.interval(), 1000);
+    EXPECT_EQ(p.main.Position, 15) << "150 of 300 pixels of a 3-second track";
+    EXPECT_EQ(p.main.PressX, -1);
+    EXPECT_TRUE(p.main.Timer2.enabled());
+
+    p.main.lbProgressMouseUp(1, 60, 5);
+    p.main.Timer2.fire();
+    p.main.lbProgressMouseUp(1, 60, 5);  // the second click within the wait
+    EXPECT_EQ(p.main.Timer2.interval(), 1000);
+    EXPECT_EQ(p.main.ClickTicks, 0);
+    for (int i = 0; i < 8; ++i)
+        p.main.Timer2.fire();
+    EXPECT_EQ(p.main.Position, 15) << "a double click does not seek";
+
+    p.options.cbDblClick.setChecked(false);
+    p.main.lbProgressMouseUp(1, 300, 5);
+    EXPECT_EQ(p.main.Position, 30) << "without the double-click action the click seeks at once";
+}
+
+TEST(CommandTimer, CodesReturnToIdleAndStayEnabled)
+{
+    Player p;
+    for (int code : {31, 500, 3000}) {
+        p.main.Timer2.setInterval(code);
+        p.main.Timer2.fire();
+        EXPECT_EQ(p.main.Timer2.interval(), 1000) << code;
+        EXPECT_TRUE(p.main.Timer2.enabled()) << code;
+    }
+    p.main.ControlsShown = true;
+    p.main.Timer2.setInterval(3000);
+    p.main.Timer2.fire();
+    EXPECT_FALSE(p.main.ControlsShown);
+    p.main.Timer2.setInterval(1000);
+    const int restarts = p.main.Timer2.restarts();
+    p.main.Timer2.setInterval(1000);
+    EXPECT_EQ(p.main.Timer2.restarts(), restarts) << "cancelling with the idle interval does not push the idle tick back";
+    p.main.Timer2.setInterval(100);
+    p.main.ListBusy = true;
+    for (int i = 0; i < 20; ++i)
+        p.main.Timer2.fire();
+    EXPECT_EQ(p.main.ClickTicks, 0) << "the rename wait does not count while the list is busy";
+    p.main.ListBusy = false;
+}
