@@ -2,7 +2,7 @@
 //   formats | devices | decode FILE -o OUT.wav | length FILE | fft FILE [--at SECONDS]
 //   tone HZ MS -o OUT.wav
 //   play FILE|URL [--device N | --jack | --alsa N] [--seconds S] [--eq] [--fft-rate R] [--volume V]
-//        [--script "T:pause,T:resume,T:seek=S,T:volume=V,T:eq=DB"] [--exclusive]
+//        [--script "T:pause,T:resume,T:seek=S,T:volume=V,T:eq=DB"] [--exclusive] [--timeout MS] [--playlist 0|1]
 #include "engine/audio/audio.h"
 #include "engine/audio/internal.h"
 #include "platform/address.h"
@@ -238,6 +238,9 @@ int Play(const std::string& in, int argc, char** argv)
     const double seconds = Arg(argc, argv, "--seconds") ? std::atof(Arg(argc, argv, "--seconds")) : 5.0;
     const double fftRate = Arg(argc, argv, "--fft-rate") ? std::atof(Arg(argc, argv, "--fft-rate")) : 0.0;
     const std::vector<Step> script = ParseScript(Arg(argc, argv, "--script"));
+    if (const char* t = Arg(argc, argv, "--timeout"))
+        SetConfig(CONFIG_NET_TIMEOUT, DWORD(std::atoi(t)));
+    SetConfig(CONFIG_NET_PLAYLIST, Arg(argc, argv, "--playlist") ? DWORD(std::atoi(Arg(argc, argv, "--playlist"))) : 1);
     if (Arg(argc, argv, "--buffer"))
         SetConfig(CONFIG_BUFFER, DWORD(std::atoi(Arg(argc, argv, "--buffer"))));
     if (!Init(pulled ? 0 : dev ? std::atoi(dev) : 1, 44100, 0))
@@ -246,6 +249,11 @@ int Play(const std::string& in, int argc, char** argv)
     const DWORD h = Open(in, pulled ? STREAM_DECODE | SAMPLE_FLOAT : 0);
     if (!h)
         return Error("open");
+    {
+        const QWORD len = ChannelGetLength(h, POS_BYTE);
+        const char* meta = ChannelGetTags(h, TAG_META);
+        std::printf("opened length=%.3f meta=%s\n", len == QWORD(-1) ? -1.0 : ChannelBytes2Seconds(h, len), meta ? meta : "");
+    }
     HFX eq[10] = {};
     static const float centres[10] = {80, 170, 310, 600, 1000, 3000, 6000, 10000, 12000, 14000};
     static const float widths[10] = {4, 4, 4, 4, 5, 6, 5, 4, 3, 3};
@@ -330,7 +338,8 @@ int Play(const std::string& in, int argc, char** argv)
             break;
         std::this_thread::sleep_for(std::chrono::milliseconds(fftRate > 0 ? 5 : 20));
     }
-    std::printf("end t=%.3f pos=%.3f active=%u\n", elapsed(), position(), ChannelIsActive(h));
+    const char* meta = ChannelGetTags(h, TAG_META);
+    std::printf("end t=%.3f pos=%.3f active=%u meta=%s\n", elapsed(), position(), ChannelIsActive(h), meta ? meta : "");
     if (jack) {
         JackStop();
         std::printf("xruns=%u\n", testing::JackXruns());

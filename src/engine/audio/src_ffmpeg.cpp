@@ -112,11 +112,11 @@ public:
         startPts_ = st_->start_time != AV_NOPTS_VALUE ? st_->start_time : 0;
         if (st_->duration != AV_NOPTS_VALUE && st_->duration > 0)
             length_ = av_rescale_q(st_->duration, st_->time_base, AVRational{1, rate});
-        else if (fmt_->duration != AV_NOPTS_VALUE && fmt_->duration > 0 && !(network && !(fmt_->pb && fmt_->pb->seekable)))
+        else if (fmt_->duration != AV_NOPTS_VALUE && fmt_->duration > 0)
             length_ = av_rescale(fmt_->duration, rate, AV_TIME_BASE);
-        if (network && !(fmt_->pb && (fmt_->pb->seekable & AVIO_SEEKABLE_NORMAL)))
-            length_ = -1;  // a live stream has no length
         fileSize_ = fmt_->pb ? avio_size(fmt_->pb) : -1;
+        if (network && fileSize_ <= 0)
+            length_ = -1;  // a live stream (no size) has no length
         mp4_ = std::strstr(fmt_->iformat->name, "mp4") != nullptr;
         intr_.Arm(0);
         return ERROR_OK;
@@ -382,7 +382,7 @@ bool FetchPlaylist(const std::string& url, std::string* text, int* error)
 {
     Interrupt intr;
     const DWORD timeoutMs = std::max<DWORD>(Config(CONFIG_NET_TIMEOUT), 100);
-    intr.Arm(timeoutMs * 2);
+    intr.Arm(timeoutMs);  // connect, headers and the first bytes
     AVIOInterruptCB cb{&Interrupt::Check, &intr};
     AVDictionary* opts = nullptr;
     const std::string us = std::to_string(uint64_t(timeoutMs) * 1000);
@@ -401,6 +401,7 @@ bool FetchPlaylist(const std::string& url, std::string* text, int* error)
     const std::string type = mime ? LowerAscii(reinterpret_cast<char*>(mime)) : std::string();
     av_free(mime);
     std::string head(4096, '\0');
+    intr.Arm(timeoutMs);
     int n = avio_read_partial(io, reinterpret_cast<unsigned char*>(head.data()), int(head.size()));
     head.resize(n > 0 ? size_t(n) : 0);
     const std::string lower = LowerAscii(head.substr(0, 512));
