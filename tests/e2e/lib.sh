@@ -34,3 +34,7 @@ make_player_dir() {
   cp "$TAVIX_BIN/tavix" "$dir/"
   echo "$dir"
 }
+
+# window_count_is N NAME / window_count_at_least N NAME: for use with wait_for (evaluated at each poll)
+window_count_is() { [ "$(count_windows "$2")" -eq "$1" ]; }
+window_count_at_least() { [ "$(count_windows "$2")" -ge "$1" ]; }

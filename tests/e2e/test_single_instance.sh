@@ -8,7 +8,7 @@ export TAVIX_TEST_TRACE=$trace
 "$dir/tavix" &
 first=$!; E2E_PIDS+=($first)
 wait_for 10 grep -q '^Started' "$trace" || fail "the first instance did not start"
-wait_for 10 test "$(count_windows Tavix)" -ge 1 || fail "no window titled Tavix was mapped"
+wait_for 10 window_count_at_least 1 Tavix || fail "no window titled Tavix was mapped"
 [ "$(count_windows Tavix)" -eq 1 ] || fail "expected exactly one Tavix window"
 pass "first instance maps one window titled Tavix"
 
@@ -68,10 +68,10 @@ fi
 
 # after kill -9 of the first instance, the next start becomes the first
 kill -9 $first; wait $first 2>/dev/null
-wait_for 5 test "$(count_windows Tavix)" -eq 0 || fail "window still there after kill"
+wait_for 5 window_count_is 0 Tavix || fail "window still there after kill"
 : > "$trace"
 "$dir/tavix" &
 E2E_PIDS+=($!)
 wait_for 10 grep -q '^Started' "$trace" || fail "a new start after kill -9 did not become the first instance"
-wait_for 10 test "$(count_windows Tavix)" -eq 1 || fail "no window after restart"
+wait_for 10 window_count_is 1 Tavix || fail "no window after restart"
 pass "a killed first instance leaves nothing that blocks the next start"
