@@ -52,9 +52,15 @@ int main(int argc, char** argv)
         s.Gauge1.moveLeft(i % (s.geo.CW - 3));
         presentation::PaintRegion(buffer, s, strip, presentation::PartTitle);
     });
-    s.ViewMode = 2;  // outlined text: every text drawn nine times
+    s.ViewMode = 2;  // outlined text: eight outline copies under every text
     const double outlined = MedianMicros(runs, [&](int) { presentation::RedrawAll(buffer, s); });
-    std::printf("rows_visible %d\nfull_redraw_us %.1f\nprogress_strip_us %.1f\nfull_redraw_outlined_us %.1f\n", visible,
-                full, progress, outlined);
+    // texts never painted before (a scroll to new rows, a new colour scheme): nothing comes from the store
+    const double cold = MedianMicros(std::max(runs / 10, 1), [&](int) {
+        presentation::ClearTextCache();
+        presentation::RedrawAll(buffer, s);
+    });
+    std::printf("rows_visible %d\nfull_redraw_us %.1f\nprogress_strip_us %.1f\nfull_redraw_outlined_us %.1f\n"
+                "full_redraw_outlined_new_texts_us %.1f\n",
+                visible, full, progress, outlined, cold);
     return 0;
 }

@@ -2,7 +2,9 @@
 
 #include "presentation/lyric_panel.h"
 
+#include <QCache>
 #include <QFontMetricsF>
+#include <QHash>
 #include <QLinearGradient>
 #include <QPainter>
 
@@ -54,6 +56,41 @@ namespace {
 
 QRect FromEdges(int l, int t, int r, int b) { return QRect(l, t, std::max(r - l, 0), std::max(b - t, 0)); }
 
+// A text with its outline, rendered once and kept: the lists repaint the same captions at every tick,
+// and an outline is eight copies of the text, so a redraw blits one picture per text instead.
+struct TextKey {
+    QString text, font;
+    int flags;
+    double width;
+    QRgb colour, outline;  // outline 0: none
+    int fracX, fracY;      // the box's sub-pixel position in 64ths (glyphs land differently)
+    bool operator==(const TextKey& o) const
+    {
+        return flags == o.flags && width == o.width && colour == o.colour && outline == o.outline
+               && fracX == o.fracX && fracY == o.fracY && text == o.text && font == o.font;
+    }
+};
+
+size_t qHash(const TextKey& k, size_t seed = 0)
+{
+    return qHashMulti(seed, k.text, k.font, k.flags, k.width, k.colour, k.outline, k.fracX, k.fracY);
+}
+
+struct TextSprite {
+    QImage image;
+    QPoint origin;  // the image's top left from the box's whole-pixel position
+};
+
+// Bounded by pixels held (about 16 MB); the painter runs on one thread, tests and tools on theirs.
+QCache<TextKey, TextSprite>& TextCache()
+{
+    thread_local QCache<TextKey, TextSprite> cache(4 << 20);
+    return cache;
+}
+
+// The eight one-pixel neighbours an outline is made of.
+constexpr int kOutlineOffsets[8][2] = {{-1, -1}, {1, -1}, {-1, 1}, {1, 1}, {0, -1}, {0, 1}, {-1, 0}, {1, 0}};
+
 class RegionPainter {
 public:
     RegionPainter(QImage& buffer, const PaintState& s, const QRect& rect, int part)
@@ -73,6 +110,10 @@ private:
                       double height, double width, double y, double x);
     void DrawPrimitive(const QString& str, bool bold, int kind, double height, double width, double y, double x,
                        const QColor& colour);
+    void DrawTextSprite(const QColor& text, const QColor* outline, const QString& str, bool bold, int kind,
+                        double height, double width, double y, double x);
+    const QFont& TextFont(bool bold) const { return code_ == PartNowPlayingTitle ? large_ : bold ? bold_ : regular_; }
+    int TextFlags(int kind) const;
     void PaintGauges();
     void PaintTransportButtons();
     void PaintNowPlayingLines(double x, double y, double width);
@@ -312,12 +353,80 @@ void RegionPainter::DrawOutlined(const QColor& textColour, const QColor& outline
         outline = true;
     else
         outline = (code_ == PartNowPlayingTitle || code_ == PartNowPlayingLines) && s_.picture && !g_.modes.airplay;
-    if (outline) {
-        static const int d[8][2] = {{-1, -1}, {1, -1}, {-1, 1}, {1, 1}, {0, -1}, {0, 1}, {-1, 0}, {1, 0}};
-        for (const auto& o : d)
-            DrawPrimitive(str, bold, kind, height, width, y + o[1], x + o[0], outlineColour);
+    if (textKind && !lyricPanelLine_) {
+        DrawTextSprite(textColour, outline ? &outlineColour : nullptr, str, bold, kind, height, width, y, x);
+        return;
     }
+    if (outline)
+        for (const auto& o : kOutlineOffsets)
+            DrawPrimitive(str, bold, kind, height, width, y + o[1], x + o[0], outlineColour);
     DrawPrimitive(str, bold, kind, height, width, y, x, textColour);
+}
+
+int RegionPainter::TextFlags(int kind) const
+{
+    int align = Qt::AlignLeft;
+    if (kind == KindAlignedText)
+        align = s_.alignment == 1 ? Qt::AlignHCenter : s_.alignment == 2 ? Qt::AlignRight : Qt::AlignLeft;
+    return Qt::TextDontClip | Qt::AlignTop | Qt::TextSingleLine | align;
+}
+
+void RegionPainter::DrawTextSprite(const QColor& textColour, const QColor* outlineColour, const QString& str, bool bold,
+                                   int kind, double height, double width, double y, double x)
+{
+    if (width <= 0 || str.isEmpty())
+        return;
+    const QFont& font = TextFont(bold);
+    const int flags = TextFlags(kind);
+    const double baseX = std::floor(x), baseY = std::floor(y);
+    TextKey key{str,
+                font.key(),
+                flags,
+                width,
+                textColour.rgba(),
+                outlineColour ? outlineColour->rgba() : 0u,
+                int(std::lround((x - baseX) * 64)),
+                int(std::lround((y - baseY) * 64))};
+    QCache<TextKey, TextSprite>& cache = TextCache();
+    if (const TextSprite* hit = cache.object(key)) {
+        p_.drawImage(QPoint(int(baseX) + hit->origin.x(), int(baseY) + hit->origin.y()), hit->image);
+        return;
+    }
+    // The box at its sub-pixel place inside a picture big enough for the glyphs and the outline.
+    const QRectF box(key.fracX / 64.0, key.fracY / 64.0, width, height);
+    const QString shown = FitText(font, str, width + 1);
+    const QRectF laid = QFontMetricsF(font).boundingRect(box, flags, shown);
+    const int pad = 4;
+    const QRect area = QRect(QPoint(int(std::floor(laid.left())) - pad, int(std::floor(laid.top())) - pad),
+                             QPoint(int(std::ceil(laid.right())) + pad, int(std::ceil(laid.bottom())) + pad));
+    auto render = [&](const QColor& colour) {
+        QImage img(area.size(), QImage::Format_ARGB32_Premultiplied);
+        img.fill(Qt::transparent);
+        QPainter q(&img);
+        q.setRenderHint(QPainter::TextAntialiasing, true);
+        q.translate(-area.left(), -area.top());
+        q.setFont(font);
+        q.setPen(colour);
+        q.drawText(box, flags, shown);
+        return img;
+    };
+    TextSprite sprite{render(textColour), area.topLeft()};
+    if (outlineColour) {
+        // Source-over is associative: the eight outline copies and the text composed here first land on
+        // the buffer exactly as the nine separate draws would.
+        const QImage ring = render(*outlineColour);
+        QImage composed(area.size(), QImage::Format_ARGB32_Premultiplied);
+        composed.fill(Qt::transparent);
+        QPainter q(&composed);
+        for (const auto& o : kOutlineOffsets)
+            q.drawImage(QPoint(o[0], o[1]), ring);
+        q.drawImage(QPoint(0, 0), sprite.image);
+        q.end();
+        sprite.image = composed;
+    }
+    p_.drawImage(QPoint(int(baseX) + sprite.origin.x(), int(baseY) + sprite.origin.y()), sprite.image);
+    const qsizetype cost = qsizetype(area.width()) * area.height();
+    cache.insert(key, new TextSprite(sprite), cost);
 }
 
 void RegionPainter::DrawPrimitive(const QString& str, bool bold, int kind, double height, double width, double y,
@@ -813,6 +922,8 @@ void RegionPainter::PaintPlayingRow()
 }
 
 }  // namespace
+
+void ClearTextCache() { TextCache().clear(); }
 
 PaintResult PaintRegion(QImage& buffer, const PaintState& s, const QRect& rect, int part)
 {

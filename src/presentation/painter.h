@@ -155,6 +155,10 @@ QPainterPath RoundRectPath(const QRectF& r);
 // The transport glyph polygons (previous, next, play) of one cell at (x, y).
 QPolygonF GlyphPolygon(int kind, float uiScale, double x, double y, bool playing);
 
+// Texts are rendered once per look (text, font, colours, box) and kept, bounded; this empties the store
+// (benchmarks measure a paint of texts never seen).
+void ClearTextCache();
+
 // Paints one region into the buffer.
 PaintResult PaintRegion(QImage& buffer, const PaintState& s, const QRect& rect, int part);
 

@@ -4,6 +4,7 @@
 #include "fixture.h"
 
 #include <QFile>
+#include <QPainter>
 #include <QProcess>
 
 #include <gtest/gtest.h>
@@ -136,6 +137,52 @@ TEST(Painter, ViewModesOutlineAndFrame)
     r.f.state.SliderTrans2 = 0;
     r.f.state.maximized = true;
     EXPECT_FALSE(r.Draw().frameDrawn);
+}
+
+TEST(Painter, OutlinedTextLooksAsNineSeparateDraws)
+{
+    // The first row's caption of the outlined view mode, against eight outline copies and the text drawn
+    // one by one on the same background.
+    Rendered r("dark");
+    PaintState& s = r.f.state;
+    s.TextLeadOffset = 0.5;  // a sub-pixel box, as a measured lead gives
+    r.Draw();
+    const Layout& g = s.geo;
+    const int rowTop = g.MListPanel.top() + g.MList.top() + 2;
+    const QRect band(g.MListPanel.left() + 1, rowTop, 240, g.RowHeight - 1);
+    QImage want = r.img.copy();
+    {
+        QPainter p(&want);
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        p.fillRect(band, r.img.pixelColor(band.right() + 100, band.top() + 1));
+        p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        p.setClipRect(band);
+        p.setRenderHint(QPainter::TextAntialiasing, true);
+        p.setFont(s.font);
+        const QRectF box(g.MListPanel.left() + 3 - 0.5, rowTop + s.RowTextOffset, 300, 14);
+        const int flags = Qt::TextDontClip | Qt::AlignTop | Qt::TextSingleLine;
+        p.setPen(OutlineColour(s.palette, s.ViewMode));
+        for (QPoint o : {QPoint(-1, -1), QPoint(1, -1), QPoint(-1, 1), QPoint(1, 1), QPoint(0, -1), QPoint(0, 1),
+                         QPoint(-1, 0), QPoint(1, 0)})
+            p.drawText(box.translated(o), flags, s.trackRows[0].text);
+        p.setPen(TextColour(s.palette));
+        p.drawText(box, flags, s.trackRows[0].text);
+    }
+    int worst = 0;
+    for (int y = band.top(); y <= band.bottom(); ++y)
+        for (int x = band.left(); x <= band.right(); ++x) {
+            const QRgb a = r.img.pixel(x, y), b = want.pixel(x, y);
+            worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                              std::abs(qBlue(a) - qBlue(b)), std::abs(qAlpha(a) - qAlpha(b))});
+        }
+    EXPECT_LE(worst, 3) << "the composed outline matches the separate draws up to rounding";
+
+    // a kept text is not reused for another colour
+    const QImage dark = r.img.copy(band);
+    s.palette.TextColor = QColor(255, 0, 0);
+    r.Draw();
+    EXPECT_GT(CountNear(r.img, band, QColor(255, 0, 0), 60), 30);
+    EXPECT_EQ(CountNear(dark, dark.rect(), QColor(255, 0, 0), 60), 0);
 }
 
 TEST(Painter, RegionsPaintInTheirOrder)
