@@ -2,6 +2,9 @@
 
 #include "engine/output_devices.h"
 
+#include "platform/folder_list.h"
+
+#include <QFileInfo>
 #include <QUrl>
 
 #include <cmath>
@@ -146,4 +149,20 @@ QString ConnectingText(bool simplified, bool traditional)
     return QStringLiteral("Connecting...");
 }
 
+}  // namespace engine
+
+namespace engine {
+QString FindSoundFont(const QString& pluginsDir, const QString& systemDir)
+{
+    for (const QString& name : platform::ListFolder(pluginsDir, {QStringLiteral("*.sf2*")}))
+        if (QFileInfo(platform::WithSlash(pluginsDir) + name).isFile())
+            return platform::WithSlash(pluginsDir) + name;
+    const QString gm = platform::FindFileNoCase(systemDir, QStringLiteral("default-GM.sf2"));
+    if (!gm.isEmpty() && QFileInfo(gm).isFile())
+        return gm;
+    for (const QString& name : platform::ListFolder(systemDir, {QStringLiteral("*.sf2")}))
+        if (QFileInfo(platform::WithSlash(systemDir) + name).isFile())
+            return platform::WithSlash(systemDir) + name;
+    return {};
+}
 }  // namespace engine

@@ -71,3 +71,9 @@ OpenErrorText OpenErrorMessage(int code, const QString& title, bool simplified, 
 QString ConnectingText(bool simplified, bool traditional);
 
 }  // namespace engine
+
+namespace engine {
+// The SoundFont for MIDI: the first "*.sf2*" file of the program's plug-in folder, else the
+// system's General MIDI font (default-GM.sf2 first, then the first by name); empty when none.
+QString FindSoundFont(const QString& pluginsDir, const QString& systemDir = QStringLiteral("/usr/share/sounds/sf2/"));
+}  // namespace engine

@@ -4,12 +4,14 @@ record_start() {
   parec -d "${TAVIX_TEST_SINK:-tavix_null}.monitor" --raw --format=s16le --rate=44100 --channels=2 >"$1" &
   REC_PID=$!
   E2E_PIDS+=($REC_PID)
-  sleep 0.2
+  # the monitor delivers only once the recorder is connected: wait for its first samples
+  local end=$(( $(date +%s%N) + 5000000000 ))
+  while [ "$(stat -c %s "$1" 2>/dev/null || echo 0)" -lt 17640 ] && [ "$(date +%s%N)" -lt "$end" ]; do sleep 0.02; done
 }
 record_stop() { kill "$REC_PID" 2>/dev/null; wait "$REC_PID" 2>/dev/null; }
 
-# dominant_freq FILE START LENGTH: the strongest frequency (Hz) of the left channel in a window of
-# the recording (seconds from its first non-silent sample).
+# dominant_freq FILE START LENGTH: the strongest frequency (Hz) of the left channel, 100..1500 Hz, in
+# a window of the recording (seconds from its first non-silent sample); 0 when there is no sound.
 dominant_freq() {
   python3 - "$@" <<'PY'
 import sys, struct, math
@@ -20,15 +22,17 @@ left = struct.unpack('<%dh' % (n * 2), data[:n * 4])[0::2]
 first = next((i for i, v in enumerate(left) if abs(v) > 300), None)
 if first is None:
     print(0); sys.exit()
-a = first + int(start * 44100); b = a + int(length * 44100)
-seg = left[a:b]
+a = first + int(start * 44100)
+seg = left[a:a + min(int(length * 44100), 8820)]
 if len(seg) < 4410:
     print(0); sys.exit()
-# zero crossings with interpolation are enough for pure tones
-cross = [i + seg[i] / (seg[i] - seg[i + 1]) for i in range(len(seg) - 1) if seg[i] <= 0 < seg[i + 1]]
-if len(cross) < 3:
-    print(0); sys.exit()
-print(round((len(cross) - 1) * 44100 / (cross[-1] - cross[0])))
+def power(f):  # Goertzel
+    w = 2 * math.cos(2 * math.pi * f / 44100); s1 = s2 = 0.0
+    for x in seg:
+        s1, s2 = x + w * s1 - s2, s1
+    return s1 * s1 + s2 * s2 - w * s1 * s2
+best = max(range(100, 1500, 5), key=power)
+print(max(range(best - 5, best + 6), key=power))
 PY
 }
 check_freq() { [ "$1" -ge $(( $2 - 8 )) ] && [ "$1" -le $(( $2 + 8 )) ]; }

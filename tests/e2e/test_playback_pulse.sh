@@ -14,9 +14,9 @@ record_start "$E2E_TMP/rec.raw"
 pid=$!; E2E_PIDS+=($pid)
 wait_for 10 grep -q "^Play " "$TAVIX_TEST_TRACE" || fail "no Play in the trace: $(cat "$TAVIX_TEST_TRACE" 2>/dev/null)"
 wait_for 5 xdotool search --name "^Tone Four-Forty\$" || fail "window title is not the entry's title"
-sleep 2
+sleep 3
 record_stop
-f=$(dominant_freq "$E2E_TMP/rec.raw" 0.5 1.5)
+f=$(dominant_freq "$E2E_TMP/rec.raw" 0.3 1)
 check_freq "$f" 440 || fail "recorded $f Hz, wanted 440"
 pass "440 Hz heard, title shown"
 # a temporary list ends the program after its one entry
@@ -28,6 +28,6 @@ pass "temporary list ended"
 pid=$!; E2E_PIDS+=($pid)
 wait_for 10 grep -q "^Message Gone Song: Invalid stream .\$" "$TAVIX_TEST_TRACE" || fail "no open error: $(cat "$TAVIX_TEST_TRACE")"
 wait_for 5 xdotool search --name "^Gone Song\$" || fail "no message box captioned with the entry's title"
-xdotool key --window "$(xdotool search --name '^Gone Song$' | head -1)" Return
+xdotool windowactivate --sync "$(xdotool search --name '^Gone Song$' | tail -1)" key Return 2>/dev/null
 wait_for 8 bash -c "! kill -0 $pid 2>/dev/null" || fail "the player did not end after the failed temporary entry"
 pass "missing file reported"

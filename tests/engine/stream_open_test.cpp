@@ -2,6 +2,10 @@
 // and the message of each open error.
 #include "engine/stream_open.h"
 
+#include "support/test_support.h"
+
+#include <QDir>
+
 #include <gtest/gtest.h>
 
 using namespace engine;
@@ -126,4 +130,19 @@ TEST(StreamOpen, ErrorMessagesPerCodeAndLanguage)
         EXPECT_EQ(t.text, QString::fromUtf8(c.text)) << c.code;
         EXPECT_EQ(t.caption, QString::fromUtf8(c.caption)) << c.code;
     }
+}
+
+TEST(StreamOpen, SoundFontFromThePluginFolderElseTheSystems)
+{
+    testsupport::TempDir d;
+    QDir().mkpath(d.file("plugins"));
+    QDir().mkpath(d.file("sys"));
+    testsupport::WriteAll(d.file("sys/Zeta.sf2"), "x");
+    EXPECT_EQ(FindSoundFont(d.file("plugins"), d.file("sys")), d.file("sys/Zeta.sf2"));
+    testsupport::WriteAll(d.file("sys/default-GM.sf2"), "x");
+    EXPECT_EQ(FindSoundFont(d.file("plugins"), d.file("sys")), d.file("sys/default-GM.sf2"));
+    testsupport::WriteAll(d.file("plugins/Piano.SF2.bak"), "x");
+    EXPECT_EQ(FindSoundFont(d.file("plugins"), d.file("sys")), d.file("plugins/Piano.SF2.bak"))
+        << "the program's own folder first, any case, *.sf2* as the mask says";
+    EXPECT_EQ(FindSoundFont(d.file("none"), d.file("none")), QString());
 }

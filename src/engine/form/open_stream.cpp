@@ -8,7 +8,6 @@
 #include "engine/stream_open.h"
 #include "library/play_order.h"
 #include "library/track_rows.h"
-#include "platform/folder_list.h"
 #include "platform/message.h"
 #include "settings/form/options_form.h"
 #include "shell/test_trace.h"
@@ -72,17 +71,14 @@ void TMainForm::OpenStream()
     std::uint32_t channel = 0;
     if (ok >= 1 && CurrentKind != library::fkVideo) {
         if (CurrentKind == library::fkMidi && !MidiFont) {
-            const QString dir = AppDir + QStringLiteral("plugins/");
-            for (const QString& name : platform::ListFolder(dir, {QStringLiteral("*.sf2*")})) {
-                if (!QFileInfo(dir + name).isFile())
-                    continue;
-                const std::uint32_t font = audio::MidiFontInit((dir + name).toUtf8().constData(), audio::UNICODE);
-                if (font) {
-                    const audio::MidiFont f{font, -1, 0};
+            const QString font = engine::FindSoundFont(AppDir + QStringLiteral("plugins/"));
+            if (!font.isEmpty()) {
+                const std::uint32_t h = audio::MidiFontInit(font.toUtf8().constData(), audio::UNICODE);
+                if (h) {
+                    const audio::MidiFont f{h, -1, 0};
                     audio::MidiStreamSetFonts(0, &f, 1);
-                    MidiFont = font;
+                    MidiFont = h;
                 }
-                break;
             }
         }
         const QString ext = engine::CreationExt(path);

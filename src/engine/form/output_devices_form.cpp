@@ -6,6 +6,7 @@
 #include "engine/capture_buffer.h"
 #include "engine/format_addons.h"
 #include "engine/output_devices.h"
+#include "engine/stream_open.h"
 #include "settings/form/options_form.h"
 
 #include <atomic>
@@ -91,7 +92,8 @@ void TMainForm::LoadFormatAddons()
 void TMainForm::LoadMidiAndVideoAddons()
 {
     Step("LoadMidiAndVideoAddons");
-    MidiLoaded = audio::PluginLoad("fluidsynth", 0) != 0;
+    // MIDI is a file kind of its own when FluidSynth and a SoundFont are there
+    MidiLoaded = audio::PluginLoad("fluidsynth", 0) != 0 && !engine::FindSoundFont(AppDir + QStringLiteral("plugins/")).isEmpty();
     Kinds.MidiLoaded = MidiLoaded;
     DShowLoaded = DShowReady = false;  // no video add-on
     Kinds.DShowReady = false;

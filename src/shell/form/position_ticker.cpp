@@ -6,6 +6,7 @@
 #include "engine/audio/audio.h"
 #include "library/play_order.h"
 #include "library/track_rows.h"
+#include "shell/test_trace.h"
 
 #include <cmath>
 
@@ -33,6 +34,7 @@ void TMainForm::Timer1Timer()
             RefreshProgressHint();
         }
     } else if (!ListBusy && !GroupingBusy && !InPlaceEditing) {
+        shell::TestTrace(QStringLiteral("End %1/%2").arg(p).arg(Gauge1.Tag));
         StreamOpen = false;
         StopStream();
         AdvanceAfterTrack();

@@ -1,0 +1,34 @@
+#!/bin/bash
+# A CUE track reference plays only its span: of one file holding three 2-second tones, the second
+# track is heard (660 Hz) for its length and the player stops at its end.
+. "$(dirname "$0")/lib.sh"
+. "$(dirname "$0")/playback_lib.sh"
+
+dir=$(make_player_dir cue)
+export TAVIX_TEST_TRACE=$E2E_TMP/trace.txt
+for f in 440 660 880; do sox -n -r 44100 -c 2 "$E2E_TMP/p$f.wav" synth 2 sine $f gain -6 || fail "sox"; done
+sox "$E2E_TMP/p440.wav" "$E2E_TMP/p660.wav" "$E2E_TMP/p880.wav" "$E2E_TMP/album.wav" || fail "sox concat"
+printf '#EXTM3U\n%s|20|40*Track 2\n' "$E2E_TMP/album.wav" >"$E2E_TMP/track2.m3u8"
+
+"$dir/tavix" >"$E2E_TMP/out.log" 2>&1 &
+pid=$!; E2E_PIDS+=($pid)
+wait_for 10 grep -q "^Started" "$TAVIX_TEST_TRACE" || fail "player did not start"
+wait_for 10 xdotool search --onlyvisible --name "^Tavix\$" || fail "no window"
+record_start "$E2E_TMP/rec.raw"
+"$dir/tavix" "$E2E_TMP/track2.m3u8" || fail "hand-over failed"
+wait_for 10 grep -q "^Play " "$TAVIX_TEST_TRACE" || fail "no play: $(cat "$TAVIX_TEST_TRACE")"
+wait_for 8 bash -c "! kill -0 $pid 2>/dev/null" || fail "the player did not stop at the track's end"
+sleep 0.5
+record_stop
+f=$(dominant_freq "$E2E_TMP/rec.raw" 0.3 1)
+check_freq "$f" 660 || fail "recorded $f Hz, wanted the second track's 660"
+python3 - "$E2E_TMP/rec.raw" <<'PY' || fail "the span's length is wrong"
+import sys, struct
+d = open(sys.argv[1], 'rb').read(); n = len(d) // 4
+left = struct.unpack('<%dh' % (n * 2), d[:n * 4])[0::2]
+loud = [i for i in range(0, len(left), 441) if max(abs(v) for v in left[i:i + 441]) > 1000]
+secs = (loud[-1] - loud[0]) / 44100 if loud else 0
+print('heard %.2f s' % secs)
+sys.exit(0 if 1.6 <= secs <= 2.3 else 1)
+PY
+pass "only the track's span is heard"

@@ -1,0 +1,45 @@
+#!/bin/bash
+# A tracker module, a MIDI file and a local HTTP stream, each given on the command line, play on the
+# null sink; the module's and the stream's tones are recognised.
+. "$(dirname "$0")/lib.sh"
+. "$(dirname "$0")/playback_lib.sh"
+
+dir=$(make_player_dir formats)
+export TAVIX_TEST_TRACE=$E2E_TMP/trace.txt
+fixtures=$TAVIX_SOURCE_DIR/tests/fixtures
+python3 "$fixtures/make_tone_mod.py" "$E2E_TMP/tone.mod" || fail "module fixture"
+python3 "$fixtures/make_tone_midi.py" "$E2E_TMP/tone.mid" 3 || fail "MIDI fixture"
+mkdir -p "$E2E_TMP/www"
+sox -n -r 44100 -c 2 "$E2E_TMP/www/tone.wav" synth 3 sine 660 gain -6 || fail "sox"
+
+# plays LOCATION for a while; the recording goes to FILE
+play_and_record() {
+  : >"$TAVIX_TEST_TRACE"
+  record_start "$2"
+  "$dir/tavix" "$1" >"$E2E_TMP/out.log" 2>&1 &
+  local pid=$!; E2E_PIDS+=($pid)
+  wait_for 15 grep -q "^Play " "$TAVIX_TEST_TRACE" || fail "$1 did not play: $(cat "$TAVIX_TEST_TRACE")"
+  grep -q "^Message" "$TAVIX_TEST_TRACE" && fail "$1: $(cat "$TAVIX_TEST_TRACE")"
+  sleep 2.5
+  record_stop
+  kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null
+}
+
+play_and_record "$E2E_TMP/tone.mod" "$E2E_TMP/mod.raw"
+f=$(dominant_freq "$E2E_TMP/mod.raw" 0.3 1)
+[ "$f" -ge 480 ] && [ "$f" -le 560 ] || fail "module: recorded $f Hz, wanted about 518"
+pass "tracker module plays ($f Hz)"
+
+play_and_record "$E2E_TMP/tone.mid" "$E2E_TMP/mid.raw"
+level=$(rms "$E2E_TMP/mid.raw" 0.5 1.5)
+[ "$level" -gt 100 ] || fail "MIDI file: recorded level $level"
+pass "MIDI file plays (level $level)"
+
+port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+python3 -m http.server "$port" --bind 127.0.0.1 --directory "$E2E_TMP/www" >/dev/null 2>&1 &
+E2E_PIDS+=($!)
+wait_for 5 curl -sf -o /dev/null "http://127.0.0.1:$port/tone.wav" || fail "http server"
+play_and_record "http://127.0.0.1:$port/tone.wav" "$E2E_TMP/http.raw"
+f=$(dominant_freq "$E2E_TMP/http.raw" 0.3 1)
+check_freq "$f" 660 || fail "HTTP stream: recorded $f Hz, wanted 660"
+pass "HTTP stream plays"
