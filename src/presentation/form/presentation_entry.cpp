@@ -9,6 +9,7 @@
 
 #include <QFontMetricsF>
 #include <QGuiApplication>
+#include <QLineEdit>
 
 void TMainForm::ListVisPlugins() { Step("ListVisPlugins"); }
 void TMainForm::PickWallpaper() { Step("PickWallpaper"); }
@@ -24,6 +25,11 @@ void TMainForm::pmDouble_Click(MenuItem*)
     UiScale = 1.0f;
     presentation::ApplyZoom(Geometry, UiScale, NormalClientHeight);
     ScrollBarWidth = Geometry.ScrollBarWidth;
+    // the progress thumb: a round(3 s) square in the middle of the strip
+    const int side = presentation::RoundEven(3 * UiScale);
+    Gauge1.setBounds(Gauge1.Left(), (Geometry.lbProgress.height() - side) / 2, side, side);
+    Gauge1_.setBounds(Gauge1_.Left(), Gauge1.Top(), 1, side);
+    Gauge2_.setBounds(Gauge2_.Left(), Gauge1.Top(), 1, side);
     ComputeListMetrics();
     // the carriers start where the design window has them: the layout of the plain list
     ArrangeLayout();
@@ -110,6 +116,9 @@ void TMainForm::ArrangeLayout()
     g.PlaylistCount = ListView1.Count();
     g.modes.sidebar = pmWin8.checked();
     g.modes.compact = pmMini_.checked();
+    g.modes.allInOne = pmAllInOne.checked();
+    g.modes.lrcPanel = pmLrcPanel.checked();
+    g.modes.showCover = pmShowCover.checked();
     g.modes.listVisible = MList.visible();
     g.modes.listPanelVisible = MListPanel.visible();
     g.modes.playlistsShown = pmList.Tag == 1;
@@ -117,9 +126,16 @@ void TMainForm::ArrangeLayout()
     if (Form1) {
         g.modes.cbList = Form1->cbList.checked();
         g.modes.win10 = Form1->cbWin10.checked();
+        g.modes.doubanFm = Form1->cbDoubanFm.checked();
+        g.modes.airplay = Form1->cbAirplay.checked();
+        g.modes.cbLrcPanel = Form1->cbLrcPanel.checked();
+        g.modes.ratio = Form1->cbRatio.checked();
+        g.modes.leftRight = Form1->cbLeftRight.checked();
+        g.modes.microResize = Form1->cbMicroResize.checked();
     }
     g.lbAbout.setWidth(int(QFontMetricsF(font()).horizontalAdvance(lbAbout.Caption)) + 1);
     presentation::ArrangeLayout(g);
+    lbProgress.Bounds = g.lbProgress;
     MListPanel.Bounds = g.MListPanel;
     pnList.Bounds = g.pnList;
     pnList.setVisible(g.pnListVisible);
@@ -151,14 +167,35 @@ presentation::PaintState TMainForm::MakePaintState() const
     if (Form1) {
         s.highlightEnabled = Form1->cbHighlightEnabled.checked();
         s.formFitTag = Form1->cbFormFitImage.Tag;
+        s.roundRect = Form1->cbRoundRect.checked();
+        s.incList = Form1->cbIncList.checked();
+        s.alignment = Form1->btAlignment.Tag;
+        s.SliderTrans1 = Form1->SliderTrans1.position();
+        s.SliderTrans2 = Form1->SliderTrans2.position();
+        s.SliderImgBlur = Form1->SliderImgBlur.position();
     }
     s.mini = pmMini.checked();
+    s.minimalist = pmMinimalist.checked();
+    s.desktopLrc = pmDesktopLrc.checked();
+    s.playingView = pmPlaying.checked();
+    s.playingTag = pmPlaying.Tag == 1;
     s.tsForm = pmTsForm.checked();
     s.fullScreen = pmFullScr.checked();
     s.maximized = pmMaximize.checked();
     s.buttonsVisible = l_next.visible();
+    s.ControlsShown = ControlsShown;
     s.StreamOpen = StreamOpen;
+    s.PlayStarted = PlayStarted;
     s.Paused = pmPlay.Tag == 1;
+    s.gaugeVisible = Gauge1.visible();
+    s.Gauge1 = Gauge1.Bounds;
+    s.gaugeAVisible = Gauge1_.visible();
+    s.GaugeA = Gauge1_.Bounds;
+    s.gaugeBVisible = Gauge2_.visible();
+    s.GaugeB = Gauge2_.Bounds;
+    s.NowTitle = NowTitle;
+    if (!NowArtist.isEmpty())
+        s.NowArtist = NowArtist;
     s.title = lbTitle.Caption;
     s.about = lbAbout.Caption;
     s.lbTitle = lbTitle.Bounds;
@@ -170,6 +207,29 @@ presentation::PaintState TMainForm::MakePaintState() const
     s.CurrentIndex = CurrentIndex;
     s.playingRow = PlayingItem && PlayingItem->Owner() == &MList ? PlayingItem->Index() : -1;
     s.playingSelected = PlayingItem && PlayingItem->Selected;
+    s.inPlaceEditing = InPlaceEditing;
+    // the editors' rows follow from their tops inside their list, as the painter asks for them
+    for (int e = 0; e < 2; ++e) {
+        const QLineEdit* ed = e == 0 ? TitleEditor : AlbumEditor;
+        if (!ed || ed->isHidden())
+            continue;
+        presentation::RenameEditor& r = s.editors[e];
+        r.visible = true;
+        r.inPlaylists = e == 0 && TitleEditorList == &ListView1;
+        const ListView& list = r.inPlaylists ? ListView1 : MList;
+        const QRect inner = r.inPlaylists ? s.geo.pnList : s.geo.pnRect;
+        const int listTop = s.geo.MListPanel.top() + s.geo.MList.top() + 2;
+        const int dy = ed->y() - listTop;
+        r.row = list.TopIndex + (dy >= 0 ? dy / std::max(RowHeight, 1) : -1 - (-dy - 1) / std::max(RowHeight, 1));
+        r.left = ed->x() - (s.geo.MListPanel.left() + inner.left());
+        r.width = ed->width();
+        r.text = ed->text();
+        r.textOffset = EditorTextOffset[e];
+        r.focused = ed->hasFocus();
+        r.caret = ed->cursorPosition();
+        r.selStart = ed->hasSelectedText() ? ed->selectionStart() : r.caret;
+        r.selLength = ed->hasSelectedText() ? int(ed->selectedText().size()) : 0;
+    }
 
     // only the rows that can show are handed over
     const int fit = (s.geo.MList.height() - 4) / std::max(s.geo.RowHeight, 1) + 1;
@@ -211,6 +271,9 @@ void TMainForm::FormPaint()
 {
     if (!LayeredMode || !UiReady)
         return;
+    // a new lyric line moves the panel's lines in timed steps; this paint shows the first
+    if (LyricLine != PrevLyricLine && pmLrc.checked() && pmLrcPanel.checked())
+        StartLyricChange();
     const presentation::PaintState s = MakePaintState();
     for (const presentation::RegionPaint& r : presentation::FormPaintRegions(s, SidebarRepaint, BottomRepaint))
         PaintRegion(r.rect, r.part);

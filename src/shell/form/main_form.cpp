@@ -82,6 +82,7 @@ void TMainForm::FormCreate()
     QGuiApplication::setApplicationDisplayName(QString());
     setWindowTitle(lbAbout.Caption);
     Step("RenameEditors");
+    SetupPaintedInput();
     Step("ApplicationEvents");
 }
 
@@ -402,7 +403,7 @@ void TMainForm::showEvent(QShowEvent* event)
         FormShow();
         if (EngineStarted) {
             BindTransportKeys();
-            for (controls::Timer* t : {&Timer1, &Timer2, &Timer3, &TimerFFT})
+            for (controls::Timer* t : {&Timer1, &Timer2, &Timer3, &TimerFFT, &LyricTimer})
                 t->setLive(true);
             QMetaObject::invokeMethod(this, [this] { FormActivate(); }, Qt::QueuedConnection);
         }

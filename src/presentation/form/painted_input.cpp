@@ -1,0 +1,67 @@
+// The rename editors as real edit boxes under the painted list, and the timer that steps the lyric
+// panel's line change.
+#include "shell/form/main_form.h"
+
+#include "platform/runtime.h"
+
+#include <QLineEdit>
+
+namespace {
+
+// Keys, focus, caret and selection are the edit box's own; its pixels come from the painter.
+class PaintedLineEdit : public QLineEdit {
+public:
+    using QLineEdit::QLineEdit;
+
+protected:
+    void paintEvent(QPaintEvent*) override {}
+};
+
+}  // namespace
+
+void TMainForm::SetupPaintedInput()
+{
+    setMouseTracking(true);  // a move with no button down makes the next press count
+    for (QLineEdit** slot : {&TitleEditor, &AlbumEditor}) {
+        if (*slot)
+            continue;
+        auto* ed = new PaintedLineEdit(this);
+        ed->setFrame(false);
+        ed->setAttribute(Qt::WA_NoSystemBackground);
+        ed->setAutoFillBackground(false);
+        ed->hide();
+        QObject::connect(ed, &QLineEdit::textChanged, this, [this] { RepaintEditedList(); });
+        QObject::connect(ed, &QLineEdit::cursorPositionChanged, this, [this] { RepaintEditedList(); });
+        QObject::connect(ed, &QLineEdit::selectionChanged, this, [this] { RepaintEditedList(); });
+        *slot = ed;
+    }
+    TitleEditorList = &MList;
+    LyricTimer.OnTimer = [this] { LyricTimerTimer(); };
+}
+
+void TMainForm::RepaintEditedList()
+{
+    if (InPlaceEditing)
+        MListCustomDraw(TitleEditorList ? TitleEditorList : &MList);
+}
+
+void TMainForm::StartLyricChange()
+{
+    const qint64 now = platform::TickCount();
+    LyricChange.Start(now, RowHeight);
+    PrevLyricLine = LyricLine;
+    const qint64 next = LyricChange.NextDue(now);
+    LyricTimer.setInterval(int(std::max<qint64>(next, 1)));
+    LyricTimer.setEnabled(next > 0);
+}
+
+void TMainForm::LyricTimerTimer()
+{
+    const qint64 now = platform::TickCount();
+    const qint64 next = LyricChange.NextDue(now);
+    if (next > 0)
+        LyricTimer.setInterval(int(next));
+    else
+        LyricTimer.setEnabled(false);
+    FormPaint();  // the step due now, or the lines at rest after the last one
+}
