@@ -213,3 +213,29 @@ TEST(PaintedInput, LyricLineChangeIsSteppedByATimer)
     m.FormPaint();
     EXPECT_EQ(m.PrevLyricLine, 3) << "no panel, no animation";
 }
+
+TEST(PaintedInput, TheWindowPaintsThePlayingRowInLimeOnceAnotherRowIsSelected)
+{
+    Window w;
+    TMainForm& m = w.main;
+    m.LayeredMode = true;
+    m.pmPlayClick(&m.pmPlay);
+    ASSERT_TRUE(m.StreamOpen);
+    ASSERT_EQ(m.CurrentIndex, 0);
+    m.MList.SetItemIndex(2);  // the list's change repaints the window after the command
+    QCoreApplication::processEvents();
+    const presentation::Layout& g = m.Geometry;
+    auto lime = [&](int row) {
+        const int top = g.MListPanel.top() + g.MList.top() + 2 + row * m.RowHeight;
+        int n = 0;
+        for (int y = top; y < top + m.RowHeight; ++y)
+            for (int x = g.MListPanel.left(); x < g.MListPanel.left() + 200; ++x) {
+                const QColor c = m.BackBuffer.pixelColor(x, y);
+                n += c.green() > 200 && c.red() < 80 && c.blue() < 80 && c.alpha() > 200;
+            }
+        return n;
+    };
+    EXPECT_GT(lime(0), 20) << "the playing row";
+    EXPECT_EQ(lime(1), 0);
+    EXPECT_EQ(lime(2), 0) << "the selected row";
+}

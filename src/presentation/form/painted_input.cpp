@@ -37,6 +37,22 @@ void TMainForm::SetupPaintedInput()
     }
     TitleEditorList = &MList;
     LyricTimer.OnTimer = [this] { LyricTimerTimer(); };
+    // The lists are rows without pixels of their own: a change of rows or selection repaints the
+    // window once the command that made it is over (and with it, what it did to the playing row).
+    auto listChanged = [this] {
+        if (ListRepaintQueued)
+            return;
+        ListRepaintQueued = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                ListRepaintQueued = false;
+                RedrawAll();
+            },
+            Qt::QueuedConnection);
+    };
+    MList.addListener(listChanged);
+    ListView1.addListener(listChanged);
 }
 
 void TMainForm::RepaintEditedList()
