@@ -336,7 +336,14 @@ int Play(const std::string& in, int argc, char** argv)
         }
         if (!pulled && ChannelIsActive(h) == ACTIVE_STOPPED)
             break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(fftRate > 0 ? 5 : 20));
+        // sleep to the next thing to do: a script step, a spectrum read, or a check for the end
+        double wake = elapsed() + 0.1;
+        if (next < script.size())
+            wake = std::min(wake, script[next].at);
+        if (fftRate > 0)
+            wake = std::min(wake, nextFft);
+        wake = std::min(wake, seconds);
+        std::this_thread::sleep_until(start + std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(wake)));
     }
     const char* meta = ChannelGetTags(h, TAG_META);
     std::printf("end t=%.3f pos=%.3f active=%u meta=%s\n", elapsed(), position(), ChannelIsActive(h), meta ? meta : "");

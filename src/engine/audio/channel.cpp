@@ -245,12 +245,17 @@ void ReadHeard(Chan& c, float* out, size_t frames)
     const double lat = c.sink ? c.sink->LatencyFrames() : 0.0;
     uint64_t end = written > uint64_t(lat) ? written - uint64_t(lat) : 0;
     const uint64_t oldest = written > c.histFrames ? written - c.histFrames : 0;
+    const size_t cap = c.histFrames * c.chans;
+    const int64_t first = int64_t(end) - int64_t(frames);
+    size_t at = first > 0 ? size_t((uint64_t(first) * c.chans) % cap) : 0;
     for (size_t f = 0; f < frames; ++f) {
-        const int64_t at = int64_t(end) - int64_t(frames) + int64_t(f);
-        for (int ch = 0; ch < c.chans; ++ch)
-            out[f * c.chans + ch] = at < int64_t(oldest) || at < 0
-                ? 0.0f
-                : c.hist[size_t((uint64_t(at) * c.chans + ch) % (c.histFrames * c.chans))].load(std::memory_order_relaxed);
+        const int64_t frame = first + int64_t(f);
+        const bool kept = frame >= 0 && frame >= int64_t(oldest);
+        for (int ch = 0; ch < c.chans; ++ch) {
+            out[f * c.chans + ch] = kept ? c.hist[at].load(std::memory_order_relaxed) : 0.0f;
+            if (frame >= 0 && ++at == cap)
+                at = 0;
+        }
     }
 }
 

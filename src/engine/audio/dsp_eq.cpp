@@ -3,6 +3,8 @@
 // block, so a slider moved while playing never clicks.
 #include "engine/audio/internal.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -41,37 +43,65 @@ public:
             from_ = primed_ && rate == rate_ ? cur_ : next;
             cur_ = next;
             seenGen_ = gen;
+            flat_ = gain_.load() == 0.0f;
             rate_ = rate;
             primed_ = true;
             ramp_ = true;
         }
         chans = std::min(chans, kMaxChans);
-        for (int f = 0; f < frames; ++f) {
-            Coefs k = cur_;
-            if (ramp_) {
+        // a band that has been at 0 dB all along passes the sound exactly (its state is zero): skip it;
+        // once it has shaped the sound it keeps running, so that its decay is never cut off
+        if (flat_ && !shaped_)
+            return;
+        shaped_ = true;
+        if (ramp_ && frames > 0) {
+            for (int f = 0; f < frames; ++f) {
                 const double t = double(f + 1) / frames;
+                Coefs k;
                 k.b0 = from_.b0 + (cur_.b0 - from_.b0) * t;
                 k.b1 = from_.b1 + (cur_.b1 - from_.b1) * t;
                 k.b2 = from_.b2 + (cur_.b2 - from_.b2) * t;
                 k.a1 = from_.a1 + (cur_.a1 - from_.a1) * t;
                 k.a2 = from_.a2 + (cur_.a2 - from_.a2) * t;
+                for (int ch = 0; ch < chans; ++ch)
+                    buf[f * chans + ch] = Step(k, buf[f * chans + ch], z1_[ch], z2_[ch]);
             }
-            for (int ch = 0; ch < chans; ++ch) {
-                const double x = buf[f * chans + ch];
-                const double y = k.b0 * x + z1_[ch];
-                z1_[ch] = k.b1 * x - k.a1 * y + z2_[ch];
-                z2_[ch] = k.b2 * x - k.a2 * y;
-                buf[f * chans + ch] = float(y);
-            }
-        }
-        if (frames > 0)
             ramp_ = false;
+        } else if (chans == 2) {
+            // the usual case: both channels in one SSE2 register, one filter chain for the pair
+            const __m128d b0 = _mm_set1_pd(cur_.b0), b1 = _mm_set1_pd(cur_.b1), b2 = _mm_set1_pd(cur_.b2);
+            const __m128d a1 = _mm_set1_pd(cur_.a1), a2 = _mm_set1_pd(cur_.a2);
+            __m128d z1 = _mm_set_pd(z1_[1], z1_[0]), z2 = _mm_set_pd(z2_[1], z2_[0]);
+            for (int f = 0; f < frames; ++f) {
+                const __m128d x = _mm_cvtps_pd(_mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(buf + 2 * f))));
+                const __m128d y = _mm_add_pd(_mm_mul_pd(b0, x), z1);
+                z1 = _mm_add_pd(_mm_sub_pd(_mm_mul_pd(b1, x), _mm_mul_pd(a1, y)), z2);
+                z2 = _mm_sub_pd(_mm_mul_pd(b2, x), _mm_mul_pd(a2, y));
+                _mm_store_sd(reinterpret_cast<double*>(buf + 2 * f), _mm_castps_pd(_mm_cvtpd_ps(y)));
+            }
+            _mm_storel_pd(&z1_[0], z1);
+            _mm_storeh_pd(&z1_[1], z1);
+            _mm_storel_pd(&z2_[0], z2);
+            _mm_storeh_pd(&z2_[1], z2);
+        } else {
+            const Coefs k = cur_;
+            for (int ch = 0; ch < chans; ++ch)
+                for (int f = 0; f < frames; ++f)
+                    buf[f * chans + ch] = Step(k, buf[f * chans + ch], z1_[ch], z2_[ch]);
+        }
         for (int ch = 0; ch < chans; ++ch) {  // no denormals in the feedback path
             if (std::fabs(z1_[ch]) < 1e-25)
                 z1_[ch] = 0;
             if (std::fabs(z2_[ch]) < 1e-25)
                 z2_[ch] = 0;
         }
+    }
+    static float Step(const Coefs& k, double x, double& z1, double& z2)
+    {
+        const double y = k.b0 * x + z1;
+        z1 = k.b1 * x - k.a1 * y + z2;
+        z2 = k.b2 * x - k.a2 * y;
+        return float(y);
     }
     bool Get(void* params) const override
     {
@@ -100,7 +130,7 @@ private:
     // output side
     uint32_t seenGen_ = 0;
     int rate_ = 0;
-    bool primed_ = false, ramp_ = false;
+    bool primed_ = false, ramp_ = false, flat_ = false, shaped_ = false;
     Coefs cur_, from_;
     double z1_[kMaxChans] = {}, z2_[kMaxChans] = {};
 };

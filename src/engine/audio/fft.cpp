@@ -51,7 +51,7 @@ void Fft1024(const float* mono, float* out512)
     // a Hann window sums to N/2: a full-scale sine then peaks at 1.0 in its bin
     constexpr float scale = 4.0f / N;
     for (int k = 0; k < N / 2; ++k)
-        out512[k] = std::hypot(b.out[k][0], b.out[k][1]) * scale;
+        out512[k] = std::sqrt(b.out[k][0] * b.out[k][0] + b.out[k][1] * b.out[k][1]) * scale;
 }
 
 }  // namespace audio::detail

@@ -18,7 +18,7 @@ public:
     {
         if (!capture.empty())
             wav_.Open(capture, c.rate, c.chans, true);
-        const DWORD ms = std::clamp<DWORD>(Config(CONFIG_UPDATEPERIOD), 5, 20);
+        const DWORD ms = std::clamp<DWORD>(Config(CONFIG_UPDATEPERIOD), 5, 100);
         period_ = std::max(1, int(int64_t(c.rate) * ms / 1000));
         buf_.resize(size_t(period_) * c.chans);
         thread_ = std::thread([this] { Run(); });
