@@ -10,6 +10,7 @@
 #include "settings/form/options_form.h"
 
 #include <atomic>
+#include <future>
 
 namespace engine_form {
 extern std::atomic<bool> CaptureOn;
@@ -37,6 +38,21 @@ QString masksOf(const char* family)
 
 }  // namespace
 
+struct TMainForm::OutputProbes {
+    // Connecting a JACK client takes tens of milliseconds: asked on a worker from the window's
+    // creation on, so the answer is there by the time the list of outputs is built.
+    std::shared_future<QString> jack;  // the JACK device's name, empty when no server answers
+};
+
+void TMainForm::StartOutputProbes()
+{
+    Probes = std::make_shared<OutputProbes>();
+    Probes->jack = std::async(std::launch::async, [] {
+        audio::JackDeviceInfo ji;
+        return audio::JackGetDeviceInfo(0, &ji) ? QString::fromUtf8(ji.name ? ji.name : "") : QString();
+    }).share();
+}
+
 void TMainForm::BuildOutputDevices()
 {
     Step("BuildOutputDevices");
@@ -58,9 +74,11 @@ void TMainForm::BuildOutputDevices()
         probe.sinks.push_back({QString::fromUtf8(di.name ? di.name : ""), di.flags});
     // the mixer is part of the library; JACK counts when a server answers, ALSA when it lists a device
     MixerAvailable = true;
-    audio::JackDeviceInfo ji;
-    for (audio::DWORD j = 0; audio::JackGetDeviceInfo(j, &ji); ++j)
-        probe.jack.push_back({QString::fromUtf8(ji.name ? ji.name : ""), 1});
+    if (!Probes || !Probes->jack.valid())
+        StartOutputProbes();
+    const QString jackName = Probes->jack.get();  // the stand-in has one JACK device: the server
+    if (!jackName.isEmpty())
+        probe.jack.push_back({jackName, 1});
     AsioLibLoaded = !probe.jack.empty();
     audio::AlsaDeviceInfo ai;
     for (audio::DWORD j = 0; audio::AlsaGetDeviceInfo(j, &ai); ++j)

@@ -74,6 +74,7 @@ void TMainForm::BindPlaybackTimers()
     Gauge1.setVisible(false);
     Gauge1_.setVisible(false);
     Gauge2_.setVisible(false);
+    StartOutputProbes();
     Timer1.OnTimer = [this] { Timer1Timer(); };
     Timer2.OnTimer = [this] { Timer2Timer(); };
     SystemVolume.get = systemVolumeGet;

@@ -1,0 +1,70 @@
+#!/bin/bash
+# Start to sound: from starting the player with a WAV file on its command line to the first sample
+# recorded on the PulseAudio null sink, and to its window being mapped; median of 5 runs, beside the
+# same start-to-sound figure for paplay of the same file (the floor). Then the player's CPU while it
+# plays an MP3 with its window shown, in percent of one core.
+# usage: bench/startup/run.sh BUILD_DIR   (runs in its own private sound and display session)
+set -uo pipefail
+build=${1:?usage: run.sh BUILD_DIR}
+source "$(dirname "$0")/../../scripts/test-env.sh"
+work=$(mktemp -d /tmp/tavix-startbench.XXXXXX)
+mkdir -p "$work/player"
+cp "$build/bin/tavix" "$work/player/"
+sox -n -r 44100 -c 2 "$work/tone.wav" synth 4 sine 440 gain -6
+sox -n -r 44100 -c 2 "$work/long.wav" synth 20 sine 440 gain -6
+ffmpeg -loglevel error -y -i "$work/long.wav" -b:a 192k "$work/long.mp3"
+sink=${TAVIX_TEST_SINK:-tavix_null}
+
+now_ns() { date +%s%N; }
+# start_to_sound COMMAND...: ms from launch to the first non-silent sample in the monitor
+start_to_sound() {
+  local rec=$work/rec.raw
+  parec -d "$sink.monitor" --raw --format=s16le --rate=44100 --channels=2 --latency-msec=5 >"$rec" &
+  local rp=$!
+  while [ "$(stat -c %s "$rec")" -lt 17640 ]; do sleep 0.01; done
+  local bytes0 t0
+  bytes0=$(stat -c %s "$rec"); t0=$(now_ns)
+  "$@" >/dev/null 2>&1 &
+  local pid=$!
+  # window mapped (for the player): poll its title
+  local mapped=-1
+  if [ "$1" = "$work/player/tavix" ]; then
+    while true; do
+      if xdotool search --onlyvisible --name '^tone$' >/dev/null 2>&1; then mapped=$(( ($(now_ns) - t0) / 1000000 )); break; fi
+      [ $(( $(now_ns) - t0 )) -gt 5000000000 ] && break
+      sleep 0.005
+    done
+  fi
+  sleep 1.5
+  kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null
+  kill "$rp"; wait "$rp" 2>/dev/null
+  local sound
+  sound=$(python3 - "$rec" "$bytes0" <<'PY'
+import sys, struct
+d = open(sys.argv[1], 'rb').read(); b0 = int(sys.argv[2]) // 4 * 4
+n = len(d) // 4
+left = struct.unpack('<%dh' % (n * 2), d[:n * 4])[0::2]
+first = next((i for i in range(b0 // 4, len(left)) if abs(left[i]) > 300), None)
+print(-1 if first is None else round((first - b0 // 4) * 1000 / 44100))
+PY
+)
+  echo "$sound $mapped"
+}
+median() { sort -n | awk '{a[NR]=$1} END{print a[int((NR+1)/2)]}'; }
+
+for i in 1 2 3 4 5; do start_to_sound paplay "$work/tone.wav"; done >"$work/paplay.txt"
+for i in 1 2 3 4 5; do start_to_sound "$work/player/tavix" "$work/tone.wav"; done >"$work/tavix.txt"
+echo "paplay start to sound (ms):  $(cut -d' ' -f1 "$work/paplay.txt" | tr '\n' ' ')  median $(cut -d' ' -f1 "$work/paplay.txt" | median)"
+echo "tavix  start to sound (ms):  $(cut -d' ' -f1 "$work/tavix.txt" | tr '\n' ' ')  median $(cut -d' ' -f1 "$work/tavix.txt" | median)"
+echo "tavix  window mapped (ms):   $(cut -d' ' -f2 "$work/tavix.txt" | tr '\n' ' ')  median $(cut -d' ' -f2 "$work/tavix.txt" | median)"
+
+# CPU while an MP3 plays with the window shown
+"$work/player/tavix" "$work/long.mp3" >/dev/null 2>&1 &
+pid=$!
+sleep 3
+ticks() { awk '{print $14 + $15}' "/proc/$pid/stat"; }
+a=$(ticks); t0=$(now_ns); sleep 10; b=$(ticks); t1=$(now_ns)
+hz=$(getconf CLK_TCK)
+echo "tavix  CPU playing an MP3:   $(python3 -c "print('%.2f' % (($b - $a) / $hz / (($t1 - $t0) / 1e9) * 100))") % of one core"
+kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null
+rm -rf "$work"
