@@ -34,6 +34,20 @@ done
 pass "three entries in order"
 wait_for 8 bash -c "! kill -0 $pid 2>/dev/null" || fail "a handed-over list ends the player at its end"
 
+# random order: each entry once in the round
+: >"$TAVIX_TEST_TRACE"
+"$dir/tavix" >"$E2E_TMP/out3.log" 2>&1 &
+pid=$!; E2E_PIDS+=($pid)
+wait_for 10 grep -q "^Started" "$TAVIX_TEST_TRACE" || fail "player did not start"
+wait_for 10 xdotool search --onlyvisible --name "^Tavix\$" || fail "no window"
+sleep 0.3
+xdotool windowactivate --sync "$(xdotool search --onlyvisible --name '^Tavix$' | head -1)" key r
+"$dir/tavix" "$E2E_TMP/three.m3u8" || fail "hand-over failed"
+wait_for 15 bash -c "! kill -0 $pid 2>/dev/null" || fail "the random round did not end"
+order=$(sed -n 's/^Play .*Tone \([0-9]\)\.wav$/\1/p' "$TAVIX_TEST_TRACE" | tr -d '\n')
+[ "$(echo "$order" | grep -o . | sort | tr -d '\n')" = 123 ] || fail "random round played '$order', not each entry once"
+pass "random round played each entry once ($order)"
+
 # pause and resume
 : >"$TAVIX_TEST_TRACE"
 "$dir/tavix" "$E2E_TMP/Tone 1.wav" >"$E2E_TMP/out2.log" 2>&1 &

@@ -1,6 +1,7 @@
 // Entry points of the playlists called by the start-up and shut-down steps.
 #include "shell/form/main_form.h"
 
+#include "library/play_order.h"
 #include "library/playlist_file.h"
 #include "library/track_rows.h"
 #include "platform/address.h"
@@ -26,6 +27,8 @@ void TMainForm::OpenShellFile(const QString& path)
     }
     NextIndex = 0;
     MList.SetItemIndex(0);
+    if (pmRandom.checked())
+        library::ResetPlayOrder(*this, PlayHost());  // the new list's own random order, from its first entry
     PlaySelected();
 }
 void TMainForm::pmSwitchClick(MenuItem*) { Step("pmSwitchClick"); }
