@@ -659,6 +659,10 @@ BOOL ChannelSetPosition(DWORD handle, QWORD pos, DWORD mode)
         std::this_thread::sleep_for(std::chrono::microseconds(500));
     if (c->seekDone.load() != req || !c->seekOk.load())
         return Fail(ERROR_POSITION);
+    // the output refills at once after its flush: let the worker get ahead so that it finds sound
+    const uint64_t want = c->flushAt.load() + uint64_t(c->rate / 5) * c->chans;
+    for (int i = 0; i < 200 && !c->eof.load() && c->ring.WriteIndex() < want && c->ring.Free() > 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     c->ended.store(false);
     if (c->sink)
         c->sink->Flush();

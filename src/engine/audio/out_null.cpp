@@ -18,8 +18,7 @@ public:
     {
         if (!capture.empty())
             wav_.Open(capture, c.rate, c.chans, true);
-        const DWORD ms = std::clamp<DWORD>(Config(CONFIG_UPDATEPERIOD), 5, 100);
-        period_ = std::max(1, int(int64_t(c.rate) * ms / 1000));
+        period_ = std::max(1, c.rate / 100);  // 10 ms
         buf_.resize(size_t(period_) * c.chans);
         thread_ = std::thread([this] { Run(); });
     }
@@ -38,7 +37,7 @@ public:
     }
     void Pause() override { run_.store(0); }
     void Flush() override {}
-    double LatencyFrames() override { return 0.0; }
+    double LatencyFrames() override { return 0.0; }  // periods are short: what is rendered is heard
 
 private:
     void Run()
