@@ -445,3 +445,49 @@ TEST(CommandTimer, CodesReturnToIdleAndStayEnabled)
     EXPECT_EQ(p.main.ClickTicks, 0) << "the rename wait does not count while the list is busy";
     p.main.ListBusy = false;
 }
+
+TEST(Playback, NoDeviceListMeansTheNoSoundOutputAndAFailedSinkIsReported)
+{
+    Player p;
+    EXPECT_EQ(audio::GetDevice(), 0) << "an empty list is the no-sound output";
+    p.main.OutputTypes = {0};
+    p.main.OutputDevices = {1};
+    p.options.cmbDevice.setItems({"Missing sink"});
+    p.options.cmbDevice.setItemIndex(0);
+    audio::testing::FailNextInit();
+    p.main.cmbDeviceSelect();
+    EXPECT_EQ(audio::GetDevice(), 0) << "the library still runs, on the no-sound device";
+    p.rows({tones().longFile});
+    p.main.pmPlayClick(&p.main.pmPlay);
+    EXPECT_FALSE(p.main.StreamOpen);
+    EXPECT_EQ(p.messages, QStringList{"Infomation: Error playing stream !"}) << "the output's error, not the stream's";
+}
+
+TEST(Playback, StopMovesARenamedEntryWithoutReplacingAnything)
+{
+    Player p;
+    testsupport::TempDir d;
+    const QString old = d.file("old.wav"), renamed = d.file("new.wav"), taken = d.file("taken.wav");
+    QFile::copy(tones().shortFiles[0], old);
+    testsupport::WriteAll(taken, "keep me");
+    for (const QString& target : {taken, renamed}) {
+        p.rows({old});
+        p.main.pmPlayClick(&p.main.pmPlay);
+        ASSERT_TRUE(p.main.StreamOpen);
+        p.main.CurrentPath = target;  // the rename editor's new name, applied when playing stops
+        p.main.RenamePending = true;
+        p.main.pmStopClick(&p.main.pmStop);
+        EXPECT_FALSE(p.main.RenamePending);
+        if (target == taken) {
+            EXPECT_EQ(testsupport::ReadAll(taken), "keep me") << "an existing file is never replaced";
+            EXPECT_TRUE(QFileInfo::exists(old));
+            EXPECT_EQ(p.main.MList.Item(0)->SubItems.value(0), old) << "the row follows only a real move";
+        } else {
+            EXPECT_FALSE(QFileInfo::exists(old));
+            EXPECT_TRUE(QFileInfo::exists(renamed));
+            EXPECT_EQ(p.main.MList.Item(p.main.MList.Count() - 1)->SubItems.value(0), renamed);
+        }
+        p.main.MList.Clear();
+        p.main.PlayingItem = nullptr;
+    }
+}
