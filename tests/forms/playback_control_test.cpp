@@ -301,8 +301,9 @@ TEST(Playback, ReopenWhilePausedKeepsOneChannel)
     QThread::msleep(300);
     p.main.pmPlayClick(&p.main.pmPause_);
     const std::uint32_t before = p.main.SourceStream;
+    const double was = audio::ChannelBytes2Seconds(before, audio::ChannelGetPosition(before, audio::POS_BYTE));
     p.log.clear();
-    p.main.cmbDeviceSelect();
+    p.options.cmbDevice.userSelect(-1);  // the device page's choice (the no-sound output again)
     EXPECT_TRUE(p.main.StreamOpen);
     EXPECT_NE(p.main.SourceStream, before);
     EXPECT_EQ(audio::ChannelIsActive(before), audio::ACTIVE_STOPPED) << "the old channel is gone";
@@ -311,7 +312,7 @@ TEST(Playback, ReopenWhilePausedKeepsOneChannel)
     EXPECT_FALSE(p.stepped("UpdateAppTitle")) << "the entry was not started anew";
     const double at = audio::ChannelBytes2Seconds(p.main.SourceStream,
                                                   audio::ChannelGetPosition(p.main.SourceStream, audio::POS_BYTE));
-    EXPECT_NEAR(at, 0.3, 0.15) << "the position is kept";
+    EXPECT_NEAR(at, was, 0.1) << "the position is kept";
 }
 
 TEST(Playback, EnterOnThePausedCueRowResumesItFromItsStart)

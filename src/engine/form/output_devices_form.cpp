@@ -68,6 +68,9 @@ void TMainForm::BuildOutputDevices()
     if (o.edVolume.Tag == 0)
         o.edVolume.Tag = 2;
     o.cmbDevice.setEnabled(true);
+    o.cmbDevice.OnChange = [this](ComboBox*) { cmbDeviceSelect(); };
+    o.cbExclusive.OnClick = [this](CheckBox*) { cbExclusiveClick(); };
+    o.cbDSDNative.OnClick = [this](CheckBox*) { cbDSDNativeClick(); };
     engine::DeviceProbe probe;
     audio::DeviceInfo di;
     for (audio::DWORD i = 1; audio::GetDeviceInfo(i, &di); ++i)
