@@ -49,3 +49,11 @@ a = int(start * 44100); seg = left[a:a + int(length * 44100)]
 print(int(math.sqrt(sum(v * v for v in seg) / len(seg))) if seg else 0)
 PY
 }
+
+# start_idle_player DIR: starts the player without a file and waits for its window; PLAYER_PID is set.
+start_idle_player() {
+  "$1/tavix" >"$E2E_TMP/idle-$$.log" 2>&1 &
+  PLAYER_PID=$!; E2E_PIDS+=($PLAYER_PID)
+  wait_for 10 grep -q "^Started" "$TAVIX_TEST_TRACE" || fail "player did not start"
+  wait_for 10 xdotool search --onlyvisible --name "^Tavix\$" || fail "no window"
+}

@@ -10,10 +10,8 @@ for f in 440 660 880; do sox -n -r 44100 -c 2 "$E2E_TMP/p$f.wav" synth 2 sine $f
 sox "$E2E_TMP/p440.wav" "$E2E_TMP/p660.wav" "$E2E_TMP/p880.wav" "$E2E_TMP/album.wav" || fail "sox concat"
 printf '#EXTM3U\n%s|20|40*Track 2\n' "$E2E_TMP/album.wav" >"$E2E_TMP/track2.m3u8"
 
-"$dir/tavix" >"$E2E_TMP/out.log" 2>&1 &
-pid=$!; E2E_PIDS+=($pid)
-wait_for 10 grep -q "^Started" "$TAVIX_TEST_TRACE" || fail "player did not start"
-wait_for 10 xdotool search --onlyvisible --name "^Tavix\$" || fail "no window"
+start_idle_player "$dir"
+pid=$PLAYER_PID
 record_start "$E2E_TMP/rec.raw"
 "$dir/tavix" "$E2E_TMP/track2.m3u8" || fail "hand-over failed"
 wait_for 10 grep -q "^Play " "$TAVIX_TEST_TRACE" || fail "no play: $(cat "$TAVIX_TEST_TRACE")"

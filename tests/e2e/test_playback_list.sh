@@ -13,10 +13,8 @@ for f in 440 660 880; do
 done
 printf '#EXTM3U\n%s\n%s\n%s\n' "$E2E_TMP/Tone 1.wav" "$E2E_TMP/Tone 2.wav" "$E2E_TMP/Tone 3.wav" >"$E2E_TMP/three.m3u8"
 
-"$dir/tavix" >"$E2E_TMP/out.log" 2>&1 &
-pid=$!; E2E_PIDS+=($pid)
-wait_for 10 grep -q "^Started" "$TAVIX_TEST_TRACE" || fail "player did not start"
-wait_for 10 xdotool search --onlyvisible --name "^Tavix\$" || fail "no window"
+start_idle_player "$dir"
+pid=$PLAYER_PID
 
 record_start "$E2E_TMP/rec.raw"
 "$dir/tavix" "$E2E_TMP/three.m3u8" || fail "hand-over failed"
@@ -36,10 +34,8 @@ wait_for 8 bash -c "! kill -0 $pid 2>/dev/null" || fail "a handed-over list ends
 
 # random order: each entry once in the round
 : >"$TAVIX_TEST_TRACE"
-"$dir/tavix" >"$E2E_TMP/out3.log" 2>&1 &
-pid=$!; E2E_PIDS+=($pid)
-wait_for 10 grep -q "^Started" "$TAVIX_TEST_TRACE" || fail "player did not start"
-wait_for 10 xdotool search --onlyvisible --name "^Tavix\$" || fail "no window"
+start_idle_player "$dir"
+pid=$PLAYER_PID
 sleep 0.3
 xdotool windowactivate --sync "$(xdotool search --onlyvisible --name '^Tavix$' | head -1)" key r
 "$dir/tavix" "$E2E_TMP/three.m3u8" || fail "hand-over failed"
