@@ -302,11 +302,11 @@ DWORD RegisterNew(ChanPtr c)
     return h;
 }
 
-RtSection::RtSection() { g_rtInside.fetch_add(1, std::memory_order_acq_rel); }
-RtSection::~RtSection() { g_rtInside.fetch_sub(1, std::memory_order_acq_rel); }
+RtSection::RtSection() { g_rtInside.fetch_add(1); }
+RtSection::~RtSection() { g_rtInside.fetch_sub(1); }
 Chan* RtLookup(DWORD handle)
 {
-    Chan* c = g_rtTable[handle & 0xFFFF].load(std::memory_order_acquire);
+    Chan* c = g_rtTable[handle & 0xFFFF].load();
     return c && c->handle == handle ? c : nullptr;
 }
 
@@ -343,7 +343,8 @@ void WaitOutputQuiet(const std::atomic<uint64_t>& epoch)
     const uint64_t e = epoch.load();
     if (!(e & 1))
         return;
-    for (int i = 0; i < 20000 && epoch.load() == e; ++i)
+    // no time limit: freeing what an output thread still reads would be worse than waiting
+    while (epoch.load() == e)
         std::this_thread::sleep_for(std::chrono::microseconds(50));
 }
 
@@ -371,7 +372,7 @@ void PublishChain(Chan& c, std::unique_ptr<Chain> next)
 {
     std::stable_sort(next->entries.begin(), next->entries.end(),
                      [](const ChainEntry& a, const ChainEntry& b) { return a.priority > b.priority; });
-    c.chain.store(next.get(), std::memory_order_release);
+    c.chain.store(next.get());
     WaitOutputQuiet(c.epoch);
     WaitOutputQuiet(c.mixEpoch);
     c.chainOwner = std::move(next);
@@ -746,7 +747,7 @@ DWORD ChannelGetData(DWORD handle, void* buffer, DWORD length)
             const DWORD bytes = length & 0x0FFFFFFF;
             const int frames = int(std::min<DWORD>(bytes / (4 * m->chans), kBlock * 16));
             {
-                m->epoch.fetch_add(1, std::memory_order_acq_rel);
+                m->epoch.fetch_add(1);
                 float* out = static_cast<float*>(buffer);
                 int got = 0;
                 while (got < frames) {
@@ -758,7 +759,7 @@ DWORD ChannelGetData(DWORD handle, void* buffer, DWORD length)
                     if (r < n)
                         break;
                 }
-                m->epoch.fetch_add(1, std::memory_order_acq_rel);
+                m->epoch.fetch_add(1);
                 Ok();
                 return DWORD(got) * 4 * m->chans;
             }

@@ -27,6 +27,7 @@ struct MixerInput {
     std::vector<float> fifo;  // converted frames waiting
     int fifoFrames = 0;
     bool ended = false;
+    std::atomic<int> heldFrames{0};  // converted frames and the resampler's delay, for position reads
     ~MixerInput() { swr_free(&swr); }
 };
 
@@ -95,6 +96,7 @@ int ReadInput(Chan& m, MixerInput& in, float* dst, int want)
     std::memcpy(dst, in.fifo.data(), size_t(n) * m.chans * sizeof(float));
     std::memmove(in.fifo.data(), in.fifo.data() + size_t(n) * m.chans, size_t(in.fifoFrames - n) * m.chans * sizeof(float));
     in.fifoFrames -= n;
+    in.heldFrames.store(in.fifoFrames + int(swr_get_delay(in.swr, m.rate)), std::memory_order_relaxed);
     return n;
 }
 
@@ -122,15 +124,15 @@ int MixerPull(Chan& m, float* out, int frames)
         bool live = false;
         int longest = 0;
         for (auto& slot : s.inputs) {
-            MixerInput* in = slot.load(std::memory_order_acquire);
+            MixerInput* in = slot.load();
             if (!in)
                 continue;
             any = true;
             if (in->ended)
                 continue;
-            in->ch->mixEpoch.fetch_add(1, std::memory_order_acq_rel);
+            in->ch->mixEpoch.fetch_add(1);
             const int n = ReadInput(m, *in, tmp, step);
-            in->ch->mixEpoch.fetch_add(1, std::memory_order_acq_rel);
+            in->ch->mixEpoch.fetch_add(1);
             live = live || !in->ended;
             longest = std::max(longest, n);
             float* o = out + size_t(done) * m.chans;
@@ -152,11 +154,8 @@ double MixerLatencyFrames(Chan& c)
         return 0.0;
     double held = m->sink ? m->sink->LatencyFrames() : m->pullLatency.load() * m->rate;
     for (auto& slot : m->mix->inputs)
-        if (MixerInput* in = slot.load(); in && in->ch == &c) {
-            held += in->fifoFrames;  // a racy read: only an estimate of a few frames
-            if (in->swr)
-                held += double(swr_get_delay(in->swr, m->rate));
-        }
+        if (MixerInput* in = slot.load(); in && in->ch == &c)
+            held += in->heldFrames.load(std::memory_order_relaxed);
     return held * c.rate / m->rate;
 }
 
@@ -253,7 +252,7 @@ BOOL MixerStreamAddChannel(HSTREAM mixer, DWORD channel, DWORD flags)
             c->mixer.store(m.get());
             c->eof.store(false);
             StartWorker(*c);  // decodes ahead from here on: the mixer may run on a real-time thread
-            slot.store(in.release(), std::memory_order_release);
+            slot.store(in.release());
             return Ok();
         }
     return Fail(ERROR_NOCHAN);

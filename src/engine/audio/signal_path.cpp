@@ -11,10 +11,12 @@
 namespace audio::detail {
 
 namespace {
-// Marks this thread inside a channel so that a chain swap or a detach waits for it to leave.
+// Marks this thread inside a channel so that a chain swap or a detach waits for it to leave. The
+// marks and the pointers they guard are sequentially consistent: a writer's swap followed by its
+// read of the mark can then never miss a reader that is about to load the old pointer.
 struct Inside {
-    explicit Inside(std::atomic<uint64_t>& e) : e_(e) { e_.fetch_add(1, std::memory_order_acq_rel); }
-    ~Inside() { e_.fetch_add(1, std::memory_order_acq_rel); }
+    explicit Inside(std::atomic<uint64_t>& e) : e_(e) { e_.fetch_add(1); }
+    ~Inside() { e_.fetch_add(1); }
     std::atomic<uint64_t>& e_;
 };
 }  // namespace
@@ -41,7 +43,7 @@ int Pull(Chan& c, float* out, int frames)
 
 void RunChain(Chan& c, float* buf, int frames)
 {
-    const Chain* chain = c.chain.load(std::memory_order_acquire);
+    const Chain* chain = c.chain.load();  // sequentially consistent with the epoch marks (see WaitOutputQuiet)
     if (!chain)
         return;
     for (const ChainEntry& e : chain->entries) {

@@ -2,6 +2,10 @@
 #include "engine/audio/audio.h"
 #include "engine/audio/audio_test_util.h"
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 using namespace audio;
 using namespace audiotest;
 
@@ -162,6 +166,57 @@ TEST_F(Effects, SeekInsideAMixerFlushes)
     EXPECT_NEAR(ChannelBytes2Seconds(src, ChannelGetPosition(src, POS_BYTE)), 3.0, 0.01);
     ASSERT_EQ(ChannelGetData(mix, buf.data(), DWORD(buf.size() * 4)), DWORD(buf.size() * 4));
     EXPECT_NEAR(Pitch(Mono(buf, 2, 100), 44100), 880.0, 3.0);  // nothing of the old place is left
+}
+
+}  // namespace
+
+namespace {
+
+void Gain(HDSP, DWORD, void* buffer, DWORD length, void*)
+{
+    auto* f = static_cast<float*>(buffer);
+    for (DWORD i = 0; i < length / 4; ++i)
+        f[i] *= 0.9f;
+}
+
+// A pull output reads the mixer on its own thread while the player's thread changes everything
+// around it, then frees the source and the mixer under it: every call succeeds or fails cleanly.
+TEST_F(Effects, PullThreadSurvivesChangesAndFrees)
+{
+    const std::string f = Sox(dir, "n.flac", {"6", "sine", "300:3000", "vol", "0.5"});
+    const HSTREAM src = StreamCreateFile(false, f.c_str(), 0, 0, STREAM_DECODE | SAMPLE_FLOAT);
+    const HSTREAM mix = MixerStreamCreate(48000, 2, STREAM_DECODE);
+    ASSERT_TRUE(MixerStreamAddChannel(mix, src, MIXER_CHAN_DOWNMIX));
+    std::atomic<bool> stop{false};
+    std::atomic<int> pulls{0}, failures{0};
+    std::thread output([&] {
+        std::vector<float> buf(1024 * 2);
+        while (!stop.load()) {
+            const DWORD n = ChannelGetData(mix, buf.data(), DWORD(buf.size() * 4));
+            (n == DWORD(-1) ? failures : pulls).fetch_add(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    const HFX fx = ChannelSetFX(src, FX_DX8_PARAMEQ, 1);
+    for (int i = 0; i < 40; ++i) {
+        PeakEqParams p{1000, 5, float(i % 30 - 15)};
+        EXPECT_TRUE(FXSetParameters(fx, &p));
+        const HDSP d = ChannelSetDSP(i % 2 ? src : mix, Gain, nullptr, i);
+        EXPECT_NE(ChannelGetPosition(src, POS_BYTE), QWORD(-1));
+        if (i % 10 == 0) {
+            EXPECT_TRUE(ChannelSetPosition(src, ChannelSeconds2Bytes(src, 0.1 * i), POS_BYTE));
+        }
+        EXPECT_TRUE(ChannelRemoveDSP(i % 2 ? src : mix, d));
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_TRUE(ChannelFree(src));  // taken out of the mixer while it is being pulled
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_TRUE(ChannelFree(mix));
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    stop = true;
+    output.join();
+    EXPECT_GT(pulls.load(), 10);
+    EXPECT_GT(failures.load(), 0);  // after the free: a stale handle, not a crash
 }
 
 }  // namespace
