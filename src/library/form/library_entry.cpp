@@ -6,9 +6,86 @@
 #include "library/track_rows.h"
 #include "platform/address.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
-void TMainForm::LoadPlaylists() { Step("LoadPlaylists"); }
+void TMainForm::LoadPlaylists()
+{
+    Step("LoadPlaylists");
+    library::LoadPlaylists(*this, PlayHost());
+}
+
+void TMainForm::ListView1SelectItem()
+{
+    ListItem* row = ListView1.Selected();
+    if (!Running || !row || (row->Index() == ListIndex && MList.Count() > 0))
+        return;
+    if (PlaylistChanged)
+        SavePlaylist();
+    ListIndex = row->Index();
+    CueSheetCounter = 1;
+    PlayingItem = nullptr;
+    const QString file = library::SubItem(row, 0);
+    if (file.isEmpty()) {
+        // a new list without a file: the track list empties
+        if (StreamOpen && PlayingListIndex == -1) {
+            StreamOpen = false;
+            StopStream();
+            ShowStoppedState();
+        }
+        library::ClearTrackList(*this, PlayHost());
+        return;
+    }
+    if (UiReady && ListMode == 2)
+        ListMode = 0;
+    if (!QFileInfo(file).isFile()) {
+        // its file vanished outside the player: the row goes
+        ListView1.Delete(ListIndex);
+        ListIndex = -1;
+        return;
+    }
+    if (StreamOpen && PlayingListIndex == -1) {
+        StreamOpen = false;
+        StopStream();
+    }
+    if (!(UiReady && file == PlaylistFile)) {
+        if (UiReady)
+            library::ClearTrackList(*this, PlayHost());
+        PlaylistFile = file;
+        ListView1.setEnabled(false);
+        library::LoadPlaylist(*this, PlayHost());
+        ListView1.setEnabled(true);
+        if (UiReady)
+            SettingsChanged = true;
+    }
+    if (MList.Count() > 0 && ListMode != 2 && PlayStarted && PlayingListIndex == -1) {
+        PlayIndex();
+        if (pmPlay.Tag == 1) {
+            pmPlay.Tag = 0;
+            UpdatePlayButton();
+        }
+    }
+}
+
+void TMainForm::AdoptCommandLinePlaylist(const QString& path)
+{
+    const QString dir = PlaylistsDir();
+    QString copy = QFileInfo(path).absoluteFilePath();
+    if (QFileInfo(copy).absolutePath() + u'/' != dir) {
+        QDir().mkpath(dir);
+        const QString name = library::UniquePlaylistName(*this, PlayHost(), library::CaptionFromPath(path), false);
+        copy = dir + name;
+        QFile::remove(copy);
+        if (!QFile::copy(path, copy))
+            return;
+    }
+    if (PlaylistFile != copy) {
+        PlaylistFile = copy;
+        SettingsChanged = true;
+    }
+}
+
 // A file handed over from outside plays in the temporary list; a playlist becomes the list.
 void TMainForm::OpenShellFile(const QString& path)
 {
@@ -39,13 +116,9 @@ void TMainForm::StopFolderWatch() { Step("StopFolderWatch"); }
 bool TMainForm::SavePlaylist()
 {
     Step("SavePlaylist");
-    return true;
+    if (PlaylistFile.isEmpty())
+        return true;
+    return library::SavePlaylist(*this, PlayHost());
 }
 
-int TMainForm::GetFileKind(const QString& path)
-{
-    const QString ext = path.section(u'.', -1).toLower();
-    if (ext == QLatin1String("m3u") || ext == QLatin1String("m3u8"))
-        return 2;
-    return 1;
-}
+int TMainForm::GetFileKind(const QString& path) { return library::GetFileKind(path, Kinds); }

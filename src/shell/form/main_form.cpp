@@ -29,6 +29,10 @@ TMainForm::TMainForm(QWidget* parent) : QWidget(parent, Qt::FramelessWindowHint 
     MainForm = this;
     ListState::MList = &MList;
     ListState::ListView1 = &ListView1;
+    ListView1.OnSelectItem = [this](ListView*, ListItem*, bool selected) {
+        if (selected)
+            ListView1SelectItem();
+    };
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_NoSystemBackground);
     lbAbout.Caption = QStringLiteral("Tavix");
@@ -60,6 +64,7 @@ void TMainForm::FormCreate()
     Step("AppDir");
     const platform::AppPaths& paths = platform::CurrentAppPaths();
     AppDir = paths.appDir;
+    DriveRoot = paths.driveRoot;
     ProgramDir = paths.programDir;
     Step("Randomize");
     platform::SeedRng(std::random_device{}());
@@ -183,6 +188,7 @@ void TMainForm::FormShow()
         AudioExts += QStringLiteral("*.ogg;");
     AudioExts += QStringLiteral("*.mp3pro;*.mp2;*.mp1;*.mpa;*.aif;*.aifc;*.aiff;");
     AudioExts += QStringLiteral("*.MO3;*.IT;*.XM;*.S3M;*.MTM;*.MOD;*.UMX;");
+    Kinds.PluginExts = PluginExts;
     Step("VideoMasks");
     Step("AddonMasks");
     if (!AddonExts.isEmpty() && Form1) {
@@ -207,7 +213,9 @@ void TMainForm::FormShow()
     if (!CommandLine.isEmpty()) {
         const QString arg = CommandLine.first();
         if (QFileInfo(arg).isFile() || arg.contains(u'/')) {
-            if (GetFileKind(arg) != 2)
+            if (GetFileKind(arg) == 2)
+                AdoptCommandLinePlaylist(arg);
+            else
                 ListMode = 2;
         }
     }

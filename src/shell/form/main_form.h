@@ -54,7 +54,6 @@ public:
     void Step(const QString& name) { if (StepLog) StepLog->push_back(name); }
 
     // --- shell state ---
-    QString AppDir;
     QString ProgramDir;
     bool IsSimplifiedChinese = false;
     bool IsTraditionalChinese = false;
@@ -75,7 +74,7 @@ public:
     int VisMode = -1;
     int VisSubStyle = 0;
     int VisPluginCount = 0;
-    QString AudioExts, VideoExts, PluginExts, AddonExts;
+    QString VideoExts, PluginExts, AddonExts;  // AudioExts and AppDir are the list state's
     QString OpenDialogFilter;
     int HotKeyIds[25] = {};
     QStringList CommandLine;  // arguments after the program name
