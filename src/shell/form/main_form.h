@@ -108,6 +108,11 @@ public:
     void pmVolumeDn_Click(MenuItem* sender);
     void RefreshProgressHint();
     void BindPlaybackTimers();
+    // The key menu (shell/form/key_menu.cpp): its items with their design shortcuts, and the key
+    // press that clicks the item whose shortcut it is (false when none takes the key).
+    void SetupKeyMenu();
+    std::vector<MenuItem*> KeyMenuItems();
+    bool KeyMenuKeyDown(int qtKey, Qt::KeyboardModifiers modifiers);
 
     // --- window state ---
     int MiniLeft = 0, MiniTop = 0;
@@ -163,6 +168,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void ReportStartFailure();

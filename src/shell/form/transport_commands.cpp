@@ -7,6 +7,7 @@
 #include "engine/transport_math.h"
 #include "library/play_order.h"
 #include "settings/form/options_form.h"
+#include "shell/test_trace.h"
 
 #include <QKeySequence>
 #include <QProcess>
@@ -83,7 +84,12 @@ void TMainForm::BindPlaybackTimers()
     pmPlay.OnClick = pmPlay_.OnClick = pmPause_.OnClick = pmPlay___.OnClick = [this](MenuItem* s) { pmPlayClick(s); };
     pmStop.OnClick = pmStop_.OnClick = pmStop__.OnClick = pmStop___.OnClick = [this](MenuItem* s) { pmStopClick(s); };
     pmNext.OnClick = pmNext_.OnClick = pmNext___.OnClick = [this](MenuItem* s) { pmNextClick(s); };
-    pmPrev.OnClick = [this](MenuItem* s) { pmPrevClick(s); };
+    pmPrev.OnClick = pmPrev_.OnClick = [this](MenuItem* s) { pmPrevClick(s); };
+    pmRewind_.OnClick = [this](MenuItem* s) { pmRewind_Click(s); };
+    pmForward_.OnClick = [this](MenuItem* s) { pmForward_Click(s); };
+    pmVolumeUp_.OnClick = [this](MenuItem* s) { pmVolumeUp_Click(s); };
+    pmVolumeDn_.OnClick = [this](MenuItem* s) { pmVolumeDn_Click(s); };
+    SetupKeyMenu();
     pmNextLs_.OnClick = [this](MenuItem* s) { pmNextLs_Click(s); };
     pmRandom.OnClick = pmRandom_.OnClick = [this](MenuItem* s) { pmRandomClick(s); };
     pmRepeat.OnClick = [this](MenuItem* s) { pmRepeatClick(s); };
@@ -119,6 +125,7 @@ void TMainForm::SeekTo(int tenths)
         audio::ChannelSetPosition(SourceStream,
                                   audio::ChannelSeconds2Bytes(SourceStream, (tenths + CueTrackStart) / 10.0),
                                   audio::POS_BYTE);
+    shell::TestTrace(QStringLiteral("Seek %1").arg(tenths));
     if (pmPlay.Tag == 1)
         pmPlayClick(&pmPlay);
     Gauge1.setBounds(library::MarkerLeft(lbProgress.Left(), lbProgress.Width(), tenths, Gauge1.Tag), Gauge1.Top(),
@@ -138,6 +145,7 @@ void TMainForm::ChangeVolume(int kind)
             LocalVolume = engine::StepVolume(LocalVolume, kind, step);
             if (SourceStream)
                 audio::ChannelSetAttribute(SourceStream, audio::ATTRIB_VOL, LocalVolume);
+            shell::TestTrace(QStringLiteral("Volume channel %1").arg(double(LocalVolume)));
         } else {
             float v = 0;
             if (SourceStream && audio::ChannelGetAttribute(SourceStream, audio::ATTRIB_VOL, &v)) {
@@ -158,8 +166,11 @@ void TMainForm::ChangeVolume(int kind)
         return;
     }
     float v = 0;
-    if (SystemVolume.get && SystemVolume.set && SystemVolume.get(&v))
-        SystemVolume.set(engine::StepVolume(v, kind, step));
+    if (SystemVolume.get && SystemVolume.set && SystemVolume.get(&v)) {
+        const float to = engine::StepVolume(v, kind, step);
+        SystemVolume.set(to);
+        shell::TestTrace(QStringLiteral("Volume system %1").arg(double(to)));
+    }
 }
 
 void TMainForm::pmPrevClick(MenuItem*)

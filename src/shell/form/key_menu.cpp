@@ -1,0 +1,112 @@
+// The key menu: the window's hidden menu that exists for its shortcuts. A key press while the
+// player has the focus clicks the item whose shortcut it is; the slot items' shortcuts are the
+// local keys the settings store, the others are fixed.
+#include "shell/form/key_menu.h"
+
+#include "settings/shortcut.h"
+#include "shell/form/main_form.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+
+namespace shell {
+
+int ShortCutOfKey(int qtKey, Qt::KeyboardModifiers modifiers)
+{
+    if (qtKey == Qt::Key_Enter)
+        qtKey = Qt::Key_Return;
+    else if (qtKey == Qt::Key_Backtab)
+        qtKey = Qt::Key_Tab;
+    // Several codes share a Qt key (the digit row and the keypad): the keypad flag picks the "Num" one.
+    const bool keypad = modifiers & Qt::KeypadModifier;
+    int code = 0;
+    for (int c = 1; c < 0x100; ++c) {
+        if (settings::QtKeyOf(c) != qtKey)
+            continue;
+        const bool numCode = c >= 0x60 && c <= 0x6F;
+        if (!code || numCode == keypad)
+            code = c;
+        if (numCode == keypad)
+            break;
+    }
+    if (!code)
+        return 0;
+    if (modifiers & Qt::ShiftModifier)
+        code |= settings::scShift;
+    if (modifiers & Qt::ControlModifier)
+        code |= settings::scCtrl;
+    if (modifiers & Qt::AltModifier)
+        code |= settings::scAlt;
+    return code;
+}
+
+controls::MenuItem* FindShortCutItem(const std::vector<controls::MenuItem*>& items, int shortCut)
+{
+    if (!shortCut)
+        return nullptr;
+    for (controls::MenuItem* item : items)
+        if (item && !item->ShortCut.isEmpty() && settings::TextToShortCut(item->ShortCut) == shortCut)
+            return item;
+    return nullptr;
+}
+
+}  // namespace shell
+
+namespace {
+
+// The key menu's items with their design shortcuts: the local keys of the hot-key slots, then the
+// fixed keys. Items whose commands are not built yet are not in the window and so not listed.
+struct KeyMenuEntry {
+    MenuItem TMainForm::*item;
+    const char* shortCut;
+};
+const KeyMenuEntry kKeyMenu[] = {
+    {&TMainForm::pmNextLs_, "N"},         {&TMainForm::pmPlay_, "F5"},
+    {&TMainForm::pmStop_, "F6"},          {&TMainForm::pmRewind_, "F7"},
+    {&TMainForm::pmForward_, "F8"},       {&TMainForm::pmPrev_, "Left"},
+    {&TMainForm::pmNext_, "Right"},       {&TMainForm::pmVolumeUp_, "Ctrl+Up"},
+    {&TMainForm::pmVolumeDn_, "Ctrl+Down"}, {&TMainForm::pmMute_, "S"},
+    {&TMainForm::pmMini_, "M"},           {&TMainForm::pmMinimize_, "W"},
+    {&TMainForm::pmPower_, "X"},          {&TMainForm::pmRandom_, "R"},
+    {&TMainForm::pmTrackPlay_, "O"},      {&TMainForm::pmVision_, "C"},
+    {&TMainForm::pmChange_, "Alt+C"},     {&TMainForm::pmTsForm_, "Z"},
+    {&TMainForm::pmPlayEnter_, "Enter"},  {&TMainForm::pmPause_, "Space"},
+    {&TMainForm::pmQueue_, "Q"},          {&TMainForm::pmTransp_, "V"},
+};
+
+}  // namespace
+
+void TMainForm::SetupKeyMenu()
+{
+    for (const KeyMenuEntry& e : kKeyMenu)
+        (this->*e.item).ShortCut = QString::fromLatin1(e.shortCut);
+}
+
+std::vector<MenuItem*> TMainForm::KeyMenuItems()
+{
+    std::vector<MenuItem*> items;
+    for (const KeyMenuEntry& e : kKeyMenu)
+        items.push_back(&(this->*e.item));
+    return items;
+}
+
+bool TMainForm::KeyMenuKeyDown(int qtKey, Qt::KeyboardModifiers modifiers)
+{
+    // a rename or search box keeps its keys: Space, Del, Home and the letters are text there
+    if (InPlaceEditing || qobject_cast<QLineEdit*>(QApplication::focusWidget()))
+        return false;
+    MenuItem* item = shell::FindShortCutItem(KeyMenuItems(), shell::ShortCutOfKey(qtKey, modifiers));
+    if (!item || !item->enabled())
+        return false;
+    item->click();
+    return true;
+}
+
+void TMainForm::keyPressEvent(QKeyEvent* event)
+{
+    if (KeyMenuKeyDown(event->key(), event->modifiers()))
+        event->accept();
+    else
+        QWidget::keyPressEvent(event);
+}
