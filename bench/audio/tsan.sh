@@ -8,14 +8,19 @@ jobs=${TAVIX_JOBS:-$(nproc)}
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTAVIX_ONLY_UNIT=ON -DTAVIX_SANITIZE=thread >/dev/null || exit 1
 cmake --build "$build" -j"$jobs" --target tavix_tests_audio || exit 1
 log=$(mktemp)
-TSAN_OPTIONS="die_after_fork=0 halt_on_error=0 exitcode=66 suppressions=$root/bench/audio/tsan.supp" \
-  "$build/tests/tavix_tests_audio" >"$log" 2>&1
-status=$?
+# one process per test: the tests make fixtures with child processes, and ThreadSanitizer cannot follow
+# a fork of a process whose earlier tests left threads behind (it then reports atomics as races)
+status=0
+tests=$("$build/tests/tavix_tests_audio" --gtest_list_tests | awk '/^[^ ]/{suite=$1} /^  /{print suite $1}')
+for t in $tests; do
+  TSAN_OPTIONS="die_after_fork=0 halt_on_error=0 exitcode=66 suppressions=$root/bench/audio/tsan.supp" \
+    "$build/tests/tavix_tests_audio" --gtest_filter="$t" >>"$log" 2>&1 || { status=1; echo "tsan: $t failed" >&2; }
+done
 reports=$(grep -c 'WARNING: ThreadSanitizer' "$log")
-grep -E '^\[  (PASSED|FAILED)' "$log"
+echo "tsan: $(echo "$tests" | wc -w) tests run"
 if [ "$reports" -gt 0 ] || [ $status -ne 0 ]; then
   grep -A30 'WARNING: ThreadSanitizer' "$log" | head -200
-  echo "tsan: $reports reports, exit $status" >&2
+  echo "tsan: $reports reports" >&2
   rm -f "$log"
   exit 1
 fi

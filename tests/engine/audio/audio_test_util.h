@@ -35,6 +35,37 @@ inline std::string Encode(const testsupport::TempDir& dir, const std::string& wa
     return out.toStdString();
 }
 
+// A 16-bit stereo WAV sweeping from f0 to f1 Hz, written directly: no child process, so it is also
+// safe once threads run (ThreadSanitizer cannot follow a fork of a threaded process).
+inline std::string SweepWav(const testsupport::TempDir& dir, const QString& name, double seconds, double f0, double f1)
+{
+    const int frames = int(seconds * 44100);
+    QByteArray wav(44 + frames * 4, '\0');
+    auto put32 = [&wav](int at, uint32_t v) { std::memcpy(wav.data() + at, &v, 4); };
+    auto put16 = [&wav](int at, uint16_t v) { std::memcpy(wav.data() + at, &v, 2); };
+    std::memcpy(wav.data(), "RIFF", 4);
+    put32(4, 36 + frames * 4);
+    std::memcpy(wav.data() + 8, "WAVEfmt ", 8);
+    put32(16, 16);
+    put16(20, 1);
+    put16(22, 2);
+    put32(24, 44100);
+    put32(28, 44100 * 4);
+    put16(32, 4);
+    put16(34, 16);
+    std::memcpy(wav.data() + 36, "data", 4);
+    put32(40, frames * 4);
+    double phase = 0;
+    for (int i = 0; i < frames; ++i) {
+        phase += 2 * M_PI * (f0 + (f1 - f0) * i / frames) / 44100;
+        const auto v = uint16_t(int16_t(std::lrint(std::sin(phase) * 16000)));
+        put16(44 + 4 * i, v);
+        put16(46 + 4 * i, v);
+    }
+    testsupport::WriteAll(dir.file(name), wav);
+    return dir.file(name).toStdString();
+}
+
 // Every float frame of a decode channel (interleaved).
 inline std::vector<float> DecodeAll(audio::DWORD h, size_t maxSamples = 1u << 26)
 {

@@ -183,7 +183,7 @@ void Gain(HDSP, DWORD, void* buffer, DWORD length, void*)
 // around it, then frees the source and the mixer under it: every call succeeds or fails cleanly.
 TEST_F(Effects, PullThreadSurvivesChangesAndFrees)
 {
-    const std::string f = Sox(dir, "n.flac", {"6", "sine", "300:3000", "vol", "0.5"});
+    const std::string f = SweepWav(dir, "n.wav", 6, 300, 3000);
     const HSTREAM src = StreamCreateFile(false, f.c_str(), 0, 0, STREAM_DECODE | SAMPLE_FLOAT);
     const HSTREAM mix = MixerStreamCreate(48000, 2, STREAM_DECODE);
     ASSERT_TRUE(MixerStreamAddChannel(mix, src, MIXER_CHAN_DOWNMIX));
