@@ -410,7 +410,6 @@ void TMainForm::showEvent(QShowEvent* event)
         shown_ = true;
         FormShow();
         if (EngineStarted) {
-            BindTransportKeys();
             for (controls::Timer* t : {&Timer1, &Timer2, &Timer3, &TimerFFT, &LyricTimer})
                 t->setLive(true);
             QMetaObject::invokeMethod(this, [this] { FormActivate(); }, Qt::QueuedConnection);

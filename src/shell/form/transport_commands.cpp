@@ -9,10 +9,8 @@
 #include "settings/form/options_form.h"
 #include "shell/test_trace.h"
 
-#include <QKeySequence>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QShortcut>
 
 namespace {
 
@@ -97,25 +95,6 @@ void TMainForm::BindPlaybackTimers()
     pmQueue_.OnClick = [this](MenuItem* s) { pmQueue_Click(s); };
     pmMute_.OnClick = [this](MenuItem* s) { pmMute_Click(s); };
     pmPlayEnter_.OnClick = [this](MenuItem* s) { pmPlayEnter_Click(s); };
-}
-
-void TMainForm::BindTransportKeys()
-{
-    struct Key {
-        MenuItem* item;
-        QKeySequence key;
-    } keys[] = {
-        {&pmPlay_, QKeySequence(Qt::Key_F5)}, {&pmPause_, QKeySequence(Qt::Key_Space)},
-        {&pmStop_, QKeySequence(Qt::Key_F6)}, {&pmNext_, QKeySequence(Qt::Key_Right)},
-        {&pmNextLs_, QKeySequence(Qt::Key_N)}, {&pmRandom_, QKeySequence(Qt::Key_R)},
-        {&pmTrackPlay_, QKeySequence(Qt::Key_O)}, {&pmQueue_, QKeySequence(Qt::Key_Q)},
-        {&pmMute_, QKeySequence(Qt::Key_S)}, {&pmPlayEnter_, QKeySequence(Qt::Key_Return)},
-    };
-    for (const Key& k : keys) {
-        MenuItem* item = k.item;
-        auto* sc = new QShortcut(k.key, this);
-        QObject::connect(sc, &QShortcut::activated, this, [item] { item->click(); });
-    }
 }
 
 void TMainForm::SeekTo(int tenths)
