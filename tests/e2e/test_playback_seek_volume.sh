@@ -1,0 +1,124 @@
+#!/bin/bash
+# Keys pressed on the player's window reach their commands through the key menu: with the seek step
+# stored as 2 s, rewind then forward lands the recorded sound at 2 s of a sweep whose pitch tells the
+# position; volume down lowers the recorded level by the stored step, on the channel's own volume
+# with the local-volume option (2 % of the amplitude) and on the PulseAudio sink's volume without
+# it (2 % of the sink volume, which PulseAudio applies as its cube).
+. "$(dirname "$0")/lib.sh"
+. "$(dirname "$0")/playback_lib.sh"
+
+export TAVIX_TEST_TRACE=$E2E_TMP/trace.txt
+sink=${TAVIX_TEST_SINK:-tavix_null}
+# 200 Hz at 0 s rising by 100 Hz a second: the pitch heard is the position played
+sox -n -r 44100 -c 2 "$E2E_TMP/sweep.wav" synth 10 sine 200:1200 gain -6 || fail "sox"
+sox -n -r 44100 -c 2 "$E2E_TMP/level.wav" synth 8 sine 440 gain -6 || fail "sox"
+
+store_settings() {  # DIR KEY=VALUE...: a UTF-16 settings file with these keys of the main section
+  local dir=$1; shift
+  { printf '[main]\r\n'; printf '%s\r\n' "$@"; } | iconv -f UTF-8 -t UTF-16LE | { printf '\xff\xfe'; cat; } >"$dir/tavix.ini"
+}
+# the keys this test presses, stored as the options dialog writes them: global key, "|", local key
+keys=("hk_rewind=Ctrl+Alt+F7|F7" "hk_forward=Ctrl+Alt+F8|F8" "hk_volume-=Ctrl+Alt+Down|Ctrl+Down")
+
+play_file() {  # DIR FILE TITLE: starts the player with FILE and waits for its window; WIN is set
+  : >"$TAVIX_TEST_TRACE"
+  "$1/tavix" "$2" >"$E2E_TMP/$3.log" 2>&1 &
+  PLAYER_PID=$!; E2E_PIDS+=($PLAYER_PID)
+  wait_for 10 grep -q "^Play " "$TAVIX_TEST_TRACE" || fail "$3: no play: $(cat "$TAVIX_TEST_TRACE")"
+  wait_for 5 xdotool search --onlyvisible --name "^$3\$" || fail "$3: no window titled with the entry"
+  WIN=$(xdotool search --onlyvisible --name "^$3\$" | head -1)
+}
+
+# --- seek: rewind to the start, then forward by the stored 2 s ---
+dir=$(make_player_dir seek)
+store_settings "$dir" position_tune=2 "${keys[@]}"
+PULSE_LATENCY_MSEC=20 record_start "$E2E_TMP/seek.raw"
+play_file "$dir" "$E2E_TMP/sweep.wav" sweep
+sleep 1.2
+xdotool windowactivate --sync "$WIN" key F7 F8 || fail "xdotool"
+wait_for 3 bash -c "[ \$(grep -c '^Seek ' '$TAVIX_TEST_TRACE') -ge 2 ]" || fail "F7 and F8 did not seek: $(cat "$TAVIX_TEST_TRACE")"
+sleep 1.5
+record_stop
+kill "$PLAYER_PID" 2>/dev/null
+target=$(grep '^Seek ' "$TAVIX_TEST_TRACE" | tail -1 | cut -d' ' -f2)
+[ "$(grep '^Seek ' "$TAVIX_TEST_TRACE" | head -1)" = "Seek 0" ] || fail "rewind did not go to the start: $(cat "$TAVIX_TEST_TRACE")"
+[ "$target" -ge 20 ] && [ "$target" -le 21 ] || fail "forward from the start aimed at $target tenths, not 2 s"
+# The position played at each 20 ms of the recording, from the sweep's pitch; after the last jump
+# it runs on with the recording's clock, and the jump's first sample is where the seek landed.
+landed=$(python3 - "$E2E_TMP/seek.raw" <<'PY'
+import struct, sys
+d = open(sys.argv[1], 'rb').read(); n = len(d) // 4
+x = struct.unpack('<%dh' % (n * 2), d[:n * 4])[0::2]
+R, W = 44100, 882
+def pitch(seg):
+    c = [i - 1 + seg[i - 1] / (seg[i - 1] - seg[i]) for i in range(1, len(seg)) if seg[i - 1] < 0 <= seg[i]]
+    return (len(c) - 1) * R / (c[-1] - c[0]) if len(c) > 3 and max(map(abs, seg)) > 1000 else None
+pts = []  # (recording time, position played) at each window's middle
+for a in range(0, n - W, W // 2):
+    f = pitch(x[a:a + W])
+    if f:
+        pts.append(((a + W / 2) / R, (f - 200) / 100))
+# the last run of windows whose offset (position - time) agrees: the sound after the last jump
+off = [p - t for t, p in pts]
+end = len(pts) - 1
+k = end
+while k > 0 and abs(off[k - 1] - off[end]) < 0.02:
+    k -= 1
+run = off[k:end + 1]
+if len(run) < 20:
+    print('none'); sys.exit()
+o = sorted(run)[len(run) // 2]
+# the jump lies within the 10 ms before the run's first window
+t0 = pts[k][0] - W / 2 / R
+print('%.3f' % (t0 + o))
+PY
+)
+[ "$landed" != none ] || fail "no steady sweep after the seek in the recording"
+python3 -c "import sys; sys.exit(0 if abs($landed - $target / 10) <= 0.05 else 1)" \
+  || fail "the seek to $target tenths landed at $landed s"
+pass "seek to $target tenths landed at $landed s"
+
+# --- volume down: RMS of the recording before and after the key ---
+level_step() {  # NAME SETTINGS...: plays the steady tone, presses Ctrl+Down, prints "before after"
+  local name=$1; shift
+  local d; d=$(make_player_dir "$name")
+  store_settings "$d" "$@" "${keys[@]}"
+  PULSE_LATENCY_MSEC=20 record_start "$E2E_TMP/$name.raw"
+  play_file "$d" "$E2E_TMP/level.wav" level
+  sleep 1.5
+  xdotool windowactivate --sync "$WIN" key ctrl+Down || fail "xdotool"
+  wait_for 3 grep -q "^Volume " "$TAVIX_TEST_TRACE" || fail "$name: Ctrl+Down did not step the volume: $(cat "$TAVIX_TEST_TRACE")"
+  sleep 2
+  record_stop
+  kill "$PLAYER_PID" 2>/dev/null
+  python3 - "$E2E_TMP/$name.raw" <<'PY'
+import math, struct, sys
+d = open(sys.argv[1], 'rb').read(); n = len(d) // 4
+x = struct.unpack('<%dh' % (n * 2), d[:n * 4])[0::2]
+B = 4410  # 100 ms blocks of the sounding part
+first = next(i for i, v in enumerate(x) if abs(v) > 300)
+last = max(i for i, v in enumerate(x) if abs(v) > 300)
+rms = [math.sqrt(sum(v * v for v in x[a:a + B]) / B) for a in range(first + B, last - 2 * B, B)]
+# the level before the key and the level after it: the first and the last second of the tone
+print('%.1f %.1f' % (sorted(rms[:10])[5], sorted(rms[-10:])[5]))
+PY
+}
+check_ratio() {  # NAME BEFORE AFTER WANTED
+  python3 -c "import sys; r = $3 / $2; sys.exit(0 if abs(r - $4) <= 0.006 else 1)" \
+    || fail "$1: level went from $2 to $3 (ratio $(python3 -c "print(round($3 / $2, 4))")), wanted $4"
+}
+
+pactl set-sink-volume "$sink" 100% || fail "pactl"
+read -r before after < <(level_step channel local_volume=1 volume_tune=2)
+grep -q "^Volume channel 0.98$" "$TAVIX_TEST_TRACE" || fail "channel: $(grep ^Volume "$TAVIX_TEST_TRACE")"
+pactl get-sink-volume "$sink" | grep -q " 100% " || fail "channel: the sink's volume was touched: $(pactl get-sink-volume "$sink")"
+check_ratio channel "$before" "$after" 0.98
+pass "volume down on the channel: level $before -> $after ($(python3 -c "print(round($after / $before, 4))"), wanted 0.98)"
+
+read -r before after < <(level_step system local_volume=0 volume_tune=2)
+grep -q "^Volume system 0.98$" "$TAVIX_TEST_TRACE" || fail "system: $(grep ^Volume "$TAVIX_TEST_TRACE")"
+vol=$(pactl get-sink-volume "$sink")
+pactl set-sink-volume "$sink" 100%
+echo "$vol" | grep -q " 98% " || fail "system: the sink's volume is not 98 %: $vol"
+check_ratio system "$before" "$after" 0.9412
+pass "volume down on the sink: level $before -> $after ($(python3 -c "print(round($after / $before, 4))"), wanted 0.98^3 = 0.9412)"
