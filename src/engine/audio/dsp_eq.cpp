@@ -6,6 +6,7 @@
 #include <emmintrin.h>
 
 #include <algorithm>
+#include <tuple>
 #include <cmath>
 #include <numbers>
 
@@ -35,7 +36,8 @@ Coefs PeakCoefs(double centre, double semitones, double gainDb, double rate)
 
 class PeakEq : public Effect {
 public:
-    void Process(float* buf, int frames, int chans, int rate) override
+    // Takes new parameters or a new rate; false when the band can be skipped (flat all along).
+    bool Prepare(int rate)
     {
         const uint32_t gen = gen_.load(std::memory_order_acquire);
         if (gen != seenGen_ || rate != rate_) {
@@ -48,12 +50,20 @@ public:
             primed_ = true;
             ramp_ = true;
         }
-        chans = std::min(chans, kMaxChans);
         // a band that has been at 0 dB all along passes the sound exactly (its state is zero): skip it;
         // once it has shaped the sound it keeps running, so that its decay is never cut off
         if (flat_ && !shaped_)
-            return;
+            return false;
         shaped_ = true;
+        return true;
+    }
+    bool Steady() const { return !ramp_; }
+
+    void Process(float* buf, int frames, int chans, int rate) override
+    {
+        if (!Prepare(rate))
+            return;
+        chans = std::min(chans, kMaxChans);
         if (ramp_ && frames > 0) {
             for (int f = 0; f < frames; ++f) {
                 const double t = double(f + 1) / frames;
@@ -64,43 +74,52 @@ public:
                 k.a1 = from_.a1 + (cur_.a1 - from_.a1) * t;
                 k.a2 = from_.a2 + (cur_.a2 - from_.a2) * t;
                 for (int ch = 0; ch < chans; ++ch)
-                    buf[f * chans + ch] = Step(k, buf[f * chans + ch], z1_[ch], z2_[ch]);
+                    buf[f * chans + ch] = Step(k, buf[f * chans + ch], s_[ch]);
             }
             ramp_ = false;
         } else if (chans == 2) {
-            // the usual case: both channels in one SSE2 register, one filter chain for the pair
+            // the usual case: both channels in one SSE2 register; direct form I keeps the feedback
+            // path to one multiply and one subtract per sample
             const __m128d b0 = _mm_set1_pd(cur_.b0), b1 = _mm_set1_pd(cur_.b1), b2 = _mm_set1_pd(cur_.b2);
             const __m128d a1 = _mm_set1_pd(cur_.a1), a2 = _mm_set1_pd(cur_.a2);
-            __m128d z1 = _mm_set_pd(z1_[1], z1_[0]), z2 = _mm_set_pd(z2_[1], z2_[0]);
+            __m128d x1 = _mm_set_pd(s_[1].x1, s_[0].x1), x2 = _mm_set_pd(s_[1].x2, s_[0].x2);
+            __m128d y1 = _mm_set_pd(s_[1].y1, s_[0].y1), y2 = _mm_set_pd(s_[1].y2, s_[0].y2);
             for (int f = 0; f < frames; ++f) {
                 const __m128d x = _mm_cvtps_pd(_mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(buf + 2 * f))));
-                const __m128d y = _mm_add_pd(_mm_mul_pd(b0, x), z1);
-                z1 = _mm_add_pd(_mm_sub_pd(_mm_mul_pd(b1, x), _mm_mul_pd(a1, y)), z2);
-                z2 = _mm_sub_pd(_mm_mul_pd(b2, x), _mm_mul_pd(a2, y));
+                const __m128d ff = _mm_sub_pd(_mm_add_pd(_mm_add_pd(_mm_mul_pd(b0, x), _mm_mul_pd(b1, x1)), _mm_mul_pd(b2, x2)),
+                                              _mm_mul_pd(a2, y2));
+                const __m128d y = _mm_sub_pd(ff, _mm_mul_pd(a1, y1));
+                x2 = x1;
+                x1 = x;
+                y2 = y1;
+                y1 = y;
                 _mm_store_sd(reinterpret_cast<double*>(buf + 2 * f), _mm_castps_pd(_mm_cvtpd_ps(y)));
             }
-            _mm_storel_pd(&z1_[0], z1);
-            _mm_storeh_pd(&z1_[1], z1);
-            _mm_storel_pd(&z2_[0], z2);
-            _mm_storeh_pd(&z2_[1], z2);
+            _mm_storel_pd(&s_[0].x1, x1), _mm_storeh_pd(&s_[1].x1, x1);
+            _mm_storel_pd(&s_[0].x2, x2), _mm_storeh_pd(&s_[1].x2, x2);
+            _mm_storel_pd(&s_[0].y1, y1), _mm_storeh_pd(&s_[1].y1, y1);
+            _mm_storel_pd(&s_[0].y2, y2), _mm_storeh_pd(&s_[1].y2, y2);
         } else {
             const Coefs k = cur_;
             for (int ch = 0; ch < chans; ++ch)
                 for (int f = 0; f < frames; ++f)
-                    buf[f * chans + ch] = Step(k, buf[f * chans + ch], z1_[ch], z2_[ch]);
+                    buf[f * chans + ch] = Step(k, buf[f * chans + ch], s_[ch]);
         }
-        for (int ch = 0; ch < chans; ++ch) {  // no denormals in the feedback path
-            if (std::fabs(z1_[ch]) < 1e-25)
-                z1_[ch] = 0;
-            if (std::fabs(z2_[ch]) < 1e-25)
-                z2_[ch] = 0;
-        }
+        for (int ch = 0; ch < chans; ++ch)  // no denormals in the feedback path
+            for (double* v : {&s_[ch].y1, &s_[ch].y2})
+                if (std::fabs(*v) < 1e-25)
+                    *v = 0;
     }
-    static float Step(const Coefs& k, double x, double& z1, double& z2)
+    struct State {
+        double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+    };
+    static float Step(const Coefs& k, double x, State& s)
     {
-        const double y = k.b0 * x + z1;
-        z1 = k.b1 * x - k.a1 * y + z2;
-        z2 = k.b2 * x - k.a2 * y;
+        const double y = k.b0 * x + k.b1 * s.x1 + k.b2 * s.x2 - k.a1 * s.y1 - k.a2 * s.y2;
+        s.x2 = s.x1;
+        s.x1 = x;
+        s.y2 = s.y1;
+        s.y1 = y;
         return float(y);
     }
     bool Get(void* params) const override
@@ -124,6 +143,50 @@ public:
         return true;
     }
 
+    // Two steady stereo bands in one pass, the second one sample behind the first: their feedback
+    // paths are independent, so the processor runs them side by side.
+    static void Pair(PeakEq& a, PeakEq& b, float* buf, int frames)
+    {
+        const Coefs& ka = a.cur_;
+        const Coefs& kb = b.cur_;
+        const __m128d ab0 = _mm_set1_pd(ka.b0), ab1 = _mm_set1_pd(ka.b1), ab2 = _mm_set1_pd(ka.b2);
+        const __m128d aa1 = _mm_set1_pd(ka.a1), aa2 = _mm_set1_pd(ka.a2);
+        const __m128d bb0 = _mm_set1_pd(kb.b0), bb1 = _mm_set1_pd(kb.b1), bb2 = _mm_set1_pd(kb.b2);
+        const __m128d ba1 = _mm_set1_pd(kb.a1), ba2 = _mm_set1_pd(kb.a2);
+        __m128d ax1 = _mm_set_pd(a.s_[1].x1, a.s_[0].x1), ax2 = _mm_set_pd(a.s_[1].x2, a.s_[0].x2);
+        __m128d ay1 = _mm_set_pd(a.s_[1].y1, a.s_[0].y1), ay2 = _mm_set_pd(a.s_[1].y2, a.s_[0].y2);
+        __m128d bx1 = _mm_set_pd(b.s_[1].x1, b.s_[0].x1), bx2 = _mm_set_pd(b.s_[1].x2, b.s_[0].x2);
+        __m128d by1 = _mm_set_pd(b.s_[1].y1, b.s_[0].y1), by2 = _mm_set_pd(b.s_[1].y2, b.s_[0].y2);
+        auto stepB = [&](__m128d x) {
+            const __m128d ff = _mm_sub_pd(_mm_add_pd(_mm_add_pd(_mm_mul_pd(bb0, x), _mm_mul_pd(bb1, bx1)), _mm_mul_pd(bb2, bx2)),
+                                          _mm_mul_pd(ba2, by2));
+            const __m128d y = _mm_sub_pd(ff, _mm_mul_pd(ba1, by1));
+            bx2 = bx1, bx1 = x, by2 = by1, by1 = y;
+            return y;
+        };
+        for (int f = 0; f < frames; ++f) {
+            const __m128d x = _mm_cvtps_pd(_mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(buf + 2 * f))));
+            const __m128d ff = _mm_sub_pd(_mm_add_pd(_mm_add_pd(_mm_mul_pd(ab0, x), _mm_mul_pd(ab1, ax1)), _mm_mul_pd(ab2, ax2)),
+                                          _mm_mul_pd(aa2, ay2));
+            const __m128d ya = _mm_sub_pd(ff, _mm_mul_pd(aa1, ay1));
+            if (f > 0)  // band b takes band a's previous output
+                _mm_store_sd(reinterpret_cast<double*>(buf + 2 * (f - 1)), _mm_castps_pd(_mm_cvtpd_ps(stepB(ay1))));
+            ax2 = ax1, ax1 = x, ay2 = ay1, ay1 = ya;
+        }
+        if (frames > 0)
+            _mm_store_sd(reinterpret_cast<double*>(buf + 2 * (frames - 1)), _mm_castps_pd(_mm_cvtpd_ps(stepB(ay1))));
+        for (auto [e, x1, x2, y1, y2] : {std::tuple{&a, ax1, ax2, ay1, ay2}, std::tuple{&b, bx1, bx2, by1, by2}}) {
+            _mm_storel_pd(&e->s_[0].x1, x1), _mm_storeh_pd(&e->s_[1].x1, x1);
+            _mm_storel_pd(&e->s_[0].x2, x2), _mm_storeh_pd(&e->s_[1].x2, x2);
+            _mm_storel_pd(&e->s_[0].y1, y1), _mm_storeh_pd(&e->s_[1].y1, y1);
+            _mm_storel_pd(&e->s_[0].y2, y2), _mm_storeh_pd(&e->s_[1].y2, y2);
+            for (int ch = 0; ch < 2; ++ch)
+                for (double* v : {&e->s_[ch].y1, &e->s_[ch].y2})
+                    if (std::fabs(*v) < 1e-25)
+                        *v = 0;
+        }
+    }
+
 private:
     std::atomic<float> centre_{8000.0f}, bandwidth_{12.0f}, gain_{0.0f};
     std::atomic<uint32_t> gen_{1};
@@ -132,11 +195,27 @@ private:
     int rate_ = 0;
     bool primed_ = false, ramp_ = false, flat_ = false, shaped_ = false;
     Coefs cur_, from_;
-    double z1_[kMaxChans] = {}, z2_[kMaxChans] = {};
+    State s_[kMaxChans];
 };
 
 }  // namespace
 
 std::shared_ptr<Effect> MakePeakEq() { return std::make_shared<PeakEq>(); }
+
+bool ProcessEqPair(Effect* a, Effect* b, float* buf, int frames, int chans, int rate)
+{
+    auto* pa = dynamic_cast<PeakEq*>(a);
+    auto* pb = dynamic_cast<PeakEq*>(b);
+    if (!pa || !pb || chans != 2)
+        return false;
+    const bool runA = pa->Prepare(rate), runB = pb->Prepare(rate);
+    if (runA && runB && pa->Steady() && pb->Steady()) {
+        PeakEq::Pair(*pa, *pb, buf, frames);
+        return true;
+    }
+    pa->Process(buf, frames, chans, rate);
+    pb->Process(buf, frames, chans, rate);
+    return true;
+}
 
 }  // namespace audio::detail

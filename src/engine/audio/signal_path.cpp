@@ -46,11 +46,20 @@ void RunChain(Chan& c, float* buf, int frames)
     const Chain* chain = c.chain.load();  // sequentially consistent with the epoch marks (see WaitOutputQuiet)
     if (!chain)
         return;
-    for (const ChainEntry& e : chain->entries) {
-        if (e.fx)
+    const std::vector<ChainEntry>& entries = chain->entries;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const ChainEntry& e = entries[i];
+        if (e.fx) {
+            // neighbouring equaliser bands run as pairs: half the passes over the block
+            if (i + 1 < entries.size() && entries[i + 1].fx
+                && ProcessEqPair(e.fx.get(), entries[i + 1].fx.get(), buf, frames, c.chans, c.rate)) {
+                ++i;
+                continue;
+            }
             e.fx->Process(buf, frames, c.chans, c.rate);
-        else if (e.proc)
+        } else if (e.proc) {
             e.proc(e.handle, c.handle, buf, DWORD(frames) * c.chans * sizeof(float), e.user);
+        }
     }
 }
 
