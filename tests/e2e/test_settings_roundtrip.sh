@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # A stored window position and zoom step are applied at start; closing rewrites the settings file
-# with every key, the corrected value included, in the file's own UTF-16LE form.
+# with every key, the corrected value and an option changed through its control included, in the
+# file's own UTF-16LE form.
 source "$(dirname "$0")/lib.sh"
 
 dir=$(make_player_dir settings)
@@ -22,6 +23,9 @@ at_stored() { [ "$(pos)" = "123,77" ]; }
 wait_for 5 at_stored || fail "window at $(pos), not at the stored 123,77"
 pass "the window opens at the stored position"
 
+# change one option through its control: R is the key menu's "Random" (a check mark the settings keep)
+xdotool windowactivate --sync "$wid" key r || fail "xdotool"
+sleep 0.3
 xdotool windowactivate --sync "$wid" key --clearmodifiers alt+F4 2>/dev/null || true
 for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$pid" 2>/dev/null && fail "the player did not close"
@@ -38,6 +42,7 @@ value() { sed -n "s/^$1=//p" <<<"$text"; }
 [ "$(value click_function)" = 3 ] || fail "click_function lost its stored 3"
 [ "$(value x2)" = 2 ] || fail "the zoom step was not kept"
 [ "$(value pos_x),$(value pos_y)" = "123,77" ] || fail "the position was not kept: $(value pos_x),$(value pos_y)"
+[ "$(value random)" = 1 ] || fail "the option changed through its control was not saved (random=$(value random))"
 [ "$(value keep_me)" = yes ] || fail "a key the player does not know was dropped"
 [ "$(grep -c '^\[main\]' <<<"$text")" -eq 1 ] || fail "the section is not one [main]"
 pass "the rejected value was rewritten and the stored values kept"

@@ -311,6 +311,14 @@ TEST(SettingsKeys, HotKeySlotsFollowTheirStoredForm)
         ASSERT_TRUE(f.main.SaveSettings());
         EXPECT_EQ(place.value(c.key), c.written) << c.key << "=" << c.stored;
     }
+    // a file that lacks a slot's key (hand-made, or older) keeps that slot's design keys
+    Place place;
+    place.write("position_tune=5\r\nvolume_tune=2\r\nvis=3\r\nvis_sub=4\r\n");
+    Forms f;
+    f.load();
+    EXPECT_EQ(f.main.pmPlay_.ShortCut, "F5");
+    EXPECT_EQ(f.main.pmRandom_.ShortCut, "R");
+    EXPECT_EQ(f.options.lbHk2.Caption, "F5");
 }
 
 TEST(SettingsKeys, UserPresetChainStopsAtTheFirstGap)

@@ -566,6 +566,9 @@ void TMainForm::LoadSettings()
     // --- hot keys: global text, "|", local shortcut ---
     for (size_t i = 0; i < std::size(kHotKeys); ++i) {
         const HotKeySlot& slot = kHotKeys[i];
+        // a file without the key (hand-made, or older) keeps the design shortcuts instead of losing them
+        if (!f.ValueExists(S(), QString::fromLatin1(slot.key)))
+            continue;
         const QString v = f.ReadString(S(), QString::fromLatin1(slot.key), QString());
         const settings::HotKeyValue hk = settings::SplitHotKey(v);
         Edit& edit = d.*slot.edit;
