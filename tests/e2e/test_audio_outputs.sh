@@ -54,10 +54,12 @@ check "JACK position is behind the pull by its latency only" near "$(sed -n 's/.
 # ALSA: the "pulse" PCM (served by the null sink) in shared mode, three seconds without an xrun
 alsa_pulse=$("$tool" devices | awk -F'\t' '$1 ~ /^alsa / && $2 == "pulse" {sub("alsa ", "", $1); print $1; exit}')
 check "ALSA lists the pulse PCM" test -n "$alsa_pulse"
-"$tool" play "$work/ab.flac" --alsa "${alsa_pulse:-0}" --seconds 3 --script "1.5:m1,2.5:m2" >"$work/alsa.txt"
+"$tool" play "$work/ab.flac" --alsa "${alsa_pulse:-0}" --seconds 3.5 --script "1.5:m1,2.5:m2,2.6:pause,3:resume" >"$work/alsa.txt"
 cat "$work/alsa.txt"
 check "ALSA plays 3 s without an xrun" grep -qx "xruns=0" "$work/alsa.txt"
 check "ALSA position follows the clock" near "$(advance "$work/alsa.txt")" 1.0 0.1
+check "ALSA pause keeps the position" near "$(sed -n 's/.*cmd=pause ok=1 pos=\([0-9.]*\).*/\1/p' "$work/alsa.txt")" \
+  "$(sed -n 's/.*cmd=resume ok=1 pos=\([0-9.]*\).*/\1/p' "$work/alsa.txt")" 0.05
 "$tool" play "$work/ab.flac" --alsa 0 --exclusive --seconds 1 >"$work/excl.txt" 2>&1
 check "exclusive mode needs a hw: device" grep -q "ALSA init failed" "$work/excl.txt"
 exit $((failures > 0))

@@ -32,6 +32,8 @@ struct Alsa {
     std::thread writer;
     std::atomic<bool> running{false};
     std::atomic<DWORD> xruns{0};
+    bool canPause = false;
+    bool paused = false;  // held by the device with what it had queued
 };
 Alsa& alsa()
 {
@@ -209,6 +211,8 @@ BOOL AlsaInit(int device, DWORD freq, DWORD chans, DWORD flags, float buffer, fl
         a.pcm = nullptr;
         return Fail(ERROR_FORMAT);
     }
+    a.canPause = snd_pcm_hw_params_can_pause(hw);
+    a.paused = false;
     snd_pcm_hw_params_get_period_size(hw, &a.period, nullptr);
     snd_pcm_hw_params_get_buffer_size(hw, &a.buffer);
     a.rate = rate;
@@ -254,7 +258,9 @@ BOOL AlsaStart()
         return Fail(ERROR_INIT);
     if (a.running.load())
         return Ok();
-    snd_pcm_prepare(a.pcm);
+    if (!a.paused || snd_pcm_pause(a.pcm, 0) < 0)
+        snd_pcm_prepare(a.pcm);
+    a.paused = false;
     a.xruns.store(0);
     a.running.store(true);
     a.writer = std::thread(Writer);
@@ -270,11 +276,12 @@ BOOL AlsaStop(BOOL reset)
     a.running.store(false);
     if (a.writer.joinable())
         a.writer.join();
-    if (reset)
+    // without reset the device keeps what it has queued and goes on with it at the next start
+    a.paused = !reset && a.canPause && snd_pcm_pause(a.pcm, 1) == 0;
+    if (!a.paused) {
         snd_pcm_drop(a.pcm);
-    else
-        snd_pcm_drain(a.pcm);
-    snd_pcm_prepare(a.pcm);
+        snd_pcm_prepare(a.pcm);
+    }
     return Ok();
 }
 
