@@ -4,6 +4,8 @@
 
 #include <fluidsynth.h>
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <cmath>
 #include <fstream>
@@ -12,6 +14,38 @@
 namespace audio {
 namespace detail {
 namespace {
+
+// FluidSynth pulls in some sixty shared libraries whose symbol binding would delay the first sound of
+// every start, so it is opened with the first MIDI file instead of being linked.
+#define TAVIX_FLUID_CALLS(X)                                                                              \
+    X(new_fluid_settings) X(delete_fluid_settings) X(fluid_settings_setnum) X(fluid_settings_setstr)    \
+    X(fluid_settings_setint) X(fluid_set_log_function) X(new_fluid_synth) X(delete_fluid_synth)         \
+    X(fluid_synth_sfload) X(fluid_synth_write_float) X(fluid_synth_all_notes_off) X(new_fluid_player) \
+    X(delete_fluid_player) X(fluid_player_add_mem) X(fluid_player_play) X(fluid_player_stop)          \
+    X(fluid_player_seek)
+
+struct Fluid {
+#define X(name) decltype(&::name) name;
+    TAVIX_FLUID_CALLS(X)
+#undef X
+};
+
+// Null when the library or one of its calls is missing; loaded once, never unloaded.
+const Fluid* LoadFluid()
+{
+    static const Fluid* const loaded = []() -> const Fluid* {
+        void* lib = dlopen("libfluidsynth.so.3", RTLD_NOW | RTLD_LOCAL);
+        if (!lib)
+            return nullptr;
+        static Fluid f;
+        bool ok = true;
+#define X(name) ok = ok && (f.name = reinterpret_cast<decltype(&::name)>(dlsym(lib, #name)));
+        TAVIX_FLUID_CALLS(X)
+#undef X
+        return ok ? &f : nullptr;
+    }();
+    return loaded;
+}
 
 std::mutex g_fontLock;
 std::map<HSOUNDFONT, std::string> g_fonts;
@@ -157,13 +191,13 @@ public:
     ~MidiSource() override
     {
         if (player_) {
-            fluid_player_stop(player_);
-            delete_fluid_player(player_);
+            fl_->fluid_player_stop(player_);
+            fl_->delete_fluid_player(player_);
         }
         if (synth_)
-            delete_fluid_synth(synth_);
+            fl_->delete_fluid_synth(synth_);
         if (settings_)
-            delete_fluid_settings(settings_);
+            fl_->delete_fluid_settings(settings_);
     }
     int Open(const std::string& path, int rate_)
     {
@@ -180,16 +214,19 @@ public:
         codec = "midi";
         fileSize_ = int64_t(data.size());
         length_ = int64_t(std::llround(map_.Seconds(map_.lastTick) * rate));
-        fluid_set_log_function(FLUID_WARN, nullptr, nullptr);
-        fluid_set_log_function(FLUID_INFO, nullptr, nullptr);
-        fluid_set_log_function(FLUID_DBG, nullptr, nullptr);
-        settings_ = new_fluid_settings();
-        fluid_settings_setnum(settings_, "synth.sample-rate", rate);
-        fluid_settings_setstr(settings_, "player.timing-source", "sample");
-        fluid_settings_setint(settings_, "synth.lock-memory", 0);
-        fluid_settings_setint(settings_, "synth.cpu-cores", 1);
-        fluid_settings_setnum(settings_, "synth.gain", 0.5);  // the default 0.2 is far quieter than other files
-        synth_ = new_fluid_synth(settings_);
+        fl_ = LoadFluid();
+        if (!fl_)
+            return ERROR_CODEC;
+        fl_->fluid_set_log_function(FLUID_WARN, nullptr, nullptr);
+        fl_->fluid_set_log_function(FLUID_INFO, nullptr, nullptr);
+        fl_->fluid_set_log_function(FLUID_DBG, nullptr, nullptr);
+        settings_ = fl_->new_fluid_settings();
+        fl_->fluid_settings_setnum(settings_, "synth.sample-rate", rate);
+        fl_->fluid_settings_setstr(settings_, "player.timing-source", "sample");
+        fl_->fluid_settings_setint(settings_, "synth.lock-memory", 0);
+        fl_->fluid_settings_setint(settings_, "synth.cpu-cores", 1);
+        fl_->fluid_settings_setnum(settings_, "synth.gain", 0.5);  // the default 0.2 is far quieter than other files
+        synth_ = fl_->new_fluid_synth(settings_);
         if (!synth_)
             return ERROR_MEM;
         std::string font;
@@ -198,9 +235,9 @@ public:
             font = g_defaultFont;
         }
         if (!font.empty())
-            fluid_synth_sfload(synth_, font.c_str(), 1);
-        player_ = new_fluid_player(synth_);
-        if (!player_ || fluid_player_add_mem(player_, data.data(), data.size()) != FLUID_OK || fluid_player_play(player_) != FLUID_OK)
+            fl_->fluid_synth_sfload(synth_, font.c_str(), 1);
+        player_ = fl_->new_fluid_player(synth_);
+        if (!player_ || fl_->fluid_player_add_mem(player_, data.data(), data.size()) != FLUID_OK || fl_->fluid_player_play(player_) != FLUID_OK)
             return ERROR_FILEFORM;
         return ERROR_OK;
     }
@@ -210,7 +247,7 @@ public:
         if (left <= 0)
             return 0;
         const int n = int(std::min<int64_t>(frames, left));
-        if (fluid_synth_write_float(synth_, n, dst, 0, 2, dst, 1, 2) != FLUID_OK)
+        if (fl_->fluid_synth_write_float(synth_, n, dst, 0, 2, dst, 1, 2) != FLUID_OK)
             return -1;
         done_ += n;
         return n;
@@ -219,8 +256,8 @@ public:
     {
         if (frame > length_)
             return false;
-        fluid_synth_all_notes_off(synth_, -1);
-        fluid_player_seek(player_, int(map_.Ticks(double(frame) / rate)));
+        fl_->fluid_synth_all_notes_off(synth_, -1);
+        fl_->fluid_player_seek(player_, int(map_.Ticks(double(frame) / rate)));
         done_ = frame;
         return true;
     }
@@ -228,10 +265,11 @@ public:
     int64_t FileSize() const override { return fileSize_; }
     bool SetFont(const std::string& path)
     {
-        return fluid_synth_sfload(synth_, path.c_str(), 1) != FLUID_FAILED;
+        return fl_->fluid_synth_sfload(synth_, path.c_str(), 1) != FLUID_FAILED;
     }
 
 private:
+    const Fluid* fl_ = nullptr;
     fluid_settings_t* settings_ = nullptr;
     fluid_synth_t* synth_ = nullptr;
     fluid_player_t* player_ = nullptr;

@@ -3,18 +3,49 @@
 
 #include <libopenmpt/libopenmpt.h>
 
+#include <dlfcn.h>
+
 #include <cmath>
 #include <fstream>
 
 namespace audio::detail {
 namespace {
 
+// libopenmpt and the decoders it links are opened with the first module rather than at every start.
+#define TAVIX_MPT_CALLS(X)                                                                                \
+    X(openmpt_module_create_from_memory2) X(openmpt_module_destroy) X(openmpt_log_func_silent)          \
+    X(openmpt_error_func_ignore) X(openmpt_module_set_render_param) X(openmpt_module_get_duration_seconds) \
+    X(openmpt_module_read_interleaved_float_stereo) X(openmpt_module_set_position_seconds)
+
+struct Mpt {
+#define X(name) decltype(&::name) name;
+    TAVIX_MPT_CALLS(X)
+#undef X
+};
+
+// Null when the library or one of its calls is missing; loaded once, never unloaded.
+const Mpt* LoadMpt()
+{
+    static const Mpt* const loaded = []() -> const Mpt* {
+        void* lib = dlopen("libopenmpt.so.0", RTLD_NOW | RTLD_LOCAL);
+        if (!lib)
+            return nullptr;
+        static Mpt m;
+        bool ok = true;
+#define X(name) ok = ok && (m.name = reinterpret_cast<decltype(&::name)>(dlsym(lib, #name)));
+        TAVIX_MPT_CALLS(X)
+#undef X
+        return ok ? &m : nullptr;
+    }();
+    return loaded;
+}
+
 class MptSource : public Source {
 public:
     ~MptSource() override
     {
         if (mod_)
-            openmpt_module_destroy(mod_);
+            mpt_->openmpt_module_destroy(mod_);
     }
     int Open(const std::string& path, DWORD flags, int rate_)
     {
@@ -28,9 +59,12 @@ public:
         f.seekg(0);
         if (!f.read(data.data(), size))
             return ERROR_FILEOPEN;
+        mpt_ = LoadMpt();
+        if (!mpt_)
+            return ERROR_CODEC;
         int err = 0;
-        mod_ = openmpt_module_create_from_memory2(data.data(), data.size(), openmpt_log_func_silent, nullptr,
-                                                  openmpt_error_func_ignore, nullptr, &err, nullptr, nullptr);
+        mod_ = mpt_->openmpt_module_create_from_memory2(data.data(), data.size(), mpt_->openmpt_log_func_silent, nullptr,
+                                                        mpt_->openmpt_error_func_ignore, nullptr, &err, nullptr, nullptr);
         if (!mod_)
             return ERROR_FILEFORM;
         rate = rate_;
@@ -39,9 +73,9 @@ public:
         origres = 16;
         codec = "openmpt";
         // volume ramping only when asked for; seeking always stops the notes that sounded
-        openmpt_module_set_render_param(mod_, OPENMPT_MODULE_RENDER_VOLUMERAMPING_STRENGTH,
+        mpt_->openmpt_module_set_render_param(mod_, OPENMPT_MODULE_RENDER_VOLUMERAMPING_STRENGTH,
                                         (flags & (MUSIC_RAMP | MUSIC_RAMPS)) ? -1 : 0);
-        length_ = int64_t(std::llround(openmpt_module_get_duration_seconds(mod_) * rate));
+        length_ = int64_t(std::llround(mpt_->openmpt_module_get_duration_seconds(mod_) * rate));
         fileSize_ = size;
         return ERROR_OK;
     }
@@ -51,7 +85,7 @@ public:
         if (left <= 0)
             return 0;
         const int want = int(std::min<int64_t>(frames, left));
-        const size_t n = openmpt_module_read_interleaved_float_stereo(mod_, int32_t(rate), size_t(want), dst);
+        const size_t n = mpt_->openmpt_module_read_interleaved_float_stereo(mod_, int32_t(rate), size_t(want), dst);
         done_ += int64_t(n);
         if (n == 0)
             done_ = length_;
@@ -61,7 +95,7 @@ public:
     {
         if (frame > length_)
             return false;
-        openmpt_module_set_position_seconds(mod_, double(frame) / rate);
+        mpt_->openmpt_module_set_position_seconds(mod_, double(frame) / rate);
         done_ = frame;
         return true;
     }
@@ -69,6 +103,7 @@ public:
     int64_t FileSize() const override { return fileSize_; }
 
 private:
+    const Mpt* mpt_ = nullptr;
     openmpt_module* mod_ = nullptr;
     int64_t length_ = 0, done_ = 0, fileSize_ = 0;
 };
