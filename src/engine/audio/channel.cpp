@@ -247,15 +247,18 @@ void ReadHeard(Chan& c, float* out, size_t frames)
     const uint64_t oldest = written > c.histFrames ? written - c.histFrames : 0;
     const size_t cap = c.histFrames * c.chans;
     const int64_t first = int64_t(end) - int64_t(frames);
-    size_t at = first > 0 ? size_t((uint64_t(first) * c.chans) % cap) : 0;
-    for (size_t f = 0; f < frames; ++f) {
-        const int64_t frame = first + int64_t(f);
-        const bool kept = frame >= 0 && frame >= int64_t(oldest);
-        for (int ch = 0; ch < c.chans; ++ch) {
-            out[f * c.chans + ch] = kept ? c.hist[at].load(std::memory_order_relaxed) : 0.0f;
-            if (frame >= 0 && ++at == cap)
-                at = 0;
-        }
+    // frames older than what is kept (or before the start) read as silence
+    const size_t lost = size_t(std::clamp<int64_t>(int64_t(oldest) - first, first < 0 ? -first : 0, int64_t(frames)));
+    std::fill_n(out, lost * c.chans, 0.0f);
+    // the rest in at most two runs: up to the end of the history ring, then from its start
+    size_t at = size_t((uint64_t(first + int64_t(lost)) * c.chans) % cap), i = lost * c.chans;
+    const size_t total = frames * c.chans;
+    while (i < total) {
+        const size_t run = std::min(total - i, cap - at);
+        for (size_t k = 0; k < run; ++k)
+            out[i + k] = c.hist[at + k].load(std::memory_order_relaxed);
+        i += run;
+        at = 0;
     }
 }
 
@@ -796,14 +799,14 @@ DWORD ChannelGetData(DWORD handle, void* buffer, DWORD length)
     }
     Ok();
     if (fft) {
-        std::vector<float> mono(1024, 0.0f);
+        float mono[1024] = {};
         for (int f = 0; f < got; ++f) {
             float s = 0;
             for (int ch = 0; ch < c->chans; ++ch)
                 s += buf[f * c->chans + ch];
             mono[f] = s / c->chans;
         }
-        Fft1024(mono.data(), static_cast<float*>(buffer));
+        Fft1024(mono, static_cast<float*>(buffer));
         return DWORD(got) * c->BytesPerFrame();
     }
     const size_t n = size_t(got) * c->chans;

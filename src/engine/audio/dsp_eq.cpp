@@ -3,7 +3,7 @@
 // block, so a slider moved while playing never clicks.
 #include "engine/audio/internal.h"
 
-#include <emmintrin.h>
+#include <immintrin.h>
 
 #include <algorithm>
 #include <tuple>
@@ -187,6 +187,9 @@ public:
         }
     }
 
+    const Coefs& Cur() const { return cur_; }
+    State& St(int ch) { return s_[ch]; }
+
 private:
     std::atomic<float> centre_{8000.0f}, bandwidth_{12.0f}, gain_{0.0f};
     std::atomic<uint32_t> gen_{1};
@@ -202,20 +205,147 @@ private:
 
 std::shared_ptr<Effect> MakePeakEq() { return std::make_shared<PeakEq>(); }
 
-bool ProcessEqPair(Effect* a, Effect* b, float* buf, int frames, int chans, int rate)
+namespace {
+
+// All steady stereo bands in one pass over the block, as a skewed pipeline: band k works on frame
+// f - k while band 0 takes frame f, so every band's feedback path runs side by side with the others
+// instead of one band waiting on its own previous sample. Two bands share one 256-bit register;
+// b1 == a1 for a peaking filter, which leaves one multiply-add and a subtract on the feedback path.
+__attribute__((target("avx2,fma"))) void CascadeAvx(PeakEq* const* bands, int n, float* buf, int frames)
 {
-    auto* pa = dynamic_cast<PeakEq*>(a);
-    auto* pb = dynamic_cast<PeakEq*>(b);
-    if (!pa || !pb || chans != 2)
-        return false;
-    const bool runA = pa->Prepare(rate), runB = pb->Prepare(rate);
-    if (runA && runB && pa->Steady() && pb->Steady()) {
-        PeakEq::Pair(*pa, *pb, buf, frames);
-        return true;
+    constexpr int kMaxPairs = 8;
+    const int pairs = (n + 1) / 2;
+    struct alignas(32) Lane {
+        double b0[4], b2[4], a1[4], a2[4];
+    } co[kMaxPairs];
+    alignas(32) double st[kMaxPairs][4][4];  // x1, x2, y1, y2 per lane
+    for (int k = 0; k < pairs * 2; ++k) {
+        const int j = k / 2, h = (k % 2) * 2;
+        for (int ch = 0; ch < 2; ++ch) {
+            if (k < n) {
+                const Coefs& c = bands[k]->Cur();
+                const PeakEq::State& s = bands[k]->St(ch);
+                co[j].b0[h + ch] = c.b0, co[j].b2[h + ch] = c.b2, co[j].a1[h + ch] = c.a1, co[j].a2[h + ch] = c.a2;
+                st[j][0][h + ch] = s.x1, st[j][1][h + ch] = s.x2, st[j][2][h + ch] = s.y1, st[j][3][h + ch] = s.y2;
+            } else {  // an odd count: the last lane passes its input through
+                co[j].b0[h + ch] = 1, co[j].b2[h + ch] = 0, co[j].a1[h + ch] = 0, co[j].a2[h + ch] = 0;
+                for (int v = 0; v < 4; ++v)
+                    st[j][v][h + ch] = 0;
+            }
+        }
     }
-    pa->Process(buf, frames, chans, rate);
-    pb->Process(buf, frames, chans, rate);
-    return true;
+    __m256d x1[kMaxPairs], x2[kMaxPairs], y1[kMaxPairs], y2[kMaxPairs];
+    for (int j = 0; j < pairs; ++j) {
+        x1[j] = _mm256_load_pd(st[j][0]), x2[j] = _mm256_load_pd(st[j][1]);
+        y1[j] = _mm256_load_pd(st[j][2]), y2[j] = _mm256_load_pd(st[j][3]);
+    }
+    const int last = n - 1, lastPair = last / 2, lastHalf = last % 2;
+    // one step of the pipeline; at the block's edges a band with no frame of its own keeps its state
+    const int total = frames + last;
+    for (int f = 0; f < total; ++f) {
+        const bool edge = f < last || f >= frames;
+        __m128d in = _mm_setzero_pd();
+        if (f < frames)
+            in = _mm_cvtps_pd(_mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(buf + 2 * f))));
+        __m256d prevHi = _mm256_castpd128_pd256(in);  // the input of the register's low band
+        for (int j = 0; j < pairs; ++j) {
+            // [previous band's last output, this register's low band's last output]
+            const __m256d x = j ? _mm256_permute2f128_pd(prevHi, y1[j], 0x21) : _mm256_permute2f128_pd(prevHi, y1[j], 0x20);
+            const __m256d ff = _mm256_fnmadd_pd(_mm256_load_pd(co[j].a2), y2[j],
+                                                _mm256_fmadd_pd(_mm256_load_pd(co[j].b2), x2[j], _mm256_mul_pd(_mm256_load_pd(co[j].b0), x)));
+            __m256d y = _mm256_fmadd_pd(_mm256_load_pd(co[j].a1), _mm256_sub_pd(x1[j], y1[j]), ff);
+            prevHi = y1[j];
+            if (edge) {
+                alignas(32) double m[4];
+                for (int h = 0; h < 2; ++h) {
+                    const int frame = f - (2 * j + h);
+                    const double on = frame >= 0 && frame < frames ? -1.0 : 0.0;  // all bits set
+                    m[2 * h] = m[2 * h + 1] = on;
+                }
+                const __m256d mask = _mm256_load_pd(m);
+                x2[j] = _mm256_blendv_pd(x2[j], x1[j], mask);
+                x1[j] = _mm256_blendv_pd(x1[j], x, mask);
+                y2[j] = _mm256_blendv_pd(y2[j], y1[j], mask);
+                y = _mm256_blendv_pd(y1[j], y, mask);
+            } else {
+                x2[j] = x1[j], x1[j] = x, y2[j] = y1[j];
+            }
+            y1[j] = y;
+        }
+        const int out = f - last;
+        if (out >= 0 && out < frames) {
+            const __m128d y = lastHalf ? _mm256_extractf128_pd(y1[lastPair], 1) : _mm256_castpd256_pd128(y1[lastPair]);
+            _mm_store_sd(reinterpret_cast<double*>(buf + 2 * out), _mm_castps_pd(_mm_cvtpd_ps(y)));
+        }
+    }
+    for (int j = 0; j < pairs; ++j) {
+        _mm256_store_pd(st[j][0], x1[j]), _mm256_store_pd(st[j][1], x2[j]);
+        _mm256_store_pd(st[j][2], y1[j]), _mm256_store_pd(st[j][3], y2[j]);
+    }
+    for (int k = 0; k < n; ++k) {
+        const int j = k / 2, h = (k % 2) * 2;
+        for (int ch = 0; ch < 2; ++ch) {
+            PeakEq::State& s = bands[k]->St(ch);
+            s.x1 = st[j][0][h + ch], s.x2 = st[j][1][h + ch], s.y1 = st[j][2][h + ch], s.y2 = st[j][3][h + ch];
+            for (double* v : {&s.y1, &s.y2})  // no denormals in the feedback path
+                if (std::fabs(*v) < 1e-25)
+                    *v = 0;
+        }
+    }
+}
+
+bool HaveAvx()
+{
+    static const bool have = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+    return have;
+}
+
+void Cascade(PeakEq* const* bands, int n, float* buf, int frames, int rate)
+{
+    if (frames <= 0)
+        return;
+    if (HaveAvx()) {
+        for (int i = 0; i < n; i += 16)
+            CascadeAvx(bands + i, std::min(n - i, 16), buf, frames);
+        return;
+    }
+    int i = 0;
+    for (; i + 1 < n; i += 2)
+        PeakEq::Pair(*bands[i], *bands[i + 1], buf, frames);
+    if (i < n)
+        bands[i]->Process(buf, frames, 2, rate);
+}
+
+}  // namespace
+
+int ProcessEqRun(Effect* const* fx, int count, float* buf, int frames, int chans, int rate)
+{
+    constexpr int kMax = 32;
+    PeakEq* run[kMax];
+    int taken = 0;
+    while (taken < count && taken < kMax) {
+        auto* eq = dynamic_cast<PeakEq*>(fx[taken]);
+        if (!eq)
+            break;
+        run[taken++] = eq;
+    }
+    if (taken == 0)
+        return 0;
+    // bands at 0 dB all along pass the sound exactly: they drop out of the run
+    PeakEq* live[kMax];
+    int n = 0;
+    bool steady = chans == 2;
+    for (int i = 0; i < taken; ++i)
+        if (run[i]->Prepare(rate)) {
+            live[n++] = run[i];
+            steady = steady && run[i]->Steady();
+        }
+    if (steady)
+        Cascade(live, n, buf, frames, rate);
+    else
+        for (int i = 0; i < n; ++i)
+            live[i]->Process(buf, frames, chans, rate);
+    return taken;
 }
 
 }  // namespace audio::detail

@@ -214,8 +214,9 @@ double MixerLatencyFrames(Chan& source);  // frames held between the source and 
 
 // --- effects (dsp_eq.cpp)
 std::shared_ptr<Effect> MakePeakEq();
-// Runs two equaliser bands in one pass when both are steady stereo bands; false when a or b is none.
-bool ProcessEqPair(Effect* a, Effect* b, float* buf, int frames, int chans, int rate);
+// Runs the equaliser bands at the start of fx[0..count) over the block, steady stereo bands in one
+// pass; returns how many entries it took (0 when fx[0] is no equaliser band).
+int ProcessEqRun(Effect* const* fx, int count, float* buf, int frames, int chans, int rate);
 
 // --- data reads (fft.cpp)
 // 512 magnitudes of a Hann-windowed 1024-point FFT of mono frames; a full-scale sine peaks near 1.

@@ -47,19 +47,23 @@ void RunChain(Chan& c, float* buf, int frames)
     if (!chain)
         return;
     const std::vector<ChainEntry>& entries = chain->entries;
-    for (size_t i = 0; i < entries.size(); ++i) {
+    for (size_t i = 0; i < entries.size();) {
         const ChainEntry& e = entries[i];
         if (e.fx) {
-            // neighbouring equaliser bands run as pairs: half the passes over the block
-            if (i + 1 < entries.size() && entries[i + 1].fx
-                && ProcessEqPair(e.fx.get(), entries[i + 1].fx.get(), buf, frames, c.chans, c.rate)) {
-                ++i;
+            // neighbouring equaliser bands run together: one pass over the block for all of them
+            Effect* run[32];
+            int n = 0;
+            while (n < 32 && i + size_t(n) < entries.size() && entries[i + n].fx)
+                run[n] = entries[i + n].fx.get(), ++n;
+            if (const int taken = ProcessEqRun(run, n, buf, frames, c.chans, c.rate)) {
+                i += size_t(taken);
                 continue;
             }
             e.fx->Process(buf, frames, c.chans, c.rate);
         } else if (e.proc) {
             e.proc(e.handle, c.handle, buf, DWORD(frames) * c.chans * sizeof(float), e.user);
         }
+        ++i;
     }
 }
 

@@ -50,6 +50,64 @@ TEST_F(Effects, PeakingBandRaisesItsCentreOnly)
     EXPECT_NEAR(ThroughEq(k1, 1000, -12) - flat1k, -12.0, 0.3);
 }
 
+// Many shaping bands at once, read in blocks of uneven sizes, against a plain double-precision
+// chain of peaking filters run sample by sample: the bands share one pass over each block, so
+// their order, block edges, carried state and a flat band among them must all come out the same.
+TEST_F(Effects, ManyBandsMatchFiltersRunOneByOne)
+{
+    const std::string noise = Sox(dir, "noise.flac", {"1.5", "whitenoise", "sine", "300", "vol", "0.3"});
+    struct Band {
+        float centre, width, gain;
+    };
+    std::vector<Band> ten;
+    for (int i = 0; i < 10; ++i)
+        ten.push_back({80.0f * float(std::pow(1.7, i)), 3.0f + float(i % 4), i == 4 ? 0.0f : float(i % 2 ? -7 + i : 9 - i)});
+    std::vector<Band> seventeen;
+    for (int i = 0; i < 17; ++i)
+        seventeen.push_back({100.0f + 900.0f * float(i), 2.0f + float(i % 5), float((i * 7) % 25) - 12.0f});
+    for (const std::vector<Band>& bands : {ten, seventeen, std::vector<Band>{{1000, 5, 12}, {3000, 6, -6}, {80, 4, 15}}}) {
+        const HSTREAM plain = StreamCreateFile(false, noise.c_str(), 0, 0, STREAM_DECODE | SAMPLE_FLOAT);
+        ASSERT_TRUE(plain);
+        const std::vector<float> input = DecodeAll(plain);
+        ChannelFree(plain);
+        std::vector<double> ref(input.begin(), input.end());
+        for (const Band& b : bands) {  // peaking filter: centre, bandwidth in semitones, gain in dB
+            const double a = std::pow(10.0, b.gain / 40.0), w0 = 2 * M_PI * b.centre / 44100;
+            const double alpha = std::sin(w0) * std::sinh(std::log(2.0) / 2 * b.width / 12 * w0 / std::sin(w0));
+            const double a0 = 1 + alpha / a, b0 = (1 + alpha * a) / a0, b1 = -2 * std::cos(w0) / a0, b2 = (1 - alpha * a) / a0,
+                         a2 = (1 - alpha / a) / a0;
+            for (int ch = 0; ch < 2; ++ch) {
+                double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+                for (size_t i = size_t(ch); i < ref.size(); i += 2) {
+                    const double y = b0 * ref[i] + b1 * x1 + b2 * x2 - b1 * y1 - a2 * y2;
+                    x2 = x1, x1 = ref[i], y2 = y1, y1 = y;
+                    ref[i] = y;
+                }
+            }
+        }
+        const HSTREAM h = StreamCreateFile(false, noise.c_str(), 0, 0, STREAM_DECODE | SAMPLE_FLOAT);
+        for (size_t i = 0; i < bands.size(); ++i) {
+            const HFX fx = ChannelSetFX(h, FX_DX8_PARAMEQ, int(i) + 1);
+            PeakEqParams p{bands[i].centre, bands[i].width, bands[i].gain};
+            ASSERT_TRUE(fx && FXSetParameters(fx, &p));
+        }
+        std::vector<float> got, buf(2 * 8192);
+        static const int sizes[] = {1, 2, 7, 4096, 13, 3000, 5, 8192};
+        for (size_t k = 0; got.size() < input.size(); ++k) {
+            const DWORD n = ChannelGetData(h, buf.data(), DWORD(sizes[k % 8] * 2 * 4) | DATA_FLOAT);
+            if (n == DWORD(-1) || n == 0)
+                break;
+            got.insert(got.end(), buf.begin(), buf.begin() + n / 4);
+        }
+        ChannelFree(h);
+        ASSERT_EQ(got.size(), ref.size());
+        double worst = 0;
+        for (size_t i = 0; i < got.size(); ++i)
+            worst = std::max(worst, std::fabs(double(got[i]) - ref[i]));
+        EXPECT_LT(worst, 1e-4) << bands.size() << " bands";
+    }
+}
+
 TEST_F(Effects, ParametersAreCheckedAndHandlesGoStale)
 {
     const std::string k1 = Sox(dir, "1k.flac", {"1", "sine", "1000"});
