@@ -5,6 +5,7 @@
 #include <jack/jack.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 namespace audio {
@@ -26,11 +27,18 @@ struct Jack {
     std::unique_ptr<float[]> inter{new float[size_t(kMaxFrames) * kMaxChans]};
     jack_port_t* portTable[kMaxChans] = {};
     std::atomic<int> livePorts{0};
+    std::thread probeCloser;
 };
 Jack& jack()
 {
     static Jack* j = new Jack;
     return *j;
+}
+
+void JoinProbeCloser()
+{
+    if (jack().probeCloser.joinable())
+        jack().probeCloser.join();
 }
 
 // The real-time process callback.
@@ -85,10 +93,16 @@ BOOL JackGetDeviceInfo(DWORD device, JackDeviceInfo* info)
     {
         std::lock_guard<std::mutex> g(jack().lock);
         if (!jack().client) {  // is a server running?
+            JoinProbeCloser();
             jack_client_t* probe = OpenClient("Tavix probe");
             if (!probe)
                 return Fail(ERROR_DEVICE);
-            jack_client_close(probe);
+            // Closing unlocks and unmaps the server's whole shared graph, tens of milliseconds that
+            // the answer (awaited by the start-up) need not wait for; the next client and the
+            // program's end wait for it.
+            static const bool joinAtExit = std::atexit([] { JoinProbeCloser(); }) == 0;
+            (void)joinAtExit;
+            jack().probeCloser = std::thread([probe] { jack_client_close(probe); });
         }
     }
     info->name = "JACK";
@@ -104,6 +118,7 @@ BOOL JackInit(int device, DWORD)
     std::lock_guard<std::mutex> g(j.lock);
     if (j.client)
         return Fail(ERROR_ALREADY);
+    JoinProbeCloser();
     j.client = OpenClient("Tavix");
     if (!j.client)
         return Fail(ERROR_DEVICE);
