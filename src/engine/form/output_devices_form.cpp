@@ -39,9 +39,10 @@ QString masksOf(const char* family)
 }  // namespace
 
 struct TMainForm::OutputProbes {
-    // Connecting a JACK client takes tens of milliseconds: asked on a worker from the window's
-    // creation on, so the answer is there by the time the list of outputs is built.
+    // Connecting a JACK client and reading the ALSA configuration take tens of milliseconds: asked
+    // on workers from the window's creation on, so the answers are there when the list is built.
     std::shared_future<QString> jack;  // the JACK device's name, empty when no server answers
+    std::shared_future<std::vector<engine::DeviceProbe::Dev>> alsa;
 };
 
 void TMainForm::StartOutputProbes()
@@ -50,6 +51,13 @@ void TMainForm::StartOutputProbes()
     Probes->jack = std::async(std::launch::async, [] {
         audio::JackDeviceInfo ji;
         return audio::JackGetDeviceInfo(0, &ji) ? QString::fromUtf8(ji.name ? ji.name : "") : QString();
+    }).share();
+    Probes->alsa = std::async(std::launch::async, [] {
+        std::vector<engine::DeviceProbe::Dev> devices;
+        audio::AlsaDeviceInfo ai;
+        for (audio::DWORD j = 0; audio::AlsaGetDeviceInfo(j, &ai); ++j)
+            devices.push_back({QString::fromUtf8(ai.name ? ai.name : (ai.id ? ai.id : "")), ai.flags});
+        return devices;
     }).share();
 }
 
@@ -77,15 +85,13 @@ void TMainForm::BuildOutputDevices()
         probe.sinks.push_back({QString::fromUtf8(di.name ? di.name : ""), di.flags});
     // the mixer is part of the library; JACK counts when a server answers, ALSA when it lists a device
     MixerAvailable = true;
-    if (!Probes || !Probes->jack.valid())
+    if (!Probes || !Probes->jack.valid() || !Probes->alsa.valid())
         StartOutputProbes();
     const QString jackName = Probes->jack.get();  // the stand-in has one JACK device: the server
     if (!jackName.isEmpty())
         probe.jack.push_back({jackName, 1});
     AsioLibLoaded = !probe.jack.empty();
-    audio::AlsaDeviceInfo ai;
-    for (audio::DWORD j = 0; audio::AlsaGetDeviceInfo(j, &ai); ++j)
-        probe.alsa.push_back({QString::fromUtf8(ai.name ? ai.name : (ai.id ? ai.id : "")), ai.flags});
+    probe.alsa = Probes->alsa.get();
     WasapiLibLoaded = !probe.alsa.empty();
     const engine::OutputDeviceTable t = engine::BuildDeviceTable(probe, MixerAvailable, AsioLibLoaded, WasapiLibLoaded);
     o.cmbDevice.setItems(t.Items);
