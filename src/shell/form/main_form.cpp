@@ -130,7 +130,7 @@ void TMainForm::FormShow()
     CreateTrayWindow();
     Step("TaskbarButton");
     if (!pmTaskbar.checked() || pmMinimize.Tag == 2)
-        setAttribute(Qt::WA_X11NetWmWindowTypeUtility, false);
+        HideTaskbarButton();
     Step("SharedFlacReader");
     OpenSystemVolume();
     LoadSettings();

@@ -147,6 +147,7 @@ public:
     void RemoveTrayIcon();
     void RemoveMouseHook();
     void SetAppTopmost();
+    void HideTaskbarButton();
     void OpenSystemVolume();
 
     // Each subsystem declares its own members and methods of the main window in its form/ folder.

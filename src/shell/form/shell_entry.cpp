@@ -13,3 +13,4 @@ void TMainForm::RemoveTrayIcon() { Step("RemoveTrayIcon"); }
 void TMainForm::RemoveMouseHook() { Step("RemoveMouseHook"); }
 void TMainForm::SetAppTopmost() { Step("SetAppTopmost"); }
 void TMainForm::OpenSystemVolume() { Step("OpenSystemVolume"); }
+void TMainForm::HideTaskbarButton() { Step("HideTaskbarButton"); }
