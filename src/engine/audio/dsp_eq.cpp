@@ -210,50 +210,49 @@ namespace {
 // All steady stereo bands in one pass over the block, as a skewed pipeline: band k works on frame
 // f - k while band 0 takes frame f, so every band's feedback path runs side by side with the others
 // instead of one band waiting on its own previous sample. Two bands share one 256-bit register;
-// b1 == a1 for a peaking filter, which leaves one multiply-add and a subtract on the feedback path.
-__attribute__((target("avx2,fma"))) void CascadeAvx(PeakEq* const* bands, int n, float* buf, int frames)
+// b1 == a1 for a peaking filter. The register count is fixed at compile time so that the whole
+// state stays in registers, and everything but b0 * x comes from the previous frame: the only
+// work that waits on the frame before is a lane shift and one multiply-add.
+template <int P>
+__attribute__((target("avx2,fma"), always_inline)) inline void CascadeBody(PeakEq* const* bands, int n, float* buf, int frames)
 {
-    constexpr int kMaxPairs = 8;
-    const int pairs = (n + 1) / 2;
-    struct alignas(32) Lane {
-        double b0[4], b2[4], a1[4], a2[4];
-    } co[kMaxPairs];
-    alignas(32) double st[kMaxPairs][4][4];  // x1, x2, y1, y2 per lane
-    for (int k = 0; k < pairs * 2; ++k) {
-        const int j = k / 2, h = (k % 2) * 2;
-        for (int ch = 0; ch < 2; ++ch) {
-            if (k < n) {
-                const Coefs& c = bands[k]->Cur();
-                const PeakEq::State& s = bands[k]->St(ch);
-                co[j].b0[h + ch] = c.b0, co[j].b2[h + ch] = c.b2, co[j].a1[h + ch] = c.a1, co[j].a2[h + ch] = c.a2;
-                st[j][0][h + ch] = s.x1, st[j][1][h + ch] = s.x2, st[j][2][h + ch] = s.y1, st[j][3][h + ch] = s.y2;
-            } else {  // an odd count: the last lane passes its input through
-                co[j].b0[h + ch] = 1, co[j].b2[h + ch] = 0, co[j].a1[h + ch] = 0, co[j].a2[h + ch] = 0;
-                for (int v = 0; v < 4; ++v)
-                    st[j][v][h + ch] = 0;
+    __m256d b0[P], b2[P], a1[P], a2[P], x1[P], x2[P], y1[P], y2[P];
+    for (int j = 0; j < P; ++j) {
+        alignas(32) double co[4][4], st[4][4];
+        for (int h = 0; h < 2; ++h) {
+            const int k = 2 * j + h;
+            for (int ch = 0; ch < 2; ++ch) {
+                const int l = 2 * h + ch;
+                if (k < n) {
+                    const Coefs& c = bands[k]->Cur();
+                    const PeakEq::State& s = bands[k]->St(ch);
+                    co[0][l] = c.b0, co[1][l] = c.b2, co[2][l] = c.a1, co[3][l] = c.a2;
+                    st[0][l] = s.x1, st[1][l] = s.x2, st[2][l] = s.y1, st[3][l] = s.y2;
+                } else {  // an odd count: the last lane passes its input through
+                    co[0][l] = 1, co[1][l] = co[2][l] = co[3][l] = 0;
+                    st[0][l] = st[1][l] = st[2][l] = st[3][l] = 0;
+                }
             }
         }
-    }
-    __m256d x1[kMaxPairs], x2[kMaxPairs], y1[kMaxPairs], y2[kMaxPairs];
-    for (int j = 0; j < pairs; ++j) {
-        x1[j] = _mm256_load_pd(st[j][0]), x2[j] = _mm256_load_pd(st[j][1]);
-        y1[j] = _mm256_load_pd(st[j][2]), y2[j] = _mm256_load_pd(st[j][3]);
+        b0[j] = _mm256_load_pd(co[0]), b2[j] = _mm256_load_pd(co[1]), a1[j] = _mm256_load_pd(co[2]), a2[j] = _mm256_load_pd(co[3]);
+        x1[j] = _mm256_load_pd(st[0]), x2[j] = _mm256_load_pd(st[1]), y1[j] = _mm256_load_pd(st[2]), y2[j] = _mm256_load_pd(st[3]);
     }
     const int last = n - 1, lastPair = last / 2, lastHalf = last % 2;
-    // one step of the pipeline; at the block's edges a band with no frame of its own keeps its state
     const int total = frames + last;
     for (int f = 0; f < total; ++f) {
+        // at the block's edges a band with no frame of its own keeps its state
         const bool edge = f < last || f >= frames;
         __m128d in = _mm_setzero_pd();
         if (f < frames)
             in = _mm_cvtps_pd(_mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(buf + 2 * f))));
         __m256d prevHi = _mm256_castpd128_pd256(in);  // the input of the register's low band
-        for (int j = 0; j < pairs; ++j) {
+#pragma GCC unroll 8
+        for (int j = 0; j < P; ++j) {
             // [previous band's last output, this register's low band's last output]
             const __m256d x = j ? _mm256_permute2f128_pd(prevHi, y1[j], 0x21) : _mm256_permute2f128_pd(prevHi, y1[j], 0x20);
-            const __m256d ff = _mm256_fnmadd_pd(_mm256_load_pd(co[j].a2), y2[j],
-                                                _mm256_fmadd_pd(_mm256_load_pd(co[j].b2), x2[j], _mm256_mul_pd(_mm256_load_pd(co[j].b0), x)));
-            __m256d y = _mm256_fmadd_pd(_mm256_load_pd(co[j].a1), _mm256_sub_pd(x1[j], y1[j]), ff);
+            const __m256d rest = _mm256_fmadd_pd(a1[j], _mm256_sub_pd(x1[j], y1[j]),
+                                                 _mm256_fnmadd_pd(a2[j], y2[j], _mm256_mul_pd(b2[j], x2[j])));
+            __m256d y = _mm256_fmadd_pd(b0[j], x, rest);
             prevHi = y1[j];
             if (edge) {
                 alignas(32) double m[4];
@@ -274,29 +273,61 @@ __attribute__((target("avx2,fma"))) void CascadeAvx(PeakEq* const* bands, int n,
         }
         const int out = f - last;
         if (out >= 0 && out < frames) {
-            const __m128d y = lastHalf ? _mm256_extractf128_pd(y1[lastPair], 1) : _mm256_castpd256_pd128(y1[lastPair]);
+            __m128d y = _mm256_castpd256_pd128(y1[P - 1]);
+            for (int j = 0; j < P; ++j)  // constant after unrolling
+                if (j == lastPair)
+                    y = lastHalf ? _mm256_extractf128_pd(y1[j], 1) : _mm256_castpd256_pd128(y1[j]);
             _mm_store_sd(reinterpret_cast<double*>(buf + 2 * out), _mm_castps_pd(_mm_cvtpd_ps(y)));
         }
     }
-    for (int j = 0; j < pairs; ++j) {
-        _mm256_store_pd(st[j][0], x1[j]), _mm256_store_pd(st[j][1], x2[j]);
-        _mm256_store_pd(st[j][2], y1[j]), _mm256_store_pd(st[j][3], y2[j]);
-    }
-    for (int k = 0; k < n; ++k) {
-        const int j = k / 2, h = (k % 2) * 2;
-        for (int ch = 0; ch < 2; ++ch) {
-            PeakEq::State& s = bands[k]->St(ch);
-            s.x1 = st[j][0][h + ch], s.x2 = st[j][1][h + ch], s.y1 = st[j][2][h + ch], s.y2 = st[j][3][h + ch];
-            for (double* v : {&s.y1, &s.y2})  // no denormals in the feedback path
-                if (std::fabs(*v) < 1e-25)
-                    *v = 0;
-        }
+    for (int j = 0; j < P; ++j) {
+        alignas(32) double st[4][4];
+        _mm256_store_pd(st[0], x1[j]), _mm256_store_pd(st[1], x2[j]);
+        _mm256_store_pd(st[2], y1[j]), _mm256_store_pd(st[3], y2[j]);
+        for (int h = 0; h < 2 && 2 * j + h < n; ++h)
+            for (int ch = 0; ch < 2; ++ch) {
+                PeakEq::State& s = bands[2 * j + h]->St(ch);
+                const int l = 2 * h + ch;
+                s.x1 = st[0][l], s.x2 = st[1][l], s.y1 = st[2][l], s.y2 = st[3][l];
+                for (double* v : {&s.y1, &s.y2})  // no denormals in the feedback path
+                    if (std::fabs(*v) < 1e-25)
+                        *v = 0;
+            }
     }
 }
+
+#define TAVIX_CASCADE_SWITCH                                   \
+    switch ((n + 1) / 2) {                                     \
+    case 1: return CascadeBody<1>(bands, n, buf, frames);      \
+    case 2: return CascadeBody<2>(bands, n, buf, frames);      \
+    case 3: return CascadeBody<3>(bands, n, buf, frames);      \
+    case 4: return CascadeBody<4>(bands, n, buf, frames);      \
+    case 5: return CascadeBody<5>(bands, n, buf, frames);      \
+    case 6: return CascadeBody<6>(bands, n, buf, frames);      \
+    case 7: return CascadeBody<7>(bands, n, buf, frames);      \
+    default: return CascadeBody<8>(bands, n, buf, frames);     \
+    }
+
+// up to 16 bands
+__attribute__((target("avx2,fma"))) void CascadeAvx(PeakEq* const* bands, int n, float* buf, int frames)
+{
+    TAVIX_CASCADE_SWITCH
+}
+// the same with twice the registers: the state of every band fits
+__attribute__((target("avx2,fma,avx512f,avx512vl"))) void CascadeAvx512(PeakEq* const* bands, int n, float* buf, int frames)
+{
+    TAVIX_CASCADE_SWITCH
+}
+#undef TAVIX_CASCADE_SWITCH
 
 bool HaveAvx()
 {
     static const bool have = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+    return have;
+}
+bool HaveAvx512()
+{
+    static const bool have = HaveAvx() && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl");
     return have;
 }
 
@@ -306,7 +337,7 @@ void Cascade(PeakEq* const* bands, int n, float* buf, int frames, int rate)
         return;
     if (HaveAvx()) {
         for (int i = 0; i < n; i += 16)
-            CascadeAvx(bands + i, std::min(n - i, 16), buf, frames);
+            (HaveAvx512() ? CascadeAvx512 : CascadeAvx)(bands + i, std::min(n - i, 16), buf, frames);
         return;
     }
     int i = 0;
