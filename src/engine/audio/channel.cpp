@@ -242,8 +242,14 @@ int DirectRead(Chan& c, float* out, int frames)
 void ReadHeard(Chan& c, float* out, size_t frames)
 {
     const uint64_t written = c.histWritten.load(std::memory_order_acquire);
-    const double lat = c.sink ? c.sink->LatencyFrames() : 0.0;
-    uint64_t end = written > uint64_t(lat) ? written - uint64_t(lat) : 0;
+    uint64_t end = 0;
+    double heard = 0;
+    if (c.sink && c.state.load(std::memory_order_acquire) == ACTIVE_PLAYING && c.sink->HeardNow(&heard)) {
+        end = std::min(written, uint64_t(std::max(heard, 0.0)));
+    } else {
+        const double lat = c.sink ? c.sink->LatencyFrames() : 0.0;
+        end = written > uint64_t(lat) ? written - uint64_t(lat) : 0;
+    }
     const uint64_t oldest = written > c.histFrames ? written - c.histFrames : 0;
     const size_t cap = c.histFrames * c.chans;
     const int64_t first = int64_t(end) - int64_t(frames);

@@ -73,6 +73,9 @@ public:
     virtual void Flush() = 0;
     // Frames rendered but not heard yet.
     virtual double LatencyFrames() = 0;
+    // How many frames of the channel's history are heard by now, without a lock (data reads while
+    // playing); false when the output cannot tell that cheaply.
+    virtual bool HeardNow(double* frames) { (void)frames; return false; }
     // Runs f while the output thread is not inside Render (position reads stay consistent).
     virtual void Locked(const std::function<void()>& f) { f(); }
 };

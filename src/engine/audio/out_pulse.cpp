@@ -101,6 +101,7 @@ public:
     void Pause() override
     {
         LoopLock g;
+        Forget();
         if (pa_operation* op = pa_stream_cork(s_, 1, nullptr, nullptr))
             pa_operation_unref(op);
     }
@@ -109,6 +110,7 @@ public:
         LoopLock g;
         if (pa_operation* op = pa_stream_flush(s_, nullptr, nullptr))
             pa_operation_unref(op);
+        Forget();
         written_ = 0;
         Fill(pa_stream_writable_size(s_));
     }
@@ -120,6 +122,25 @@ public:
         if (pa_stream_get_latency(s_, &usec, &negative) < 0)
             return double(written_);  // no timing yet: nothing written has been heard
         return negative ? 0.0 : std::min(double(usec) * c_.rate / 1e6, double(written_));
+    }
+    bool HeardNow(double* frames) override
+    {
+        for (int tries = 0; tries < 4; ++tries) {
+            const uint32_t seq = seq_.load(std::memory_order_acquire);
+            if (seq & 1)
+                continue;
+            const double heard = snapHeard_.load(std::memory_order_relaxed);
+            const int64_t at = snapAt_.load(std::memory_order_relaxed);
+            std::atomic_thread_fence(std::memory_order_acquire);
+            if (seq_.load(std::memory_order_relaxed) != seq)
+                continue;
+            const int64_t age = Now() - at;
+            if (at == 0 || age < 0 || age > kSnapMaxAge)
+                return false;
+            *frames = heard + double(age) * c_.rate / 1e9;
+            return true;
+        }
+        return false;
     }
     void Locked(const std::function<void()>& f) override
     {
@@ -148,11 +169,44 @@ private:
                 return;
             written_ += frames;
         }
+        Remember();
+    }
+    static int64_t Now()
+    {
+        return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    }
+    // What is heard right after a write, for HeardNow: while playing it moves on with the clock, so
+    // spectrum reads need not take the server's lock. Older than a few refills it is not trusted.
+    static constexpr int64_t kSnapMaxAge = 400'000'000;
+    void Remember()
+    {
+        pa_usec_t usec = 0;
+        int negative = 0;
+        if (pa_stream_get_latency(s_, &usec, &negative) < 0)
+            return Forget();
+        const double lat = negative ? 0.0 : std::min(double(usec) * c_.rate / 1e6, double(written_));
+        const double heard = double(c_.histWritten.load(std::memory_order_acquire)) - lat;
+        seq_.fetch_add(1, std::memory_order_relaxed);
+        std::atomic_thread_fence(std::memory_order_release);
+        snapHeard_.store(heard, std::memory_order_relaxed);
+        snapAt_.store(Now(), std::memory_order_relaxed);
+        seq_.fetch_add(1, std::memory_order_release);
+    }
+    void Forget()
+    {
+        seq_.fetch_add(1, std::memory_order_relaxed);
+        std::atomic_thread_fence(std::memory_order_release);
+        snapAt_.store(0, std::memory_order_relaxed);
+        seq_.fetch_add(1, std::memory_order_release);
     }
     Chan& c_;
     pa_stream* s_ = nullptr;
     bool ok_ = false;
     int64_t written_ = 0;  // frames since the last flush; under the loop's lock
+    // the last write's snapshot (written under the loop's lock, read by anyone)
+    std::atomic<uint32_t> seq_{0};
+    std::atomic<double> snapHeard_{0};
+    std::atomic<int64_t> snapAt_{0};
 };
 
 void SinkList(pa_context*, const pa_sink_info* i, int eol, void* out)

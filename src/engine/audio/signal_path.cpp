@@ -114,10 +114,12 @@ int Render(Chan& c, float* out, int frames)
         uint64_t w = c.histWritten.load(std::memory_order_relaxed);
         const size_t total = size_t(frames) * c.chans, cap = c.histFrames * c.chans;
         size_t at = size_t((w * c.chans) % cap);
-        for (size_t i = 0; i < total; ++i) {
-            c.hist[at].store(out[i], std::memory_order_relaxed);
-            if (++at == cap)
-                at = 0;
+        for (size_t i = 0; i < total;) {  // in at most two runs: to the ring's end, then from its start
+            const size_t run = std::min(total - i, cap - at);
+            for (size_t k = 0; k < run; ++k)
+                c.hist[at + k].store(out[i + k], std::memory_order_relaxed);
+            i += run;
+            at = 0;
         }
         c.histWritten.store(w + frames, std::memory_order_release);
     }
