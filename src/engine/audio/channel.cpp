@@ -806,11 +806,16 @@ DWORD ChannelGetData(DWORD handle, void* buffer, DWORD length)
     Ok();
     if (fft) {
         float mono[1024] = {};
-        for (int f = 0; f < got; ++f) {
-            float s = 0;
-            for (int ch = 0; ch < c->chans; ++ch)
-                s += buf[f * c->chans + ch];
-            mono[f] = s / c->chans;
+        if (c->chans == 2) {  // the usual case, in a loop the compiler vectorises; the same sums
+            for (int f = 0; f < got; ++f)
+                mono[f] = (buf[2 * f] + buf[2 * f + 1]) * 0.5f;
+        } else {
+            for (int f = 0; f < got; ++f) {
+                float s = 0;
+                for (int ch = 0; ch < c->chans; ++ch)
+                    s += buf[f * c->chans + ch];
+                mono[f] = s / c->chans;
+            }
         }
         Fft1024(mono, static_cast<float*>(buffer));
         return DWORD(got) * c->BytesPerFrame();

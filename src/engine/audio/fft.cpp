@@ -2,6 +2,7 @@
 #include "engine/audio/internal.h"
 
 #include <fftw3.h>
+#include <xmmintrin.h>
 
 #include <cmath>
 #include <numbers>
@@ -50,8 +51,14 @@ void Fft1024(const float* mono, float* out512)
     fftwf_execute_dft_r2c(p.plan, b.in, b.out);
     // a Hann window sums to N/2: a full-scale sine then peaks at 1.0 in its bin
     constexpr float scale = 4.0f / N;
-    for (int k = 0; k < N / 2; ++k)
-        out512[k] = std::sqrt(b.out[k][0] * b.out[k][0] + b.out[k][1] * b.out[k][1]) * scale;
+    // four bins at a time
+    const float* c = &b.out[0][0];
+    const __m128 sc = _mm_set1_ps(scale);
+    for (int k = 0; k < N / 2; k += 4) {
+        const __m128 lo = _mm_loadu_ps(c + 2 * k), hi = _mm_loadu_ps(c + 2 * k + 4);
+        const __m128 re = _mm_shuffle_ps(lo, hi, _MM_SHUFFLE(2, 0, 2, 0)), im = _mm_shuffle_ps(lo, hi, _MM_SHUFFLE(3, 1, 3, 1));
+        _mm_storeu_ps(out512 + k, _mm_mul_ps(_mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(re, re), _mm_mul_ps(im, im))), sc));
+    }
 }
 
 }  // namespace audio::detail
