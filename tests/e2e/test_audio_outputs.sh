@@ -54,7 +54,8 @@ check "JACK position is behind the pull by its latency only" near "$(sed -n 's/.
 # ALSA: the "pulse" PCM (served by the null sink) in shared mode, three seconds without an xrun
 alsa_pulse=$("$tool" devices | awk -F'\t' '$1 ~ /^alsa / && $2 == "pulse" {sub("alsa ", "", $1); print $1; exit}')
 check "ALSA lists the pulse PCM" test -n "$alsa_pulse"
-"$tool" play "$work/ab.flac" --alsa "${alsa_pulse:-0}" --seconds 3.5 --script "1.5:m1,2.5:m2,2.6:pause,3:resume" >"$work/alsa.txt"
+# (the pulse PCM starts late, by a second or more on a loaded machine: the clock is read after that)
+"$tool" play "$work/ab.flac" --alsa "${alsa_pulse:-0}" --seconds 5 --script "3:m1,4:m2,4.1:pause,4.5:resume" >"$work/alsa.txt"
 cat "$work/alsa.txt"
 check "ALSA plays 3 s without an xrun" grep -qx "xruns=0" "$work/alsa.txt"
 check "ALSA position follows the clock" near "$(advance "$work/alsa.txt")" 1.0 0.1
