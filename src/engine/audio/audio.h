@@ -359,6 +359,9 @@ void SetNoSoundCapture(const char* wavPath);
 // Xruns counted since the JACK or ALSA output started.
 DWORD JackXruns();
 DWORD AlsaXruns();
+// Caps the instruction set the equaliser's joint pass may use (0 SSE2, 1 AVX2, 2 AVX-512), so each
+// pass is checked whatever this processor has. Returns the level in force before.
+int LimitEqualiserLevel(int level);
 }
 
 }  // namespace audio

@@ -6,6 +6,7 @@
 #include <immintrin.h>
 
 #include <algorithm>
+#include <atomic>
 #include <tuple>
 #include <cmath>
 #include <numbers>
@@ -331,13 +332,17 @@ bool HaveAvx512()
     return have;
 }
 
+std::atomic<int> g_eqLevel{2};
+
 void Cascade(PeakEq* const* bands, int n, float* buf, int frames, int rate)
 {
     if (frames <= 0)
         return;
-    if (HaveAvx()) {
+    const int level = g_eqLevel.load(std::memory_order_relaxed);
+    if (HaveAvx() && level >= 1) {
+        const bool wide = HaveAvx512() && level >= 2;
         for (int i = 0; i < n; i += 16)
-            (HaveAvx512() ? CascadeAvx512 : CascadeAvx)(bands + i, std::min(n - i, 16), buf, frames);
+            (wide ? CascadeAvx512 : CascadeAvx)(bands + i, std::min(n - i, 16), buf, frames);
         return;
     }
     int i = 0;
@@ -380,3 +385,8 @@ int ProcessEqRun(Effect* const* fx, int count, float* buf, int frames, int chans
 }
 
 }  // namespace audio::detail
+
+int audio::testing::LimitEqualiserLevel(int level)
+{
+    return audio::detail::g_eqLevel.exchange(level);
+}

@@ -65,7 +65,10 @@ TEST_F(Effects, ManyBandsMatchFiltersRunOneByOne)
     std::vector<Band> seventeen;
     for (int i = 0; i < 17; ++i)
         seventeen.push_back({100.0f + 900.0f * float(i), 2.0f + float(i % 5), float((i * 7) % 25) - 12.0f});
+    // every joint pass the processor can run (SSE2, AVX2, AVX-512) must give the same sound
+    for (int level = 0; level <= 2; ++level)
     for (const std::vector<Band>& bands : {ten, seventeen, std::vector<Band>{{1000, 5, 12}, {3000, 6, -6}, {80, 4, 15}}}) {
+        const int before = audio::testing::LimitEqualiserLevel(level);
         const HSTREAM plain = StreamCreateFile(false, noise.c_str(), 0, 0, STREAM_DECODE | SAMPLE_FLOAT);
         ASSERT_TRUE(plain);
         const std::vector<float> input = DecodeAll(plain);
@@ -104,7 +107,8 @@ TEST_F(Effects, ManyBandsMatchFiltersRunOneByOne)
         double worst = 0;
         for (size_t i = 0; i < got.size(); ++i)
             worst = std::max(worst, std::fabs(double(got[i]) - ref[i]));
-        EXPECT_LT(worst, 1e-4) << bands.size() << " bands";
+        EXPECT_LT(worst, 1e-4) << bands.size() << " bands, instruction level " << level;
+        audio::testing::LimitEqualiserLevel(before);
     }
 }
 
