@@ -25,6 +25,10 @@ first440=$(awk '$2 > -40 && $3 > 435 && $3 < 445 {print $1; exit}' "$work/window
 check "440 Hz is heard" test -n "$first440"
 mapfile -t loud < <(awk '$2 > -40 && $3 > 875 && $3 < 885 {print $2}' "$work/windows.txt")
 check "the seek is heard as 880 Hz after 440 Hz" test "${#loud[@]}" -ge 8
+# the output refills right after the seek's flush: once the new place is heard it plays on, no gap
+gaps=$(analyse "$work/rec.raw" windows --win 0.05 \
+  | awk '$3 > 875 && $3 < 885 && $2 > -40 {on = 1} on && $2 < -40 {n++} on && $3 > 875 && $3 < 885 {last = n} END {print last + 0}')
+check "no gap after the seek ($gaps silent windows)" test "$gaps" -eq 0
 if [ "${#loud[@]}" -ge 8 ]; then
   full=${loud[2]}; half=${loud[$(( ${#loud[@]} - 3 ))]}
   check "volume 0.5 is 6 dB down ($full -> $half)" near "$(python3 -c "print($full - $half)")" 6.02 0.5

@@ -180,6 +180,10 @@ void WaitOutputQuiet(const std::atomic<uint64_t>& epoch);
 // --- the signal path (signal_path.cpp)
 // Output side: fills frames of the channel's format; returns the frames that carried sound.
 int Render(Chan& c, float* out, int frames);
+// The same for an output that may take fewer frames than it asked for (PulseAudio): when the ring
+// runs short before the end (a seek's refill, a slow stream) only the sound is given, so that the
+// output plays on as soon as more comes instead of playing the padding first. Returns the frames filled.
+int RenderAvailable(Chan& c, float* out, int frames);
 // Pulls raw frames from the ring, a mixer or a callback (output side), handling seek flushes.
 int Pull(Chan& c, float* out, int frames);
 // Runs the effect and DSP chain on frames.

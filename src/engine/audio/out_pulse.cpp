@@ -80,6 +80,8 @@ public:
         if (!s_)
             return;
         LoopLock g;
+        if (retry_)
+            pa_threaded_mainloop_get_api(server().loop)->time_free(retry_);
         pa_stream_set_write_callback(s_, nullptr, nullptr);
         pa_stream_set_state_callback(s_, nullptr, nullptr);
         pa_stream_disconnect(s_);
@@ -163,13 +165,32 @@ private:
             size_t bytes = want;
             if (pa_stream_begin_write(s_, &data, &bytes) < 0 || !data || bytes < frameBytes)
                 return;
-            const int frames = int(bytes / frameBytes);
-            Render(c_, static_cast<float*>(data), frames);
+            const int asked = int(bytes / frameBytes);
+            const int frames = RenderAvailable(c_, static_cast<float*>(data), asked);
             if (pa_stream_write(s_, data, size_t(frames) * frameBytes, nullptr, 0, PA_SEEK_RELATIVE) < 0)
                 return;
             written_ += frames;
+            if (frames < asked) {
+                // The ring ran short before the end (a seek's or a start's refill, a slow stream): what
+                // came is playing; the rest follows in a moment, rather than silence now and a gap.
+                // The server asks again only as it plays, so a short buffer must not wait for that.
+                RetrySoon();
+                break;
+            }
         }
         Remember();
+    }
+    void RetrySoon()
+    {
+        constexpr pa_usec_t kRetryUs = 15'000;
+        if (retry_)
+            pa_context_rttime_restart(server().ctx, retry_, pa_rtclock_now() + kRetryUs);
+        else
+            retry_ = pa_context_rttime_new(server().ctx, pa_rtclock_now() + kRetryUs,
+                                           [](pa_mainloop_api*, pa_time_event*, const struct timeval*, void* self) {
+                                               static_cast<PulseSink*>(self)->Fill(0);
+                                           },
+                                           this);
     }
     static int64_t Now()
     {
@@ -203,6 +224,7 @@ private:
     pa_stream* s_ = nullptr;
     bool ok_ = false;
     int64_t written_ = 0;  // frames since the last flush; under the loop's lock
+    pa_time_event* retry_ = nullptr;  // a refill after a short write; under the loop's lock
     // the last write's snapshot (written under the loop's lock, read by anyone)
     std::atomic<uint32_t> seq_{0};
     std::atomic<double> snapHeard_{0};

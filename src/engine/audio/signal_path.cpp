@@ -88,7 +88,8 @@ void ApplyVolume(Chan& c, float* buf, int frames)
     c.rtVolume = target;
 }
 
-int Render(Chan& c, float* out, int frames)
+namespace {
+int RenderBlock(Chan& c, float* out, int frames, bool shortOk)
 {
     Inside inside(c.epoch);
     int got = 0;
@@ -100,6 +101,8 @@ int Render(Chan& c, float* out, int frames)
         }
         if (got < frames && c.kind != Kind::Mixer && c.eof.load(std::memory_order_acquire) && c.ring.Fill() == 0)
             c.ended.store(true, std::memory_order_release);
+        if (shortOk && got > 0 && got < frames && !c.ended.load(std::memory_order_relaxed))
+            frames = got;
     }
     // silence appended after the last real frame: it is in the output's latency but was never consumed
     if (got == frames)
@@ -123,7 +126,11 @@ int Render(Chan& c, float* out, int frames)
         }
         c.histWritten.store(w + frames, std::memory_order_release);
     }
-    return got;
+    return shortOk ? frames : got;
 }
+}  // namespace
+
+int Render(Chan& c, float* out, int frames) { return RenderBlock(c, out, frames, false); }
+int RenderAvailable(Chan& c, float* out, int frames) { return RenderBlock(c, out, frames, true); }
 
 }  // namespace audio::detail
