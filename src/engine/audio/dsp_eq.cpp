@@ -2,6 +2,7 @@
 // New parameters cross by atomics; the output side moves its coefficients to them across one
 // block, so a slider moved while playing never clicks.
 #include "engine/audio/internal.h"
+#include "engine/audio/eq_kernel.h"
 
 #include <immintrin.h>
 
@@ -208,119 +209,6 @@ std::shared_ptr<Effect> MakePeakEq() { return std::make_shared<PeakEq>(); }
 
 namespace {
 
-// All steady stereo bands in one pass over the block, as a skewed pipeline: band k works on frame
-// f - k while band 0 takes frame f, so every band's feedback path runs side by side with the others
-// instead of one band waiting on its own previous sample. Two bands share one 256-bit register;
-// b1 == a1 for a peaking filter. The register count is fixed at compile time so that the whole
-// state stays in registers, and everything but b0 * x comes from the previous frame: the only
-// work that waits on the frame before is a lane shift and one multiply-add.
-template <int P>
-__attribute__((target("avx2,fma"), always_inline)) inline void CascadeBody(PeakEq* const* bands, int n, float* buf, int frames)
-{
-    __m256d b0[P], b2[P], a1[P], a2[P], x1[P], x2[P], y1[P], y2[P];
-    for (int j = 0; j < P; ++j) {
-        alignas(32) double co[4][4], st[4][4];
-        for (int h = 0; h < 2; ++h) {
-            const int k = 2 * j + h;
-            for (int ch = 0; ch < 2; ++ch) {
-                const int l = 2 * h + ch;
-                if (k < n) {
-                    const Coefs& c = bands[k]->Cur();
-                    const PeakEq::State& s = bands[k]->St(ch);
-                    co[0][l] = c.b0, co[1][l] = c.b2, co[2][l] = c.a1, co[3][l] = c.a2;
-                    st[0][l] = s.x1, st[1][l] = s.x2, st[2][l] = s.y1, st[3][l] = s.y2;
-                } else {  // an odd count: the last lane passes its input through
-                    co[0][l] = 1, co[1][l] = co[2][l] = co[3][l] = 0;
-                    st[0][l] = st[1][l] = st[2][l] = st[3][l] = 0;
-                }
-            }
-        }
-        b0[j] = _mm256_load_pd(co[0]), b2[j] = _mm256_load_pd(co[1]), a1[j] = _mm256_load_pd(co[2]), a2[j] = _mm256_load_pd(co[3]);
-        x1[j] = _mm256_load_pd(st[0]), x2[j] = _mm256_load_pd(st[1]), y1[j] = _mm256_load_pd(st[2]), y2[j] = _mm256_load_pd(st[3]);
-    }
-    const int last = n - 1, lastPair = last / 2, lastHalf = last % 2;
-    const int total = frames + last;
-    for (int f = 0; f < total; ++f) {
-        // at the block's edges a band with no frame of its own keeps its state
-        const bool edge = f < last || f >= frames;
-        __m128d in = _mm_setzero_pd();
-        if (f < frames)
-            in = _mm_cvtps_pd(_mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(buf + 2 * f))));
-        __m256d prevHi = _mm256_castpd128_pd256(in);  // the input of the register's low band
-#pragma GCC unroll 8
-        for (int j = 0; j < P; ++j) {
-            // [previous band's last output, this register's low band's last output]
-            const __m256d x = j ? _mm256_permute2f128_pd(prevHi, y1[j], 0x21) : _mm256_permute2f128_pd(prevHi, y1[j], 0x20);
-            const __m256d rest = _mm256_fmadd_pd(a1[j], _mm256_sub_pd(x1[j], y1[j]),
-                                                 _mm256_fnmadd_pd(a2[j], y2[j], _mm256_mul_pd(b2[j], x2[j])));
-            __m256d y = _mm256_fmadd_pd(b0[j], x, rest);
-            prevHi = y1[j];
-            if (edge) {
-                alignas(32) double m[4];
-                for (int h = 0; h < 2; ++h) {
-                    const int frame = f - (2 * j + h);
-                    const double on = frame >= 0 && frame < frames ? -1.0 : 0.0;  // all bits set
-                    m[2 * h] = m[2 * h + 1] = on;
-                }
-                const __m256d mask = _mm256_load_pd(m);
-                x2[j] = _mm256_blendv_pd(x2[j], x1[j], mask);
-                x1[j] = _mm256_blendv_pd(x1[j], x, mask);
-                y2[j] = _mm256_blendv_pd(y2[j], y1[j], mask);
-                y = _mm256_blendv_pd(y1[j], y, mask);
-            } else {
-                x2[j] = x1[j], x1[j] = x, y2[j] = y1[j];
-            }
-            y1[j] = y;
-        }
-        const int out = f - last;
-        if (out >= 0 && out < frames) {
-            __m128d y = _mm256_castpd256_pd128(y1[P - 1]);
-            for (int j = 0; j < P; ++j)  // constant after unrolling
-                if (j == lastPair)
-                    y = lastHalf ? _mm256_extractf128_pd(y1[j], 1) : _mm256_castpd256_pd128(y1[j]);
-            _mm_store_sd(reinterpret_cast<double*>(buf + 2 * out), _mm_castps_pd(_mm_cvtpd_ps(y)));
-        }
-    }
-    for (int j = 0; j < P; ++j) {
-        alignas(32) double st[4][4];
-        _mm256_store_pd(st[0], x1[j]), _mm256_store_pd(st[1], x2[j]);
-        _mm256_store_pd(st[2], y1[j]), _mm256_store_pd(st[3], y2[j]);
-        for (int h = 0; h < 2 && 2 * j + h < n; ++h)
-            for (int ch = 0; ch < 2; ++ch) {
-                PeakEq::State& s = bands[2 * j + h]->St(ch);
-                const int l = 2 * h + ch;
-                s.x1 = st[0][l], s.x2 = st[1][l], s.y1 = st[2][l], s.y2 = st[3][l];
-                for (double* v : {&s.y1, &s.y2})  // no denormals in the feedback path
-                    if (std::fabs(*v) < 1e-25)
-                        *v = 0;
-            }
-    }
-}
-
-#define TAVIX_CASCADE_SWITCH                                   \
-    switch ((n + 1) / 2) {                                     \
-    case 1: return CascadeBody<1>(bands, n, buf, frames);      \
-    case 2: return CascadeBody<2>(bands, n, buf, frames);      \
-    case 3: return CascadeBody<3>(bands, n, buf, frames);      \
-    case 4: return CascadeBody<4>(bands, n, buf, frames);      \
-    case 5: return CascadeBody<5>(bands, n, buf, frames);      \
-    case 6: return CascadeBody<6>(bands, n, buf, frames);      \
-    case 7: return CascadeBody<7>(bands, n, buf, frames);      \
-    default: return CascadeBody<8>(bands, n, buf, frames);     \
-    }
-
-// up to 16 bands
-__attribute__((target("avx2,fma"))) void CascadeAvx(PeakEq* const* bands, int n, float* buf, int frames)
-{
-    TAVIX_CASCADE_SWITCH
-}
-// the same with twice the registers: the state of every band fits
-__attribute__((target("avx2,fma,avx512f,avx512vl"))) void CascadeAvx512(PeakEq* const* bands, int n, float* buf, int frames)
-{
-    TAVIX_CASCADE_SWITCH
-}
-#undef TAVIX_CASCADE_SWITCH
-
 bool HaveAvx()
 {
     static const bool have = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
@@ -341,8 +229,27 @@ void Cascade(PeakEq* const* bands, int n, float* buf, int frames, int rate)
     const int level = g_eqLevel.load(std::memory_order_relaxed);
     if (HaveAvx() && level >= 1) {
         const bool wide = HaveAvx512() && level >= 2;
-        for (int i = 0; i < n; i += 16)
-            (wide ? CascadeAvx512 : CascadeAvx)(bands + i, std::min(n - i, 16), buf, frames);
+        for (int i = 0; i < n; i += 16) {
+            eq::Band run[16];
+            const int m = std::min(n - i, 16);
+            for (int k = 0; k < m; ++k) {
+                const Coefs& c = bands[i + k]->Cur();
+                run[k] = {c.b0, c.b1, c.b2, c.a1, c.a2, {}, {}, {}, {}};
+                for (int ch = 0; ch < 2; ++ch) {
+                    const PeakEq::State& st = bands[i + k]->St(ch);
+                    run[k].x1[ch] = st.x1, run[k].x2[ch] = st.x2, run[k].y1[ch] = st.y1, run[k].y2[ch] = st.y2;
+                }
+            }
+            (wide ? eq::CascadeAvx512 : eq::CascadeAvx2)(run, m, buf, frames);
+            for (int k = 0; k < m; ++k)
+                for (int ch = 0; ch < 2; ++ch) {
+                    PeakEq::State& st = bands[i + k]->St(ch);
+                    st.x1 = run[k].x1[ch], st.x2 = run[k].x2[ch], st.y1 = run[k].y1[ch], st.y2 = run[k].y2[ch];
+                    for (double* v : {&st.y1, &st.y2})  // no denormals in the feedback path
+                        if (std::fabs(*v) < 1e-25)
+                            *v = 0;
+                }
+        }
         return;
     }
     int i = 0;
