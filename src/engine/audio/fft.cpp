@@ -1,4 +1,8 @@
 // FFT magnitudes for data reads (FFTW single precision).
+// The 1024 real samples go in as 512 complex ones (even samples real, odd ones imaginary) through a
+// 512-point complex transform, and the two halves are taken apart afterwards: FFTW's complex
+// codelets are a quarter of the work of its real-input plan here and much less code to bring into
+// the cache, which is what a read 30 times a second mostly pays for.
 #include "engine/audio/internal.h"
 
 #include <fftw3.h>
@@ -9,18 +13,23 @@
 
 namespace audio::detail {
 namespace {
-constexpr int N = 1024;
+constexpr int N = 1024, H = N / 2;
 
 struct Plan {
     float window[N];
+    float twr[H], twi[H];  // e^(-2 pi i k / N)
     fftwf_plan plan = nullptr;
     Plan()
     {
         for (int i = 0; i < N; ++i)
             window[i] = float(0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * i / N));
-        float* in = fftwf_alloc_real(N);
-        fftwf_complex* out = fftwf_alloc_complex(N / 2 + 1);
-        plan = fftwf_plan_dft_r2c_1d(N, in, out, FFTW_ESTIMATE);
+        for (int k = 0; k < H; ++k) {
+            twr[k] = float(std::cos(2.0 * std::numbers::pi * k / N));
+            twi[k] = float(-std::sin(2.0 * std::numbers::pi * k / N));
+        }
+        fftwf_complex* in = fftwf_alloc_complex(H);
+        fftwf_complex* out = fftwf_alloc_complex(H);
+        plan = fftwf_plan_dft_1d(H, in, out, FFTW_FORWARD, FFTW_ESTIMATE);
         fftwf_free(in);
         fftwf_free(out);
     }
@@ -32,32 +41,57 @@ const Plan& plan()
 }
 
 struct Buffers {
-    float* in = fftwf_alloc_real(N);
-    fftwf_complex* out = fftwf_alloc_complex(N / 2 + 1);
+    fftwf_complex* in = fftwf_alloc_complex(H);
+    fftwf_complex* out = fftwf_alloc_complex(H);
     ~Buffers()
     {
         fftwf_free(in);
         fftwf_free(out);
     }
 };
+
+// [re0 im0 re1 im1] [re2 im2 re3 im3] -> re, im of four bins
+inline void Split(__m128 lo, __m128 hi, __m128& re, __m128& im)
+{
+    re = _mm_shuffle_ps(lo, hi, _MM_SHUFFLE(2, 0, 2, 0));
+    im = _mm_shuffle_ps(lo, hi, _MM_SHUFFLE(3, 1, 3, 1));
+}
 }  // namespace
 
 void Fft1024(const float* mono, float* out512)
 {
     const Plan& p = plan();
     thread_local Buffers b;
+    float* z = &b.in[0][0];
     for (int i = 0; i < N; ++i)
-        b.in[i] = mono[i] * p.window[i];
-    fftwf_execute_dft_r2c(p.plan, b.in, b.out);
+        z[i] = mono[i] * p.window[i];
+    fftwf_execute_dft(p.plan, b.in, b.out);
     // a Hann window sums to N/2: a full-scale sine then peaks at 1.0 in its bin
     constexpr float scale = 4.0f / N;
-    // four bins at a time
     const float* c = &b.out[0][0];
-    const __m128 sc = _mm_set1_ps(scale);
-    for (int k = 0; k < N / 2; k += 4) {
-        const __m128 lo = _mm_loadu_ps(c + 2 * k), hi = _mm_loadu_ps(c + 2 * k + 4);
-        const __m128 re = _mm_shuffle_ps(lo, hi, _MM_SHUFFLE(2, 0, 2, 0)), im = _mm_shuffle_ps(lo, hi, _MM_SHUFFLE(3, 1, 3, 1));
-        _mm_storeu_ps(out512 + k, _mm_mul_ps(_mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(re, re), _mm_mul_ps(im, im))), sc));
+    // X[k] = E[k] + W^k O[k], with E = (Z[k] + conj Z[H-k]) / 2 the even samples' transform and
+    // O = (Z[k] - conj Z[H-k]) / 2i the odd ones'
+    out512[0] = std::fabs(c[0] + c[1]) * scale;
+    const __m128 half = _mm_set1_ps(0.5f), sc = _mm_set1_ps(scale);
+    int k = 1;
+    for (; k + 3 < H; k += 4) {
+        __m128 ar, ai, br, bi;
+        Split(_mm_loadu_ps(c + 2 * k), _mm_loadu_ps(c + 2 * k + 4), ar, ai);
+        Split(_mm_loadu_ps(c + 2 * (H - k - 3)), _mm_loadu_ps(c + 2 * (H - k - 3) + 4), br, bi);
+        br = _mm_shuffle_ps(br, br, _MM_SHUFFLE(0, 1, 2, 3));  // bins H-k .. H-k-3
+        bi = _mm_shuffle_ps(bi, bi, _MM_SHUFFLE(0, 1, 2, 3));
+        const __m128 er = _mm_mul_ps(_mm_add_ps(ar, br), half), ei = _mm_mul_ps(_mm_sub_ps(ai, bi), half);
+        const __m128 orr = _mm_mul_ps(_mm_add_ps(ai, bi), half), oi = _mm_mul_ps(_mm_sub_ps(br, ar), half);
+        const __m128 wr = _mm_loadu_ps(p.twr + k), wi = _mm_loadu_ps(p.twi + k);
+        const __m128 xr = _mm_add_ps(er, _mm_sub_ps(_mm_mul_ps(wr, orr), _mm_mul_ps(wi, oi)));
+        const __m128 xi = _mm_add_ps(ei, _mm_add_ps(_mm_mul_ps(wr, oi), _mm_mul_ps(wi, orr)));
+        _mm_storeu_ps(out512 + k, _mm_mul_ps(_mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(xr, xr), _mm_mul_ps(xi, xi))), sc));
+    }
+    for (; k < H; ++k) {
+        const float ar = c[2 * k], ai = c[2 * k + 1], br = c[2 * (H - k)], bi = c[2 * (H - k) + 1];
+        const float er = (ar + br) * 0.5f, ei = (ai - bi) * 0.5f, orr = (ai + bi) * 0.5f, oi = (br - ar) * 0.5f;
+        const float xr = er + p.twr[k] * orr - p.twi[k] * oi, xi = ei + p.twr[k] * oi + p.twi[k] * orr;
+        out512[k] = std::sqrt(xr * xr + xi * xi) * scale;
     }
 }
 

@@ -124,6 +124,36 @@ TEST_F(Decode, FormatsKeepLengthAndPitch)
     }
 }
 
+// The spectrum of a read is the magnitude of a direct transform of the Hann-windowed mono block,
+// scaled so that a full-scale sine gives 1, in every bin (noise and two tones fill all of them).
+TEST_F(Decode, FftMatchesADirectTransform)
+{
+    const std::string noise = Sox(dir, "noise.wav", {"0.1", "whitenoise", "sine", "3000", "sine", "172.27", "vol", "0.4"});
+    const HSTREAM raw = StreamCreateFile(false, noise.c_str(), 0, 0, STREAM_DECODE | SAMPLE_FLOAT);
+    ASSERT_TRUE(raw);
+    float frames[2048];
+    ASSERT_EQ(ChannelGetData(raw, frames, sizeof frames | DATA_FLOAT), DWORD(sizeof frames));
+    ChannelFree(raw);
+    const HSTREAM h = StreamCreateFile(false, noise.c_str(), 0, 0, STREAM_DECODE | SAMPLE_FLOAT);
+    float mags[512];
+    ASSERT_EQ(ChannelGetData(h, mags, DATA_FFT1024), 2048u * 4);
+    ChannelFree(h);
+    double worst = 0, top = 0;
+    for (int k = 0; k < 512; ++k) {
+        double re = 0, im = 0;
+        for (int n = 0; n < 1024; ++n) {
+            const double w = 0.5 - 0.5 * std::cos(2 * M_PI * n / 1024);
+            const double x = w * (double(frames[2 * n]) + frames[2 * n + 1]) / 2;
+            re += x * std::cos(2 * M_PI * k * n / 1024);
+            im -= x * std::sin(2 * M_PI * k * n / 1024);
+        }
+        const double want = std::hypot(re, im) * 4 / 1024;
+        top = std::max(top, want);
+        worst = std::max(worst, std::fabs(want - mags[k]));
+    }
+    EXPECT_LT(worst, 1e-4 * top);
+}
+
 // Samples that carry their own index: a seek lands on exactly the frame asked for.
 TEST_F(Decode, SeekIsSampleExact)
 {
