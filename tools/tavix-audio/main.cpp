@@ -5,10 +5,9 @@
 //        [--script "T:pause,T:resume,T:seek=S,T:volume=V,T:eq=DB"] [--exclusive] [--timeout MS] [--playlist 0|1]
 #include "engine/audio/audio.h"
 #include "engine/audio/internal.h"
-#include "platform/address.h"
 
-#include <QString>
-
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -51,10 +50,21 @@ bool IsModule(const std::string& path)
     return false;
 }
 
+// A scheme and "://", as the player tells addresses from files. The tool leaves Qt out so that
+// its start-up measures the audio engine's own.
+bool IsAddress(const std::string& loc)
+{
+    const size_t colon = loc.find("://");
+    if (colon == std::string::npos || colon == 0 || !std::isalpha(static_cast<unsigned char>(loc[0])))
+        return false;
+    return std::all_of(loc.begin() + 1, loc.begin() + long(colon),
+                       [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '.' || c == '-'; });
+}
+
 // Opens as the player does: addresses, tracker modules, then every other file.
 DWORD Open(const std::string& loc, DWORD flags)
 {
-    if (platform::IsAddress(QString::fromUtf8(loc.c_str())))
+    if (IsAddress(loc))
         return StreamCreateURL(loc.c_str(), 0, flags | UNICODE, nullptr, nullptr);
     if (IsModule(loc))
         return MusicLoad(false, loc.c_str(), 0, 0, flags | UNICODE | MUSIC_POSRESET | MUSIC_RAMPS, 0);

@@ -2,6 +2,7 @@
 // player's procedure (which reads its mixer) and spreads them over one port per channel.
 #include "engine/audio/internal.h"
 
+#include <dlfcn.h>
 #include <jack/jack.h>
 
 #include <cmath>
@@ -11,6 +12,36 @@
 namespace audio {
 namespace detail {
 namespace {
+
+// libjack is opened with the first JACK client, not with every start of the player.
+#define TAVIX_JACK_CALLS(X)                                                                                          \
+    X(jack_activate) X(jack_client_close) X(jack_client_open) X(jack_connect) X(jack_deactivate) X(jack_free)          \
+    X(jack_get_buffer_size) X(jack_get_ports) X(jack_get_sample_rate) X(jack_port_get_buffer)                          \
+    X(jack_port_get_latency_range) X(jack_port_name) X(jack_port_register) X(jack_port_unregister)                     \
+    X(jack_set_process_callback) X(jack_set_xrun_callback)
+
+struct JackLib {
+#define X(name) decltype(&::name) name;
+    TAVIX_JACK_CALLS(X)
+#undef X
+};
+
+// Null when the library or one of its calls is missing; loaded once, never unloaded.
+const JackLib* LoadJackLib()
+{
+    static const JackLib* const loaded = []() -> const JackLib* {
+        void* lib = dlopen("libjack.so.0", RTLD_NOW | RTLD_LOCAL);
+        if (!lib)
+            return nullptr;
+        static JackLib l;
+        bool ok = true;
+#define X(name) ok = ok && (l.name = reinterpret_cast<decltype(&::name)>(dlsym(lib, #name)));
+        TAVIX_JACK_CALLS(X)
+#undef X
+        return ok ? &l : nullptr;
+    }();
+    return loaded;
+}
 
 constexpr int kMaxFrames = 8192;
 
@@ -49,13 +80,13 @@ int Process(jack_nframes_t nframes, void*)
     const int ports = j.livePorts.load(std::memory_order_acquire);
     float* out[kMaxChans];
     for (int p = 0; p < ports; ++p)
-        out[p] = static_cast<float*>(jack_port_get_buffer(j.portTable[p], nframes));
+        out[p] = static_cast<float*>(LoadJackLib()->jack_port_get_buffer(j.portTable[p], nframes));
     int got = 0;
     if (j.running.load(std::memory_order_acquire) && !j.paused.load(std::memory_order_acquire) && j.proc
         && int(nframes) <= kMaxFrames && ports > 0) {
         jack_latency_range_t range{0, 0};
-        jack_port_get_latency_range(j.portTable[0], JackPlaybackLatency, &range);
-        t_pullLatency = double(range.max + nframes) / jack_get_sample_rate(j.client);
+        LoadJackLib()->jack_port_get_latency_range(j.portTable[0], JackPlaybackLatency, &range);
+        t_pullLatency = double(range.max + nframes) / LoadJackLib()->jack_get_sample_rate(j.client);
         const DWORD bytes = j.proc(0, 0, j.inter.get(), DWORD(nframes) * ports * 4, j.user);
         got = bytes == DWORD(-1) ? 0 : int(std::min<DWORD>(bytes / (4 * ports), nframes));
         for (int f = 0; f < got; ++f)
@@ -75,8 +106,10 @@ int Xrun(void*)
 
 jack_client_t* OpenClient(const char* name)
 {
+    if (!LoadJackLib())
+        return nullptr;
     jack_status_t status;
-    return jack_client_open(name, JackNoStartServer, &status);
+    return LoadJackLib()->jack_client_open(name, JackNoStartServer, &status);
 }
 
 }  // namespace
@@ -102,7 +135,7 @@ BOOL JackGetDeviceInfo(DWORD device, JackDeviceInfo* info)
             // program's end wait for it.
             static const bool joinAtExit = std::atexit([] { JoinProbeCloser(); }) == 0;
             (void)joinAtExit;
-            jack().probeCloser = std::thread([probe] { jack_client_close(probe); });
+            jack().probeCloser = std::thread([probe] { LoadJackLib()->jack_client_close(probe); });
         }
     }
     info->name = "JACK";
@@ -122,13 +155,13 @@ BOOL JackInit(int device, DWORD)
     j.client = OpenClient("Tavix");
     if (!j.client)
         return Fail(ERROR_DEVICE);
-    jack_set_process_callback(j.client, Process, nullptr);
-    jack_set_xrun_callback(j.client, Xrun, nullptr);
+    LoadJackLib()->jack_set_process_callback(j.client, Process, nullptr);
+    LoadJackLib()->jack_set_xrun_callback(j.client, Xrun, nullptr);
     j.proc = nullptr;
     j.chans = 1;
     j.paused = false;
-    if (jack_activate(j.client) != 0) {
-        jack_client_close(j.client);
+    if (LoadJackLib()->jack_activate(j.client) != 0) {
+        LoadJackLib()->jack_client_close(j.client);
         j.client = nullptr;
         return Fail(ERROR_DEVICE);
     }
@@ -144,10 +177,10 @@ BOOL JackStop()
     j.running.store(false);
     const int n = j.livePorts.exchange(0);
     // the ports go only after the process callback has let go of them
-    jack_deactivate(j.client);
+    LoadJackLib()->jack_deactivate(j.client);
     for (int p = 0; p < n; ++p)
-        jack_port_unregister(j.client, j.portTable[p]);
-    jack_activate(j.client);
+        LoadJackLib()->jack_port_unregister(j.client, j.portTable[p]);
+    LoadJackLib()->jack_activate(j.client);
     return Ok();
 }
 
@@ -161,8 +194,8 @@ BOOL JackFree()
     }
     JackStop();
     std::lock_guard<std::mutex> g(j.lock);
-    jack_deactivate(j.client);
-    jack_client_close(j.client);
+    LoadJackLib()->jack_deactivate(j.client);
+    LoadJackLib()->jack_client_close(j.client);
     j.client = nullptr;
     j.proc = nullptr;
     return Ok();
@@ -179,13 +212,13 @@ BOOL JackGetInfo(JackInfo* info)
     *info = JackInfo{};
     std::strncpy(info->name, "JACK", sizeof info->name - 1);
     info->version = 2;
-    const char** ports = jack_get_ports(j.client, nullptr, JACK_DEFAULT_AUDIO_TYPE, JackPortIsPhysical | JackPortIsInput);
+    const char** ports = LoadJackLib()->jack_get_ports(j.client, nullptr, JACK_DEFAULT_AUDIO_TYPE, JackPortIsPhysical | JackPortIsInput);
     DWORD n = 0;
     while (ports && ports[n])
         ++n;
-    jack_free(ports);
+    LoadJackLib()->jack_free(ports);
     info->outputs = std::min<DWORD>(std::max<DWORD>(n, 2), kMaxChans);
-    const DWORD size = jack_get_buffer_size(j.client);
+    const DWORD size = LoadJackLib()->jack_get_buffer_size(j.client);
     info->bufmin = info->bufmax = info->bufpref = size;
     info->bufgran = 0;
     return Ok();
@@ -199,7 +232,7 @@ BOOL JackSetRate(double rate)
     std::lock_guard<std::mutex> g(j.lock);
     if (!j.client)
         return Fail(ERROR_INIT);
-    return std::fabs(rate - jack_get_sample_rate(j.client)) < 0.5 ? Ok() : Fail(ERROR_FORMAT);
+    return std::fabs(rate - LoadJackLib()->jack_get_sample_rate(j.client)) < 0.5 ? Ok() : Fail(ERROR_FORMAT);
 }
 
 double JackGetRate()
@@ -209,7 +242,7 @@ double JackGetRate()
     if (!j.client)
         return Fail(ERROR_INIT), 0.0;
     Ok();
-    return jack_get_sample_rate(j.client);
+    return LoadJackLib()->jack_get_sample_rate(j.client);
 }
 
 BOOL JackChannelEnable(BOOL input, DWORD channel, JACKPROC proc, void* user)
@@ -260,23 +293,23 @@ BOOL JackStart(DWORD, DWORD)
     int n = 0;
     for (; n < j.chans; ++n) {
         const std::string name = "out_" + std::to_string(n + 1);
-        j.portTable[n] = jack_port_register(j.client, name.c_str(), JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
+        j.portTable[n] = LoadJackLib()->jack_port_register(j.client, name.c_str(), JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
         if (!j.portTable[n])
             break;
     }
     if (n < j.chans) {
         for (int p = 0; p < n; ++p)
-            jack_port_unregister(j.client, j.portTable[p]);
+            LoadJackLib()->jack_port_unregister(j.client, j.portTable[p]);
         return Fail(ERROR_START);
     }
     j.xruns.store(0);
     j.paused.store(false);
     j.livePorts.store(n, std::memory_order_release);
     j.running.store(true, std::memory_order_release);
-    const char** phys = jack_get_ports(j.client, nullptr, JACK_DEFAULT_AUDIO_TYPE, JackPortIsPhysical | JackPortIsInput);
+    const char** phys = LoadJackLib()->jack_get_ports(j.client, nullptr, JACK_DEFAULT_AUDIO_TYPE, JackPortIsPhysical | JackPortIsInput);
     for (int p = 0; phys && p < n && phys[p]; ++p)
-        jack_connect(j.client, jack_port_name(j.portTable[p]), phys[p]);
-    jack_free(phys);
+        LoadJackLib()->jack_connect(j.client, LoadJackLib()->jack_port_name(j.portTable[p]), phys[p]);
+    LoadJackLib()->jack_free(phys);
     return Ok();
 }
 
