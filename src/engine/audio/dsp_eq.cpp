@@ -1,6 +1,6 @@
 // The equaliser band: a peaking filter (centre in Hz, bandwidth in semitones, gain in dB).
-// New parameters cross by atomics; the output side moves its coefficients to them across one
-// block, so a slider moved while playing never clicks.
+// New parameters cross by atomics; the output side moves its coefficients to them across the
+// first 1024 frames it renders (or a shorter block), so a slider moved while playing never clicks.
 #include "engine/audio/internal.h"
 #include "engine/audio/eq_kernel.h"
 
@@ -283,11 +283,18 @@ int ProcessEqRun(Effect* const* fx, int count, float* buf, int frames, int chans
             live[n++] = run[i];
             steady = steady && run[i]->Steady();
         }
-    if (steady)
+    if (steady) {
         Cascade(live, n, buf, frames, rate);
-    else
+    } else {
+        // new parameters glide in over the first frames one band at a time; the rest of a long
+        // block (a refill of the whole output buffer) takes the joint pass again
+        constexpr int kGlide = 1024;
+        const int glide = chans == 2 ? std::min(frames, kGlide) : frames;
         for (int i = 0; i < n; ++i)
-            live[i]->Process(buf, frames, chans, rate);
+            live[i]->Process(buf, glide, chans, rate);
+        if (glide < frames)
+            Cascade(live, n, buf + size_t(glide) * 2, frames - glide, rate);
+    }
     return taken;
 }
 

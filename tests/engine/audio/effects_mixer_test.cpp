@@ -50,6 +50,34 @@ TEST_F(Effects, PeakingBandRaisesItsCentreOnly)
     EXPECT_NEAR(ThroughEq(k1, 1000, -12) - flat1k, -12.0, 0.3);
 }
 
+// A band moved while the sound goes on glides to its new setting over the next 1024 frames, however
+// long the block: no sample jumps further than the louder tone's own steps, and the new level is there
+// soon after.
+TEST_F(Effects, MovedBandGlidesWithoutAStep)
+{
+    const std::string k1 = Sox(dir, "1k.flac", {"1", "sine", "1000", "vol", "0.2"});
+    const HSTREAM h = StreamCreateFile(false, k1.c_str(), 0, 0, STREAM_DECODE | SAMPLE_FLOAT);
+    ASSERT_TRUE(h);
+    const HFX fx = ChannelSetFX(h, FX_DX8_PARAMEQ, 1);
+    PeakEqParams p{1000, 12, 0};
+    ASSERT_TRUE(FXSetParameters(fx, &p));
+    std::vector<float> before(2 * 8192), after(2 * 8192);
+    ASSERT_EQ(ChannelGetData(h, before.data(), DWORD(before.size() * 4) | DATA_FLOAT), DWORD(before.size() * 4));
+    p.fGain = 12;
+    ASSERT_TRUE(FXSetParameters(fx, &p));
+    ASSERT_EQ(ChannelGetData(h, after.data(), DWORD(after.size() * 4) | DATA_FLOAT), DWORD(after.size() * 4));
+    ChannelFree(h);
+    const double loud = 0.2 * std::pow(10.0, 12.0 / 20), stepOfLoud = loud * 2 * M_PI * 1000 / 44100;
+    double worst = std::fabs(after[0] - before[before.size() - 2]);
+    for (size_t i = 2; i < after.size(); i += 2)
+        worst = std::max(worst, double(std::fabs(after[i] - after[i - 2])));
+    EXPECT_LT(worst, stepOfLoud * 1.05);
+    double peak = 0;  // from a little after the glide's 1024 frames
+    for (size_t i = 2 * 1536; i < 2 * 4096; i += 2)
+        peak = std::max(peak, double(std::fabs(after[i])));
+    EXPECT_NEAR(20 * std::log10(peak / 0.2), 12.0, 0.3);
+}
+
 // Many shaping bands at once, read in blocks of uneven sizes, against a plain double-precision
 // chain of peaking filters run sample by sample: the bands share one pass over each block, so
 // their order, block edges, carried state and a flat band among them must all come out the same.
