@@ -1,11 +1,13 @@
 #!/usr/bin/env python3
 """A local test server for stream addresses (127.0.0.1 only): files, playlists, an ICY radio, a stall.
 
-usage: audio_http_server.py FOLDER PORTFILE   (writes the port it listens on into PORTFILE)
+usage: audio_http_server.py FOLDER PORTFILE [CERT.pem]   (writes the port it listens on into PORTFILE;
+       with a certificate and key in CERT.pem it speaks https)
 """
 import http.server
 import os
 import socketserver
+import ssl
 import sys
 import time
 
@@ -76,6 +78,10 @@ class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
 
 
 srv = Server(('127.0.0.1', 0), Handler)
+if len(sys.argv) > 3:
+    tls = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+    tls.load_cert_chain(sys.argv[3])
+    srv.socket = tls.wrap_socket(srv.socket, server_side=True)
 with open(portfile, 'w') as f:
     f.write(str(srv.server_address[1]))
 srv.serve_forever()

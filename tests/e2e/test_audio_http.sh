@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Stream addresses from a local test server: a file over http, playlists followed only to http(s)
-# entries, an ICY title, and a stalled server that fails the open within the time limit.
+# Stream addresses from a local test server: a file over http and https, playlists followed only to
+# http(s) entries, an ICY title, and a stalled server that fails the open within the time limit.
 source "$(dirname "$0")/audio_env.sh"
 
 sox -n -r 44100 -c 2 "$work/tone.wav" synth 4 sine 440 vol 0.5
@@ -15,6 +15,17 @@ play "$url/tone.mp3" >"$work/file.txt" 2>&1
 cat "$work/file.txt"
 check "an address plays" grep -q "cmd=mark ok=1 pos=0\.[5-9]\|cmd=mark ok=1 pos=1\." "$work/file.txt"
 check "a file at an address has its length" grep -q "opened length=4\.0" "$work/file.txt"
+
+# https: the TLS library is opened with the first secure address
+openssl req -x509 -newkey rsa:2048 -nodes -keyout "$work/tls.pem" -out "$work/cert.pem" -days 1 \
+  -subj /CN=127.0.0.1 >/dev/null 2>&1
+cat "$work/cert.pem" >>"$work/tls.pem"
+python3 "$here/audio_http_server.py" "$work" "$work/tlsport" "$work/tls.pem" &
+cleanup_jobs+=($!)
+for _ in $(seq 50); do [ -s "$work/tlsport" ] && break; sleep 0.1; done
+play "https://127.0.0.1:$(cat "$work/tlsport")/tone.mp3" >"$work/https.txt" 2>&1
+cat "$work/https.txt"
+check "an https address plays" grep -q "opened length=4\.0" "$work/https.txt"
 
 play "$url/list.pls" >"$work/pls.txt" 2>&1
 check "a .pls playlist is followed to its http entry" grep -q "opened length=4\.0" "$work/pls.txt"

@@ -14,6 +14,30 @@
 #include <string>
 #include <thread>
 #include <vector>
+#include <dlfcn.h>
+
+// A library opened at first use rather than with every start: declares struct Type, a table of the
+// calls CALLS names (an X-macro list), and const Type* Loader(), which opens soname once and is null
+// when it or one of the calls is missing. The library stays open.
+#define TAVIX_LAZY_FIELD(name) decltype(&::name) name;
+#define TAVIX_LAZY_RESOLVE(name) ok = ok && (t.name = reinterpret_cast<decltype(&::name)>(dlsym(lib, #name)));
+#define TAVIX_LAZY_LIBRARY(Type, Loader, soname, CALLS)                       \
+    struct Type {                                                             \
+        CALLS(TAVIX_LAZY_FIELD)                                               \
+    };                                                                        \
+    const Type* Loader()                                                      \
+    {                                                                         \
+        static const Type* const loaded = []() -> const Type* {               \
+            void* lib = dlopen(soname, RTLD_NOW | RTLD_LOCAL);                \
+            if (!lib)                                                         \
+                return nullptr;                                               \
+            static Type t;                                                    \
+            bool ok = true;                                                   \
+            CALLS(TAVIX_LAZY_RESOLVE)                                         \
+            return ok ? &t : nullptr;                                         \
+        }();                                                                  \
+        return loaded;                                                        \
+    }
 
 namespace audio::detail {
 

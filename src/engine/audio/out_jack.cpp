@@ -20,28 +20,7 @@ namespace {
     X(jack_port_get_latency_range) X(jack_port_name) X(jack_port_register) X(jack_port_unregister)                     \
     X(jack_set_process_callback) X(jack_set_xrun_callback)
 
-struct JackLib {
-#define X(name) decltype(&::name) name;
-    TAVIX_JACK_CALLS(X)
-#undef X
-};
-
-// Null when the library or one of its calls is missing; loaded once, never unloaded.
-const JackLib* LoadJackLib()
-{
-    static const JackLib* const loaded = []() -> const JackLib* {
-        void* lib = dlopen("libjack.so.0", RTLD_NOW | RTLD_LOCAL);
-        if (!lib)
-            return nullptr;
-        static JackLib l;
-        bool ok = true;
-#define X(name) ok = ok && (l.name = reinterpret_cast<decltype(&::name)>(dlsym(lib, #name)));
-        TAVIX_JACK_CALLS(X)
-#undef X
-        return ok ? &l : nullptr;
-    }();
-    return loaded;
-}
+TAVIX_LAZY_LIBRARY(JackLib, LoadJackLib, "libjack.so.0", TAVIX_JACK_CALLS)
 
 constexpr int kMaxFrames = 8192;
 

@@ -24,28 +24,7 @@ namespace {
     X(delete_fluid_player) X(fluid_player_add_mem) X(fluid_player_play) X(fluid_player_stop)          \
     X(fluid_player_seek)
 
-struct Fluid {
-#define X(name) decltype(&::name) name;
-    TAVIX_FLUID_CALLS(X)
-#undef X
-};
-
-// Null when the library or one of its calls is missing; loaded once, never unloaded.
-const Fluid* LoadFluid()
-{
-    static const Fluid* const loaded = []() -> const Fluid* {
-        void* lib = dlopen("libfluidsynth.so.3", RTLD_NOW | RTLD_LOCAL);
-        if (!lib)
-            return nullptr;
-        static Fluid f;
-        bool ok = true;
-#define X(name) ok = ok && (f.name = reinterpret_cast<decltype(&::name)>(dlsym(lib, #name)));
-        TAVIX_FLUID_CALLS(X)
-#undef X
-        return ok ? &f : nullptr;
-    }();
-    return loaded;
-}
+TAVIX_LAZY_LIBRARY(Fluid, LoadFluid, "libfluidsynth.so.3", TAVIX_FLUID_CALLS)
 
 std::mutex g_fontLock;
 std::map<HSOUNDFONT, std::string> g_fonts;

@@ -17,28 +17,7 @@ namespace {
     X(openmpt_error_func_ignore) X(openmpt_module_set_render_param) X(openmpt_module_get_duration_seconds) \
     X(openmpt_module_read_interleaved_float_stereo) X(openmpt_module_set_position_seconds)
 
-struct Mpt {
-#define X(name) decltype(&::name) name;
-    TAVIX_MPT_CALLS(X)
-#undef X
-};
-
-// Null when the library or one of its calls is missing; loaded once, never unloaded.
-const Mpt* LoadMpt()
-{
-    static const Mpt* const loaded = []() -> const Mpt* {
-        void* lib = dlopen("libopenmpt.so.0", RTLD_NOW | RTLD_LOCAL);
-        if (!lib)
-            return nullptr;
-        static Mpt m;
-        bool ok = true;
-#define X(name) ok = ok && (m.name = reinterpret_cast<decltype(&::name)>(dlsym(lib, #name)));
-        TAVIX_MPT_CALLS(X)
-#undef X
-        return ok ? &m : nullptr;
-    }();
-    return loaded;
-}
+TAVIX_LAZY_LIBRARY(Mpt, LoadMpt, "libopenmpt.so.0", TAVIX_MPT_CALLS)
 
 class MptSource : public Source {
 public:
