@@ -46,27 +46,32 @@ for f in ten.mp3 ten.flac; do
   read -r t _ < <(measure "$tool" decode "$work/$f" -o /dev/null)
   read -r floor _ < <(measure ffmpeg -v quiet -i "$work/$f" -f null -)
   printf '%-28s %10s %10s %8s\n' "$f (10 min)" "$t" "$floor" "$(python3 -c "print('%.2f' % ($t / $floor))")"
+  [ "$f" = ten.mp3 ] && mp3floor=$floor
 done
 
-play_cpu() {  # % of one core: over the whole run of 20 s, and over 20 s after the first 2 s (start-up left out)
+play_cpu() {  # % of one core: over the whole run of 20 s, and over 20 s after the first 2 s (start-up left out);
+              # the median of five runs each (the machine's own noise moves single runs by about 0.05)
   python3 - "$@" <<'PY'
-import os, resource, subprocess, sys, time
+import os, resource, statistics, subprocess, sys, time
 tick = os.sysconf("SC_CLK_TCK")
 def cpu(pid):
     f = open("/proc/%d/stat" % pid).read().rsplit(")", 1)[1].split()
     return (int(f[11]) + int(f[12])) / tick
-before = resource.getrusage(resource.RUSAGE_CHILDREN)
-p = subprocess.Popen(sys.argv[1:] + ["--seconds", "20"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-p.wait()
-after = resource.getrusage(resource.RUSAGE_CHILDREN)
-whole = (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)
-p = subprocess.Popen(sys.argv[1:] + ["--seconds", "23"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-time.sleep(2)
-a = cpu(p.pid)
-time.sleep(20)
-b = cpu(p.pid)
-p.wait()
-print("%5.2f  (steady %5.2f)" % (whole / 20 * 100, (b - a) / 20 * 100))
+wholes, steadies = [], []
+for _ in range(5):
+    before = resource.getrusage(resource.RUSAGE_CHILDREN)
+    p = subprocess.Popen(sys.argv[1:] + ["--seconds", "20"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    p.wait()
+    after = resource.getrusage(resource.RUSAGE_CHILDREN)
+    wholes.append(((after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)) / 20 * 100)
+    p = subprocess.Popen(sys.argv[1:] + ["--seconds", "23"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    time.sleep(2)
+    a = cpu(p.pid)
+    time.sleep(20)
+    b = cpu(p.pid)
+    p.wait()
+    steadies.append((b - a) / 20 * 100)
+print("%5.2f  (runs %.2f-%.2f; steady %.2f)" % (statistics.median(wholes), min(wholes), max(wholes), statistics.median(steadies)))
 PY
 }
 echo
@@ -74,7 +79,8 @@ echo "playing 20 s of the MP3 on PulseAudio (% of one core):"
 echo "  plain:                         $(play_cpu "$tool" play "$work/ten.mp3")"
 echo "  equaliser + 30 FFT reads/s:    $(play_cpu "$tool" play "$work/ten.mp3" --eq --fft-rate 30)"
 read -r floor _ < <(measure ffmpeg -v quiet -t 20 -i "$work/ten.mp3" -f null -)
-echo "  decoding floor (ffmpeg, 20 s): $(python3 -c "print('%.2f' % ($floor / 20.0 * 100))")"
+echo "  ffmpeg -t 20, whole program:   $(python3 -c "print('%.2f' % ($floor / 20.0 * 100))")"
+echo "  decoding floor (20 s of the 10-minute ffmpeg run): $(python3 -c "print('%.2f' % ($mp3floor / 30.0 / 20.0 * 100))")"
 read -r startup _ < <(measure "$tool" formats)
 echo "  tavix-audio start-up alone:    $(python3 -c "print('%.2f' % ($startup / 20.0 * 100))")"
 
