@@ -259,14 +259,14 @@ void ArrangeLayout(Layout& g)
     const int S = g.SystemScrollBarWidth, SB = g.ScrollBarWidth;
     g.pnList.setWidth(RoundEven(g.MListPanel.width() / 3.0));
     g.ListView1 = QRect(0, 0, S + g.pnList.width(), g.pnList.height());
-    {
-        const int w = g.pnList.width();
-        const int maxW = S < SB - 4 ? S + w - SB + 4 : w;
-        const int minW = w - SB + 4;
-        const int visibleRows = (g.ListView1.height() - 2) / g.RowHeight;
-        g.playlistScrollMarks = g.PlaylistCount > visibleRows;
-        g.ListView1Column = g.playlistScrollMarks ? minW : maxW;
-    }
+    // a list's text column: narrower by the scroll bar (less pad) when its rows do not all fit
+    auto column = [&](int panelWidth, int viewHeight, int rows, int pad, bool* scrollMarks) {
+        *scrollMarks = rows > (viewHeight - 2) / g.RowHeight;
+        if (*scrollMarks)
+            return panelWidth - SB + pad;
+        return S < SB - pad ? S + panelWidth - SB + pad : panelWidth;
+    };
+    g.ListView1Column = column(g.pnList.width(), g.ListView1.height(), g.PlaylistCount, 4, &g.playlistScrollMarks);
     if (g.pnListVisible) {
         g.pnRect.setWidth(g.MListPanel.width() - g.pnList.width());
         g.pnRect.moveLeft(g.pnList.width());
@@ -275,14 +275,7 @@ void ArrangeLayout(Layout& g)
         g.pnRect.moveLeft(0);
     }
     g.MList = QRect(0, 0, S + g.pnRect.width(), g.pnRect.height());
-    {
-        const int w = g.pnRect.width();
-        const int maxW = S < SB - 5 ? S + w - SB + 5 : w;
-        const int minW = w - SB + 5;
-        const int visibleRows = (g.MList.height() - 2) / g.RowHeight;
-        g.trackScrollMarks = g.TrackCount > visibleRows;
-        g.MListTitleColumn = g.trackScrollMarks ? minW : maxW;
-    }
+    g.MListTitleColumn = column(g.pnRect.width(), g.MList.height(), g.TrackCount, 5, &g.trackScrollMarks);
 
     // 11. the program name in an empty list area
     g.lbAbout.moveLeft((H + g.MListPanel.width() - g.lbAbout.width()) / 2 - g.MListPanel.left());

@@ -1,11 +1,7 @@
 // The painted window's input: presses and releases on the painted labels reach their handlers, the
 // rename editors are real edit boxes drawn by the painter, and the lyric panel's line change is stepped
 // by a timer.
-#include "engine/audio/audio.h"
-#include "engine/form/vst_form.h"
-#include "platform/message.h"
-#include "settings/form/options_form.h"
-#include "shell/form/main_form.h"
+#include "forms/started_form.h"
 #include "support/test_support.h"
 
 #include <QCoreApplication>
@@ -18,25 +14,11 @@
 namespace {
 
 // A started window on the no-sound output with three rows of short tones (a 3-second first one).
-struct Window {
+struct Window : StartedForm {
     testsupport::TempDir dir;
-    TMainForm main;
-    TForm1 options;
-    TvstForm vst;
-    platform::MessageHandler oldHandler;
 
     Window()
     {
-        main.Form1 = &options;
-        main.vstForm = &vst;
-        oldHandler = platform::SetMessageHandler([](const QString&, const QString&, int) { return platform::IDOK; });
-        main.FormCreate();
-        main.FormShow();
-        main.OutputTypes.clear();
-        main.OutputDevices.clear();
-        options.cmbDevice.setItems({});
-        main.cmbDeviceSelect();
-        main.UiReady = true;
         options.cbDblClick.setChecked(false);
         for (MenuItem* m : {&main.pmRandom, &main.pmRepeat, &main.pmTrackPlay, &main.pmSwitch})
             m->setChecked(false);
@@ -48,15 +30,6 @@ struct Window {
             r->SubItems = QStringList{f, {}, {}, {}, {}, {}, {}};
         }
         main.NextIndex = 0;
-    }
-    ~Window()
-    {
-        if (main.StreamOpen) {
-            main.StreamOpen = false;
-            main.StopStream();
-        }
-        audio::Free();
-        platform::SetMessageHandler(oldHandler);
     }
     void send(QEvent::Type type, QPoint p, Qt::MouseButton button, Qt::MouseButtons held)
     {

@@ -1,10 +1,6 @@
 // Playback control on the no-sound output: the handlers and the state they leave, the end of a
 // track and of the list, the queue, re-opening while paused, seek and volume, the command timer.
-#include "engine/audio/audio.h"
-#include "engine/form/vst_form.h"
-#include "platform/message.h"
-#include "settings/form/options_form.h"
-#include "shell/form/main_form.h"
+#include "forms/started_form.h"
 #include "support/test_support.h"
 
 #include <QApplication>
@@ -37,32 +33,13 @@ Tones& tones()
     return t;
 }
 
-struct Player {
-    TMainForm main;
-    TForm1 options;
-    TvstForm vst;
+struct Player : StartedForm {
     std::vector<QString> log;
-    QStringList messages;
-    platform::MessageHandler oldHandler;
     float systemVolume = 0.5f;
     int muteToggles = 0;
 
     Player()
     {
-        main.Form1 = &options;
-        main.vstForm = &vst;
-        oldHandler = platform::SetMessageHandler([this](const QString& text, const QString& caption, int) {
-            messages << caption + QStringLiteral(": ") + text;
-            return platform::IDOK;
-        });
-        main.FormCreate();
-        main.FormShow();
-        // whatever sound servers the machine has, these tests use the no-sound output
-        main.OutputTypes.clear();
-        main.OutputDevices.clear();
-        options.cmbDevice.setItems({});
-        main.cmbDeviceSelect();
-        main.UiReady = true;
         // design values, whatever a settings file left behind
         main.LocalVolume = 1.0f;
         options.cbLocalVol.setChecked(false);
@@ -78,16 +55,7 @@ struct Player {
         main.SystemVolume.toggleMute = [this] { ++muteToggles; return true; };
         main.StepLog = &log;
     }
-    ~Player()
-    {
-        main.StepLog = nullptr;
-        if (main.StreamOpen) {
-            main.StreamOpen = false;
-            main.StopStream();
-        }
-        audio::Free();
-        platform::SetMessageHandler(oldHandler);
-    }
+    ~Player() { main.StepLog = nullptr; }
     void rows(const QStringList& paths)
     {
         for (const QString& p : paths) {

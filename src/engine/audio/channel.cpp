@@ -539,13 +539,25 @@ QWORD StreamGetFilePosition(HSTREAM handle, DWORD mode)
     return QWORD(v);
 }
 
-BOOL ChannelPlay(DWORD handle, BOOL restart)
+namespace {
+// A channel that plays through an output (a decoding one cannot be played, paused or stopped);
+// null with the error set otherwise.
+ChanPtr LookupPlayable(DWORD handle)
 {
     ChanPtr c = Lookup(handle);
+    if (c && c->Decode()) {
+        Fail(ERROR_DECODE);
+        return nullptr;
+    }
+    return c;
+}
+}  // namespace
+
+BOOL ChannelPlay(DWORD handle, BOOL restart)
+{
+    ChanPtr c = LookupPlayable(handle);
     if (!c)
         return 0;
-    if (c->Decode())
-        return Fail(ERROR_DECODE);
     if (restart && c->kind != Kind::Push && c->kind != Kind::Callback && c->kind != Kind::Mixer)
         if (!ChannelSetPosition(handle, 0, POS_BYTE))
             return 0;
@@ -565,11 +577,9 @@ BOOL ChannelPlay(DWORD handle, BOOL restart)
 
 BOOL ChannelPause(DWORD handle)
 {
-    ChanPtr c = Lookup(handle);
+    ChanPtr c = LookupPlayable(handle);
     if (!c)
         return 0;
-    if (c->Decode())
-        return Fail(ERROR_DECODE);
     std::lock_guard<std::mutex> g(c->ctl);
     if (c->state.load() != ACTIVE_PLAYING)
         return Fail(c->state.load() == ACTIVE_PAUSED ? ERROR_ALREADY : ERROR_NOPLAY);
@@ -580,11 +590,9 @@ BOOL ChannelPause(DWORD handle)
 
 BOOL ChannelStop(DWORD handle)
 {
-    ChanPtr c = Lookup(handle);
+    ChanPtr c = LookupPlayable(handle);
     if (!c)
         return 0;
-    if (c->Decode())
-        return Fail(ERROR_DECODE);
     std::lock_guard<std::mutex> g(c->ctl);
     c->sink->Pause();
     c->state.store(ACTIVE_STOPPED);

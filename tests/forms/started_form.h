@@ -1,0 +1,45 @@
+// A started main window on the no-sound output, whatever sound servers the machine has, with the
+// messages it would show collected instead; stopped and the audio library freed at the end.
+#pragma once
+
+#include "engine/audio/audio.h"
+#include "engine/form/vst_form.h"
+#include "platform/message.h"
+#include "settings/form/options_form.h"
+#include "shell/form/main_form.h"
+
+#include <QStringList>
+
+struct StartedForm {
+    TMainForm main;
+    TForm1 options;
+    TvstForm vst;
+    QStringList messages;
+    platform::MessageHandler oldHandler;
+
+    StartedForm()
+    {
+        main.Form1 = &options;
+        main.vstForm = &vst;
+        oldHandler = platform::SetMessageHandler([this](const QString& text, const QString& caption, int) {
+            messages << caption + QStringLiteral(": ") + text;
+            return platform::IDOK;
+        });
+        main.FormCreate();
+        main.FormShow();
+        main.OutputTypes.clear();
+        main.OutputDevices.clear();
+        options.cmbDevice.setItems({});
+        main.cmbDeviceSelect();
+        main.UiReady = true;
+    }
+    ~StartedForm()
+    {
+        if (main.StreamOpen) {
+            main.StreamOpen = false;
+            main.StopStream();
+        }
+        audio::Free();
+        platform::SetMessageHandler(oldHandler);
+    }
+};
