@@ -45,7 +45,9 @@ pactl set-default-sink tavix_null >/dev/null 2>&1 || echo "test-env: PulseAudio 
 
 # JACK dummy server (the ASIO role)
 export JACK_NO_AUDIO_RESERVATION=1
-jackd --no-realtime -d dummy -r 48000 -p 1024 >"$TAVIX_ENV_ROOT/jack.log" 2>&1 &
+# A server name of its own, so that test sessions running side by side never share a JACK server.
+export JACK_DEFAULT_SERVER=tavix-test-$$
+jackd --no-realtime -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 1024 >"$TAVIX_ENV_ROOT/jack.log" 2>&1 &
 TAVIX_ENV_PIDS+=($!)
 for _ in $(seq 50); do jack_lsp >/dev/null 2>&1 && break; sleep 0.1; done
 
