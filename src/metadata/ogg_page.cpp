@@ -2,6 +2,7 @@
 
 #include <QtEndian>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -83,12 +84,21 @@ bool ReadOggPackets(QFile& file, qint64 pos, int count, OggPackets& out)
             continue;
         }
         out.pages.push_back(page);
-        qint64 at = 0;
+        // Each run of lacing values up to a packet's end is appended at once; the buffer grows by
+        // doubling, so a packet over many pages is not copied again for each of them.
+        qint64 at = 0, run = 0;
         for (int k = 0; k < page.segments && int(out.packets.size()) < count; ++k) {
-            current.append(body.constData() + at, page.lacing[k]);
-            at += page.lacing[k];
-            out.pageEndsWithPacket = page.lacing[k] < 255 && k == page.segments - 1;
-            if (page.lacing[k] < 255) {
+            run += page.lacing[k];
+            const bool ends = page.lacing[k] < 255;
+            if (ends || k == page.segments - 1) {
+                if (current.capacity() < current.size() + run)
+                    current.reserve(std::max<qint64>(2 * current.capacity(), current.size() + run));
+                current.append(body.constData() + at, run);
+                at += run;
+                run = 0;
+            }
+            out.pageEndsWithPacket = ends && k == page.segments - 1;
+            if (ends) {
                 out.packets.push_back(std::move(current));
                 current = QByteArray();
             }
