@@ -18,6 +18,9 @@ struct AtomHeader {
     QByteArray id;
 };
 
+// LoadFromFile's results.
+constexpr int kItemsRead = 0, kNoItemList = 1, kCannotOpen = 4, kWalkFailed = 5, kNotMp4 = 9;
+
 constexpr quint32 kLargeSize = 1;  // the size field's mark for a 64-bit size behind the identifier
 constexpr qint64 kHeaderSize = 8;
 constexpr qint64 kLargeHeaderSize = 16;
@@ -120,23 +123,22 @@ int TMP4Tag::LoadFromFile(const QString& path)
     SourceFile = path;
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
-        return 4;
-    int result = 1;
+        return kCannotOpen;
     AtomHeader h;
     if (!ReadHeader(f, h) || h.id != "ftyp")
-        return 9;
+        return kNotMp4;
     if (!f.seek(h.start + h.size))
-        return 5;
+        return kWalkFailed;
     AtomHeader moov, udta, meta, ilst;
     if (!FindAtom(f, "moov", moov) || !FindAtom(f, "udta", udta) || !FindAtom(f, "meta", meta))
-        return result;
+        return kNoItemList;
     const QByteArray versionFlags = f.read(4);
     if (versionFlags.size() != 4)
-        return 5;
+        return kWalkFailed;
     MetaVersion = quint8(versionFlags[0]);
     MetaFlags = versionFlags.mid(1);
     if (!FindAtom(f, "ilst", ilst))
-        return result;
+        return kNoItemList;
     const qint64 end = ilst.start + ilst.size;
     while (f.pos() < end && f.pos() < f.size()) {
         auto atom = std::make_unique<TMP4Atom>();
@@ -149,7 +151,7 @@ int TMP4Tag::LoadFromFile(const QString& path)
             break;
     }
     Loaded = true;
-    return 0;
+    return kItemsRead;
 }
 
 bool SameAtomID(const QByteArray& id, const QString& text)

@@ -19,7 +19,7 @@ namespace metadata {
 
 namespace {
 
-// The comment names the reader knows, in the writer's order.
+// The comment names the reader knows.
 enum Known { kTitle, kArtist, kAlbum, kTrackNumber, kDate, kGenre, kComment, kPerformer, kDescription,
              kComposer, kLyrics, kUrl, kCopyright, kKnownCount };
 const char* const kNames[kKnownCount] = {"TITLE", "ARTIST", "ALBUM", "TRACKNUMBER", "DATE", "GENRE", "COMMENT",
