@@ -17,6 +17,7 @@ struct Page {
     qint64 pos = 0, end = 0;
     QByteArray lacing;
     bool crcOk = false;
+    quint32 sequence = 0;
 };
 
 std::vector<Page> Pages(const QByteArray& file, qint64 from = 0)
@@ -35,6 +36,7 @@ std::vector<Page> Pages(const QByteArray& file, qint64 from = 0)
         const quint32 stored = qFromLittleEndian<quint32>(copy.constData() + 22);
         std::memset(copy.data() + 22, 0, 4);
         page.crcOk = OggCrc(copy.constData(), copy.size()) == stored;
+        page.sequence = qFromLittleEndian<quint32>(copy.constData() + 18);
         pages.push_back(page);
         p = page.end;
     }
@@ -162,8 +164,11 @@ TEST_F(OggVorbisTest, CommentPacketsOverSeveralPagesAreSaved)
         EXPECT_EQ(testsupport::Run("oggz-validate", {c.path}, &report), 0) << report.toStdString();
         EXPECT_EQ(AudioMd5(c.path), md5) << "the decoded audio changed";
         EXPECT_EQ(tags2::FolderEntries(dir), entries) << "a temporary was left behind";
-        for (const Page& p : Pages(ReadAll(c.path)))
-            EXPECT_TRUE(p.crcOk) << "page at " << p.pos;
+        const std::vector<Page> pages = Pages(ReadAll(c.path));
+        for (size_t i = 0; i < pages.size(); ++i) {
+            EXPECT_TRUE(pages[i].crcOk) << "page at " << pages[i].pos;
+            EXPECT_EQ(pages[i].sequence, i) << "pages numbered without a gap";
+        }
         EXPECT_EQ(tags2::Mutagen(c.path, "from mutagen.oggvorbis import OggVorbis\nf=OggVorbis(P)\n"
                                          "print(f['title'][0], len(f.get('lyrics', [''])[0]))"),
                   QStringLiteral("Saved title %1\n").arg(c.lyrics.size()).toUtf8());
