@@ -271,7 +271,7 @@ void BuildPlaylistShuffleOrder(ListState& s)
 
 void InitPlaylistShuffle(ListState& s)
 {
-    if (s.ListMode == 2 || !s.ListView1)
+    if (s.ListMode == lmTemporary || !s.ListView1)
         return;
     const int n = s.ListView1->Count();
     int fileless = 0;

@@ -247,7 +247,7 @@ void TMainForm::AdvanceAfterTrack()
     }
     QueueFinished = false;
     if (!pmRepeat.checked() && (trackPlay || atEnd)) {
-        if (ListMode == 2) {
+        if (ListMode == library::lmTemporary) {
             QMetaObject::invokeMethod(this, [this] { close(); }, Qt::QueuedConnection);
             return;
         }

@@ -612,7 +612,7 @@ bool TMainForm::SaveSettings()
         return true;  // no settings store configured (a headless test run): nothing to keep
     try {
         TIniFile f(settingsFile());
-        const bool keepList = ListMode != 2;  // a temporary list leaves the last normal list's keys
+        const bool keepList = ListMode != library::lmTemporary;  // a temporary list leaves the last normal list's keys
         auto text = [&](const char* key, const QString& v) { f.WriteString(S(), QString::fromLatin1(key), v); };
         auto num = [&](const char* key, int v) { f.WriteInteger(S(), QString::fromLatin1(key), v); };
         auto flag = [&](const char* key, bool v) { f.WriteBool(S(), QString::fromLatin1(key), v); };

@@ -213,10 +213,10 @@ void TMainForm::FormShow()
     if (!CommandLine.isEmpty()) {
         const QString arg = CommandLine.first();
         if (QFileInfo(arg).isFile() || arg.contains(u'/')) {
-            if (GetFileKind(arg) == 2)
+            if (GetFileKind(arg) == library::fkPlaylist)
                 AdoptCommandLinePlaylist(arg);
             else
-                ListMode = 2;
+                ListMode = library::lmTemporary;
         }
     }
     Step("TrayIcon");
@@ -237,7 +237,7 @@ void TMainForm::FormShow()
         pmMiniClick(&MListPanel);
     LoadPlaylists();
     Step("StartEntry");
-    if (ListMode == 2 && !CommandLine.isEmpty()) {
+    if (ListMode == library::lmTemporary && !CommandLine.isEmpty()) {
         OpenShellFile(CommandLine.first());
     } else if (MList.Count() > 0) {
         ListItem* sel = MList.Selected();
@@ -363,7 +363,7 @@ void TMainForm::WMCopyData(const QString& path) { OpenExternalFile(path); }
 void TMainForm::OpenExternalFile(const QString& path)
 {
     shell::TestTrace(QStringLiteral("OpenExternalFile ") + path);
-    const bool isPlaylist = GetFileKind(path) == 2;
+    const bool isPlaylist = GetFileKind(path) == library::fkPlaylist;
     const QString folder = path.left(path.lastIndexOf(u'/') + 1);
     if (isPlaylist && folder == AppDir + QStringLiteral("playlists/")) {
         for (int i = 0; i < ListView1.Count(); ++i) {
@@ -385,7 +385,7 @@ void TMainForm::OpenExternalFile(const QString& path)
         else
             UpdatePlayButton();
     }
-    ListMode = 2;
+    ListMode = library::lmTemporary;
     OpenShellFile(path);
 }
 
