@@ -7,6 +7,7 @@
 #include "platform/codepage.h"
 #include "platform/folder_list.h"
 #include "platform/message.h"
+#include "platform/permutation.h"
 #include "platform/runtime.h"
 #include "platform/safe_file.h"
 #include "shell/language.h"
@@ -357,7 +358,7 @@ void RestorePlayState(ListState& s, ListHost& h)
             s.OrderPos = -1;
         }
         // an order restored from the settings must name every row once
-        if (s.PlaylistChanged || !IsPermutation(s.PlayOrder, n) || s.OrderPos >= n)
+        if (s.PlaylistChanged || !platform::IsPermutation(s.PlayOrder, n) || s.OrderPos >= n)
             s.OrderPos = -1;
         if (h.RandomOn() && s.OrderPos == -1) {
             if (s.NextIndex == -1)
@@ -583,7 +584,7 @@ void LoadPlaylists(ListState& s, ListHost& h)
     h.ScrollIntoView(&lists, s.ListIndex);
     if (h.RandomOn()) {
         s.ListOrderPos = -1;
-        if (IsPermutation(s.ListOrder, lists.Count()))
+        if (platform::IsPermutation(s.ListOrder, lists.Count()))
             for (size_t i = 0; i < s.ListOrder.size(); ++i)
                 if (s.ListOrder[i] == s.ListIndex)
                     s.ListOrderPos = int(i);

@@ -211,17 +211,4 @@ QString EntryFile(const ListState& s, const QString& location)
     return ExpandPortablePath(platform::LocationFile(location), s.DriveRoot);
 }
 
-bool IsPermutation(const std::vector<int>& order, int n)
-{
-    if (int(order.size()) != n)
-        return false;
-    std::vector<bool> seen(size_t(n), false);
-    for (int v : order) {
-        if (v < 0 || v >= n || seen[size_t(v)])
-            return false;
-        seen[size_t(v)] = true;
-    }
-    return true;
-}
-
 }  // namespace library

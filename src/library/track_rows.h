@@ -70,7 +70,4 @@ QString MoveRatingMarker(const QString& caption, bool toFront, bool sortByRating
 // The location's own file for file-system use: CUE reference cut at its first "|", then expanded.
 QString EntryFile(const ListState& s, const QString& location);
 
-// True when every value 0..n-1 occurs exactly once.
-bool IsPermutation(const std::vector<int>& order, int n);
-
 }  // namespace library

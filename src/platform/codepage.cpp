@@ -134,8 +134,8 @@ constexpr DetectedCodePage kSupported[] = {
 
 // Below this many bytes outside ASCII a text says too little about its code page.
 constexpr int kMinLegacyBytes = 6;
-// ICU's confidence (0..100) under which a guess is no better than the interface language's page.
-constexpr int kMinConfidence = 15;
+// ICU's confidence (0..100) a guess needs; 10 only says the bytes are valid in that code page.
+constexpr int kMinConfidence = 11;
 // A guess this close to the best one counts as a tie.
 constexpr int kTieMargin = 10;
 
@@ -261,12 +261,13 @@ QString DecodeText(const QByteArray& bytes)
         QStringDecoder d(QStringDecoder::Utf16BE);
         return d.decode(QByteArrayView(bytes).sliced(2));
     }
-    if (IsValidUtf8(bytes))
-        return QString::fromUtf8(bytes);
+    // zero bytes are valid UTF-8 too, so UTF-16 is told first
     if (const auto utf16 = utf16ByZeros(bytes)) {
         QStringDecoder d(*utf16);
         return d.decode(bytes);
     }
+    if (IsValidUtf8(bytes))
+        return QString::fromUtf8(bytes);
     // Which lines are UTF-8: a file that is mostly UTF-8 keeps those lines and decodes only the
     // others as legacy text; a legacy file reads in its code page as a whole.
     std::vector<Line> lines;

@@ -26,7 +26,7 @@ void TMainForm::ListView1SelectItem()
     ListIndex = row->Index();
     CueSheetCounter = 1;
     PlayingItem = nullptr;
-    const QString file = library::SubItem(row, 0);
+    const QString file = library::SubItem(row, library::psFile);
     if (file.isEmpty()) {
         // a new list without a file: the track list empties
         if (StreamOpen && PlayingListIndex == -1) {
@@ -98,9 +98,7 @@ void TMainForm::OpenShellFile(const QString& path)
             return;
     } else {
         library::ClearTrackList(*this, PlayHost());
-        ListItem* row = MList.Add();
-        row->Caption = library::CaptionFromPath(abs);
-        row->SubItems = QStringList{abs, {}, {}, {}, {}, {}, {}};
+        library::NewTrackRow(MList, abs, library::CaptionFromPath(abs));
     }
     NextIndex = 0;
     MList.SetItemIndex(0);

@@ -12,6 +12,7 @@
 #include "presentation/form/backdrop_form.h"
 #include "shell/language.h"
 #include "shell/test_trace.h"
+#include "library/track_rows.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -242,7 +243,7 @@ void TMainForm::FormShow()
     } else if (MList.Count() > 0) {
         ListItem* sel = MList.Selected();
         const bool autoplay = Form1 && Form1->cbAutoplay.checked();
-        if (autoplay && sel && !sel->SubItems.value(0).contains(u'/'))
+        if (autoplay && sel && !library::SubItem(sel, library::tsLocation).contains(u'/'))
             pmPlayClick(&pmPlay);
         else if (!(Form1 && (Form1->cbList.checked() || Form1->cbWin10.checked())))
             ShowVisionLayout();
@@ -367,7 +368,7 @@ void TMainForm::OpenExternalFile(const QString& path)
     const QString folder = path.left(path.lastIndexOf(u'/') + 1);
     if (isPlaylist && folder == AppDir + QStringLiteral("playlists/")) {
         for (int i = 0; i < ListView1.Count(); ++i) {
-            if (ListView1.Item(i)->SubItems.value(0) == path) {
+            if (library::SubItem(ListView1.Item(i), library::psFile) == path) {
                 PlayingListIndex = -1;
                 ListView1.SetItemIndex(i);
                 break;
