@@ -151,7 +151,7 @@ QString twoDigits(int v, int width)
 // One FILE line of a sheet.
 struct SheetFile {
     QString path;
-    qint64 length = 0;  // tenths; 0: missing or not playable
+    qint64 length = 0;  // tenths, once taken; 0: missing or not playable
 };
 
 struct Track {
@@ -280,11 +280,7 @@ int ImportCueSheet(ListState& s, ListHost& h, const QString& sheetPath, const QS
     }
     const QStringList playableExts = PlayableExtensions(s.Kinds);
     Sheet sheet = readSheet(lines, [&](const QString& fileLine) {
-        SheetFile f;
-        f.path = embedded ? sheetPath : resolveAudio(sheetPath, fileValue(fileLine), playableExts);
-        if (!f.path.isEmpty() && QFileInfo(f.path).isFile())
-            f.length = std::max<qint64>(0, qint64(h.GetEntryDuration(f.path)));
-        return f;
+        return SheetFile{embedded ? sheetPath : resolveAudio(sheetPath, fileValue(fileLine), playableExts)};
     });
 
     // captions in the order the sheet gives the tracks: GG and TT padded to the same width
@@ -301,16 +297,18 @@ int ImportCueSheet(ListState& s, ListHost& h, const QString& sheetPath, const QS
     controls::ListView& list = *s.MList;
     int appended = 0;
     for (int fi = 0; fi < int(sheet.files.size()); ++fi) {
-        const SheetFile& file = sheet.files[size_t(fi)];
+        SheetFile& file = sheet.files[size_t(fi)];
         std::vector<Track*> tracks;
         for (Track& t : sheet.tracks)
             if (t.file == fi && t.audio)
                 tracks.push_back(&t);
-        if (file.length <= 0) {
-            if (tracks.empty())
-                continue;  // a data file, or a FILE whose tracks all went to the next one
+        if (tracks.empty())
+            continue;  // a data file, or a FILE whose tracks all went to the next one
+        // lengths are taken in order, so nothing after a missing file is opened
+        if (!file.path.isEmpty() && QFileInfo(file.path).isFile())
+            file.length = std::max<qint64>(0, qint64(h.GetEntryDuration(file.path)));
+        if (file.length <= 0)
             return appended;  // a missing audio file ends the import
-        }
         // the file's own plain row gives way to its tracks
         for (int r = list.Count() - 1; r >= 0; --r) {
             controls::ListItem* row = list.Item(r);

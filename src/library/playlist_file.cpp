@@ -536,9 +536,15 @@ static QString sourceFolder(const ListState& s, const QString& file)
         const QString line = raw.trimmed();
         if (line.isEmpty() || startsHash(line))
             continue;
-        const QString folder = folderOf(EntryFile(s, line));
-        if (!folder.isEmpty() && !platform::IsAddress(folder) && isDir(folder))
-            return folder;
+        if (platform::IsAddress(line))
+            continue;
+        const QString stored = platform::LocationFile(line);
+        QStringList folders{folderOf(ExpandPortablePath(stored, s.DriveRoot))};
+        if (!stored.startsWith(u'/'))  // relative to the list, as other players write it
+            folders << folderOf(QDir::cleanPath(folderOf(file) + QString(stored).replace(u'\\', u'/')));
+        for (const QString& folder : folders)
+            if (!folder.isEmpty() && isDir(folder))
+                return folder;
     }
     return {};
 }

@@ -284,6 +284,10 @@ TEST_F(PlaylistFixture, RelativeEntriesAreFoundBesideTheListAndTheFileIsLeftAlon
     EXPECT_EQ(l.captions()[0], QStringLiteral("Song E"));
     EXPECT_FALSE(l.s.PlaylistChanged);
     EXPECT_EQ(ReadAll(file), text) << "nothing was missing: the file is not rewritten";
+
+    LoadPlaylists(l.s, h);
+    ASSERT_EQ(l.lists.Count(), 1);
+    EXPECT_EQ(SubItem(l.lists.Item(0), psSourceFolder), playlists + "sub/") << "the folder of its first entry";
 }
 
 TEST_F(PlaylistFixture, AStrayLegacyByteCostsNoEntry)
