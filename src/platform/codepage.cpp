@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <climits>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -136,6 +135,8 @@ constexpr DetectedCodePage kSupported[] = {
 constexpr int kMinLegacyBytes = 6;
 // ICU's confidence (0..100) a guess needs; 10 only says the bytes are valid in that code page.
 constexpr int kMinConfidence = 11;
+// The detector needs no more than this to tell; a long list is not read twice over.
+constexpr qsizetype kMaxDetectedBytes = 64 * 1024;
 // A guess this close to the best one counts as a tie.
 constexpr int kTieMargin = 10;
 
@@ -147,9 +148,9 @@ const char* supportedDecoder(const char* detected)
     return nullptr;
 }
 
-int nonAsciiBytes(QByteArrayView bytes)
+qsizetype nonAsciiBytes(QByteArrayView bytes)
 {
-    int n = 0;
+    qsizetype n = 0;
     for (char c : bytes)
         n += (static_cast<unsigned char>(c) >= 0x80);
     return n;
@@ -212,12 +213,13 @@ QByteArray DetectCodePage(const QByteArray& sample)
     const QByteArray fallback = ansiName(g_language);
     if (nonAsciiBytes(sample) < kMinLegacyBytes)
         return fallback;
-    const QByteArray words = legacyWords(sample);
+    QByteArray words = legacyWords(sample);
+    words.truncate(kMaxDetectedBytes);
     UErrorCode status = U_ZERO_ERROR;
     std::unique_ptr<UCharsetDetector, DetectorDeleter> det(ucsdet_open(&status));
     if (U_FAILURE(status))
         return fallback;
-    ucsdet_setText(det.get(), words.constData(), int32_t(std::min<qsizetype>(words.size(), INT32_MAX)), &status);
+    ucsdet_setText(det.get(), words.constData(), int32_t(words.size()), &status);
     int32_t count = 0;
     const UCharsetMatch** matches = ucsdet_detectAll(det.get(), &count, &status);
     if (U_FAILURE(status) || !matches)
@@ -274,8 +276,11 @@ QString DecodeText(const QByteArray& bytes)
     QByteArray legacy;
     int utf8Lines = 0, legacyLines = 0;
     for (qsizetype from = 0; from < bytes.size();) {
-        const qsizetype nl = bytes.indexOf('\n', from);
-        const qsizetype to = nl < 0 ? bytes.size() : nl + 1;
+        qsizetype to = from;
+        while (to < bytes.size() && bytes[to] != '\n' && bytes[to] != '\r')
+            ++to;
+        while (to < bytes.size() && (bytes[to] == '\n' || bytes[to] == '\r'))
+            ++to;  // the line break goes with its line
         const QByteArrayView line = QByteArrayView(bytes).sliced(from, to - from);
         const bool utf8 = IsValidUtf8(line);
         if (!utf8) {
@@ -290,10 +295,13 @@ QString DecodeText(const QByteArray& bytes)
     const QByteArray codePage = DetectCodePage(legacy);
     if (utf8Lines < legacyLines)
         return DecodeCodePage(bytes, codePage);
+    QStringDecoder legacyDecoder(codePage.constData());
+    if (!legacyDecoder.isValid())
+        legacyDecoder = QStringDecoder(QStringDecoder::Latin1);
     QString out;
     out.reserve(bytes.size());
     for (const Line& l : lines)
-        out += l.utf8 ? QString::fromUtf8(l.bytes) : DecodeCodePage(l.bytes.toByteArray(), codePage);
+        out += l.utf8 ? QString::fromUtf8(l.bytes) : QString(legacyDecoder.decode(l.bytes));
     return out;
 }
 

@@ -176,6 +176,9 @@ TEST(CodePage, ZeroBytesStrayLinesAndShortText)
     EXPECT_EQ(lines.mid(0, 3), (QStringList{QString::fromUtf8("/m/Beyoncé.mp3"), QString::fromUtf8("/m/Sigur Rós.mp3"),
                                             QString::fromUtf8("/m/Björk.mp3")}));
     EXPECT_EQ(lines.size(), 5);
+    QByteArray crOnly = mixed;
+    crOnly.replace('\n', '\r');
+    EXPECT_EQ(DecodeText(crOnly).split(u'\r').mid(0, 3), lines.mid(0, 3)) << "lines that end in CR alone";
 
     // one legacy letter says nothing: the interface language's code page reads it
     SetUiLanguage(UiLanguage::English);
