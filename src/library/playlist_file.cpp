@@ -216,7 +216,7 @@ bool LoadPlaylist(ListState& s, ListHost& h)
     const bool byRating = h.SortByRating();
     list.BeginUpdate();
     for (qsizetype i = 0; i < lines.size(); ++i) {
-        if (!h.Running()) {
+        if (!h.IsRunning()) {
             list.EndUpdate();
             s.ListBusy = false;
             return false;

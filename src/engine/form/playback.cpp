@@ -19,30 +19,7 @@ int typeAt(const std::vector<int>& types, int i)
     return i >= 0 && i < int(types.size()) ? types[size_t(i)] : engine::otPulse;
 }
 
-// The play order reads the window's modes through this.
-class FormPlayHost : public library::ListHost {
-public:
-    explicit FormPlayHost(TMainForm* f) : f_(f) {}
-    bool Running() override { return f_->Running; }
-    bool WindowUp() override { return f_->UiReady; }
-    bool RandomOn() override { return f_->pmRandom.checked(); }
-    bool FollowCursor() override { return f_->Form1 && f_->Form1->cbPlayFollowCursor.checked(); }
-    bool GoingBack() override { return f_->pmPrev.Tag == 1; }
-    void ClearPrevTag() override { f_->pmPrev.Tag = 0; }
-    void SetSettingsChanged() override { f_->SettingsChanged = true; }
-
-private:
-    TMainForm* f_;
-};
-
 }  // namespace
-
-library::ListHost& TMainForm::PlayHost()
-{
-    if (!PlayHostImpl)
-        PlayHostImpl = std::make_unique<FormPlayHost>(this);
-    return *PlayHostImpl;
-}
 
 void TMainForm::PlayIndex()
 {
@@ -161,7 +138,7 @@ void TMainForm::PlaySelected()
     }
     if (OrderPos >= 0 && OrderPos < int(PlayOrder.size()) && PlayOrder[size_t(OrderPos)] != NextIndex) {
         UserPicked = true;
-        library::ChooseNextIndex(*this, PlayHost());
+        library::ChooseNextIndex(*this, *this);
         UserPicked = false;
     }
     PlayIndex();
@@ -222,7 +199,7 @@ void TMainForm::AdvanceAfterTrack()
                 }
         if (pmRandom.checked()) {
             OrderPos = -1;
-            library::ResetPlayOrder(*this, PlayHost());
+            library::ResetPlayOrder(*this, *this);
         }
         CurrentPath.clear();
         PlayingListIndex = ListIndex;
@@ -234,7 +211,7 @@ void TMainForm::AdvanceAfterTrack()
                        && (OrderPos >= count - 1 || (OrderPos == -1 && CurrentIndex == count - 1));
     const bool trackPlay = pmTrackPlay.checked();
     auto chooseAndSelect = [this] {
-        library::ChooseNextIndex(*this, PlayHost());
+        library::ChooseNextIndex(*this, *this);
         MList.SetItemIndex(NextIndex);
         CurrentIndex = NextIndex;
     };
@@ -269,7 +246,7 @@ void TMainForm::AdvanceAfterTrack()
         }
         const bool follow = Form1 && Form1->cbPlayFollowCursor.checked();
         if (!(follow && pmPrev.Tag != 1 && NextIndex != CurrentIndex && OrderPos == -1))
-            library::ChooseNextIndex(*this, PlayHost());
+            library::ChooseNextIndex(*this, *this);
     } else {
         NextIndex = CurrentIndex;
     }
@@ -344,7 +321,7 @@ void TMainForm::pmStopClick(MenuItem* sender)
         StopStream();
         if (!PlayingItem && MList.Count() > 0 && pmRandom.checked()) {
             OrderPos = -1;
-            library::ResetPlayOrder(*this, PlayHost());
+            library::ResetPlayOrder(*this, *this);
         }
         ShowStoppedState();
     } else if (!sender && NextIndex != -1) {
@@ -424,9 +401,9 @@ void TMainForm::pmRandomClick(MenuItem*)
     else
         ListOrderPos = -1;
     if (MList.Count() > 0 && (!StreamOpen || PlayingItem)) {
-        library::ClearQueue(*this, PlayHost());
+        library::ClearQueue(*this, *this);
         if (pmRandom.checked())
-            library::ResetPlayOrder(*this, PlayHost());
+            library::ResetPlayOrder(*this, *this);
         else
             OrderPos = -1;
     }
@@ -454,7 +431,7 @@ void TMainForm::pmQueue_Click(MenuItem*)
 {
     if (ListBusy)
         return;
-    if (library::ToggleQueue(*this, PlayHost(), MList.ItemIndex()))
+    if (library::ToggleQueue(*this, *this, MList.ItemIndex()))
         SettingsChanged = true;
 }
 

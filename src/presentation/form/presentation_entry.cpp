@@ -294,10 +294,9 @@ void TMainForm::ExaminePaintedRows(const std::vector<int>& rows)
 {
     if (rows.empty() || ListBusy)
         return;
-    library::ListHost host;
     for (int index : rows) {
         ListItem* row = MList.Item(index);
-        if (row && row->SubItems.size() < 8 && library::ExamineRowForCueSheet(*this, host, row)) {
+        if (row && row->SubItems.size() < 8 && library::ExamineRowForCueSheet(*this, *this, row)) {
             RedrawAll();  // the grouping that follows an import repaints the list
             return;
         }

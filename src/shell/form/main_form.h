@@ -31,8 +31,9 @@ using controls::ListItem;
 using controls::ListView;
 using controls::MenuItem;
 
-// The list and play state is a base, so its fields keep their names on the window.
-class TMainForm : public QWidget, public library::ListState {
+// The list and play state is a base, so its fields keep their names on the window; the window is
+// also the list logic's one host (library/form/list_host.cpp).
+class TMainForm : public QWidget, public library::ListState, public library::ListHost {
     Q_OBJECT
 public:
     explicit TMainForm(QWidget* parent = nullptr);
