@@ -83,7 +83,9 @@ public:
     virtual bool TrackListVisible() = 0;   // MList.Visible
     virtual bool GoingBack() = 0;          // pmPrev.Tag 1
     virtual void ClearPrevTag() = 0;
-    virtual int GroupTag() = 0;            // pmGroup.Tag
+    // pmGroup.Tag: how the loaded list's rows stand, as its header said
+    enum ListArrangement : int { laAsStored = 0, laGrouped = 1, laSorted = 2 };
+    virtual int GroupTag() = 0;
     virtual void SetGroupTag(int tag) = 0;
     virtual void SetSettingsChanged() = 0;
 

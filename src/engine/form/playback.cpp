@@ -67,8 +67,8 @@ void TMainForm::PlayIndex()
     }
     pmSelLrc.setVisible(pmLrc.checked() && !VideoMode);
     // a new entry always plays: a pause mark left from the former one goes
-    const bool wasPaused = pmPlay.Tag != 0;
-    pmPlay.Tag = 0;
+    const bool wasPaused = IsPaused();
+    SetPaused(false);
     if (!PlayStarted)
         PlayStarted = true;
     if (stoppedShown || wasPaused)
@@ -111,14 +111,14 @@ void TMainForm::PlayIndex()
     SecondTick = 0;
     StreamOpen = true;
     lbTitle.setCaption(CurrentTitle);
-    if (pmRadio.Tag == 1)
-        pmRadio.Tag = 0;
+    if (RadioPaused())
+        ClearRadioPause();
     shell::TestTrace(QStringLiteral("Play ") + CurrentPath);
 }
 
 void TMainForm::PlaySelected()
 {
-    const bool wasIdle = !StreamOpen || pmPlay.Tag == 1;
+    const bool wasIdle = !StreamOpen || IsPaused();
     if (StreamOpen) {
         if (NextIndex == CurrentIndex) {
             SeekTo(0);
@@ -144,7 +144,7 @@ void TMainForm::PlaySelected()
     PlayIndex();
     if (StreamOpen) {
         if (wasIdle) {
-            pmPlay.Tag = 0;
+            SetPaused(false);
             UpdatePlayButton();
         }
         lbProgress.Hint = Gauge1.visible() ? lbNext.Hint : QString();
@@ -169,7 +169,7 @@ void TMainForm::StopStream()
     AudioStreamOpen = false;
     VideoMode = false;
     lbMove.ShowHint = false;
-    Gauge1.Tag = 0;
+    SetTrackLength(0);
     Gauge1.setVisible(false);
     Gauge1_.setVisible(false);
     Gauge2_.setVisible(false);
@@ -179,7 +179,7 @@ void TMainForm::StopStream()
     NowTitle.clear();
     NowAlbum.clear();
     ClearLyricState();
-    pmSelLrc.Tag = 0;
+    ResetLyricCandidate();
 }
 
 void TMainForm::AdvanceAfterTrack()
@@ -207,7 +207,7 @@ void TMainForm::AdvanceAfterTrack()
             PlayIndex();
         return;
     }
-    const bool atEnd = NextIndex == CurrentIndex && pmPrev.Tag == 0
+    const bool atEnd = NextIndex == CurrentIndex && !GoingBack()
                        && (OrderPos >= count - 1 || (OrderPos == -1 && CurrentIndex == count - 1));
     const bool trackPlay = pmTrackPlay.checked();
     auto chooseAndSelect = [this] {
@@ -245,7 +245,7 @@ void TMainForm::AdvanceAfterTrack()
             return;
         }
         const bool follow = Form1 && Form1->cbPlayFollowCursor.checked();
-        if (!(follow && pmPrev.Tag != 1 && NextIndex != CurrentIndex && OrderPos == -1))
+        if (!(follow && !GoingBack() && NextIndex != CurrentIndex && OrderPos == -1))
             library::ChooseNextIndex(*this, *this);
     } else {
         NextIndex = CurrentIndex;
@@ -259,7 +259,7 @@ void TMainForm::UpdatePlayButton()
     Step("UpdatePlayButton");
     if (!PlayStarted)
         return;
-    const QString text = StreamOpen && pmPlay.Tag == 0 ? (pmPlay_.Hint.isEmpty() ? QStringLiteral("Pause") : pmPlay_.Hint)
+    const QString text = StreamOpen && !IsPaused() ? (pmPlay_.Hint.isEmpty() ? QStringLiteral("Pause") : pmPlay_.Hint)
                                                        : (pmPlay_.Caption.isEmpty() ? QStringLiteral("Play") : pmPlay_.Caption);
     l_play.Hint = text;
     pmPlay.setCaption(text);
@@ -281,16 +281,16 @@ void TMainForm::pmPlayClick(MenuItem* sender)
         const int type = typeAt(OutputTypes, Form1 ? Form1->cmbDevice.Tag : -1);
         const bool effects = Form1 && (Form1->cbVST.checked() || Form1->cbWadsp.checked());
         const std::uint32_t channel = effects || (DShowChannel && MixerAvailable) ? MixerStream : SourceStream;
-        if (pmPlay.Tag == 1) {
+        if (IsPaused()) {
             if (type == engine::otJack)
                 audio::JackChannelReset(0, 0, audio::JACK_RESET_PAUSE);
             else if (type == engine::otAlsa)
                 audio::AlsaStart();
             else
                 audio::ChannelPlay(channel, 0);
-            pmPlay.Tag = 0;
-            if (pmRadio.Tag == 1)
-                pmRadio.Tag = 0;
+            SetPaused(false);
+            if (RadioPaused())
+                ClearRadioPause();
             shell::TestTrace(QStringLiteral("Resume"));
         } else {
             if (type == engine::otJack)
@@ -299,7 +299,7 @@ void TMainForm::pmPlayClick(MenuItem* sender)
                 audio::AlsaStop(0);
             else
                 audio::ChannelPause(channel);
-            pmPlay.Tag = 1;
+            SetPaused(true);
             lbMove.ShowHint = false;
             shell::TestTrace(QStringLiteral("Pause"));
         }
@@ -342,7 +342,7 @@ void TMainForm::pmNextClick(MenuItem* sender)
     }
     StreamOpen = false;
     StopStream();
-    pmPlay.Tag = 0;
+    SetPaused(false);
     const bool track = pmTrackPlay.checked(), repeat = pmRepeat.checked();
     pmTrackPlay.setChecked(false);
     pmRepeat.setChecked(true);
@@ -380,8 +380,8 @@ void TMainForm::pmNextLs_Click(MenuItem*)
         pmTrackPlay.setChecked(track);
         pmRepeat.setChecked(repeat);
         pmSwitch.setChecked(sw);
-        if (pmPlay.Tag != 0) {
-            pmPlay.Tag = 0;
+        if (IsPaused()) {
+            SetPaused(false);
             UpdatePlayButton();
         }
     } else {

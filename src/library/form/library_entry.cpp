@@ -61,8 +61,8 @@ void TMainForm::ListView1SelectItem()
     }
     if (MList.Count() > 0 && ListMode != 2 && PlayStarted && PlayingListIndex == -1) {
         PlayIndex();
-        if (pmPlay.Tag == 1) {
-            pmPlay.Tag = 0;
+        if (IsPaused()) {
+            SetPaused(false);
             UpdatePlayButton();
         }
     }

@@ -121,7 +121,7 @@ void TMainForm::ArrangeLayout()
     g.modes.showCover = pmShowCover.checked();
     g.modes.listVisible = MList.visible();
     g.modes.listPanelVisible = MListPanel.visible();
-    g.modes.playlistsShown = pmList.Tag == 1;
+    g.modes.playlistsShown = PlaylistsShown();
     g.modes.buttonsVisible = l_next.visible();
     if (Form1) {
         g.modes.cbList = Form1->cbList.checked();
@@ -186,7 +186,7 @@ presentation::PaintState TMainForm::MakePaintState() const
     s.ControlsShown = ControlsShown;
     s.StreamOpen = StreamOpen;
     s.PlayStarted = PlayStarted;
-    s.Paused = pmPlay.Tag == 1;
+    s.Paused = IsPaused();
     s.gaugeVisible = Gauge1.visible();
     s.Gauge1 = Gauge1.Bounds;
     s.gaugeAVisible = Gauge1_.visible();

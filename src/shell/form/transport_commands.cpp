@@ -97,6 +97,15 @@ void TMainForm::BindPlaybackTimers()
     pmPlayEnter_.OnClick = [this](MenuItem* s) { pmPlayEnter_Click(s); };
 }
 
+int TMainForm::SeekStep() const { return Form1 ? Form1->edPos.Tag : 0; }
+int TMainForm::VolumeStep() const { return Form1 ? Form1->edVolume.Tag : 0; }
+bool TMainForm::LocalMuted() const { return Form1 && Form1->cbLocalVol.Tag == 1; }
+void TMainForm::SetLocalMuted(bool muted)
+{
+    if (Form1)
+        Form1->cbLocalVol.Tag = muted ? 1 : 0;
+}
+
 void TMainForm::SeekTo(int tenths)
 {
     Position = tenths;
@@ -105,9 +114,9 @@ void TMainForm::SeekTo(int tenths)
                                   audio::ChannelSeconds2Bytes(SourceStream, (tenths + CueTrackStart) / 10.0),
                                   audio::POS_BYTE);
     shell::TestTrace(QStringLiteral("Seek %1").arg(tenths));
-    if (pmPlay.Tag == 1)
+    if (IsPaused())
         pmPlayClick(&pmPlay);
-    Gauge1.setBounds(library::MarkerLeft(lbProgress.Left(), lbProgress.Width(), tenths, Gauge1.Tag), Gauge1.Top(),
+    Gauge1.setBounds(library::MarkerLeft(lbProgress.Left(), lbProgress.Width(), tenths, TrackLength()), Gauge1.Top(),
                      Gauge1.Width(), Gauge1.Height());
 }
 
@@ -118,7 +127,7 @@ void TMainForm::ChangeVolume(int kind)
     TForm1& o = *Form1;
     const int sel = o.cmbDevice.itemIndex();
     const int type = sel >= 0 && sel < int(OutputTypes.size()) ? OutputTypes[size_t(sel)] : engine::otPulse;
-    const int step = o.edVolume.Tag;
+    const int step = VolumeStep();
     if (engine::UsesLocalVolume(type, o.cbLocalVol.checked(), kind, LocalVolume)) {
         if (kind != engine::vkMute) {
             LocalVolume = engine::StepVolume(LocalVolume, kind, step);
@@ -130,10 +139,10 @@ void TMainForm::ChangeVolume(int kind)
             if (SourceStream && audio::ChannelGetAttribute(SourceStream, audio::ATTRIB_VOL, &v)) {
                 if (v != 0) {
                     audio::ChannelSetAttribute(SourceStream, audio::ATTRIB_VOL, 0);
-                    o.cbLocalVol.Tag = 1;
+                    SetLocalMuted(true);
                 } else {
                     audio::ChannelSetAttribute(SourceStream, audio::ATTRIB_VOL, LocalVolume);
-                    o.cbLocalVol.Tag = 0;
+                    SetLocalMuted(false);
                 }
             }
         }
@@ -162,9 +171,9 @@ void TMainForm::pmPrevClick(MenuItem*)
     }
     const bool atFirst = OrderPos == 0 || (OrderPos == -1 && CurrentIndex == 0);
     if (!atFirst && PlayingItem) {
-        pmPrev.Tag = 1;
+        SetGoingBack(true);
         pmNextClick(&pmPrev);
-        pmPrev.Tag = 0;
+        SetGoingBack(false);
     }
 }
 
@@ -172,14 +181,14 @@ void TMainForm::pmForward_Click(MenuItem*)
 {
     if (!StreamOpen || !Gauge1.visible() || !Form1)
         return;
-    SeekTo(engine::ForwardTarget(Position, Form1->edPos.Tag, Gauge1.Tag, Gauge1_.visible(), PointB));
+    SeekTo(engine::ForwardTarget(Position, SeekStep(), TrackLength(), Gauge1_.visible(), PointB));
 }
 
 void TMainForm::pmRewind_Click(MenuItem*)
 {
     if (!StreamOpen || !Gauge1.visible() || !Form1)
         return;
-    SeekTo(engine::RewindTarget(Position, Form1->edPos.Tag, Gauge1_.visible(), PointA));
+    SeekTo(engine::RewindTarget(Position, SeekStep(), Gauge1_.visible(), PointA));
 }
 
 void TMainForm::pmVolumeUp_Click(MenuItem*) { ChangeVolume(engine::vkUp); }
