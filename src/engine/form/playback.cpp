@@ -12,15 +12,6 @@
 #include "settings/form/options_form.h"
 #include "shell/test_trace.h"
 
-namespace {
-
-int typeAt(const std::vector<int>& types, int i)
-{
-    return i >= 0 && i < int(types.size()) ? types[size_t(i)] : engine::otPulse;
-}
-
-}  // namespace
-
 void TMainForm::PlayIndex()
 {
     if (!Running)
@@ -266,92 +257,6 @@ void TMainForm::UpdatePlayButton()
     pmPlay___.setCaption(text);
 }
 
-void TMainForm::pmPlayClick(MenuItem* sender)
-{
-    Step("pmPlayClick");
-    if (ListBusy || InPlaceEditing)
-        return;
-    if (!StreamOpen && MList.Count() == 0) {
-        pmAddClick(nullptr);
-        return;
-    }
-    if (Connecting || (!StreamOpen && NextIndex == -1))
-        return;
-    if (StreamOpen) {
-        const int type = typeAt(OutputTypes, Form1 ? Form1->cmbDevice.Tag : -1);
-        const bool effects = Form1 && (Form1->cbVST.checked() || Form1->cbWadsp.checked());
-        const std::uint32_t channel = effects || (DShowChannel && MixerAvailable) ? MixerStream : SourceStream;
-        if (IsPaused()) {
-            if (type == engine::otJack)
-                audio::JackChannelReset(0, 0, audio::JACK_RESET_PAUSE);
-            else if (type == engine::otAlsa)
-                audio::AlsaStart();
-            else
-                audio::ChannelPlay(channel, 0);
-            SetPaused(false);
-            if (RadioPaused())
-                ClearRadioPause();
-            shell::TestTrace(QStringLiteral("Resume"));
-        } else {
-            if (type == engine::otJack)
-                audio::JackChannelPause(0, 0);
-            else if (type == engine::otAlsa)
-                audio::AlsaStop(0);
-            else
-                audio::ChannelPause(channel);
-            SetPaused(true);
-            lbMove.ShowHint = false;
-            shell::TestTrace(QStringLiteral("Pause"));
-        }
-        UpdatePlayButton();
-    } else if (sender != &pmPause_) {
-        PlaySelected();
-    } else {
-        return;
-    }
-    // the auto stop and shut boxes that a play command clears come with the auto execute page
-}
-
-void TMainForm::pmStopClick(MenuItem* sender)
-{
-    if (!MList.visible() || ListBusy || Connecting)
-        return;
-    if (StreamOpen) {
-        StreamOpen = false;
-        StopStream();
-        if (!PlayingItem && MList.Count() > 0 && pmRandom.checked()) {
-            OrderPos = -1;
-            library::ResetPlayOrder(*this, *this);
-        }
-        ShowStoppedState();
-    } else if (!sender && NextIndex != -1) {
-        PlaySelected();
-    } else {
-        return;
-    }
-    // the auto stop and shut boxes that a play command clears come with the auto execute page
-}
-
-void TMainForm::pmNextClick(MenuItem* sender)
-{
-    if (ListBusy || GroupingBusy || InPlaceEditing)
-        return;
-    if (!StreamOpen) {
-        pmPlayClick(sender);
-        return;
-    }
-    StreamOpen = false;
-    StopStream();
-    SetPaused(false);
-    const bool track = pmTrackPlay.checked(), repeat = pmRepeat.checked();
-    pmTrackPlay.setChecked(false);
-    pmRepeat.setChecked(true);
-    AdvanceAfterTrack();
-    pmTrackPlay.setChecked(track);
-    pmRepeat.setChecked(repeat);
-    UpdatePlayButton();
-}
-
 void TMainForm::pmNextLs_Click(MenuItem*)
 {
     if (ListBusy || InPlaceEditing)
@@ -435,8 +340,6 @@ void TMainForm::pmQueue_Click(MenuItem*)
         SettingsChanged = true;
 }
 
-void TMainForm::pmMute_Click(MenuItem*) { ChangeVolume(0); }
-
 void TMainForm::pmPlayEnter_Click(MenuItem*)
 {
     if (ListBusy || Connecting)
@@ -446,4 +349,14 @@ void TMainForm::pmPlayEnter_Click(MenuItem*)
         return;
     NextIndex = sel;
     PlaySelected();
+}
+
+void TMainForm::BindPlayModeCommands()
+{
+    pmNextLs_.OnClick = [this](MenuItem* s) { pmNextLs_Click(s); };
+    pmRandom.OnClick = pmRandom_.OnClick = [this](MenuItem* s) { pmRandomClick(s); };
+    pmRepeat.OnClick = [this](MenuItem* s) { pmRepeatClick(s); };
+    pmTrackPlay.OnClick = pmTrackPlay_.OnClick = [this](MenuItem* s) { pmTrackPlayClick(s); };
+    pmQueue_.OnClick = [this](MenuItem* s) { pmQueue_Click(s); };
+    pmPlayEnter_.OnClick = [this](MenuItem* s) { pmPlayEnter_Click(s); };
 }

@@ -108,11 +108,7 @@ void TMainForm::OpenShellFile(const QString& path)
         library::ResetPlayOrder(*this, *this);  // the new list's own random order, from its first entry
     PlaySelected();
 }
-void TMainForm::pmSwitchClick(MenuItem*) { Step("pmSwitchClick"); }
-void TMainForm::ShowEmptyState() { Step("ShowEmptyState"); }
-void TMainForm::TogglePlaylistsPanel() { Step("TogglePlaylistsPanel"); }
-void TMainForm::pmGroupClick(MenuItem*) { Step("pmGroupClick"); }
-void TMainForm::StopFolderWatch() { Step("StopFolderWatch"); }
+
 bool TMainForm::SavePlaylist()
 {
     Step("SavePlaylist");

@@ -9,6 +9,14 @@
 
 #include <QApplication>
 
+void TMainForm::BindTimers()
+{
+    Timer1.OnTimer = [this] { Timer1Timer(); };
+    Timer2.OnTimer = [this] { Timer2Timer(); };
+    Timer3.OnTimer = [] {};
+    TimerFFT.OnTimer = [] {};
+}
+
 void TMainForm::Timer2Timer()
 {
     shell::TickGuard guard(Timer2);

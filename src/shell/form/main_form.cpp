@@ -42,9 +42,16 @@ TMainForm::TMainForm(QWidget* parent) : QWidget(parent, Qt::FramelessWindowHint 
     pmNext.Caption = QStringLiteral("Next");
     pmTaskbar.setChecked(true);
     VisBox.setEnabled(true);
-    BindPlaybackTimers();
-    Timer3.OnTimer = [] {};
-    TimerFFT.OnTimer = [] {};
+    // nothing is open yet: no progress thumb, no A-B marks
+    Gauge1.setVisible(false);
+    Gauge1_.setVisible(false);
+    Gauge2_.setVisible(false);
+    StartOutputProbes();
+    BindTimers();
+    BindSystemVolume();
+    BindTransportCommands();
+    SetupKeyMenu();
+    BindPlayModeCommands();
 }
 
 TMainForm::~TMainForm()

@@ -114,7 +114,10 @@ public:
     int VolumeStep() const;
     bool LocalMuted() const;
     void SetLocalMuted(bool muted);
-    void BindPlaybackTimers();
+    // What the constructor binds: the timers' ticks, the system volume, the transport commands' items.
+    void BindTimers();
+    void BindSystemVolume();
+    void BindTransportCommands();
     // The key menu (shell/form/key_menu.cpp): its items with their design shortcuts, and the key
     // press that clicks the item whose shortcut it is (false when none takes the key).
     void SetupKeyMenu();

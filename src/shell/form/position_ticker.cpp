@@ -21,7 +21,7 @@ void TMainForm::Timer1Timer()
     const int p = (secs > 0 ? int(std::trunc(secs * 10)) : 0) - CueTrackStart;
     const bool shown = isVisible();
     if (shown && LyricLine < 0)
-        lbTitle.setCaption(CurrentTitle);  // lyric lines take the title label once lyrics arrive
+        lbTitle.setCaption(CurrentTitle);
 
     const int loopTarget = library::ABLoopSeekTarget(*this, p);
     if (loopTarget >= 0) {
