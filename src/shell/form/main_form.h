@@ -50,9 +50,17 @@ public:
     // Receives a hand-over from a later instance (the WM_COPYDATA handlers of the three forms).
     void WMCopyData(const QString& path);
 
-    // Start-up steps are recorded here when a test asks, to check their order.
+    // Start-up steps are recorded here when a test asks, to check their order; OnStep lets a test
+    // look at the window as a step runs.
     std::vector<QString>* StepLog = nullptr;
-    void Step(const QString& name) { if (StepLog) StepLog->push_back(name); }
+    std::function<void(const QString&)> OnStep;
+    void Step(const QString& name)
+    {
+        if (StepLog)
+            StepLog->push_back(name);
+        if (OnStep)
+            OnStep(name);
+    }
 
     // --- shell state ---
     QString ProgramDir;
