@@ -92,7 +92,7 @@ bool TMainForm::SaveSettings()
         return true;  // no settings store configured (a headless test run): nothing to keep
     try {
         TIniFile f(settingsFile());
-        SettingsSave s{*this, Form1, ListMode != 2};
+        SettingsSave s{*this, Form1, ListMode != library::lmTemporary};
         for (const SettingRow& row : SettingsTable())
             if (row.write)
                 if (const std::optional<settings::Value> v = row.write(s))

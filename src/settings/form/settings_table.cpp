@@ -6,6 +6,7 @@
 #include "engine/form/vst_form.h"
 #include "engine/output_devices.h"
 #include "library/play_order.h"
+#include "library/track_rows.h"
 #include "settings/form/options_form.h"
 #include "settings/settings_rules.h"
 #include "settings/shortcut.h"
@@ -239,20 +240,6 @@ std::optional<Value> WrittenPlaylistName(SettingsSave& s)
     return QFileInfo(m.PlaylistFile).fileName();
 }
 
-// The play order's view of the window's modes, for the writer's one call of ChooseNextIndex.
-class SaveHost : public library::ListHost {
-public:
-    explicit SaveHost(TMainForm& f) : f_(f) {}
-    bool RandomOn() override { return f_.pmRandom.checked(); }
-    bool FollowCursor() override { return f_.Form1 && f_.Form1->cbPlayFollowCursor.ShowHint; }
-    bool GoingBack() override { return f_.pmPrev.Tag == 1; }
-    void ClearPrevTag() override { f_.pmPrev.Tag = 0; }
-    void SetSettingsChanged() override { f_.SettingsChanged = true; }
-
-private:
-    TMainForm& f_;
-};
-
 std::optional<Value> WrittenLastSong(SettingsSave& s)
 {
     TMainForm& m = s.m;
@@ -263,10 +250,8 @@ std::optional<Value> WrittenLastSong(SettingsSave& s)
                                      : m.NextIndex;
     if (m.OrderPos < 0)
         return m.NextIndex;
-    if (m.OrderPos < int(m.PlayOrder.size()) && m.PlayOrder[size_t(m.OrderPos)] != m.NextIndex) {
-        SaveHost host(m);
-        library::ChooseNextIndex(m, host);
-    }
+    if (m.OrderPos < int(m.PlayOrder.size()) && m.PlayOrder[size_t(m.OrderPos)] != m.NextIndex)
+        library::ChooseNextIndex(m, m);
     return m.OrderPos;
 }
 
@@ -321,7 +306,7 @@ std::optional<Value> WrittenListOrder(SettingsSave& s)
         return settings::kNoValue;
     int k = -1;
     for (int r = 0; r < m.ListView1.Count() && k < 0; ++r)
-        if (library::SubItem(m.ListView1.Item(r), 0).isEmpty())
+        if (library::SubItem(m.ListView1.Item(r), library::psFile).isEmpty())
             k = r;
     std::vector<int> order;
     for (int e : m.ListOrder) {
