@@ -6,50 +6,6 @@
 
 namespace settings {
 
-const QStringList& SettingsKeys()
-{
-    static const QStringList keys = [] {
-        QStringList k = {
-            "custom_name", "open_dir", "m3u", "last_song", "manage_list",
-            "sort", "random", "track_play", "repeat", "pl_loop", "group", "list_group", "sort_rating",
-            "media_lib", "show_lrc",
-            "wallpaper", "transp", "x2", "mini_mode", "minimalist", "desktop_lrc", "show_cover", "lrc_panel",
-            "list_panel", "doubanfm_mode", "airplay_mode", "win10_mode", "ratio_adjust", "left_right_adjust",
-            "maximized", "full_screen", "vision", "vis", "vis_sub", "radio_mode", "win8_mode", "minimized",
-            "transparent", "pin2desktop", "on_top", "on_taskbar",
-            "pos_x", "pos_y", "pos_w", "pos_h", "pos_w1", "pos_h1", "pos_mini_x", "pos_mini_y",
-            "pos_vstform_x", "pos_vstform_y", "pos_form1_x", "pos_form1_y",
-            "font", "fontcolor1_default", "fontcolor1_back", "fontcolor1_playing", "fontcolor1_fore",
-            "fontcolor1_selected", "fontcolor1_highlight", "fontcolor2_default", "fontcolor2_back",
-            "fontcolor2_playing", "fontcolor2_fore", "fontcolor2_shadow", "fontcolor2_selected",
-            "fontcolor2_highlight", "round_rect", "font_highlight_enabled", "text_alignment", "ta_include_list",
-            "transparency1_tune", "transparency2_tune", "image_transparency", "image_blur",
-            "include_subdir", "dir_list", "mod_filename", "portable",
-            "eq_on", "eq_preset", "eq_custom", "eq_preset1", "eq_preset2", "eq_preset3", "eq_preset4",
-            "hk_nextpage", "hk_global",
-            "hk_nextlist", "hk_play", "hk_stop", "hk_rewind", "hk_forward", "hk_prev", "hk_next", "hk_volume+",
-            "hk_volume-", "hk_mute", "hk_minimode", "hk_minimize", "hk_exit", "hk_true_delete", "hk_random",
-            "hk_track_play", "hk_channel", "hk_transparent",
-            "output", "device", "buffer", "exclusive", "dsd_native", "vst_enabled", "vst_current_plugin",
-            "vst_start", "wadsp_enabled", "wadsp_current_plugin", "wadsp_current_module", "wadsp_start",
-            "position_tune", "volume_tune", "micro_resize", "form_fit_image", "add_to_list", "del_to_recycle",
-            "taskbar_progress", "play_follow_cursor", "read_only", "save_position", "play_position", "auto_play",
-            "show_button", "wheel_transparent", "on_systray", "side_hide", "download_lrc", "download_cover",
-            "local_volume", "local_volume_value", "local_volume_mute",
-            "click_enabled", "dbl_click_enabled", "tray_clk_enabled", "tray_dbl_clk_enabled", "click_function",
-            "dbl_click_function", "tray_clk_function", "tray_dbl_clk_function", "gesture",
-            "gesture_include_list", "gesture_right_enabled", "gesture_left_enabled", "gesture_up_enabled",
-            "gesture_down_enabled", "gesture_right_function", "gesture_left_function", "gesture_up_function",
-            "gesture_down_function",
-            "lrc_dir_enabled", "lrc_dir", "autoshut_by_minutes", "autoshut_minutes", "autoplay_day",
-            "autoplay_hour", "autoplay_minute", "option",
-            "list_queue", "play_queue",
-        };
-        return k;
-    }();
-    return keys;
-}
-
 double ZoomFactor(int zoomStep)
 {
     switch (zoomStep) {

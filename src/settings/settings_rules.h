@@ -1,6 +1,6 @@
 #pragma once
 // The rules the settings readers and writer apply besides moving values: window sizes, stored orders,
-// equaliser preset and hot-key value forms, the all-in-one layout styles, and the list of keys.
+// equaliser preset and hot-key value forms, and the all-in-one layout styles.
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -8,12 +8,6 @@
 #include <vector>
 
 namespace settings {
-
-// The section that holds every key of the player.
-inline const QString kMainSection = QStringLiteral("main");
-
-// Every key the writer can write, in the order it writes them (the user presets "eq_save<N>" aside).
-const QStringList& SettingsKeys();
 
 // Zoom factor of a zoom step: 1, 1.25, 1.5, 2, 3 for steps 1 to 5; 4 for 6 and any other value.
 double ZoomFactor(int zoomStep);

@@ -4,8 +4,8 @@
 #include "platform/app_paths.h"
 #include "platform/message.h"
 #include "settings/form/options_form.h"
+#include "settings/form/settings_table.h"
 #include "settings/ini_file.h"
-#include "settings/settings_rules.h"
 #include "shell/form/main_form.h"
 #include "support/test_support.h"
 
@@ -83,8 +83,12 @@ TEST(SettingsKeys, DesignValuesRoundTripAndEveryKeyIsWritten)
     }
     const QByteArray first = ReadAll(place.ini);
     ASSERT_TRUE(first.startsWith("\xFF\xFE"));
-    QStringList expected = settings::SettingsKeys();
-    expected.removeAll("list_queue");  // no play orders kept: their keys are removed
+    // every row of the table, in its order; the design keeps no play orders and no user presets
+    QStringList expected;
+    for (const SettingRow& row : SettingsTable())
+        if (row.type != settings::KeyType::TextChain)
+            expected << row.key;
+    expected.removeAll("list_queue");
     expected.removeAll("play_queue");
     EXPECT_EQ(settings::TIniFile(place.ini).ReadSection("main"), expected);
 
@@ -103,6 +107,29 @@ TEST(SettingsKeys, DesignValuesRoundTripAndEveryKeyIsWritten)
     EXPECT_EQ(g.main.ZoomStep, 1);
     ASSERT_TRUE(g.main.SaveSettings());
     EXPECT_EQ(ReadAll(place.ini), first) << "reading the written file back and saving changed a value";
+}
+
+TEST(SettingsKeys, EveryRowIsReadOnceByItsPassAndHoldsItsOwnType)
+{
+    QStringList keys;
+    for (const SettingRow& row : SettingsTable()) {
+        const QString key = QString::fromLatin1(row.key);
+        EXPECT_FALSE(keys.contains(key)) << row.key << " has two rows";
+        keys << key;
+        EXPECT_TRUE(row.write) << row.key << " is never written";
+        EXPECT_TRUE(row.read || row.rule) << row.key << " is never read";
+        const settings::Value& d = row.def;
+        const bool typed = std::holds_alternative<std::monostate>(d)
+                           || (row.type == settings::KeyType::Int && std::holds_alternative<int>(d))
+                           || (row.type == settings::KeyType::Bool && std::holds_alternative<bool>(d))
+                           || (row.type == settings::KeyType::Text && std::holds_alternative<QString>(d))
+                           || (row.type == settings::KeyType::Float && std::holds_alternative<double>(d));
+        EXPECT_TRUE(typed) << row.key << ": a default of another type";
+        EXPECT_TRUE(!row.range.limited() || row.type == settings::KeyType::Int || row.type == settings::KeyType::Float)
+            << row.key << ": a range on a key that holds no number";
+        const auto order = settings::ReadingOrder(SettingsTable(), row.pass);
+        EXPECT_EQ(std::count(order.begin(), order.end(), &row), 1) << row.key << " is not read exactly once by its pass";
+    }
 }
 
 TEST(SettingsKeys, ChangedValuesRoundTrip)

@@ -113,12 +113,3 @@ TEST(SettingsRules, LayoutStylesKeepOneStyleThatCanBeShown)
     ApplyLayoutStyleRules(none);
     EXPECT_EQ(none.playingTag, 1) << "neither lyrics nor list: the playing panel is shown";
 }
-
-TEST(SettingsRules, TheKeyListHoldsEveryKeyOnce)
-{
-    QStringList keys = SettingsKeys();
-    EXPECT_EQ(keys.size(), 167);
-    EXPECT_EQ(keys.removeDuplicates(), 0);
-    EXPECT_EQ(keys.first(), "custom_name");
-    EXPECT_EQ(keys.last(), "play_queue");
-}

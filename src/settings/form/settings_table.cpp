@@ -1,0 +1,1122 @@
+// The settings table and the rules its rows name. Each row is one key: its type, the reader that
+// takes it (View: LoadViewSettings, Rest: LoadSettings), its default when absent, the numbers it
+// accepts, and how its value reaches and leaves the window's state. Rows stand in write order.
+#include "settings/form/settings_table.h"
+
+#include "engine/form/vst_form.h"
+#include "engine/output_devices.h"
+#include "library/play_order.h"
+#include "library/track_rows.h"
+#include "settings/form/options_form.h"
+#include "settings/settings_rules.h"
+#include "settings/shortcut.h"
+#include "shell/form/main_form.h"
+
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QScreen>
+
+#include <algorithm>
+#include <climits>
+#include <type_traits>
+
+using settings::KeyType;
+using settings::Pass;
+using settings::Range;
+using settings::Value;
+
+namespace {
+
+constexpr KeyType Int = KeyType::Int, Bool = KeyType::Bool, Text = KeyType::Text, Float = KeyType::Float;
+constexpr KeyType Chain = KeyType::TextChain;
+constexpr Pass View = Pass::View, Rest = Pass::Rest;
+// No default: an absent key leaves the state as it is.
+const Value kKeep;
+
+bool asBool(const Value& v) { return std::get<bool>(v); }
+int asInt(const Value& v) { return std::get<int>(v); }
+const QString& asText(const Value& v) { return std::get<QString>(v); }
+
+using Read = std::function<void(SettingsLoad&, const Value&)>;
+using Write = std::function<std::optional<Value>(SettingsSave&)>;
+struct Binding {
+    Read read;
+    Write write;
+};
+
+SettingRow row(const char* key, KeyType type, Pass pass, Value def, Range range, Binding b)
+{
+    SettingRow r;
+    r.key = key;
+    r.type = type;
+    r.pass = pass;
+    r.def = std::move(def);
+    r.range = range;
+    r.read = std::move(b.read);
+    r.write = std::move(b.write);
+    return r;
+}
+
+SettingRow row(const char* key, KeyType type, Pass pass, Value def, Binding b)
+{
+    return row(key, type, pass, std::move(def), Range{}, std::move(b));
+}
+
+// --- bindings: how a value reaches a member of the window or of the options dialog and leaves it ---
+
+template <class Owner>
+Owner* owner(TMainForm& m, TForm1* d)
+{
+    if constexpr (std::is_same_v<Owner, TForm1>)
+        return d;
+    else
+        return &m;
+}
+
+template <class Owner, class C, class Set, class Get>
+Binding on(C Owner::*member, Set set, Get get)
+{
+    return {[member, set](SettingsLoad& l, const Value& v) { set(owner<Owner>(l.m, l.d)->*member, v); },
+            [member, get](SettingsSave& s) -> std::optional<Value> {
+                Owner* o = owner<Owner>(s.m, s.d);
+                if (!o)
+                    return std::nullopt;
+                return Value(get(o->*member));
+            }};
+}
+
+// A number or text kept in a member as it is.
+template <class Owner, class T>
+Binding field(T Owner::*member)
+{
+    return on(member, [](T& x, const Value& v) { x = std::get<T>(v); }, [](T& x) { return x; });
+}
+
+// A field of a member, such as a label's caption.
+template <class Owner, class C, class Base, class T>
+Binding member(C Owner::*object, T Base::*part)
+{
+    return on(object, [part](C& x, const Value& v) { x.*part = std::get<T>(v); }, [part](C& x) { return x.*part; });
+}
+
+template <class Owner, class C>
+Binding tag(C Owner::*control)
+{
+    return on(control, [](C& x, const Value& v) { x.Tag = asInt(v); }, [](C& x) { return x.Tag; });
+}
+
+template <class C>
+Binding hint(C TForm1::*control)
+{
+    return on(control, [](C& x, const Value& v) { x.Hint = asText(v); }, [](C& x) { return x.Hint; });
+}
+
+Binding box(CheckBox TForm1::*b)
+{
+    return on(b, [](CheckBox& x, const Value& v) { x.setChecked(asBool(v)); }, [](CheckBox& x) { return x.checked(); });
+}
+
+// A box of the general and mouse groups: its check state, and the committed copy in ShowHint that
+// the writer keeps (never an edit the user has not confirmed).
+Binding committed(CheckBox TForm1::*b)
+{
+    return on(
+        b,
+        [](CheckBox& x, const Value& v) {
+            x.setChecked(asBool(v));
+            x.ShowHint = x.checked();
+        },
+        [](CheckBox& x) { return x.ShowHint; });
+}
+
+// Menu items that show one check mark (an item and its copies in other menus): all are set, the
+// first is written.
+Binding checkMarks(std::initializer_list<MenuItem TMainForm::*> items)
+{
+    const std::vector<MenuItem TMainForm::*> all(items);
+    return {[all](SettingsLoad& l, const Value& v) {
+                for (MenuItem TMainForm::*m : all)
+                    (l.m.*m).setChecked(asBool(v));
+            },
+            [first = all.front()](SettingsSave& s) -> std::optional<Value> { return (s.m.*first).checked(); }};
+}
+
+// A check mark whose true also sets the item's Tag, which the window acts on later.
+Binding checkMarkWithTag(MenuItem TMainForm::*item)
+{
+    return on(
+        item,
+        [](MenuItem& x, const Value& v) {
+            x.setChecked(asBool(v));
+            if (x.checked())
+                x.Tag = 1;
+        },
+        [](MenuItem& x) { return x.checked(); });
+}
+
+Binding slider(TrackBar TForm1::*s)
+{
+    return on(
+        s, [](TrackBar& x, const Value& v) { x.setPosition(asInt(v)); }, [](TrackBar& x) { return x.position(); });
+}
+
+// A combo box's selection: into its ItemIndex and its committed copy in Tag.
+Binding selection(ComboBox TForm1::*c)
+{
+    return on(
+        c,
+        [](ComboBox& x, const Value& v) {
+            x.setItemIndex(asInt(v));
+            x.Tag = asInt(v);
+        },
+        [](ComboBox& x) { return x.Tag; });
+}
+
+// A number typed into an edit: its text, and the committed copy in Tag.
+Binding typedNumber(Edit TForm1::*e)
+{
+    return on(
+        e,
+        [](Edit& x, const Value& v) {
+            x.setText(QString::number(asInt(v)));
+            x.Tag = asInt(v);
+        },
+        [](Edit& x) { return x.Tag; });
+}
+
+// An effect plug-in that was running: true sets its list's Tag, which starts it later.
+Binding running(controls::ListView TForm1::*list)
+{
+    return on(
+        list,
+        [](controls::ListView& x, const Value& v) {
+            if (asBool(v))
+                x.Tag = 1;
+        },
+        [](controls::ListView& x) { return x.Tag == 1; });
+}
+
+Binding writeOnly(Binding b)
+{
+    b.read = nullptr;
+    return b;
+}
+Binding readAs(Read r, Binding b)
+{
+    b.read = std::move(r);
+    return b;
+}
+Binding written(Write w) { return {nullptr, std::move(w)}; }
+
+// Keys of the list that is open: not written while a temporary list is shown.
+Binding listOnly(Binding b)
+{
+    b.write = [w = std::move(b.write)](SettingsSave& s) { return s.keepList ? w(s) : std::nullopt; };
+    return b;
+}
+// Keys of the window's own state that are written only along with the options dialog's.
+Binding withOptions(Binding b)
+{
+    b.write = [w = std::move(b.write)](SettingsSave& s) { return s.d ? w(s) : std::nullopt; };
+    return b;
+}
+
+// --- lists and identity ---
+
+// Only a file name: a stored path must not reach outside the playlists folder.
+void TakePlaylistName(SettingsLoad& l, const Value& v)
+{
+    const QString& name = asText(v);
+    const QString file = l.m.AppDir + QStringLiteral("playlists/") + name;
+    if (!name.isEmpty() && !name.contains(u'/') && name != QLatin1String("..") && QFileInfo(file).isFile())
+        l.m.PlaylistFile = file;
+}
+
+std::optional<Value> WrittenPlaylistName(SettingsSave& s)
+{
+    TMainForm& m = s.m;
+    if (m.StreamOpen && m.PlayingListIndex != -1 && m.ListView1.Item(m.PlayingListIndex))
+        return m.ListView1.Item(m.PlayingListIndex)->Caption + QStringLiteral(".m3u8");
+    return QFileInfo(m.PlaylistFile).fileName();
+}
+
+std::optional<Value> WrittenLastSong(SettingsSave& s)
+{
+    TMainForm& m = s.m;
+    if (m.StreamOpen)
+        return m.OrderPos >= 0       ? m.OrderPos
+               : m.PlayingRow >= 0   ? m.PlayingRow
+               : m.CurrentIndex >= 0 ? m.CurrentIndex
+                                     : m.NextIndex;
+    if (m.OrderPos < 0)
+        return m.NextIndex;
+    if (m.OrderPos < int(m.PlayOrder.size()) && m.PlayOrder[size_t(m.OrderPos)] != m.NextIndex)
+        library::ChooseNextIndex(m, m);
+    return m.OrderPos;
+}
+
+// A stored order is used only when it is a permutation: anything else would point past the rows.
+void RestoreOrders(SettingsLoad& l)
+{
+    TMainForm& m = l.m;
+    if (m.PlaylistFile.isEmpty())
+        return;
+    const QString listQueue = l.text("list_queue").value_or(QString());
+    if (!listQueue.isEmpty()) {
+        std::vector<int> order = settings::ParseStoredOrder(listQueue);
+        if (settings::IsPermutation(order))
+            m.ListOrder = std::move(order);
+        else
+            l.changed = true;
+    }
+    const int lastSong = l.number("last_song").value_or(-1);
+    const QString playQueue = l.text("play_queue").value_or(QString());
+    if (m.pmRandom.checked() || !playQueue.isEmpty()) {
+        if (lastSong >= 0) {
+            m.OrderPos = lastSong;
+            std::vector<int> order = settings::ParseStoredOrder(playQueue);
+            if (settings::IsPermutation(order)) {
+                m.PlayOrder = std::move(order);
+            } else {
+                m.PlayOrder.clear();
+                l.changed = true;
+            }
+        }
+        int e = 0;
+        if (m.OrderPos >= 0 && m.OrderPos < int(m.PlayOrder.size())) {
+            e = m.PlayOrder[size_t(m.OrderPos)];
+        } else {
+            m.OrderPos = -1;
+            e = m.PlayOrder.empty() ? 0 : m.PlayOrder.back();
+        }
+        if (e >= 0)
+            m.NextIndex = e;
+        else
+            m.OrderPos = -1;
+    } else if (lastSong >= 0) {
+        m.NextIndex = lastSong;
+    }
+}
+
+// A row without a file is left out, and the rows after it move up by one.
+std::optional<Value> WrittenListOrder(SettingsSave& s)
+{
+    TMainForm& m = s.m;
+    if (m.ListOrderPos < 0)
+        return settings::kNoValue;
+    int k = -1;
+    for (int r = 0; r < m.ListView1.Count() && k < 0; ++r)
+        if (library::SubItem(m.ListView1.Item(r), library::psFile).isEmpty())
+            k = r;
+    std::vector<int> order;
+    for (int e : m.ListOrder) {
+        if (k >= 0 && e == k)
+            continue;
+        const int v = k >= 0 && e > k ? e - 1 : e;
+        if (v >= 0)
+            order.push_back(v);
+    }
+    return settings::JoinOrder(order);
+}
+
+std::optional<Value> WrittenPlayOrder(SettingsSave& s)
+{
+    if (s.m.OrderPos < 0)
+        return settings::kNoValue;
+    return settings::JoinOrder(s.m.PlayOrder);
+}
+
+// --- play modes and view ---
+
+void ReadListGroup(SettingsLoad& l)
+{
+    const std::optional<Value> v = l.take("list_group");
+    const bool on = v ? asBool(*v) : l.d->cbByDir.checked();
+    l.m.pmListGroup.setChecked(on);
+    l.m.pmListGroup__.setChecked(on);
+}
+
+void TakeMediaLibrary(SettingsLoad& l, const Value& v)
+{
+    const bool on = l.d->cbByDir.checked() && asBool(v);
+    l.m.pmMLib.setChecked(on);
+    l.m.pmMLib__.setChecked(on);
+    l.m.pmRefresh.setVisible(!on);
+}
+
+// Taken only from the player's own wallpaper folder.
+void TakeWallpaper(SettingsLoad& l, const Value& v)
+{
+    const QString& file = asText(v);
+    if (!file.isEmpty() && QFileInfo(file).isFile()
+        && QFileInfo(file).absolutePath() + u'/' == l.m.AppDir + QStringLiteral("plugins/wallpaper/")) {
+        l.m.WallpaperFile = file;
+        l.m.BackgroundFile = file;
+    }
+}
+
+void TakeCoverShown(SettingsLoad& l, const Value& v)
+{
+    l.m.pmShowCover.setChecked(asBool(v));
+    l.m.pmShowCover__.setChecked(asBool(v));
+    l.d->cbShowCover.setChecked(asBool(v));
+}
+
+// Never pinned to the desktop while on top of the other windows.
+void TakePinnedToDesktop(SettingsLoad& l, const Value& v)
+{
+    const bool pinned = !l.m.pmOnTop.checked() && asBool(v);
+    l.m.pmToDesktop.setChecked(pinned);
+    l.m.pmToDesktop___.setChecked(pinned);
+}
+
+// 0 the window is shown, 1 minimised, 2 hidden.
+std::optional<Value> WindowShownState(SettingsSave& s)
+{
+    return s.m.isVisible() && !s.m.isMinimized() ? 0 : s.m.isMinimized() ? 1 : 2;
+}
+
+void ApplyLayoutStyles(SettingsLoad& l)
+{
+    TMainForm& m = l.m;
+    TForm1& d = *l.d;
+    settings::LayoutStyles st;
+    st.showCoverTag = d.cbShowCover.Tag;
+    st.showCoverChecked = d.cbShowCover.checked();
+    st.lrcPanelTag = d.cbLrcPanel.Tag;
+    st.listTag = d.cbList.Tag;
+    st.doubanFmTag = d.cbDoubanFm.Tag;
+    st.airplayTag = d.cbAirplay.Tag;
+    st.win10Tag = d.cbWin10.Tag;
+    st.occupied = m.pmMini_.checked() || m.pmVision_.checked() || m.pmPlaying.Tag == 1;
+    st.sidebar = m.pmWin8.checked();
+    st.playingTag = m.pmPlaying.Tag;
+    st.allInOneTag = m.pmAllInOne.Tag;
+    st.doubanFmChecked = d.cbDoubanFm.checked();
+    st.airplayChecked = d.cbAirplay.checked();
+    st.win10Checked = d.cbWin10.checked();
+    if (settings::ApplyLayoutStyleRules(st))
+        l.changed = true;
+    d.cbShowCover.Tag = st.showCoverTag;
+    d.cbList.Tag = st.listTag;
+    d.cbDoubanFm.Tag = st.doubanFmTag;
+    d.cbAirplay.Tag = st.airplayTag;
+    d.cbWin10.Tag = st.win10Tag;
+    m.pmAllInOne.Tag = st.allInOneTag;
+    m.pmPlaying.Tag = st.playingTag;
+    d.cbDoubanFm.setChecked(st.doubanFmChecked);
+    d.cbAirplay.setChecked(st.airplayChecked);
+    d.cbWin10.setChecked(st.win10Checked);
+    m.pmAllInOne.setChecked(st.doubanFmChecked || st.airplayChecked || st.win10Checked);
+    d.cbLrcPanel.setChecked(st.lrcPanelChecked);
+    m.pmLrcPanel.setChecked(st.lrcPanelChecked);
+    if (st.listUnchecked)
+        d.cbList.setChecked(false);
+}
+
+// --- window sizes and positions ---
+
+void FitWindowSize(SettingsLoad& l)
+{
+    TMainForm& m = l.m;
+    QScreen* screen = QGuiApplication::primaryScreen();
+    const double dpi = screen ? screen->logicalDotsPerInch() : 96.0;
+    const QSize work = screen ? screen->availableGeometry().size() : QSize();
+    const bool wide = m.pmWin8.checked() || m.pmAllInOne.Tag == 1;
+    const double scale = settings::ZoomFactor(m.ZoomStep) * dpi / 96.0;
+    const settings::StoredSize sz =
+        settings::FitStoredSize(*l.number("pos_w"), *l.number("pos_h"), l.d->cbMicroResize.checked(), scale, wide,
+                                work);
+    if (sz.marked)
+        l.changed = true;
+    if (sz.apply)
+        m.resize(sz.w, sz.h);
+}
+
+bool rectMeetsAScreen(const QRect& r)
+{
+    for (const QScreen* s : QGuiApplication::screens())
+        if (s->geometry().intersects(r))
+            return true;
+    return false;
+}
+
+// Taken only when it lies right of minus the window's width and below minus its height.
+std::optional<QPoint> storedPosition(SettingsLoad& l, const QWidget& win, std::string_view xKey, std::string_view yKey)
+{
+    const std::optional<int> x = l.number(xKey), y = l.number(yKey);
+    if (x && y && *x > -win.width() && *y > -win.height())
+        return QPoint(*x, *y);
+    return std::nullopt;
+}
+
+// A position on no screen (a monitor since removed) centres the window instead.
+void PlaceMainWindow(SettingsLoad& l)
+{
+    const std::optional<QPoint> at = storedPosition(l, l.m, "pos_x", "pos_y");
+    if (at && rectMeetsAScreen(QRect(*at, l.m.size()))) {
+        l.m.move(*at);
+        l.m.CentreOnShow = false;
+    }
+}
+
+void PlaceEffectEditor(SettingsLoad& l)
+{
+    if (l.m.vstForm)
+        if (const std::optional<QPoint> at = storedPosition(l, *l.m.vstForm, "pos_vstform_x", "pos_vstform_y"))
+            l.m.vstForm->move(*at);
+}
+
+void PlaceOptionsDialog(SettingsLoad& l)
+{
+    if (const std::optional<QPoint> at = storedPosition(l, *l.d, "pos_form1_x", "pos_form1_y"))
+        l.d->move(*at);
+}
+
+Binding splitter(Label TMainForm::*label, bool left)
+{
+    return on(
+        label,
+        [left](Label& x, const Value& v) {
+            if (left)
+                x.setBounds(asInt(v), x.Top(), x.Width(), x.Height());
+            else
+                x.setBounds(x.Left(), asInt(v), x.Width(), x.Height());
+        },
+        [left](Label& x) { return left ? x.Left() : x.Top(); });
+}
+
+Binding effectEditorCorner(bool left)
+{
+    return written([left](SettingsSave& s) -> std::optional<Value> {
+        if (!s.m.vstForm)
+            return std::nullopt;
+        return left ? s.m.vstForm->x() : s.m.vstForm->y();
+    });
+}
+
+Binding optionsCorner(bool left)
+{
+    return written([left](SettingsSave& s) -> std::optional<Value> {
+        if (!s.d)
+            return std::nullopt;
+        return left ? s.d->x() : s.d->y();
+    });
+}
+
+// --- appearance ---
+
+// A set on its own colours (preset 0) while one of them is none falls back to preset 1, unmarked.
+void correctColourSet(SettingsLoad& l, int& preset, std::initializer_list<Label TForm1::*> colours)
+{
+    const auto none = [&](Label TForm1::*c) { return (l.d->*c).Tag == -1; };
+    const bool anyNone = std::any_of(colours.begin(), colours.end(), none);
+    if (preset == 0 && anyNone)
+        preset = 1;
+}
+void CorrectColourSet1(SettingsLoad& l)
+{
+    correctColourSet(l, l.m.ColourPreset1,
+                     {&TForm1::lbBack1, &TForm1::lbPlaying1, &TForm1::lbFore1, &TForm1::lbSelected1,
+                      &TForm1::lbHighlight1});
+}
+void CorrectColourSet2(SettingsLoad& l)
+{
+    correctColourSet(l, l.m.ColourPreset2,
+                     {&TForm1::lbBack2, &TForm1::lbPlaying2, &TForm1::lbFore2, &TForm1::lbShadow, &TForm1::lbSelected2,
+                      &TForm1::lbHighlight2});
+}
+
+// --- equaliser ---
+
+// PopupMenu2: the built-in presets, the user's presets, then pmSplit, pmEQSave and pmEQDel.
+constexpr int kBuiltInPresets = 4;
+constexpr int kFixedPresetItems = 3;
+constexpr int kEqBands = 10;
+constexpr int kEqGainOffset = 15;  // a slider's value is its gain in dB plus this
+
+int presetItems(const TForm1& d) { return d.PopupMenu2.Count() - kFixedPresetItems; }
+
+MenuItem& builtInPreset(TForm1& d, int n)
+{
+    MenuItem* items[kBuiltInPresets] = {&d.EQ_Classic, &d.EQ_Loudness, &d.EQ_Pop, &d.EQ_Rock};
+    return *items[n - 1];
+}
+
+// "0" hides built-in preset n, "1" (or no number) shows it as designed, "caption:gains" changes it.
+Binding builtInPresetState(int n)
+{
+    return {[n](SettingsLoad& l, const Value& v) {
+                const QString& text = asText(v);
+                if (text.isEmpty())
+                    return;
+                MenuItem& item = builtInPreset(*l.d, n);
+                const settings::PresetValue p = settings::SplitPreset(text);
+                if (!p.hasColon) {
+                    int shown = 1;
+                    settings::ParseIniInteger(text, &shown);
+                    item.setVisible(shown == 1);
+                } else {
+                    item.setCaption(p.caption);
+                    item.Hint = p.gains;
+                    item.Tag = 1;
+                }
+            },
+            [n](SettingsSave& s) -> std::optional<Value> {
+                if (!s.d)
+                    return std::nullopt;
+                const MenuItem& item = builtInPreset(*s.d, n);
+                if (!item.visible())
+                    return QStringLiteral("0");
+                return item.Tag == 0 ? QStringLiteral("1") : item.Caption + u':' + item.Hint;
+            }};
+}
+
+void AddUserPresets(SettingsLoad& l, const Value& v)
+{
+    TForm1& d = *l.d;
+    const QStringList& chain = std::get<QStringList>(v);
+    for (int k = 1; k <= chain.size(); ++k) {
+        const settings::PresetValue p = settings::SplitPreset(chain[k - 1]);
+        if (!p.hasColon)
+            continue;
+        auto item = std::make_unique<MenuItem>(QStringLiteral("EQ_User%1").arg(k));
+        item->Caption = p.caption;
+        item->Hint = p.gains;
+        item->OnClick = [&d](MenuItem* sender) { d.EQ_ClassicClick(sender); };
+        d.PopupMenu2.Insert(d.PopupMenu2.IndexOf(&d.pmSplit), std::move(item));
+    }
+}
+
+std::optional<Value> UserPresets(SettingsSave& s)
+{
+    if (!s.d)
+        return std::nullopt;
+    QStringList chain;
+    for (int i = kBuiltInPresets; i < presetItems(*s.d); ++i) {
+        const MenuItem* item = s.d->PopupMenu2.Item(i);
+        chain << item->Caption + u':' + item->Hint;
+    }
+    return chain;
+}
+
+// The first checked preset counted from 1; 0 for the sliders' own gains.
+int checkedPreset(const TForm1& d)
+{
+    for (int i = 0; i < presetItems(d); ++i)
+        if (d.PopupMenu2.Item(i)->checked())
+            return i + 1;
+    return 0;
+}
+
+std::optional<Value> CheckedPreset(SettingsSave& s)
+{
+    if (!s.d)
+        return std::nullopt;
+    return checkedPreset(*s.d);
+}
+
+std::optional<Value> CustomGains(SettingsSave& s)
+{
+    if (!s.d)
+        return std::nullopt;
+    QStringList gains;
+    if (checkedPreset(*s.d) == 0)
+        for (int b = 1; b <= kEqBands; ++b)
+            gains << QString::number(s.d->EqSlider(b)->position() - kEqGainOffset);
+    return gains.join(u',');
+}
+
+// After the user's presets are in the menu: the stored preset is clicked (clamped into the menu,
+// unmarked), or the custom gains go onto the sliders.
+void ApplyEqualiserPreset(SettingsLoad& l)
+{
+    TForm1& d = *l.d;
+    const int preset = std::clamp(*l.number("eq_preset"), 0, presetItems(d));
+    if (preset >= 1) {
+        d.PopupMenu2.Item(preset - 1)->click();
+        return;
+    }
+    const std::vector<int> gains = settings::ParseGains(*l.text("eq_custom"));
+    for (size_t b = 0; b < gains.size() && b < size_t(kEqBands); ++b) {
+        TrackBar* s = d.EqSlider(int(b) + 1);
+        s->setPosition(gains[b] + kEqGainOffset);
+        s->Hint = QString::number(s->position() - kEqGainOffset);
+    }
+}
+
+// --- hot keys: global text, "|", local shortcut ---
+
+enum class HotKeyPanel { First, Second };
+const QString kChannelPrefix = QStringLiteral("(Alt+) ");
+
+bool validShortCut(const QString& text) { return settings::TextToShortCut(settings::RemoveBlanks(text)) != 0; }
+
+QString normalShortCut(const QString& text)
+{
+    return settings::ShortCutToText(settings::TextToShortCut(settings::RemoveBlanks(text)));
+}
+
+// label and item are none for the physical delete. An absent key (a hand-made or older file) keeps
+// the design shortcuts instead of losing them.
+Binding hotKey(Edit TForm1::*edit, Label TForm1::*label, MenuItem TMainForm::*item, HotKeyPanel panel)
+{
+    const bool channel = item == &TMainForm::pmVision_;
+    return {[=](SettingsLoad& l, const Value& v) {
+                TForm1& d = *l.d;
+                const settings::HotKeyValue hk = settings::SplitHotKey(asText(v));
+                if (panel == HotKeyPanel::Second || hk.hasBar) {
+                    const QString global = validShortCut(hk.global) ? hk.global : QString();
+                    (d.*edit).setText(global);
+                    (d.*edit).Hint = global;
+                }
+                if (hk.hasBar && label) {
+                    const QString local = settings::RemoveBlanks(hk.local);
+                    if (validShortCut(local)) {
+                        (d.*label).setCaption(channel ? kChannelPrefix + local : local);
+                        (d.*label).Hint = (d.*label).Caption;
+                    }
+                }
+                if (!item)
+                    return;
+                const QString t = hk.hasBar ? settings::RemoveBlanks(hk.local) : asText(v);
+                (l.m.*item).ShortCut = normalShortCut(t);
+                if (channel)
+                    l.m.pmChange_.ShortCut = normalShortCut(QStringLiteral("Alt+") + t);
+            },
+            [=](SettingsSave& s) -> std::optional<Value> {
+                if (!s.d)
+                    return std::nullopt;
+                QString v = (s.d->*edit).Hint;
+                if (label) {
+                    const QString& local = (s.d->*label).Hint;
+                    v += u'|' + (channel ? local.mid(kChannelPrefix.size()) : local);
+                }
+                return v;
+            }};
+}
+
+void TakeHotKeyScope(SettingsLoad& l, const Value& v)
+{
+    l.d->cbGlobal.Tag = asInt(v);
+    l.d->cbGlobal.setChecked(l.d->cbGlobal.Tag > 0);
+    l.d->lbLocal.Tag = l.d->cbGlobal.Tag;
+}
+
+// --- output and effects ---
+
+// An output whose library is missing falls back to PulseAudio; the first list entry of the stored
+// output and device becomes the selection.
+void SelectOutputDevice(SettingsLoad& l)
+{
+    TMainForm& m = l.m;
+    int output = *l.number("output");
+    if ((output == engine::otJack && !m.AsioLibLoaded) || (output == engine::otAlsa && !m.WasapiLibLoaded)) {
+        output = engine::otPulse;
+        l.changed = true;
+    }
+    const int device = *l.number("device");
+    for (size_t i = 0; i < m.OutputTypes.size() && i < m.OutputDevices.size(); ++i)
+        if (m.OutputTypes[i] == output && m.OutputDevices[i] == device) {
+            l.d->cmbDevice.setItemIndex(int(i));
+            break;
+        }
+}
+
+// The device that is open, not the list's selection.
+Binding openOutput(std::vector<int> TMainForm::*table)
+{
+    return written([table](SettingsSave& s) -> std::optional<Value> {
+        const std::vector<int>& entries = s.m.*table;
+        const int open = s.d ? s.d->cmbDevice.Tag : -1;
+        if (open < 0 || open >= int(s.m.OutputTypes.size()) || open >= int(s.m.OutputDevices.size()))
+            return std::nullopt;
+        return entries[size_t(open)];
+    });
+}
+
+// A mode that exists only while its output library is there.
+Binding withLibrary(CheckBox TForm1::*b, bool TMainForm::*loaded)
+{
+    const auto take = [b, loaded](SettingsLoad& l, const Value& v) { (l.d->*b).setChecked(l.m.*loaded && asBool(v)); };
+    return readAs(take, box(b));
+}
+
+// --- general ---
+
+void TakeWindowFit(SettingsLoad& l, const Value& v)
+{
+    l.d->cbFormFitImage.Tag = asInt(v);
+    l.d->cbFormFitImage.setChecked(asInt(v) > 0);
+    l.d->cbMicroResize.Tag = asInt(v);
+}
+
+void ReadPlayPosition(SettingsLoad& l)
+{
+    if (l.d->cbSavePos.checked())
+        if (const std::optional<int> start = l.number("play_position"))
+            l.m.CueTrackStart = *start;
+}
+
+std::optional<Value> WrittenPlayPosition(SettingsSave& s)
+{
+    if (!s.d || !s.d->cbSavePos.ShowHint || !s.keepList)
+        return std::nullopt;
+    return s.m.Position;
+}
+
+void TakeButtonsShown(SettingsLoad& l, const Value& v)
+{
+    committed(&TForm1::cbButton).read(l, v);
+    for (Label* b : {&l.m.l_prev, &l.m.l_play, &l.m.l_stop, &l.m.l_next})
+        b->setVisible(l.d->cbButton.checked());
+}
+
+// The player's own volume and mute, kept only while that option is on.
+void ReadLocalVolume(SettingsLoad& l)
+{
+    if (!l.d->cbLocalVol.checked())
+        return;
+    if (const std::optional<Value> v = l.take("local_volume_value"))
+        l.m.LocalVolume = float(std::get<double>(*v));
+    if (const std::optional<int> mute = l.number("local_volume_mute"))
+        l.d->cbLocalVol.Tag = *mute;
+}
+
+std::optional<Value> LocalVolumeLevel(SettingsSave& s)
+{
+    if (!s.d || !s.d->cbLocalVol.ShowHint)
+        return std::nullopt;
+    return double(s.m.LocalVolume);
+}
+
+std::optional<Value> LocalVolumeMute(SettingsSave& s)
+{
+    if (!s.d || !s.d->cbLocalVol.ShowHint)
+        return std::nullopt;
+    return s.d->cbLocalVol.Tag;
+}
+
+// --- lyrics and the options page ---
+
+void TakeLyricsFolder(SettingsLoad& l, const Value& v)
+{
+    l.m.LrcDir = asText(v);
+    l.d->edLrcDir.setText(l.m.LrcDir.isEmpty() ? l.m.AppDir + QStringLiteral("plugins/lyrics/") : l.m.LrcDir);
+    l.d->edLrcDir.Hint = l.d->edLrcDir.text();
+}
+
+constexpr int kOptionPages = 4;
+
+RadioButton& optionPage(TForm1& d, int n)
+{
+    RadioButton* pages[kOptionPages] = {&d.rbHk, &d.rbDev, &d.rbGen, &d.rbFa};
+    return *pages[n - 1];
+}
+
+// The page the options mode opens on, clamped into the pages without marking.
+void TakeOptionPage(SettingsLoad& l, const Value& v)
+{
+    optionPage(*l.d, std::clamp(asInt(v), 1, kOptionPages)).setChecked(true);
+}
+
+std::optional<Value> OpenOptionPage(SettingsSave& s)
+{
+    if (s.d)
+        for (int n = 1; n <= kOptionPages; ++n)
+            if (optionPage(*s.d, n).checked())
+                return n;
+    return std::nullopt;
+}
+
+// Only the value 1 is taken.
+void TakeManagedList(SettingsLoad& l, const Value& v)
+{
+    if (asInt(v) == 1)
+        l.m.pmList.Tag = 1;
+}
+
+// The list panel is shown exactly when its Tag is 1.
+void TakeListPanel(SettingsLoad& l, const Value& v)
+{
+    l.d->cbList.Tag = asInt(v);
+    l.d->cbList.setChecked(l.d->cbList.Tag == 1);
+}
+
+// The equaliser is switched on from cbEQ.Tag once the engine is ready.
+void TakeEqualiserOn(SettingsLoad& l, const Value& v)
+{
+    if (asBool(v))
+        l.d->cbEQ.Tag = 1;
+}
+
+// The module is kept in Tag until the plug-in's modules are listed; the writer takes the selection.
+Binding effectModule()
+{
+    return {tag(&TForm1::DSPModules).read, [](SettingsSave& s) -> std::optional<Value> {
+                if (!s.d)
+                    return std::nullopt;
+                return s.d->DSPModules.ItemIndex();
+            }};
+}
+
+// Gestures: on also sets the committed copy in Tag, which the writer keeps.
+Binding gestures()
+{
+    return on(
+        &TForm1::cbGesture,
+        [](CheckBox& x, const Value& v) {
+            x.setChecked(asBool(v));
+            if (x.checked())
+                x.Tag = 1;
+        },
+        [](CheckBox& x) { return x.Tag == 1; });
+}
+
+std::vector<SettingRow> makeTable()
+{
+    using M = TMainForm;
+    using D = TForm1;
+    const int any = INT_MAX;
+    // key, type, reader, default (kKeep: none), accepted numbers, binding; ruledBy names a rule over
+    // several keys, after a key this one is read right after
+    std::vector<SettingRow> t = {
+        // lists and identity
+        row("custom_name", Text, View, kKeep, member(&M::lbAbout, &Label::Caption)),
+        row("open_dir", Text, View, QString(), member(&M::OpenDialog1, &M::OpenDialogState::InitialDir)),
+        row("m3u", Text, View, QString(), listOnly({TakePlaylistName, WrittenPlaylistName})),
+        row("last_song", Int, View, -1, listOnly(written(WrittenLastSong))).ruledBy(RestoreOrders),
+        row("manage_list", Int, View, 0, readAs(TakeManagedList, tag(&M::pmList))),
+        // play modes
+        row("sort", Bool, View, true, checkMarks({&M::pmSort, &M::pmSort__})),
+        row("random", Bool, View, false, checkMarks({&M::pmRandom})),
+        row("track_play", Bool, View, false, checkMarks({&M::pmTrackPlay})),
+        row("repeat", Bool, View, false, checkMarks({&M::pmRepeat})),
+        row("pl_loop", Bool, View, false, checkMarks({&M::pmSwitch, &M::pmSwitch__})),
+        row("group", Bool, View, false, checkMarks({&M::pmGroup, &M::pmGroup__})),
+        row("list_group", Bool, Rest, kKeep, writeOnly(checkMarks({&M::pmListGroup})))
+            .ruledBy(ReadListGroup)
+            .after("dir_list"),
+        row("sort_rating", Bool, View, false, checkMarks({&M::pmSortRating})),
+        row("media_lib", Bool, Rest, false, readAs(TakeMediaLibrary, checkMarks({&M::pmMLib}))).after("dir_list"),
+        row("show_lrc", Bool, View, true, checkMarks({&M::pmLrc})),
+        // view and layout
+        row("wallpaper", Text, View, QString(), readAs(TakeWallpaper, field(&M::WallpaperFile))),
+        row("transp", Int, View, kKeep, {1, 4}, field(&M::ViewMode)),
+        row("x2", Int, View, 1, {1, 6}, field(&M::ZoomStep)),
+        row("mini_mode", Bool, View, false, checkMarks({&M::pmMini_})),
+        row("minimalist", Int, View, 0, {0, 1}, tag(&M::pmMinimalist)),
+        row("desktop_lrc", Int, View, 0, {0, 1}, tag(&M::pmDesktopLrc)),
+        row("show_cover", Bool, Rest, false, readAs(TakeCoverShown, checkMarks({&M::pmShowCover}))),
+        row("lrc_panel", Int, Rest, 0, {0, 1}, tag(&D::cbLrcPanel)).ruledBy(ApplyLayoutStyles),
+        row("list_panel", Int, Rest, 1, {0, 1}, readAs(TakeListPanel, tag(&D::cbList))).ruledBy(ApplyLayoutStyles),
+        row("doubanfm_mode", Int, Rest, 0, {0, 1}, tag(&D::cbDoubanFm)).ruledBy(ApplyLayoutStyles),
+        row("airplay_mode", Int, Rest, 0, {0, 1}, tag(&D::cbAirplay)).ruledBy(ApplyLayoutStyles),
+        row("win10_mode", Int, Rest, 0, {0, 1}, tag(&D::cbWin10)).ruledBy(ApplyLayoutStyles),
+        row("ratio_adjust", Bool, Rest, true, box(&D::cbRatio)),
+        row("left_right_adjust", Bool, Rest, false, box(&D::cbLeftRight)),
+        row("maximized", Bool, View, false, checkMarkWithTag(&M::pmMaximize)),
+        row("full_screen", Bool, View, false, checkMarkWithTag(&M::pmFullScr)),
+        row("vision", Bool, View, false, checkMarks({&M::pmVision_})),
+        row("vis", Int, View, -1, {0, any}, field(&M::VisMode)),
+        row("vis_sub", Int, View, 0, {1, any}, field(&M::VisSubStyle)),
+        row("radio_mode", Bool, View, false, checkMarks({&M::pmRadio})),
+        row("win8_mode", Bool, View, false, checkMarks({&M::pmWin8})),
+        row("minimized", Int, View, 0, readAs(tag(&M::pmMinimize).read, written(WindowShownState))),
+        row("transparent", Bool, View, false, checkMarks({&M::pmTsForm, &M::pmTsForm___})),
+        row("pin2desktop", Bool, View, false, readAs(TakePinnedToDesktop, checkMarks({&M::pmToDesktop}))).after("on_top"),
+        row("on_top", Bool, View, false, checkMarks({&M::pmOnTop, &M::pmOnTop___})),
+        row("on_taskbar", Bool, View, true, checkMarks({&M::pmTaskbar, &M::pmTaskbar___})),
+        // window positions: the size before the position, which is tried against it
+        row("pos_x", Int, Rest, kKeep, writeOnly(field(&M::NormalLeft))).ruledBy(PlaceMainWindow).after("micro_resize"),
+        row("pos_y", Int, Rest, kKeep, writeOnly(field(&M::NormalTop))).ruledBy(PlaceMainWindow).after("micro_resize"),
+        row("pos_w", Int, Rest, 480, writeOnly(field(&M::NormalClientWidth))).ruledBy(FitWindowSize),
+        row("pos_h", Int, Rest, 270, writeOnly(field(&M::NormalClientHeight))).ruledBy(FitWindowSize),
+        row("pos_w1", Int, Rest, 0, splitter(&M::lbResiz2_, true)),
+        row("pos_h1", Int, Rest, 0, splitter(&M::lbResiz6, false)),
+        row("pos_mini_x", Int, Rest, 0, field(&M::MiniLeft)),
+        row("pos_mini_y", Int, Rest, 0, field(&M::MiniTop)),
+        row("pos_vstform_x", Int, Rest, kKeep, effectEditorCorner(true)).ruledBy(PlaceEffectEditor),
+        row("pos_vstform_y", Int, Rest, kKeep, effectEditorCorner(false)).ruledBy(PlaceEffectEditor),
+        row("pos_form1_x", Int, Rest, kKeep, optionsCorner(true)).ruledBy(PlaceOptionsDialog),
+        row("pos_form1_y", Int, Rest, kKeep, optionsCorner(false)).ruledBy(PlaceOptionsDialog),
+        // appearance
+        row("font", Text, Rest, QString(), member(&D::cmbFont, &ComboBox::Text)),
+        row("fontcolor1_default", Int, Rest, 1, withOptions(field(&M::ColourPreset1))).ruledBy(CorrectColourSet1),
+        row("fontcolor1_back", Int, Rest, -1, tag(&D::lbBack1)).ruledBy(CorrectColourSet1),
+        row("fontcolor1_playing", Int, Rest, -1, tag(&D::lbPlaying1)).ruledBy(CorrectColourSet1),
+        row("fontcolor1_fore", Int, Rest, -1, tag(&D::lbFore1)).ruledBy(CorrectColourSet1),
+        row("fontcolor1_selected", Int, Rest, -1, tag(&D::lbSelected1)).ruledBy(CorrectColourSet1),
+        row("fontcolor1_highlight", Int, Rest, -1, tag(&D::lbHighlight1)).ruledBy(CorrectColourSet1),
+        row("fontcolor2_default", Int, Rest, 1, withOptions(field(&M::ColourPreset2))).ruledBy(CorrectColourSet2),
+        row("fontcolor2_back", Int, Rest, -1, tag(&D::lbBack2)).ruledBy(CorrectColourSet2),
+        row("fontcolor2_playing", Int, Rest, -1, tag(&D::lbPlaying2)).ruledBy(CorrectColourSet2),
+        row("fontcolor2_fore", Int, Rest, -1, tag(&D::lbFore2)).ruledBy(CorrectColourSet2),
+        row("fontcolor2_shadow", Int, Rest, -1, tag(&D::lbShadow)).ruledBy(CorrectColourSet2),
+        row("fontcolor2_selected", Int, Rest, -1, tag(&D::lbSelected2)).ruledBy(CorrectColourSet2),
+        row("fontcolor2_highlight", Int, Rest, -1, tag(&D::lbHighlight2)).ruledBy(CorrectColourSet2),
+        row("round_rect", Bool, Rest, false, box(&D::cbRoundRect)),
+        row("font_highlight_enabled", Bool, Rest, false, box(&D::cbHighlightEnabled)),
+        row("text_alignment", Int, Rest, 0, {0, 2}, tag(&D::btAlignment)),
+        row("ta_include_list", Bool, Rest, true, box(&D::cbIncList)),
+        // each slider's change handler keeps the image transparency at or above both window ones
+        row("transparency1_tune", Int, Rest, 75, {0, 100}, slider(&D::SliderTrans1)),
+        row("transparency2_tune", Int, Rest, 0, {0, 100}, slider(&D::SliderTrans2)),
+        row("image_transparency", Int, Rest, 100, {0, 100}, slider(&D::SliderImgTrans)),
+        row("image_blur", Int, Rest, 100, {0, 100}, slider(&D::SliderImgBlur)),
+        // adding files
+        row("include_subdir", Bool, Rest, true, box(&D::cbSubdir)),
+        row("dir_list", Bool, Rest, false, box(&D::cbByDir)),
+        row("mod_filename", Bool, Rest, false, box(&D::cbRename)),
+        row("portable", Bool, Rest, false, box(&D::btnPortable)),
+        // equaliser
+        row("eq_on", Bool, Rest, false, readAs(TakeEqualiserOn, box(&D::cbEQ))),
+        row("eq_preset", Int, Rest, 0, written(CheckedPreset)).ruledBy(ApplyEqualiserPreset),
+        row("eq_custom", Text, Rest, QString(), written(CustomGains)).ruledBy(ApplyEqualiserPreset),
+        row("eq_preset1", Text, Rest, QString(), builtInPresetState(1)),
+        row("eq_preset2", Text, Rest, QString(), builtInPresetState(2)),
+        row("eq_preset3", Text, Rest, QString(), builtInPresetState(3)),
+        row("eq_preset4", Text, Rest, QString(), builtInPresetState(4)),
+        row("eq_save", Chain, Rest, kKeep, {AddUserPresets, UserPresets}).ruledBy(ApplyEqualiserPreset),
+        // hot keys
+        row("hk_nextpage", Bool, Rest, false, box(&D::cbNextPage)),
+        row("hk_global", Int, Rest, 0, readAs(TakeHotKeyScope, tag(&D::lbLocal))),
+        row("hk_nextlist", Text, Rest, kKeep, hotKey(&D::Edit1, &D::lbHk1, &M::pmNextLs_, HotKeyPanel::First)),
+        row("hk_play", Text, Rest, kKeep, hotKey(&D::Edit2, &D::lbHk2, &M::pmPlay_, HotKeyPanel::First)),
+        row("hk_stop", Text, Rest, kKeep, hotKey(&D::Edit3, &D::lbHk3, &M::pmStop_, HotKeyPanel::First)),
+        row("hk_rewind", Text, Rest, kKeep, hotKey(&D::Edit4, &D::lbHk4, &M::pmRewind_, HotKeyPanel::First)),
+        row("hk_forward", Text, Rest, kKeep, hotKey(&D::Edit5, &D::lbHk5, &M::pmForward_, HotKeyPanel::First)),
+        row("hk_prev", Text, Rest, kKeep, hotKey(&D::Edit6, &D::lbHk6, &M::pmPrev_, HotKeyPanel::First)),
+        row("hk_next", Text, Rest, kKeep, hotKey(&D::Edit7, &D::lbHk7, &M::pmNext_, HotKeyPanel::First)),
+        row("hk_volume+", Text, Rest, kKeep, hotKey(&D::Edit8, &D::lbHk8, &M::pmVolumeUp_, HotKeyPanel::First)),
+        row("hk_volume-", Text, Rest, kKeep, hotKey(&D::Edit9, &D::lbHk9, &M::pmVolumeDn_, HotKeyPanel::First)),
+        row("hk_mute", Text, Rest, kKeep, hotKey(&D::Edit10, &D::lbHk10, &M::pmMute_, HotKeyPanel::First)),
+        row("hk_minimode", Text, Rest, kKeep, hotKey(&D::Edit11, &D::lbHk11, &M::pmMini_, HotKeyPanel::First)),
+        row("hk_minimize", Text, Rest, kKeep, hotKey(&D::Edit12, &D::lbHk12, &M::pmMinimize_, HotKeyPanel::First)),
+        row("hk_exit", Text, Rest, kKeep, hotKey(&D::Edit1_, &D::lbHk1_, &M::pmPower_, HotKeyPanel::Second)),
+        row("hk_true_delete", Text, Rest, kKeep, hotKey(&D::Edit2_, nullptr, nullptr, HotKeyPanel::Second)),
+        row("hk_random", Text, Rest, kKeep, hotKey(&D::Edit3_, &D::lbHk3_, &M::pmRandom_, HotKeyPanel::Second)),
+        row("hk_track_play", Text, Rest, kKeep, hotKey(&D::Edit4_, &D::lbHk4_, &M::pmTrackPlay_, HotKeyPanel::Second)),
+        row("hk_channel", Text, Rest, kKeep, hotKey(&D::Edit5_, &D::lbHk5_, &M::pmVision_, HotKeyPanel::Second)),
+        row("hk_transparent", Text, Rest, kKeep, hotKey(&D::Edit6_, &D::lbHk6_, &M::pmTsForm_, HotKeyPanel::Second)),
+        // output and effects
+        row("output", Int, Rest, 0, openOutput(&M::OutputTypes)).ruledBy(SelectOutputDevice),
+        row("device", Int, Rest, 0, openOutput(&M::OutputDevices)).ruledBy(SelectOutputDevice),
+        row("buffer", Int, Rest, 600, {50, 5000}, typedNumber(&D::edBuffer)),
+        row("exclusive", Bool, Rest, false, withLibrary(&D::cbExclusive, &M::WasapiLibLoaded)),
+        row("dsd_native", Bool, Rest, false, withLibrary(&D::cbDSDNative, &M::AsioLibLoaded)),
+        row("vst_enabled", Bool, Rest, false, box(&D::cbVST)),
+        row("vst_current_plugin", Text, Rest, QString(), hint(&D::VSTList)),
+        row("vst_start", Bool, Rest, false, running(&D::VSTList)),
+        row("wadsp_enabled", Bool, Rest, false, box(&D::cbWadsp)),
+        row("wadsp_current_plugin", Text, Rest, QString(), hint(&D::DSPList)),
+        row("wadsp_current_module", Int, Rest, 0, effectModule()),
+        row("wadsp_start", Bool, Rest, false, running(&D::DSPList)),
+        // tuning and general (an absent step counts as refused: its default lies outside)
+        row("position_tune", Int, Rest, 0, {1, 600}, typedNumber(&D::edPos)),
+        row("volume_tune", Int, Rest, 0, {1, 50}, typedNumber(&D::edVolume)),
+        row("micro_resize", Bool, Rest, true, committed(&D::cbMicroResize)).ruledBy(FitWindowSize).after("pos_h"),
+        row("form_fit_image", Int, Rest, 0, {0, 2}, readAs(TakeWindowFit, tag(&D::cbMicroResize))),
+        row("add_to_list", Bool, Rest, true, committed(&D::cbAdd2List)),
+        row("del_to_recycle", Bool, Rest, false, committed(&D::cbDel2Recycle)),
+        row("taskbar_progress", Bool, Rest, false, committed(&D::cbTaskbarProgress)),
+        row("play_follow_cursor", Bool, Rest, true, committed(&D::cbPlayFollowCursor)),
+        row("read_only", Bool, Rest, false, committed(&D::cbReadOnly)),
+        row("save_position", Bool, Rest, true, committed(&D::cbSavePos)),
+        row("play_position", Int, Rest, 0, {0, any}, written(WrittenPlayPosition)).ruledBy(ReadPlayPosition),
+        row("auto_play", Bool, Rest, true, committed(&D::cbAutoplay)),
+        row("show_button", Bool, Rest, true, readAs(TakeButtonsShown, committed(&D::cbButton))),
+        row("wheel_transparent", Bool, Rest, false, committed(&D::cbWheelTran)),
+        row("on_systray", Bool, Rest, true, committed(&D::cbSystray)),
+        row("side_hide", Bool, Rest, false, committed(&D::cbSideHide)),
+        row("download_lrc", Bool, Rest, false, committed(&D::cbDownLrc)),
+        row("download_cover", Bool, Rest, false, committed(&D::cbDownCover)),
+        row("local_volume", Bool, Rest, true, committed(&D::cbLocalVol)),
+        row("local_volume_value", Float, Rest, 1.0, {0.0, 1.0}, written(LocalVolumeLevel)).ruledBy(ReadLocalVolume),
+        row("local_volume_mute", Int, Rest, 0, {0, 1}, written(LocalVolumeMute)).ruledBy(ReadLocalVolume),
+        // mouse
+        row("click_enabled", Bool, Rest, true, committed(&D::cbClick)),
+        row("dbl_click_enabled", Bool, Rest, false, committed(&D::cbDblClick)),
+        row("tray_clk_enabled", Bool, Rest, true, committed(&D::cbTrayClk)),
+        row("tray_dbl_clk_enabled", Bool, Rest, false, committed(&D::cbTrayDblClk)),
+        row("click_function", Int, Rest, 0, {-1, 9}, selection(&D::cmbClick)),
+        row("dbl_click_function", Int, Rest, -1, {-1, 9}, selection(&D::cmbDblClick)),
+        row("tray_clk_function", Int, Rest, 4, {-1, 5}, selection(&D::cmbTrayClk)),
+        row("tray_dbl_clk_function", Int, Rest, -1, {-1, 5}, selection(&D::cmbTrayDblClk)),
+        row("gesture", Bool, Rest, false, gestures()),
+        row("gesture_include_list", Bool, Rest, false, committed(&D::cbGtIncList)),
+        row("gesture_right_enabled", Bool, Rest, true, committed(&D::cbRight)),
+        row("gesture_left_enabled", Bool, Rest, true, committed(&D::cbLeft)),
+        row("gesture_up_enabled", Bool, Rest, false, committed(&D::cbUp)),
+        row("gesture_down_enabled", Bool, Rest, false, committed(&D::cbDown)),
+        row("gesture_right_function", Int, Rest, 0, {-1, 7}, selection(&D::cmbRight)),
+        row("gesture_left_function", Int, Rest, 1, {-1, 7}, selection(&D::cmbLeft)),
+        row("gesture_up_function", Int, Rest, -1, {-1, 8}, selection(&D::cmbUp)),
+        row("gesture_down_function", Int, Rest, -1, {-1, 8}, selection(&D::cmbDown)),
+        // lyrics, auto execute, the options page
+        row("lrc_dir_enabled", Bool, Rest, true, committed(&D::cbLrcDir)),
+        row("lrc_dir", Text, Rest, QString(), readAs(TakeLyricsFolder, withOptions(field(&M::LrcDir)))),
+        row("autoshut_by_minutes", Bool, Rest, false, box(&D::cbMinutes)),
+        row("autoshut_minutes", Text, Rest, QStringLiteral("60"), hint(&D::EditMinutes)),
+        row("autoplay_day", Text, Rest, QStringLiteral("1"), hint(&D::edDay)),
+        row("autoplay_hour", Text, Rest, QStringLiteral("8"), hint(&D::edHour)),
+        row("autoplay_minute", Text, Rest, QStringLiteral("0"), hint(&D::edMin)),
+        row("option", Int, Rest, 1, {TakeOptionPage, OpenOptionPage}),
+        // orders, last
+        row("list_queue", Text, View, QString(), listOnly(written(WrittenListOrder))).ruledBy(RestoreOrders),
+        row("play_queue", Text, View, QString(), listOnly(written(WrittenPlayOrder))).ruledBy(RestoreOrders),
+    };
+    return t;
+}
+
+}  // namespace
+
+SettingRow SettingRow::after(const char* key) const
+{
+    SettingRow r = *this;
+    r.readAfter = key;
+    return r;
+}
+
+SettingRow SettingRow::ruledBy(void (*r)(SettingsLoad&)) const
+{
+    SettingRow c = *this;
+    c.rule = r;
+    return c;
+}
+
+const std::vector<SettingRow>& SettingsTable()
+{
+    static const std::vector<SettingRow> table = makeTable();
+    return table;
+}
+
+const SettingRow& SettingsRow(std::string_view key)
+{
+    for (const SettingRow& r : SettingsTable())
+        if (key == r.key)
+            return r;
+    qFatal("no settings row for %.*s", int(key.size()), key.data());
+}
+
+std::optional<Value> SettingsLoad::take(const settings::KeySpec& row)
+{
+    bool refused = false;
+    std::optional<Value> v = settings::ReadKey(f, row, refused);
+    changed = changed || refused;
+    return v;
+}
+
+std::optional<Value> SettingsLoad::take(std::string_view key) { return take(SettingsRow(key)); }
+
+std::optional<int> SettingsLoad::number(std::string_view key)
+{
+    const std::optional<Value> v = take(key);
+    return v ? std::optional(asInt(*v)) : std::nullopt;
+}
+
+std::optional<QString> SettingsLoad::text(std::string_view key)
+{
+    const std::optional<Value> v = take(key);
+    return v ? std::optional(asText(*v)) : std::nullopt;
+}
