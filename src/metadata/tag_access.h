@@ -44,6 +44,13 @@ private:
     qint64 size_ = 0;
 };
 
+// The system's text for the last failed file operation (errno), as writers report why a save failed.
+QString SystemErrorText();
+
+// Replaces the file by its first `keep` bytes followed by `tail`, through a temporary beside it, so
+// that any failure leaves the file as it was; errorText then says why.
+bool RewriteTail(const QString& path, const TagFile& file, qint64 keep, const QByteArray& tail, QString& errorText);
+
 // Bytes below 0x21 removed at both ends (the 8-bit tag texts).
 QByteArray TrimBytes(const QByteArray& text);
 // Characters up to the space removed at both ends.

@@ -45,7 +45,8 @@ int Write(const QString& file, const tagprobe::WriteArgs& w)
         const int n = t.toInt(&ok);
         tag.SetTrack(quint8(ok ? n : 0));
     }
-    return tag.SaveToFile(file) ? 0 : 1;
+    const bool saved = tag.SaveToFile(file);
+    return tagprobe::SaveResult(saved, file, tag.LastError);
 }
 
 const bool registered = tagprobe::RegisterProbeFormat({"id3v1", &Read, &Write});
