@@ -257,6 +257,36 @@ QByteArray PeopleList(const std::vector<QByteArray>& contents)
     return out;
 }
 
+// CHAP and CTOC hold frames of their own, laid out as the tag's: a 2.4 chapter's frames take their
+// 2.3 form too.
+QByteArray ChapterAsV23(const QByteArray& id, const QByteArray& content)
+{
+    qsizetype pos = content.indexOf('\0');  // after the element identifier
+    if (pos < 0)
+        return content;
+    ++pos;
+    if (id == "CHAP") {
+        pos += 16;  // start and end times and offsets
+    } else {
+        if (content.size() - pos < 2)
+            return content;
+        const int children = uchar(content[pos + 1]);
+        pos += 2;  // flags and the child count
+        for (int i = 0; i < children && pos > 0; ++i)
+            pos = content.indexOf('\0', pos) + 1;
+    }
+    if (pos <= 0 || pos > content.size())
+        return content;
+    const QByteArray frames = content.mid(pos);
+    RawTag inner;
+    const QByteArray asTag = QByteArray("ID3\x04\x00\x00", 6) + SynchsafeBytes(quint32(frames.size())) + frames;
+    ParseTag(asTag, asTag.size(), inner);
+    QByteArray out = content.left(pos);
+    for (const Frame23& f : FramesAsV23(inner))
+        out += FrameBytes23(f);
+    return out;
+}
+
 }  // namespace
 
 QByteArray FrameBytes23(const Frame23& frame)
@@ -320,6 +350,8 @@ std::vector<Frame23> FramesAsV23(const RawTag& tag)
             }
             if (OnlyInV24(f.id))
                 continue;
+            if (f.id == "CHAP" || f.id == "CTOC")
+                content = ChapterAsV23(f.id, content);
         }
         if (!TextsAsV23(f.id, content, v24))
             continue;

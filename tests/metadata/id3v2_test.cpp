@@ -414,6 +414,7 @@ TEST(ID3v2Write, CarriedFramesTakeTheir23Form)
     TempDir dir;
     const QByteArray picture = QByteArray("\xFF\xD8\xFF\xE0", 4) + QByteArray(300, '\x11');
     const QByteArray priv = QByteArray("owner\0\x01\x02", 8);
+    const QByteArray chapter = QByteArray("ch0\0", 4) + QByteArray(16, '\x01');
     const QByteArray old = Tag(4,
                                Frame(4, "TIT2", Encoded(3, "Tïtle")) + Frame(4, "TDRC", Encoded(3, "2011-09-27T13:45")) +
                                    Frame(4, "TCON", Encoded(0, "Soundtrack").append('\0').append("OST")) +
@@ -424,7 +425,8 @@ TEST(ID3v2Write, CarriedFramesTakeTheir23Form)
                                    Frame(4, "COMM", Encoded(3, "").left(1) + "eng" + "iTunSMPB" + '\0' + " 00000000") +
                                    Frame(4, "USLT", Encoded(2, "").left(1) + "eng" + QByteArray(2, '\0') + Encoded(2, "Lä").mid(1)) +
                                    Frame(4, "APIC", Encoded(3, "").left(1) + "image/jpeg" + '\0' + '\x03' + "Cövër" + '\0' + picture) +
-                                   Frame(4, "GRP1", Encoded(3, "Grüppe")) + Frame(4, "PRIV", priv) + Frame(4, "RVA2", "x\0\x01", 0),
+                                   Frame(4, "GRP1", Encoded(3, "Grüppe")) + Frame(4, "PRIV", priv) + Frame(4, "RVA2", "x\0\x01", 0) +
+                                   Frame(4, "CHAP", chapter + Frame(4, "TIT2", Encoded(3, "Kapitel ü")) + Frame(4, "TSOT", Encoded(0, "K"))),
                                100) + kAudio;
     const SaveResult r = SaveWith(dir, old, [](TID3v2& t) { t.SetArtist("Artist"); });
     const QByteArray tag = r.bytes.left(r.tagSize);
@@ -446,6 +448,7 @@ TEST(ID3v2Write, CarriedFramesTakeTheir23Form)
         {"picture bytes kept", Frame(3, "APIC", QByteArray("\x01" "image/jpeg\0\x03", 13) + Encoded(1, "Cövër").mid(1) + QByteArray(2, '\0') + picture)},
         {"other text frames too", Frame(3, "GRP1", utf16("Grüppe"))},
         {"other frames as they are", Frame(3, "PRIV", priv)},
+        {"a chapter's own frames", Frame(3, "CHAP", chapter + Frame(3, "TIT2", utf16("Kapitel ü")))},
     };
     for (const Want& w : wants)
         EXPECT_TRUE(tag.contains(w.frame)) << w.name;
