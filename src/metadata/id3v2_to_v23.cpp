@@ -257,10 +257,15 @@ QByteArray PeopleList(const std::vector<QByteArray>& contents)
     return out;
 }
 
+std::vector<Frame23> FramesAsV23(const RawTag& tag, int depth);
+
 // CHAP and CTOC hold frames of their own, laid out as the tag's: a 2.4 chapter's frames take their
-// 2.3 form too.
-QByteArray ChapterAsV23(const QByteArray& id, const QByteArray& content)
+// 2.3 form too. Tables of contents hold chapters, but no real tag nests deeper than a few levels.
+constexpr int kChapterDepth = 4;
+QByteArray ChapterAsV23(const QByteArray& id, const QByteArray& content, int depth)
 {
+    if (depth >= kChapterDepth)
+        return content;
     qsizetype pos = content.indexOf('\0');  // after the element identifier
     if (pos < 0)
         return content;
@@ -282,7 +287,7 @@ QByteArray ChapterAsV23(const QByteArray& id, const QByteArray& content)
     const QByteArray asTag = QByteArray("ID3\x04\x00\x00", 6) + SynchsafeBytes(quint32(frames.size())) + frames;
     ParseTag(asTag, asTag.size(), inner);
     QByteArray out = content.left(pos);
-    for (const Frame23& f : FramesAsV23(inner))
+    for (const Frame23& f : FramesAsV23(inner, depth + 1))
         out += FrameBytes23(f);
     return out;
 }
@@ -299,7 +304,11 @@ QByteArray FrameBytes23(const Frame23& frame)
     return f;
 }
 
-std::vector<Frame23> FramesAsV23(const RawTag& tag)
+std::vector<Frame23> FramesAsV23(const RawTag& tag) { return FramesAsV23(tag, 0); }
+
+namespace {
+
+std::vector<Frame23> FramesAsV23(const RawTag& tag, int depth)
 {
     std::vector<Frame23> out;
     if (tag.version == 2) {
@@ -351,7 +360,7 @@ std::vector<Frame23> FramesAsV23(const RawTag& tag)
             if (OnlyInV24(f.id))
                 continue;
             if (f.id == "CHAP" || f.id == "CTOC")
-                content = ChapterAsV23(f.id, content);
+                content = ChapterAsV23(f.id, content, depth);
         }
         if (!TextsAsV23(f.id, content, v24))
             continue;
@@ -370,5 +379,7 @@ std::vector<Frame23> FramesAsV23(const RawTag& tag)
         out.insert(out.begin() + qsizetype(peopleAt), Frame23{"IPLS", 0, 0, PeopleList(people)});
     return out;
 }
+
+}  // namespace
 
 }  // namespace metadata::id3v2

@@ -457,6 +457,13 @@ TEST(ID3v2Write, CarriedFramesTakeTheir23Form)
     TID3v2 back;
     ASSERT_TRUE(back.ReadFromFile(File(dir, r.bytes, "b.mp3")));
     EXPECT_EQ(back.Title, QString::fromUtf8("Tïtle"));
+
+    // Chapters nested thousands deep are carried without taking each level apart.
+    QByteArray nested = Frame(4, "TIT2", Encoded(0, "deep"));
+    for (int i = 0; i < 5000; ++i)
+        nested = Frame(4, "CHAP", chapter + nested);
+    const SaveResult deep = SaveWith(dir, Tag(4, nested) + kAudio, [](TID3v2& t) { t.SetTitle("Top"); });
+    EXPECT_EQ(deep.bytes.mid(deep.tagSize), kAudio);
     EXPECT_EQ(back.Year, "2011");
     EXPECT_EQ(back.Genre, "Soundtrack/OST");
     EXPECT_EQ(back.Lyrics, QString::fromUtf8("Lä"));
