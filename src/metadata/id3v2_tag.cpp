@@ -54,34 +54,16 @@ int Preference(int frame, const DescribedText& d)
     return IsMachineDescription(d.description) ? 0 : 1;
 }
 
-// Every encoding-0 text of one tag, decoded together: one code page for the whole tag, whatever
-// other frames it holds. The texts are joined by line feeds, which every supported code page keeps
-// as they are, and taken apart again after decoding.
+// Every encoding-0 text of one tag, decoded alike whatever other frames the tag holds: UTF-8 when
+// all of them are, else the one code page found for all of them together.
 std::vector<QString> DecodeTagTexts(const std::vector<QByteArray>& texts)
 {
+    const QByteArray sample = QByteArrayList(texts.begin(), texts.end()).join('\n');
+    const bool utf8 = platform::IsValidUtf8(sample);
+    const QByteArray codePage = utf8 ? QByteArray() : platform::DetectCodePage(sample);
     std::vector<QString> out;
-    if (texts.empty())
-        return out;
-    QByteArray joined;
-    qsizetype lines = 0;
-    for (const QByteArray& t : texts) {
-        if (lines > 0)
-            joined += '\n';
-        joined += t;
-        lines += t.count('\n') + 1;
-    }
-    const QStringList parts = platform::DecodeText(joined).split(u'\n');
-    if (parts.size() != lines) {  // a byte-order mark at the start made it something else
-        for (const QByteArray& t : texts)
-            out.push_back(platform::DecodeText(t));
-        return out;
-    }
-    qsizetype at = 0;
-    for (const QByteArray& t : texts) {
-        const qsizetype n = t.count('\n') + 1;
-        out.push_back(parts.mid(at, n).join(u'\n'));
-        at += n;
-    }
+    for (const QByteArray& t : texts)
+        out.push_back(utf8 ? QString::fromUtf8(t) : platform::DecodeCodePage(t, codePage));
     return out;
 }
 

@@ -188,6 +188,10 @@ TEST(ID3v2Read, Encoding0TextTakesOneCodePagePerTag)
          Frame(3, "TIT2", Encoded(0, "").append("\xC4")) + Frame(3, "USLT", Encoded(0, "eng").append('\0').append("Zeile 1\r\nZeile \xFC\n")) +
              Frame(3, "TALB", Encoded(0, "").append("\xD6")),
          &TID3v2::Lyrics, QString::fromUtf8("Zeile 1\r\nZeile ü")},
+        {"a code page told by the tag's texts together", platform::UiLanguage::English,
+         Frame(3, "TIT2", Encoded(0, "").append("\xC3\xF0\xF3\xEF\xEF\xE0 \xEA\xF0\xEE\xE2\xE8 \xED\xE0 \xF0\xF3\xEA\xE0\xE2\xE5")) + Frame(3, "TPE1", Encoded(0, "").append("\xCA\xE8\xED\xEE")) +
+             Frame(3, "TALB", Encoded(0, "").append("\xC7\xE2\xE5\xE7\xE4\xE0 \xEF\xEE \xE8\xEC\xE5\xED\xE8 \xD1\xEE\xEB\xED\xF6\xE5")),
+         &TID3v2::Artist, QString::fromUtf8("Кино")},
         {"the interface language's code page", platform::UiLanguage::SimplifiedChinese,
          Frame(3, "TIT2", Encoded(0, "").append("\xD6\xD0\xCE\xC4")) + Frame(3, "TPE1", Encoded(0, "abc")), &TID3v2::Title,
          QString::fromUtf8("中文")},
