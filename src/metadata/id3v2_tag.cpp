@@ -54,19 +54,6 @@ int Preference(int frame, const DescribedText& d)
     return IsMachineDescription(d.description) ? 0 : 1;
 }
 
-// Every encoding-0 text of one tag, decoded alike whatever other frames the tag holds: UTF-8 when
-// all of them are, else the one code page found for all of them together.
-std::vector<QString> DecodeTagTexts(const std::vector<QByteArray>& texts)
-{
-    const QByteArray sample = QByteArrayList(texts.begin(), texts.end()).join('\n');
-    const bool utf8 = platform::IsValidUtf8(sample);
-    const QByteArray codePage = utf8 ? QByteArray() : platform::DetectCodePage(sample);
-    std::vector<QString> out;
-    for (const QByteArray& t : texts)
-        out.push_back(utf8 ? QString::fromUtf8(t) : platform::DecodeCodePage(t, codePage));
-    return out;
-}
-
 // The fields the writer stores, each in one frame.
 enum class Kind { Text, Described, Link };
 struct WrittenField {

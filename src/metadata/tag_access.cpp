@@ -3,8 +3,10 @@
 #include "metadata/ape_tag.h"
 #include "metadata/id3v1_tag.h"
 #include "metadata/id3v2_tag.h"
+#include "platform/codepage.h"
 #include "platform/safe_file.h"
 
+#include <QByteArrayList>
 #include <QFile>
 
 #include <cerrno>
@@ -151,6 +153,17 @@ bool RewriteTail(const QString& path, const TagFile& file, qint64 keep, const QB
     errorText = SystemErrorText();
     rewrite.abort();
     return false;
+}
+
+std::vector<QString> DecodeTagTexts(const std::vector<QByteArray>& texts)
+{
+    const QByteArray sample = QByteArrayList(texts.begin(), texts.end()).join('\n');
+    const bool utf8 = platform::IsValidUtf8(sample);
+    const QByteArray codePage = utf8 ? QByteArray() : platform::DetectCodePage(sample);
+    std::vector<QString> out;
+    for (const QByteArray& t : texts)
+        out.push_back(utf8 ? QString::fromUtf8(t) : platform::DecodeCodePage(t, codePage));
+    return out;
 }
 
 QByteArray TrimBytes(const QByteArray& text)
