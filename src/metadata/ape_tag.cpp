@@ -167,19 +167,26 @@ void TAPETag::SetValue(const QByteArray& name, const QByteArray& value)
 
 bool TAPETag::SaveToFile(const QString& path)
 {
+    LastError.clear();
     TagFile file;
-    if (!file.OpenReadWrite(path))
+    if (!file.OpenRead(path)) {
+        LastError = SystemErrorText();
         return false;
+    }
     Footer f;
     FindFooter(file, f);  // a file too short for a footer simply gets its first tag
-    if (f.exists && !f.valid)
-        return false;  // cutting by a damaged size could remove audio
+    if (f.exists && !f.valid) {
+        LastError = QStringLiteral("the APE tag is damaged");  // cutting by its size could remove audio
+        return false;
+    }
 
     // The new tag replaces the old one (or goes in front of Lyrics3/ID3v1), which stay behind it.
     const qint64 tailStart = file.Size() - f.dataShift;
     QByteArray kept;
-    if (f.dataShift > 0 && !file.ReadAt(tailStart, f.dataShift, kept))
+    if (f.dataShift > 0 && !file.ReadAt(tailStart, f.dataShift, kept)) {
+        LastError = SystemErrorText();
         return false;
+    }
     const qint64 cutAt = f.exists ? f.start : tailStart;
 
     quint32 count = 0;
@@ -190,8 +197,10 @@ bool TAPETag::SaveToFile(const QString& path)
         ++count;
         itemBytes += field.Name.size() + field.Raw.size() + 9;
     }
-    if (itemBytes + kFooterSize > 0x7FFFFFFF)
+    if (itemBytes + kFooterSize > 0x7FFFFFFF) {
+        LastError = QStringLiteral("the APE tag is too large");
         return false;
+    }
     const quint32 tagSize = quint32(kFooterSize + itemBytes);
     auto block = [&](quint32 flags) {
         QByteArray b = "APETAGEX";
@@ -216,11 +225,8 @@ bool TAPETag::SaveToFile(const QString& path)
     s.Write(block(kHasHeader));
     s.Write(kept);
 
-    // Written over the old tag's place and then cut to length: the audio in front is never touched.
-    const QByteArray& out = s.DataString();
-    if (!file.WriteAt(cutAt, out))
-        return false;
-    if (file.Size() > cutAt + out.size() && !file.Truncate(cutAt + out.size()))
+    // The audio in front is copied as it is; the file is replaced only when all of it is written.
+    if (!RewriteTail(path, file, cutAt, s.DataString(), LastError))
         return false;
     Exists = true;
     Version = 2000;

@@ -25,6 +25,7 @@ public:
 
     // false only when no footer could be read (a file too short, or an error).
     bool ReadFromFile(const QString& path);
+    // Through a temporary beside the file: a failed save leaves it as it was, LastError telling why.
     bool SaveToFile(const QString& path);
 
     // Names compare with the letters a-z case-insensitive, other bytes exactly.
@@ -37,6 +38,7 @@ public:
     qint32 Version;
     qint32 Size;
     AField Fields;
+    QString LastError;
 };
 
 }  // namespace metadata

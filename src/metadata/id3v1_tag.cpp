@@ -1,6 +1,7 @@
 #include "metadata/id3v1_tag.h"
 
-#include <charconv>
+#include <cerrno>
+#include <fcntl.h>
 
 namespace metadata {
 
@@ -38,23 +39,23 @@ bool FindTrailingBlocks(const TagFile& file, TrailingBlocks& blocks)
     blocks = TrailingBlocks();
     const qint64 size = file.Size();
     QByteArray buf;
-    if (size >= 128) {
-        if (!file.ReadAt(size - 128, 3, buf))
+    if (size >= kID3v1BlockSize) {
+        if (!file.ReadAt(size - kID3v1BlockSize, 3, buf))
             return false;
         blocks.id3v1 = buf == "TAG";
     }
-    const qint64 end = size - (blocks.id3v1 ? 128 : 0);  // where the Lyrics3 footer ends
-    if (end < 15)
+    const qint64 end = size - (blocks.id3v1 ? kID3v1BlockSize : 0);  // where the Lyrics3 footer ends
+    if (end < kLyrics3FooterSize)
         return true;
-    if (!file.ReadAt(end - 15, 15, buf))
+    if (!file.ReadAt(end - kLyrics3FooterSize, kLyrics3FooterSize, buf))
         return false;
     if (!buf.endsWith("LYRICS200"))
         return true;
     const qint64 stored = DecimalField(buf.constData(), 6);
     // The block must at least hold "LYRICSBEGIN" and lie inside the file.
-    if (stored < 11 || stored > end - 15)
+    if (stored < 11 || stored > end - kLyrics3FooterSize)
         return true;
-    if (!file.ReadAt(end - 15 - stored, 11, buf))
+    if (!file.ReadAt(end - kLyrics3FooterSize - stored, 11, buf))
         return false;
     if (buf == "LYRICSBEGIN") {
         blocks.lyrics3 = true;
@@ -106,7 +107,7 @@ bool TID3v1::ReadFromFile(const QString& path)
 
     if (Exists) {
         QByteArray b;
-        if (!file.ReadAt(file.Size() - 128, 128, b))
+        if (!file.ReadAt(file.Size() - kID3v1BlockSize, kID3v1BlockSize, b))
             return false;
         const char* p = b.constData();
         if ((p[125] == 0 && p[126] != 0) || (p[125] == ' ' && p[126] != ' '))
@@ -122,7 +123,7 @@ bool TID3v1::ReadFromFile(const QString& path)
         GenreID = quint8(p[127]);
     }
     if (Lyrics3Exists) {
-        const qint64 begin = file.Size() - (Exists ? 128 : 0) - 15 - Lyrics3Size;
+        const qint64 begin = file.Size() - (Exists ? kID3v1BlockSize : 0) - kLyrics3FooterSize - Lyrics3Size;
         if (!ReadLyrics3Fields(file, begin))
             return false;
     }
@@ -169,13 +170,20 @@ bool TID3v1::ReadLyrics3Fields(const TagFile& file, qint64 begin)
     return true;
 }
 
+bool TID3v1::OpenForSave(const QString& path, TagFile& file, TrailingBlocks& blocks)
+{
+    LastError.clear();
+    if (file.OpenRead(path) && FindTrailingBlocks(file, blocks))
+        return true;
+    LastError = SystemErrorText();
+    return false;
+}
+
 bool TID3v1::RemoveFromFile(const QString& path)
 {
     TagFile file;
-    if (!file.OpenRead(path))
-        return false;
     TrailingBlocks blocks;
-    if (!FindTrailingBlocks(file, blocks))
+    if (!OpenForSave(path, file, blocks))
         return false;
     file.Close();
     Exists = blocks.id3v1;
@@ -183,63 +191,48 @@ bool TID3v1::RemoveFromFile(const QString& path)
     Lyrics3Size = blocks.lyrics3Size;
     if (!Exists && !Lyrics3Exists)
         return true;
-    if (!file.OpenReadWrite(path))
-        return false;
     // Both blocks were recognised by their signatures just above, so this never cuts into audio.
-    if (Exists) {
-        if (!file.Truncate(file.Size() - 128))
-            return false;
-        Exists = false;
+    if (!file.OpenReadWrite(path) || !file.Truncate(file.Size() - blocks.Length())) {
+        LastError = SystemErrorText();
+        return false;
     }
-    if (Lyrics3Exists) {
-        if (!file.Truncate(file.Size() - (Lyrics3Size + 15)))
-            return false;
-        Lyrics3Exists = false;
-    }
+    Exists = Lyrics3Exists = false;
     return true;
 }
 
-bool TID3v1::SaveToFile(const QString& path)
+QByteArray TID3v1::Lyrics3Block() const
 {
-    if (!RemoveFromFile(path))
-        return false;
-    TagFile file;
-    if (!file.OpenReadWrite(path))
-        return false;
-
-    QByteArray out;
     const bool anyLong = !TitleLong.isEmpty() || !ArtistLong.isEmpty() || !AlbumLong.isEmpty() || !CommentLong.isEmpty();
-    const bool writeLyrics3 = (!Lyrics.isEmpty() || !Author.isEmpty() || !Image.isEmpty()) &&
-                              (!Lyrics.isEmpty() || !Author.isEmpty() || anyLong);
-    if (writeLyrics3) {
-        QByteArray block = "LYRICSBEGIN";
-        block += Lyrics.isEmpty() ? "IND0000200" : "IND0000210";
-        const std::pair<const char*, const QByteArray*> fields[] = {
-            {"EAL", &AlbumLong}, {"EAR", &ArtistLong}, {"ETT", &TitleLong}, {"INF", &CommentLong},
-            {"AUT", &Author},    {"LYR", &Lyrics},     {"IMG", &Image}};
-        for (const auto& [id, value] : fields) {
-            if (TrimBytes(*value).isEmpty())
-                continue;
-            // A value must fit its five-digit length; longer lyrics are cut rather than corrupt the block.
-            const QByteArray v = value->left(kLyrics3MaxValue);
-            block += id;
-            block += Digits(v.size(), 5);
-            block += v;
-        }
-        // Seven fields of at most 99,999 bytes always fit the six-digit size.
-        out += block;
-        out += Digits(block.size(), 6);
-        out += "LYRICS200";
+    const bool wanted = (!Lyrics.isEmpty() || !Author.isEmpty() || !Image.isEmpty()) &&
+                        (!Lyrics.isEmpty() || !Author.isEmpty() || anyLong);
+    if (!wanted)
+        return {};
+    QByteArray block = "LYRICSBEGIN";
+    block += Lyrics.isEmpty() ? "IND0000200" : "IND0000210";
+    const std::pair<const char*, const QByteArray*> fields[] = {
+        {"EAL", &AlbumLong}, {"EAR", &ArtistLong}, {"ETT", &TitleLong}, {"INF", &CommentLong},
+        {"AUT", &Author},    {"LYR", &Lyrics},     {"IMG", &Image}};
+    for (const auto& [id, value] : fields) {
+        if (TrimBytes(*value).isEmpty())
+            continue;
+        // A value must fit its five-digit length; longer lyrics are cut rather than corrupt the block.
+        const QByteArray v = value->left(kLyrics3MaxValue);
+        block += id;
+        block += Digits(v.size(), 5);
+        block += v;
     }
+    // Seven fields of at most 99,999 bytes always fit the six-digit size.
+    return block + Digits(block.size(), 6) + "LYRICS200";
+}
 
-    QByteArray tag(128, '\0');
+QByteArray TID3v1::ID3v1Block() const
+{
+    QByteArray tag(kID3v1BlockSize, '\0');
     auto put = [&tag](int at, const QByteArray& v, int max) {
         const QByteArray s = v.left(max);
         std::copy(s.begin(), s.end(), tag.begin() + at);
     };
-    tag[0] = 'T';
-    tag[1] = 'A';
-    tag[2] = 'G';
+    put(0, "TAG", 3);
     put(3, TrimBytes(GetTitle()), 30);
     put(33, TrimBytes(GetArtist()), 30);
     put(63, TrimBytes(GetAlbum()), 30);
@@ -250,15 +243,58 @@ bool TID3v1::SaveToFile(const QString& path)
         tag[126] = char(Track);
     }
     tag[127] = char(GenreID);
-    out += tag;
+    return tag;
+}
 
-    if (!file.Append(out))
+namespace {
+
+// The 128-byte block alone changes: written over the old one (no block to allocate), or behind the
+// file's end into space reserved first, so that a full disk fails the save before a byte is written.
+// unsupported: the file system cannot reserve space.
+bool WriteBlockInPlace(const QString& path, qint64 size, bool replace, const QByteArray& block, bool& unsupported)
+{
+    unsupported = false;
+    TagFile rw;
+    if (!rw.OpenReadWrite(path))
         return false;
-    if (writeLyrics3) {
-        Lyrics3Exists = true;
-        Lyrics3Size = out.size() - 128 - 15;
+    const qint64 at = replace ? size - kID3v1BlockSize : size;
+    if (!replace && ::fallocate(rw.fd(), FALLOC_FL_KEEP_SIZE, at, block.size()) != 0) {
+        unsupported = errno == EOPNOTSUPP;
+        return false;
     }
+    if (rw.WriteAt(at, block))
+        return true;
+    const int error = errno;
+    if (!replace)
+        rw.Truncate(size);
+    errno = error;
+    return false;
+}
+
+}  // namespace
+
+bool TID3v1::SaveToFile(const QString& path)
+{
+    TagFile file;
+    TrailingBlocks blocks;
+    if (!OpenForSave(path, file, blocks))
+        return false;
+    const QByteArray lyrics3 = Lyrics3Block();
+    const QByteArray tag = ID3v1Block();
+    bool saved = false;
+    if (!blocks.lyrics3 && lyrics3.isEmpty()) {
+        bool unsupported = false;
+        saved = WriteBlockInPlace(path, file.Size(), blocks.id3v1, tag, unsupported);
+        if (!saved && !unsupported) {
+            LastError = SystemErrorText();
+            return false;
+        }
+    }
+    if (!saved && !RewriteTail(path, file, file.Size() - blocks.Length(), lyrics3 + tag, LastError))
+        return false;
     Exists = true;
+    Lyrics3Exists = !lyrics3.isEmpty();
+    Lyrics3Size = Lyrics3Exists ? lyrics3.size() - kLyrics3FooterSize : 0;
     return true;
 }
 

@@ -8,13 +8,16 @@
 
 namespace metadata {
 
+inline constexpr qint64 kID3v1BlockSize = 128;
+inline constexpr qint64 kLyrics3FooterSize = 15;  // six-digit size and "LYRICS200"
+
 // Where the ID3v1 and Lyrics3 v2.00 blocks lie at the end of a file (content not read).
 struct TrailingBlocks {
     bool id3v1 = false;
     bool lyrics3 = false;
     qint64 lyrics3Size = 0;  // "LYRICSBEGIN" to the end of the last field, without the 15-byte footer
     // Bytes the two blocks take at the end of the file.
-    qint64 Length() const { return (id3v1 ? 128 : 0) + (lyrics3 ? lyrics3Size + 15 : 0); }
+    qint64 Length() const { return (id3v1 ? kID3v1BlockSize : 0) + (lyrics3 ? lyrics3Size + kLyrics3FooterSize : 0); }
 };
 // false when the file could not be read where it had to be.
 bool FindTrailingBlocks(const TagFile& file, TrailingBlocks& blocks);
@@ -26,9 +29,10 @@ public:
 
     // false only when the file could not be read.
     bool ReadFromFile(const QString& path);
-    // Replaces both blocks: Lyrics3 (when it has content), then the ID3v1 block.
+    // Replaces both blocks: Lyrics3 (when it has content), then the ID3v1 block. A failed save
+    // leaves the file as it was and LastError telling why.
     bool SaveToFile(const QString& path);
-    // Cuts both blocks off the file; the fields in memory stay.
+    // Cuts both blocks off the file in one step; the fields in memory stay.
     bool RemoveFromFile(const QString& path);
 
     void SetTitle(const QByteArray& text);
@@ -54,9 +58,14 @@ public:
     qint64 Lyrics3Size;
     QByteArray TitleLong, ArtistLong, AlbumLong, CommentLong;
     QByteArray Image, Author, Lyrics;
+    QString LastError;
 
 private:
     bool ReadLyrics3Fields(const TagFile& file, qint64 begin);
+    // Opens the file and finds its blocks; false with LastError set.
+    bool OpenForSave(const QString& path, TagFile& file, TrailingBlocks& blocks);
+    QByteArray Lyrics3Block() const;
+    QByteArray ID3v1Block() const;
 };
 
 }  // namespace metadata

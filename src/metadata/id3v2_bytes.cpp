@@ -81,6 +81,28 @@ QByteArray Utf16WithBom(const QString& text)
     return b;
 }
 
+DescribedText SplitDescribed(const QByteArray& value, int encoding, bool hasLanguage)
+{
+    DescribedText d;
+    const qsizetype from = hasLanguage ? std::min<qsizetype>(3, value.size()) : 0;
+    d.language = value.left(from);
+    const bool wide = encoding == 1 || encoding == 2;
+    const qsizetype term = FindTerminator(value, from, encoding);
+    if (term >= 0) {
+        d.description = DecodeEncoded(value.constData() + from, term - from, encoding);
+        d.textStart = term + (wide ? 2 : 1);
+    } else {
+        d.textStart = from + (wide ? 1 : 0);  // no terminator: only the separator's length less one goes
+    }
+    d.textStart = std::min(d.textStart, value.size());
+    return d;
+}
+
+bool IsMachineDescription(const QString& description)
+{
+    return description.startsWith(QLatin1String("iTun"), Qt::CaseInsensitive);
+}
+
 }  // namespace metadata::id3v2
 
 namespace metadata::id3v2 {

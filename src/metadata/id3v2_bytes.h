@@ -53,6 +53,19 @@ qsizetype FindTerminator(const QByteArray& data, qsizetype from, int encoding);
 // UTF-16LE with the mark FF FE, no terminator: the text form the writer uses.
 QByteArray Utf16WithBom(const QString& text);
 
+// A value (after its encoding byte) that holds a description before its text: COMM and USLT with a
+// language in front, WXXX and TXXX without.
+struct DescribedText {
+    QByteArray language;   // empty without one
+    QString description;   // decoded, not trimmed
+    qsizetype textStart = 0;
+};
+DescribedText SplitDescribed(const QByteArray& value, int encoding, bool hasLanguage);
+
+// Comments that programs keep for themselves (gapless and loudness data, disc identifiers), never
+// the user's comment.
+bool IsMachineDescription(const QString& description);
+
 }  // namespace metadata::id3v2
 
 namespace metadata::id3v2 {

@@ -1,13 +1,16 @@
 #include "metadata/id3v2_tag.h"
 
 #include "metadata/id3v2_bytes.h"
+#include "metadata/id3v2_to_v23.h"
 #include "metadata/tag_access.h"
 #include "metadata/ansi_string_stream.h"
 #include "platform/codepage.h"
 #include "platform/safe_file.h"
 
+#include <QStringList>
+
 #include <array>
-#include <charconv>
+#include <iterator>
 
 namespace metadata {
 
@@ -26,57 +29,49 @@ constexpr std::array<std::pair<const char*, const char*>, kFrameCount> kFrames =
     {"TDRC", "TOR"}, {"TOPE", "TOA"}, {"TIT1", "TT1"}, {"TOAL", "TOT"}, {"TSIZ", "TSI"}, {"USLT", "ULT"},
 }};
 
+bool IsFrameIdChar(char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
+
 struct Stored {
     bool present = false;
     int encoding = 0;
     QByteArray value;  // without the encoding byte
 };
 
-bool IsFrameIdChar(char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
+// COMM, USLT and WXXX hold a description (COMM and USLT a language first) in front of their text.
+bool HasDescription(int frame) { return frame == fCOMM || frame == fUSLT || frame == fWXXX; }
 
-QString General(const Stored& s)
+// How a described frame is identified among its kind: "lng" U+001F description.
+QString DescriptionKey(const DescribedText& d) { return QString::fromLatin1(d.language) + QChar(0x1F) + d.description; }
+
+// Of several COMM (USLT) frames, one with an empty description gives the text before the others;
+// comments programs keep for themselves never do. Among equals the later frame wins; 0: never.
+int Preference(int frame, const DescribedText& d)
 {
-    return TrimText(DecodeEncoded(s.value.constData(), s.value.size(), s.encoding));
+    if (frame == fWXXX)
+        return 1;
+    if (d.description.isEmpty())
+        return 2;
+    return IsMachineDescription(d.description) ? 0 : 1;
 }
 
-QString Oem(const Stored& s) { return TrimText(platform::DecodeOem(CutAtZero(s.value))); }
-
-QString Pair(const Stored& a, const Stored& b)
-{
-    if (a.encoding == 0 && b.encoding == 0) {
-        const QString t = Oem(a);
-        return t.isEmpty() ? Oem(b) : t;
-    }
-    const QString t = General(a);
-    return t.isEmpty() ? General(b) : t;
-}
-
-// Text after the language (when hasLanguage) and the description.
-QString Described(const Stored& s, bool hasLanguage, bool urlText)
-{
-    if (!s.present)
-        return {};
-    const qsizetype from = hasLanguage ? 3 : 0;
-    if (s.value.size() < from)
-        return {};
-    const qsizetype term = FindTerminator(s.value, from, s.encoding);
-    qsizetype start;
-    if (term >= 0)
-        start = term + ((s.encoding == 1 || s.encoding == 2) ? 2 : 1);
-    else
-        start = from + ((s.encoding == 1 || s.encoding == 2) ? 1 : 0);
-    start = std::min(start, s.value.size());
-    const char* p = s.value.constData() + start;
-    const qsizetype n = s.value.size() - start;
-    if (urlText)  // a link is 8-bit text whatever the description's encoding
-        return TrimText(DecodeEncoded(p, n, 0));
-    if (s.encoding == 0)
-        return TrimText(platform::DecodeOem(CutAtZero(QByteArray(p, n))));
-    return TrimText(DecodeEncoded(p, n, s.encoding));
-}
-
-QByteArray TextFrameValue(const QString& text) { return Utf16WithBom(text); }
-
+// The fields the writer stores, each in one frame.
+enum class Kind { Text, Described, Link };
+struct WrittenField {
+    const char* id;
+    int frame;
+    QString TID3v2::*field;
+    Kind kind;
+};
+const WrittenField kWritten[] = {
+    {"TIT2", fTIT2, &TID3v2::Title, Kind::Text},         {"TPE1", fTPE1, &TID3v2::Artist, Kind::Text},
+    {"TALB", fTALB, &TID3v2::Album, Kind::Text},         {"TRCK", fTRCK, &TID3v2::TrackString, Kind::Text},
+    {"TYER", fTYER, &TID3v2::Year, Kind::Text},          {"TCON", fTCON, &TID3v2::Genre, Kind::Text},
+    {"COMM", fCOMM, &TID3v2::Comment, Kind::Described},  {"TCOM", fTCOM, &TID3v2::Composer, Kind::Text},
+    {"TENC", fTENC, &TID3v2::Encoder, Kind::Text},       {"TCOP", fTCOP, &TID3v2::Copyright, Kind::Text},
+    {"TLAN", fTLAN, &TID3v2::Language, Kind::Text},      {"WXXX", fWXXX, &TID3v2::Link, Kind::Link},
+    {"TOPE", fTOPE, &TID3v2::OriginalArtist, Kind::Text}, {"USLT", fUSLT, &TID3v2::Lyrics, Kind::Described},
+};
+constexpr size_t kWrittenCount = std::size(kWritten);
 }  // namespace
 
 namespace id3v2 {
@@ -174,6 +169,8 @@ void TID3v2::ResetData()
     for (QString* s : {&Title, &Artist, &Album, &TrackString, &Year, &Genre, &Comment, &Composer, &Encoder,
                        &Copyright, &Language, &Link, &OriginalArtist, &Lyrics, &SizeText})
         s->clear();
+    readValues_.assign(kWrittenCount, QString());
+    readSources_.assign(kWrittenCount, QString());
 }
 
 void TID3v2::SetTitle(const QString& text) { Title = TrimText(text); }
@@ -205,6 +202,7 @@ bool TID3v2::ReadFromFile(const QString& path)
     ParseTag(bytes, file.Size(), tag);
 
     std::array<Stored, kFrameCount> st;
+    std::array<int, kFrameCount> preference{};
     const bool v2 = VersionID == 2;
     for (const RawFrame& f : tag.frames) {
         if (f.data.isEmpty())
@@ -215,144 +213,141 @@ bool TID3v2::ReadFromFile(const QString& path)
             QByteArray content;
             if (!FrameContent(f, VersionID, content) || content.isEmpty())
                 break;
-            Stored& s = st[i];
-            s.present = true;
-            s.encoding = uchar(content[0]) <= 3 ? uchar(content[0]) : 0;
-            s.value = content.mid(1);
+            Stored s{true, uchar(content[0]) <= 3 ? uchar(content[0]) : 0, content.mid(1)};
+            if (HasDescription(i)) {
+                const int p = Preference(i, SplitDescribed(s.value, s.encoding, i != fWXXX));
+                if (p == 0 || p < preference[i])
+                    break;
+                preference[i] = p;
+            }
+            st[i] = std::move(s);
             break;
         }
     }
 
-    Title = Pair(st[fTIT2], st[fTIT1]);
-    Artist = Pair(st[fTPE1], st[fTOPE]);
-    Album = Pair(st[fTALB], st[fTOAL]);
-    TrackString = General(st[fTRCK]);
+    // The text part of each value, and the encoding-0 ones decoded together.
+    std::array<QByteArray, kFrameCount> textBytes;
+    std::array<QString, kFrameCount> sources;
+    std::vector<QByteArray> latin1;
+    std::array<int, kFrameCount> latin1At;
+    for (int i = 0; i < kFrameCount; ++i) {
+        latin1At[i] = -1;
+        const Stored& s = st[i];
+        if (!s.present)
+            continue;
+        textBytes[i] = s.value;
+        if (HasDescription(i)) {
+            const DescribedText d = SplitDescribed(s.value, s.encoding, i != fWXXX);
+            textBytes[i] = s.value.mid(d.textStart);
+            sources[i] = DescriptionKey(d);
+        }
+        if (s.encoding == 0 && i != fWXXX) {
+            latin1At[i] = int(latin1.size());
+            latin1.push_back(CutAtZero(textBytes[i]));
+        }
+    }
+    const std::vector<QString> latin1Texts = DecodeTagTexts(latin1);
+    const auto text = [&](int i) -> QString {
+        if (!st[i].present)
+            return {};
+        if (latin1At[i] >= 0)
+            return TrimText(latin1Texts[size_t(latin1At[i])]);
+        // a link is 8-bit text whatever the description's encoding
+        const int encoding = i == fWXXX ? 0 : st[i].encoding;
+        return TrimText(DecodeEncoded(textBytes[i].constData(), textBytes[i].size(), encoding));
+    };
+    const auto either = [&](int a, int b) {
+        const QString t = text(a);
+        return t.isEmpty() ? text(b) : t;
+    };
+
+    Title = either(fTIT2, fTIT1);
+    Artist = either(fTPE1, fTOPE);
+    Album = either(fTALB, fTOAL);
+    TrackString = text(fTRCK);
     {
         const QString t = TrackString.section(u'/', 0, 0).trimmed();
         bool ok = false;
         const uint n = t.toUInt(&ok);
         Track = ok && n <= 0xFFFF ? quint16(n) : 0;
     }
-    Year = General(st[fTYER]);
+    Year = text(fTYER);
     if (Year.isEmpty())
-        Year = General(st[fTDRC]).left(4);
-    Genre = General(st[fTCON]);
+        Year = text(fTDRC).left(4);
+    Genre = text(fTCON);
     if (const qsizetype close = Genre.lastIndexOf(u')'); close >= 0)
         Genre = Genre.mid(close + 1);
-    Comment = Described(st[fCOMM], true, false);
-    Link = Described(st[fWXXX], false, true);
-    Lyrics = Described(st[fUSLT], true, false);
-    Composer = General(st[fTCOM]);
-    Encoder = General(st[fTENC]);
-    Copyright = General(st[fTCOP]);
-    Language = General(st[fTLAN]);
-    OriginalArtist = General(st[fTOPE]);
-    SizeText = General(st[fTSIZ]);
+    Comment = text(fCOMM);
+    Link = text(fWXXX);
+    Lyrics = text(fUSLT);
+    Composer = text(fTCOM);
+    Encoder = text(fTENC);
+    Copyright = text(fTCOP);
+    Language = text(fTLAN);
+    OriginalArtist = text(fTOPE);
+    SizeText = text(fTSIZ);
+
+    for (size_t r = 0; r < kWrittenCount; ++r) {
+        readValues_[r] = this->*kWritten[r].field;
+        readSources_[r] = sources[size_t(kWritten[r].frame)];
+    }
     return true;
 }
 
 namespace {
 
-// The old tag's frames give way only to frames of the same identifier that the new tag has, and a
-// TDRC date to the TYER the year goes back as; a field read as empty (a genre "(17)") keeps its frame.
-struct Replaced {
-    std::vector<QByteArray> ids;
-    bool operator()(const QByteArray& id23) const
-    {
-        for (const QByteArray& w : ids)
-            if (w == id23 || (w == "TYER" && id23 == "TDRC"))
-                return true;
+constexpr int kUtf16Encoding = 1;
+const QByteArray kWrittenLanguage = "eng";
+
+// The frame the writer makes for a field.
+Frame23 WrittenFrame(const WrittenField& w, const QString& value)
+{
+    QByteArray data;
+    switch (w.kind) {
+    case Kind::Text:
+        data = char(kUtf16Encoding) + Utf16WithBom(value);
+        break;
+    case Kind::Described:  // an empty description, with its byte-order mark like every UTF-16 text
+        data = char(kUtf16Encoding) + kWrittenLanguage + Utf16WithBom({}) + QByteArray(2, '\0') + Utf16WithBom(value);
+        break;
+    case Kind::Link:
+        data = QByteArray(2, '\0') + platform::EncodeAnsi(value);
+        break;
+    }
+    return {w.id, 0, 0, data};
+}
+
+// Whether a carried frame gives way to the field's new value: every frame of a text field; of the
+// described ones the writer's own (empty description, its language) and the one the value was read
+// from. Comments in other languages or with descriptions stay.
+bool GivesWay(const Frame23& f, const WrittenField& w, const QString& source)
+{
+    if (f.id != w.id)
         return false;
-    }
-};
-
-// The ID3v2.3 identifier of an ID3v2.2 frame; empty when 2.3 has none.
-QByteArray Id23From22(const QByteArray& id22)
-{
-    static const char* const map[][2] = {
-        {"TP1", "TPE1"}, {"TT2", "TIT2"}, {"TAL", "TALB"}, {"TYE", "TYER"}, {"TCO", "TCON"}, {"TRK", "TRCK"},
-        {"TCM", "TCOM"}, {"TOA", "TOPE"}, {"TCR", "TCOP"}, {"TEN", "TENC"}, {"TLA", "TLAN"}, {"TSS", "TSSE"},
-        {"TMT", "TMED"}, {"TLE", "TLEN"}, {"TPB", "TPUB"}, {"TOF", "TOFN"}, {"TOL", "TOLY"}, {"TOR", "TORY"},
-        {"TOT", "TOAL"}, {"TBP", "TBPM"}, {"TDY", "TDLY"}, {"TFT", "TFLT"}, {"TKE", "TKEY"}, {"TP2", "TPE2"},
-        {"TP3", "TPE3"}, {"TP4", "TPE4"}, {"TPA", "TPOS"}, {"TRC", "TSRC"}, {"TT1", "TIT1"}, {"TT3", "TIT3"},
-        {"TXT", "TEXT"}, {"TXX", "TXXX"}, {"WAF", "WOAF"}, {"WAR", "WOAR"}, {"WAS", "WOAS"}, {"WCM", "WCOM"},
-        {"WCP", "WCOP"}, {"WPB", "WPUB"}, {"PIC", "APIC"}, {"ULT", "USLT"}, {"COM", "COMM"}, {"POP", "POPM"},
-        {"WXX", "WXXX"}, {"BUF", "RBUF"}, {"CNT", "PCNT"}, {"CRA", "AENC"}, {"ETC", "ETCO"}, {"EQU", "EQUA"},
-        {"GEO", "GEOB"}, {"LNK", "LINK"}, {"MCI", "MCDI"}, {"MLL", "MLLT"}, {"REV", "RVRB"}, {"RVA", "RVAD"},
-        {"SLT", "SYLT"}, {"STC", "SYTC"}, {"UFI", "UFID"}, {"PRV", "PRIV"}, {"IPL", "IPLS"}, {"TRD", "TRDA"},
-        {"TDA", "TDAT"}, {"TIM", "TIME"}, {"TSI", "TSIZ"}};
-    for (const auto& m : map)
-        if (id22 == m[0])
-            return m[1];
-    return {};
-}
-
-// A 2.2 picture frame in the 2.3 layout: the three-letter image format becomes a MIME type.
-QByteArray PictureFrom22(const QByteArray& data)
-{
-    if (data.size() < 5)
-        return {};
-    const QByteArray format = data.mid(1, 3).toLower();
-    QByteArray mime = format == "jpg" ? QByteArray("image/jpeg") : "image/" + format;
-    QByteArray out;
-    out += data[0];
-    out += mime;
-    out += '\0';
-    out += data.mid(4);
-    return out;
-}
-
-QByteArray FrameBytes(const QByteArray& id, quint8 status, quint8 format, const QByteArray& data)
-{
-    QByteArray f = id;
-    f += BigEndianBytes(quint32(data.size()));
-    f += char(status);
-    f += char(format);
-    f += data;
-    return f;
-}
-
-// The old tag's frames that the writer does not produce, in the ID3v2.3 layout.
-QByteArray CarriedFrames(const RawTag& old, const Replaced& replaced)
-{
-    QByteArray out;
-    for (const RawFrame& f : old.frames) {
-        if (old.version == 3) {
-            if (!replaced(f.id))
-                out += FrameBytes(f.id, f.status, f.format, f.data);
-        } else if (old.version == 4) {
-            if (replaced(f.id) || (f.format & 0x0C))  // compressed/encrypted 2.4 frames have no 2.3 form
-                continue;
-            QByteArray content;
-            if (!FrameContent(f, 4, content))
-                continue;
-            QByteArray data;
-            quint8 format = 0;
-            if (f.format & 0x40) {  // keep the group: its byte leads the data in both versions
-                format |= 0x20;
-                data += f.data.isEmpty() ? '\0' : (f.format & 0x02 ? RemoveUnsync(f.data) : f.data).at(0);
-            }
-            data += content;
-            out += FrameBytes(f.id, quint8((f.status & 0x70) << 1), format, data);
-        } else {
-            const QByteArray id = Id23From22(f.id);
-            if (id.isEmpty() || replaced(id))
-                continue;
-            const QByteArray data = id == "APIC" ? PictureFrom22(f.data) : f.data;
-            if (!data.isEmpty())
-                out += FrameBytes(id, 0, 0, data);
-        }
-    }
-    return out;
+    if (w.kind == Kind::Text)
+        return true;
+    if (f.format & 0xC0)  // unreadable: not the user's visible text
+        return false;
+    const QByteArray content = (f.format & 0x20) ? f.data.mid(1) : f.data;
+    if (content.isEmpty())
+        return true;
+    const DescribedText d = SplitDescribed(content.mid(1), uchar(content[0]), w.kind == Kind::Described);
+    const bool own = d.description.isEmpty() && (w.kind == Kind::Link || d.language == kWrittenLanguage);
+    return own || DescriptionKey(d) == source;
 }
 
 }  // namespace
 
 bool TID3v2::SaveToFile(const QString& path)
 {
+    LastError.clear();
+    const auto fail = [this](const QString& why) {
+        LastError = why;
+        return false;
+    };
     TagFile file;
     if (!file.OpenRead(path))
-        return false;
+        return fail(SystemErrorText());
     QByteArray head;
     RawTag old;
     if (file.ReadAt(0, 10, head))
@@ -360,84 +355,66 @@ bool TID3v2::SaveToFile(const QString& path)
     if (old.present && old.tagSize > 0 && old.version >= 2 && old.version <= 4) {
         QByteArray bytes;
         if (!file.ReadAt(0, old.tagSize, bytes))
-            return false;
+            return fail(SystemErrorText());
         ParseTag(bytes, file.Size(), old);
     }
 
-    // New frames in table order.
-    struct NewFrame {
-        const char* id;
-        quint8 encoding;
-        QByteArray value;
-    };
-    std::vector<NewFrame> frames;
-    auto text = [&frames](const char* id, const QString& v) {
-        if (!v.isEmpty())
-            frames.push_back({id, 1, TextFrameValue(v)});
-    };
-    auto described = [&frames](const char* id, const QString& v) {
-        if (!v.isEmpty())
-            frames.push_back({id, 1, QByteArray("eng\0\0", 5) + TextFrameValue(v)});
-    };
-    text("TIT2", Title);
-    text("TPE1", Artist);
-    text("TALB", Album);
-    text("TRCK", TrackString);
-    text("TYER", Year);
-    text("TCON", Genre);
-    described("COMM", Comment);
-    text("TCOM", Composer);
-    text("TENC", Encoder);
-    text("TCOP", Copyright);
-    text("TLAN", Language);
-    if (!Link.isEmpty())
-        frames.push_back({"WXXX", 0, QByteArray(1, '\0') + platform::EncodeAnsi(Link)});
-    text("TOPE", OriginalArtist);
-    described("USLT", Lyrics);
+    // Changed fields replace their frames (an emptied one just loses them); the rest are carried.
+    // The new frames come last, so that of several COMM frames alike the new one reads first.
+    std::vector<Frame23> frames = FramesAsV23(old);
+    std::vector<Frame23> written;
+    std::vector<QString> sources = readSources_;
+    for (size_t r = 0; r < kWrittenCount; ++r) {
+        const WrittenField& w = kWritten[r];
+        const QString& value = this->*w.field;
+        if (value == readValues_[r])
+            continue;
+        std::erase_if(frames, [&](const Frame23& f) { return GivesWay(f, w, readSources_[r]); });
+        if (!value.isEmpty())
+            written.push_back(WrittenFrame(w, value));
+        sources[r] = w.kind == Kind::Described ? QString::fromLatin1(kWrittenLanguage) + QChar(0x1F) : QString(QChar(0x1F));
+    }
+    frames.insert(frames.end(), written.begin(), written.end());
 
-    Replaced replaced;
-    for (const NewFrame& f : frames)
-        replaced.ids.push_back(QByteArray(f.id));
-    const QByteArray carried = CarriedFrames(old, replaced);
-    qint64 framesSize = 10 + carried.size();
-    for (const NewFrame& f : frames)
-        framesSize += f.value.size() + 11;
-
+    QByteArray body;
+    for (const Frame23& f : frames)
+        body += FrameBytes23(f);
+    const qint64 framesSize = 10 + body.size();
     const qint64 oldSize = old.present ? old.tagSize : 0;
     const bool needRewrite = !old.present || oldSize < framesSize || oldSize > kStandardTagSize;
     const qint64 target = needRewrite ? kStandardTagSize : oldSize;
     const qint64 padding = std::max<qint64>(0, target - framesSize);
     const qint64 total = framesSize + padding;
     if (total - 10 > 0x0FFFFFFF)
-        return false;
+        return fail(QStringLiteral("the tag is too large"));
 
     TAnsiStringStream s;
     s.Write(QByteArray("ID3\x03\x00\x00", 6));
     s.Write(SynchsafeBytes(quint32(total - 10)));
-    for (const NewFrame& f : frames) {
-        s.Write(QByteArray(f.id, 4));
-        s.Write(BigEndianBytes(quint32(f.value.size() + 1)));
-        s.Write(QByteArray(2, '\0'));
-        s.Write(QByteArray(1, char(f.encoding)));
-        s.Write(f.value);
-    }
-    s.Write(carried);
+    s.Write(body);
     s.Write(QByteArray(padding, '\0'));
     const QByteArray& tag = s.DataString();
 
     if (!needRewrite) {
-        // Same length as the old tag: only its bytes change.
+        // Same length as the old tag: only its bytes change, and no block has to be allocated.
         TagFile rw;
-        return rw.OpenReadWrite(path) && rw.WriteAt(0, tag);
+        if (!rw.OpenReadWrite(path) || !rw.WriteAt(0, tag))
+            return fail(SystemErrorText());
+    } else {
+        platform::SafeRewrite rewrite(path);
+        if (!rewrite.open() || !rewrite.write(tag) || !rewrite.copyFrom(file.fd(), oldSize, -1) || !rewrite.commit()) {
+            const QString why = SystemErrorText();
+            rewrite.abort();
+            return fail(why);
+        }
     }
-    platform::SafeRewrite rewrite(path);
-    if (!rewrite.open())
-        return false;
-    if (!rewrite.write(tag) || !rewrite.copyFrom(file.fd(), oldSize, -1)) {
-        rewrite.abort();
-        return false;
-    }
-    return rewrite.commit();
+    Exists = true;
+    VersionID = 3;
+    Size = total;
+    for (size_t r = 0; r < kWrittenCount; ++r)
+        readValues_[r] = this->*kWritten[r].field;
+    readSources_ = std::move(sources);
+    return true;
 }
 
 }  // namespace metadata

@@ -1,6 +1,7 @@
 #pragma once
 // TID3v2: the common text frames of an ID3v2 tag (2.2, 2.3, 2.4) at the start of a file, written
-// back as an ID3v2.3 tag with UTF-16 texts. Frames it does not write are carried over unchanged.
+// back as an ID3v2.3 tag with UTF-16 texts. Only the fields changed since reading are rewritten (an
+// emptied one loses its frame); every other frame is carried over in its 2.3 form.
 #include <QByteArray>
 #include <QString>
 
@@ -15,6 +16,7 @@ public:
 
     // true when the first ten bytes could be read (also without a tag); Exists tells about the tag.
     bool ReadFromFile(const QString& path);
+    // false with LastError telling why (the system's text for a failed file operation).
     bool SaveToFile(const QString& path);
 
     void SetTitle(const QString& text);
@@ -29,6 +31,13 @@ public:
     quint16 Track;
     QString TrackString, Year, Genre, Comment, Composer, Encoder, Copyright, Language, Link,
         OriginalArtist, Lyrics, SizeText;
+    QString LastError;
+
+private:
+    // The written fields as read, and which COMM/USLT/WXXX frame gave the described ones, so that a
+    // save replaces only what the user changed.
+    std::vector<QString> readValues_;
+    std::vector<QString> readSources_;
 };
 
 namespace id3v2 {

@@ -3,10 +3,14 @@
 #include "metadata/ape_tag.h"
 #include "metadata/id3v1_tag.h"
 #include "metadata/id3v2_tag.h"
+#include "platform/codepage.h"
+#include "platform/safe_file.h"
 
+#include <QByteArrayList>
 #include <QFile>
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -134,6 +138,33 @@ bool TagFile::Truncate(qint64 size)
 }
 
 bool TagFile::Sync() { return fd_ >= 0 && ::fsync(fd_) == 0; }
+
+QString SystemErrorText()
+{
+    const int error = errno;
+    return QString::fromLocal8Bit(std::strerror(error ? error : EIO));
+}
+
+bool RewriteTail(const QString& path, const TagFile& file, qint64 keep, const QByteArray& tail, QString& errorText)
+{
+    platform::SafeRewrite rewrite(path);
+    if (rewrite.open() && rewrite.copyFrom(file.fd(), 0, keep) && rewrite.write(tail) && rewrite.commit())
+        return true;
+    errorText = SystemErrorText();
+    rewrite.abort();
+    return false;
+}
+
+std::vector<QString> DecodeTagTexts(const std::vector<QByteArray>& texts)
+{
+    const QByteArray sample = QByteArrayList(texts.begin(), texts.end()).join('\n');
+    const bool utf8 = platform::IsValidUtf8(sample);
+    const QByteArray codePage = utf8 ? QByteArray() : platform::DetectCodePage(sample);
+    std::vector<QString> out;
+    for (const QByteArray& t : texts)
+        out.push_back(utf8 ? QString::fromUtf8(t) : platform::DecodeCodePage(t, codePage));
+    return out;
+}
 
 QByteArray TrimBytes(const QByteArray& text)
 {

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <memory>
+#include <vector>
 
 namespace metadata {
 
@@ -43,6 +44,17 @@ private:
     int fd_ = -1;
     qint64 size_ = 0;
 };
+
+// The system's text for the last failed file operation (errno), as writers report why a save failed.
+QString SystemErrorText();
+
+// Replaces the file by its first `keep` bytes followed by `tail`, through a temporary beside it, so
+// that any failure leaves the file as it was; errorText then says why.
+bool RewriteTail(const QString& path, const TagFile& file, qint64 keep, const QByteArray& tail, QString& errorText);
+
+// The 8-bit texts of one tag (ID3v1, ID3v2 encoding 0), decoded alike whatever else the tag holds:
+// UTF-8 when all of them are, else the one code page detected over all of them together.
+std::vector<QString> DecodeTagTexts(const std::vector<QByteArray>& texts);
 
 // Bytes below 0x21 removed at both ends (the 8-bit tag texts).
 QByteArray TrimBytes(const QByteArray& text);

@@ -2,6 +2,7 @@
 #include "support/test_support.h"
 
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMap>
@@ -77,7 +78,45 @@ def extras(path):
                           popm=("%s/%d/%d" % (p[0].email, p[0].rating, p[0].count)) if p else "",
                           comm=t.getall("COMM")[0].text[0] if t.getall("COMM") else "", version=t.version[1])))
 
+def tag24(path):
+    from mutagen.id3 import TPE1, TCOM, TSOP, GRP1, USLT, PRIV
+    t = ID3()
+    for f in (TIT2(encoding=3, text=["Title"]), TPE1(encoding=3, text=["Ärtist"]), TRCK(encoding=3, text=["3/9"]),
+              TDRC(encoding=3, text=["2011-09-27"]), TCON(encoding=3, text=["Soundtrack", "OST"]),
+              TCOM(encoding=3, text=["Bäch", "Händel"]), TSOP(encoding=3, text=["Artist, The"]),
+              GRP1(encoding=3, text=["Grüppe"]),
+              COMM(encoding=3, lang="eng", desc="", text=["user comment"]),
+              COMM(encoding=3, lang="eng", desc="iTunNORM", text=[" 000001F4 00000203"]),
+              COMM(encoding=3, lang="eng", desc="iTunSMPB", text=[" 00000000 00000210 000007A4"]),
+              COMM(encoding=3, lang="deu", desc="", text=["Kommentar"]),
+              USLT(encoding=3, lang="eng", desc="", text="sung ü"), USLT(encoding=3, lang="fra", desc="v2", text="paroles"),
+              APIC(encoding=3, mime="image/jpeg", type=3, desc="Cövër", data=open(sys.argv[3], "rb").read()),
+              TXXX(encoding=3, desc="REPLAYGAIN_TRACK_GAIN", text=["-6.50 dB"]), PRIV(owner="x@example", data=b"\x00\x01")):
+        t.add(f)
+    t.save(path, v2_version=4)
+
+V24 = {"ASPI", "EQU2", "RVA2", "SEEK", "SIGN", "TDEN", "TDOR", "TDRC", "TDRL", "TDTG", "TIPL", "TMCL", "TMOO",
+       "TPRO", "TSOA", "TSOP", "TSOT", "TSST"}
+
+def frames(path):
+    t = ID3(path, translate=False)
+    out = dict(version=t.version[1], invalid=[], ids=sorted({f.FrameID for f in t.values()}), kept=[])
+    for f in t.values():
+        if f.FrameID in V24 or int(getattr(f, "encoding", 0)) > 1:
+            out["invalid"].append(f.FrameID)
+        text = "/".join(str(x) for x in f.text) if hasattr(f, "text") and not isinstance(f.text, str) else getattr(f, "text", "")
+        if f.FrameID in ("COMM", "USLT", "APIC", "TXXX", "PRIV", "GRP1"):
+            out["kept"].append("|".join([f.FrameID, getattr(f, "lang", ""), getattr(f, "desc", ""), text,
+                                         getattr(f, "mime", ""), str(getattr(f, "type", "")),
+                                         hashlib.sha1(getattr(f, "data", b"")).hexdigest()]))
+        elif f.FrameID[0] == "T":
+            out[f.FrameID] = text
+    out["kept"].sort()
+    print(json.dumps(out))
+
 if sys.argv[1] == "tag": tag(sys.argv[2], sys.argv[3])
+elif sys.argv[1] == "tag24": tag24(sys.argv[2])
+elif sys.argv[1] == "frames": frames(sys.argv[2])
 elif sys.argv[1] == "read": read(sys.argv[2], sys.argv[3])
 else: extras(sys.argv[2])
 )PY";
@@ -133,7 +172,8 @@ protected:
     static bool DecodesCleanly(const QString& file)
     {
         QByteArray out;
-        const int rc = testsupport::Run(QStringLiteral("ffmpeg"), {"-v", "error", "-i", file, "-map", "0:a", "-f", "null", "-"}, &out);
+        // ffmpeg's reports go to its error output
+        const int rc = testsupport::Run(QStringLiteral("/bin/sh"), {"-c", "ffmpeg -v error -i \"$0\" -map 0:a -f null - 2>&1", file}, &out);
         return rc == 0 && out.trimmed().isEmpty();
     }
 
@@ -191,6 +231,33 @@ TEST_F(Agreement, WriteKeepsEveryOtherFrame)
             EXPECT_EQ(after.value(key), before.value(key)) << mode << " " << key;
         EXPECT_TRUE(DecodesCleanly(f)) << mode;
     }
+}
+
+TEST_F(Agreement, WrittenTagIsValid23WithEveryOtherFrameUnchanged)
+{
+    const QString f = dir_.file(QStringLiteral("v24.mp3"));
+    ASSERT_TRUE(QFile::copy(audio_, f));
+    QByteArray out;
+    ASSERT_EQ(testsupport::Run(kPython, {script_, "tag24", f, cover_}, &out), 0) << out.constData();
+    ASSERT_TRUE(DecodesCleanly(f));
+    const QJsonObject before = Mutagen({"frames", f});
+    ASSERT_EQ(before.value("version").toInt(), 4);
+
+    Probe({"write", "id3v2", f, "--title", "", "--track", "", "--artist", QString::fromUtf8("Neuer Künstler")});
+    const QJsonObject after = Mutagen({"frames", f});
+    EXPECT_EQ(after.value("version").toInt(), 3);
+    EXPECT_TRUE(after.value("invalid").toArray().isEmpty()) << "2.4-only frames or encodings in a 2.3 tag: "
+        << QJsonDocument(after.value("invalid").toArray()).toJson().constData();
+    const QJsonArray ids = after.value("ids").toArray();
+    EXPECT_FALSE(ids.contains("TIT2")) << "the emptied title kept its frame";
+    EXPECT_FALSE(ids.contains("TRCK")) << "the emptied track kept its frame";
+    EXPECT_EQ(after.value("TPE1").toString(), QString::fromUtf8("Neuer Künstler"));
+    EXPECT_EQ(after.value("TYER").toString(), "2011");
+    EXPECT_EQ(after.value("TDAT").toString(), "2709");
+    EXPECT_EQ(after.value("TCON").toString(), "Soundtrack/OST");
+    EXPECT_EQ(after.value("TCOM").toString(), QString::fromUtf8("Bäch/Händel"));
+    EXPECT_EQ(after.value("kept"), before.value("kept"));  // every comment, lyric, picture and other frame
+    EXPECT_TRUE(DecodesCleanly(f)) << "ffmpeg reports the written tag";
 }
 
 TEST_F(Agreement, Id3v1AndApeWritesReadBackInMutagen)

@@ -1,8 +1,10 @@
 #include "metadata/id3v1_tag.h"
+#include "platform/codepage.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
 
+using metadata::DecodeTagTexts;
 using metadata::TID3v1;
 using testsupport::ReadAll;
 using testsupport::TempDir;
@@ -198,6 +200,23 @@ TEST(ID3v1, DamagedLyrics3FooterNeverCutsAudio)
         else
             EXPECT_EQ(ReadAll(f), body);
     }
+}
+
+TEST(ID3v1, TextsOfOneTagDecodeAlike)
+{
+    // A short Cyrillic title alone could be any code page; the tag's lyrics tell which.
+    platform::SetUiLanguage(platform::UiLanguage::English);
+    TempDir dir;
+    const QString f = dir.file("a.mp3");
+    const QByteArray lyrics = "\xC3\xF0\xF3\xEF\xEF\xE0 \xEA\xF0\xEE\xE2\xE8 \xED\xE0 \xF0\xF3\xEA\xE0\xE2\xE5, \xEC\xEE\xE9 \xEF\xEE\xF0\xFF\xE4\xEA\xEE\xE2\xFB\xE9 \xED\xEE\xEC\xE5\xF0";
+    const QByteArray block = "LYRICSBEGININD0000210LYR" + QByteArray::number(lyrics.size()).rightJustified(5, '0') + lyrics;
+    ASSERT_TRUE(WriteAll(f, kAudio + block + QByteArray::number(block.size()).rightJustified(6, '0') + "LYRICS200" +
+                                Id3v1Block("\xC3\xF0\xF3\xEF\xEF\xE0 \xEA\xF0\xEE\xE2\xE8", QByteArray(3, '\0'))));
+    TID3v1 t;
+    ASSERT_TRUE(t.ReadFromFile(f));
+    const std::vector<QString> texts = DecodeTagTexts({t.GetTitle(), t.Lyrics});
+    EXPECT_EQ(texts[0], QString::fromUtf8("Группа крови"));
+    EXPECT_EQ(DecodeTagTexts({"Caf\xC3\xA9", "plain"})[0], QString::fromUtf8("Café"));
 }
 
 TEST(ID3v1, ShortAndMissingFiles)

@@ -138,7 +138,20 @@ TEST(ID3v2Read, ValueRules)
         {3, "terminated Latin-1 text", Frame(3, "TCOM", Encoded(0, "Bach").append('\0')), &TID3v2::Composer, "Bach"},
         {3, "UTF-16 big-endian mark", Frame(3, "TALB", QByteArray("\x01\xFE\xFF\x00\x41\x00\x42", 7)), &TID3v2::Album, "AB"},
         {4, "2.4 multiple values: the first", Frame(4, "TPE1", Encoded(3, "One").append('\0').append("Two")), &TID3v2::Artist, "One"},
-        {3, "encoding-0 title is OEM text", Frame(3, "TIT2", QByteArray("\0Caf\x82", 5)), &TID3v2::Title, QString::fromUtf8("Café")},
+        {3, "a user's comment before a machine's",
+         Frame(3, "COMM", Encoded(0, "eng").append('\0').append("mine")) + Frame(3, "COMM", Encoded(0, "engiTunNORM").append('\0').append(" 000001F4")),
+         &TID3v2::Comment, "mine"},
+        {3, "a comment without description before a later described one",
+         Frame(3, "COMM", Encoded(1, "").left(1) + "deu" + QByteArray("\xFF\xFE\0\0", 4) + Encoded(1, "Kommentar").mid(1)) +
+             Frame(3, "COMM", Encoded(0, "engnote").append('\0').append("described")),
+         &TID3v2::Comment, "Kommentar"},
+        {3, "a described comment when there is no other",
+         Frame(3, "COMM", Encoded(0, "engnote").append('\0').append("described")), &TID3v2::Comment, "described"},
+        {3, "machine comments never", Frame(3, "COMM", Encoded(0, "engiTunSMPB").append('\0').append(" 00000000 00000210")),
+         &TID3v2::Comment, ""},
+        {3, "lyrics without description first",
+         Frame(3, "USLT", Encoded(0, "eng").append('\0').append("sung")) + Frame(3, "USLT", Encoded(0, "engSYLT").append('\0').append("other")),
+         &TID3v2::Lyrics, "sung"},
         {4, "grouped 2.4 frame", Frame(4, "TALB", QByteArray("\x07") + Encoded(3, "Grouped"), 0x40), &TID3v2::Album, "Grouped"},
     };
     TempDir dir;
@@ -148,6 +161,49 @@ TEST(ID3v2Read, ValueRules)
         ASSERT_TRUE(t.ReadFromFile(f));
         EXPECT_EQ(t.*c.field, c.want) << c.name;
     }
+}
+
+TEST(ID3v2Read, Encoding0TextTakesOneCodePagePerTag)
+{
+    struct Case {
+        const char* name;
+        platform::UiLanguage language;
+        QByteArray frames;
+        QString TID3v2::*field;
+        QString want;
+    } cases[] = {
+        // Once read through the OEM code page ("Kⁿnstler") unless an unrelated UTF-16 frame was there.
+        {"legacy title alone", platform::UiLanguage::English, Frame(3, "TIT2", Encoded(0, "").append("K\xFCnstler")),
+         &TID3v2::Title, QString::fromUtf8("Künstler")},
+        {"legacy title beside a UTF-16 frame", platform::UiLanguage::English,
+         Frame(3, "TIT2", Encoded(0, "").append("K\xFCnstler")) + Frame(3, "TIT1", Encoded(1, "Gruppe")), &TID3v2::Title,
+         QString::fromUtf8("Künstler")},
+        {"legacy text decides for the tag's other texts", platform::UiLanguage::English,
+         Frame(3, "TPE1", Encoded(0, "").append("Caf\xE9")) + Frame(3, "TALB", Encoded(0, "").append("Ann\xE9" "e")), &TID3v2::Album,
+         QString::fromUtf8("Année")},
+        {"UTF-8 in encoding 0", platform::UiLanguage::English,
+         Frame(3, "TPE1", Encoded(0, "").append("Caf\xC3\xA9")) + Frame(3, "TALB", Encoded(0, "Plain")), &TID3v2::Artist,
+         QString::fromUtf8("Café")},
+        {"lyrics lines stay apart from the other texts", platform::UiLanguage::English,
+         Frame(3, "TIT2", Encoded(0, "").append("\xC4")) + Frame(3, "USLT", Encoded(0, "eng").append('\0').append("Zeile 1\r\nZeile \xFC\n")) +
+             Frame(3, "TALB", Encoded(0, "").append("\xD6")),
+         &TID3v2::Lyrics, QString::fromUtf8("Zeile 1\r\nZeile ü")},
+        {"a code page told by the tag's texts together", platform::UiLanguage::English,
+         Frame(3, "TIT2", Encoded(0, "").append("\xC3\xF0\xF3\xEF\xEF\xE0 \xEA\xF0\xEE\xE2\xE8 \xED\xE0 \xF0\xF3\xEA\xE0\xE2\xE5")) + Frame(3, "TPE1", Encoded(0, "").append("\xCA\xE8\xED\xEE")) +
+             Frame(3, "TALB", Encoded(0, "").append("\xC7\xE2\xE5\xE7\xE4\xE0 \xEF\xEE \xE8\xEC\xE5\xED\xE8 \xD1\xEE\xEB\xED\xF6\xE5")),
+         &TID3v2::Artist, QString::fromUtf8("Кино")},
+        {"the interface language's code page", platform::UiLanguage::SimplifiedChinese,
+         Frame(3, "TIT2", Encoded(0, "").append("\xD6\xD0\xCE\xC4")) + Frame(3, "TPE1", Encoded(0, "abc")), &TID3v2::Title,
+         QString::fromUtf8("中文")},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        platform::SetUiLanguage(c.language);
+        TID3v2 t;
+        ASSERT_TRUE(t.ReadFromFile(File(dir, Tag(3, c.frames, 10) + kAudio)));
+        EXPECT_EQ(t.*c.field, c.want) << c.name;
+    }
+    platform::SetUiLanguage(platform::UiLanguage::English);
 }
 
 TEST(ID3v2Read, FrameLayoutAndHeaders)
@@ -298,11 +354,11 @@ TEST(ID3v2Write, FramesItDoesNotWriteAreCarriedOver)
         const QByteArray unsynced = QByteArray("\x00image/png\x00\x03\x00\xFF\x00\xE0\x01", 15);
         const QByteArray plain = QByteArray("\x00image/png\x00\x03\x00\xFF\xE0\x01", 14);
         const QByteArray apic = Frame(4, "APIC", Synchsafe(quint32(plain.size())) + unsynced, 0x03);
-        const SaveResult r = SaveWith(dir, Tag(4, apic + Frame(4, "TSOP", Encoded(3, "Sort")), 10) + kAudio,
+        const SaveResult r = SaveWith(dir, Tag(4, apic + Frame(4, "TIT3", Encoded(0, "Sub")), 10) + kAudio,
                                       [](TID3v2& t) { t.SetTitle("New"); });
         const QByteArray tag = r.bytes.left(r.tagSize);
         EXPECT_TRUE(tag.contains(Frame(3, "APIC", plain)));
-        EXPECT_TRUE(tag.contains(Frame(3, "TSOP", Encoded(3, "Sort"))));
+        EXPECT_TRUE(tag.contains(Frame(3, "TIT3", Encoded(0, "Sub"))));
     }
     // 2.2: identifiers and the picture frame take their 2.3 form.
     {
@@ -313,6 +369,108 @@ TEST(ID3v2Write, FramesItDoesNotWriteAreCarriedOver)
         EXPECT_TRUE(tag.contains(Frame(3, "APIC", QByteArray("\x00image/jpeg\x00\x03\x00", 14) + QByteArray(100, '\xD8'))));
         EXPECT_TRUE(tag.contains(Frame(3, "TPE2", Encoded(0, "Band"))));
     }
+}
+
+TEST(ID3v2Write, ChangedFieldsReplaceTheirFramesAndEmptiedOnesLoseThem)
+{
+    TempDir dir;
+    const QByteArray tpe1 = Frame(3, "TPE1", Encoded(0, "Artist"));
+    const QByteArray userComment = Frame(3, "COMM", Encoded(0, "eng").append('\0').append("old comment"));
+    const QByteArray german = Frame(3, "COMM", Encoded(0, "deu").append('\0').append("Deutsch"));
+    const QByteArray otherComments = Frame(3, "COMM", Encoded(0, "engiTunNORM").append('\0').append(" 000001F4")) +
+                                     Frame(3, "COMM", Encoded(0, "engnote").append('\0').append("described"));
+    const QByteArray lyrics = Frame(3, "USLT", Encoded(0, "fra").append('\0').append("paroles"));
+    const QByteArray old = Tag(3, Frame(3, "TIT2", Encoded(0, "Title")) + Frame(3, "TRCK", Encoded(0, "3/9")) + tpe1 +
+                                      german + userComment + otherComments + lyrics, 200) + kAudio;
+    const SaveResult r = SaveWith(dir, old, [](TID3v2& t) {
+        t.SetTitle("");
+        t.SetTrack("");
+        t.Comment = "new comment";
+    });
+    const QByteArray tag = r.bytes.left(r.tagSize);
+    EXPECT_FALSE(tag.contains("TIT2"));
+    EXPECT_FALSE(tag.contains("TRCK"));
+    EXPECT_TRUE(tag.contains(tpe1));  // unchanged: kept byte for byte
+    EXPECT_FALSE(tag.contains(userComment));
+    EXPECT_TRUE(tag.contains(german));
+    EXPECT_TRUE(tag.contains(otherComments));
+    EXPECT_TRUE(tag.contains(lyrics));
+    // The written comment's empty description carries its byte-order mark like every UTF-16 text.
+    EXPECT_TRUE(tag.contains(Frame(3, "COMM", QByteArray("\x01" "eng\xFF\xFE\0\0", 8) + Encoded(1, "new comment").mid(1))));
+    TID3v2 back;
+    ASSERT_TRUE(back.ReadFromFile(File(dir, r.bytes, "b.mp3")));
+    EXPECT_TRUE(back.Title.isEmpty());
+    EXPECT_TRUE(back.TrackString.isEmpty());
+    EXPECT_EQ(back.Artist, "Artist");
+    EXPECT_EQ(back.Comment, "new comment");
+    EXPECT_EQ(back.Lyrics, "paroles");
+
+    // A comment read from another language's frame is that frame: an edit replaces it.
+    const SaveResult again = SaveWith(dir, r.bytes, [](TID3v2& t) { t.Lyrics = "chanté"; });
+    EXPECT_FALSE(again.bytes.left(again.tagSize).contains(lyrics));
+    back.ReadFromFile(File(dir, again.bytes, "c.mp3"));
+    EXPECT_EQ(back.Lyrics, QString::fromUtf8("chanté"));
+    EXPECT_EQ(back.Comment, "new comment");
+}
+
+TEST(ID3v2Write, CarriedFramesTakeTheir23Form)
+{
+    TempDir dir;
+    const QByteArray picture = QByteArray("\xFF\xD8\xFF\xE0", 4) + QByteArray(300, '\x11');
+    const QByteArray priv = QByteArray("owner\0\x01\x02", 8);
+    const QByteArray chapter = QByteArray("ch0\0", 4) + QByteArray(16, '\x01');
+    const QByteArray old = Tag(4,
+                               Frame(4, "TIT2", Encoded(3, "Tïtle")) + Frame(4, "TDRC", Encoded(3, "2011-09-27T13:45")) +
+                                   Frame(4, "TCON", Encoded(0, "Soundtrack").append('\0').append("OST")) +
+                                   Frame(4, "TCOM", Encoded(3, "Bäch").append('\0').append("Händel").append('\0')) +
+                                   Frame(4, "TSOP", Encoded(3, "Sort")) + Frame(4, "TSOA", Encoded(0, "Sort")) +
+                                   Frame(4, "TDRL", Encoded(0, "2012")) + Frame(4, "TDOR", Encoded(0, "1999-01-02")) +
+                                   Frame(4, "TIPL", Encoded(0, "producer").append('\0').append("P")) +
+                                   Frame(4, "COMM", Encoded(3, "").left(1) + "eng" + "iTunSMPB" + '\0' + " 00000000") +
+                                   Frame(4, "USLT", Encoded(2, "").left(1) + "eng" + QByteArray(2, '\0') + Encoded(2, "Lä").mid(1)) +
+                                   Frame(4, "APIC", Encoded(3, "").left(1) + "image/jpeg" + '\0' + '\x03' + "Cövër" + '\0' + picture) +
+                                   Frame(4, "GRP1", Encoded(3, "Grüppe")) + Frame(4, "PRIV", priv) + Frame(4, "RVA2", "x\0\x01", 0) +
+                                   Frame(4, "CHAP", chapter + Frame(4, "TIT2", Encoded(3, "Kapitel ü")) + Frame(4, "TSOT", Encoded(0, "K"))),
+                               100) + kAudio;
+    const SaveResult r = SaveWith(dir, old, [](TID3v2& t) { t.SetArtist("Artist"); });
+    const QByteArray tag = r.bytes.left(r.tagSize);
+    const auto utf16 = [](const char* text) { return QByteArray(1, '\x01') + Encoded(1, QString::fromUtf8(text)).mid(1); };
+    struct Want {
+        const char* name;
+        QByteArray frame;
+    } wants[] = {
+        {"UTF-8 text as UTF-16", Frame(3, "TIT2", utf16("Tïtle"))},
+        {"TDRC year", Frame(3, "TYER", Encoded(0, "2011"))},
+        {"TDRC day and month", Frame(3, "TDAT", Encoded(0, "2709"))},
+        {"TDRC time", Frame(3, "TIME", Encoded(0, "1345"))},
+        {"TDOR year", Frame(3, "TORY", Encoded(0, "1999"))},
+        {"Latin-1 values joined", Frame(3, "TCON", Encoded(0, "Soundtrack/OST"))},
+        {"UTF-8 values joined", Frame(3, "TCOM", utf16("Bäch/Händel"))},
+        {"people list", Frame(3, "IPLS", Encoded(0, "producer").append('\0').append("P").append('\0'))},
+        {"machine comment kept", Frame(3, "COMM", QByteArray("\x01" "eng", 4) + Encoded(1, "iTunSMPB").mid(1) + QByteArray(2, '\0') + Encoded(1, " 00000000").mid(1))},
+        {"lyrics with a marked empty description", Frame(3, "USLT", QByteArray("\x01" "eng\xFF\xFE\0\0", 8) + Encoded(1, "Lä").mid(1))},
+        {"picture bytes kept", Frame(3, "APIC", QByteArray("\x01" "image/jpeg\0\x03", 13) + Encoded(1, "Cövër").mid(1) + QByteArray(2, '\0') + picture)},
+        {"other text frames too", Frame(3, "GRP1", utf16("Grüppe"))},
+        {"other frames as they are", Frame(3, "PRIV", priv)},
+        {"a chapter's own frames", Frame(3, "CHAP", chapter + Frame(3, "TIT2", utf16("Kapitel ü")))},
+    };
+    for (const Want& w : wants)
+        EXPECT_TRUE(tag.contains(w.frame)) << w.name;
+    for (const char* gone : {"TDRC", "TSOP", "TSOA", "TDRL", "TDOR", "TIPL", "RVA2"})
+        EXPECT_FALSE(tag.contains(gone)) << gone;
+    TID3v2 back;
+    ASSERT_TRUE(back.ReadFromFile(File(dir, r.bytes, "b.mp3")));
+    EXPECT_EQ(back.Title, QString::fromUtf8("Tïtle"));
+
+    // Chapters nested thousands deep are carried without taking each level apart.
+    QByteArray nested = Frame(4, "TIT2", Encoded(0, "deep"));
+    for (int i = 0; i < 5000; ++i)
+        nested = Frame(4, "CHAP", chapter + nested);
+    const SaveResult deep = SaveWith(dir, Tag(4, nested) + kAudio, [](TID3v2& t) { t.SetTitle("Top"); });
+    EXPECT_EQ(deep.bytes.mid(deep.tagSize), kAudio);
+    EXPECT_EQ(back.Year, "2011");
+    EXPECT_EQ(back.Genre, "Soundtrack/OST");
+    EXPECT_EQ(back.Lyrics, QString::fromUtf8("Lä"));
 }
 
 TEST(ID3v2Write, RewriteGoesThroughAnExclusiveTemporary)

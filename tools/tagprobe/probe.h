@@ -6,6 +6,8 @@
 #include <QString>
 #include <QTextStream>
 
+#include <cstdio>
+
 namespace tagprobe {
 
 // The values of `tagprobe write FORMAT FILE --artist A --title T --album B --track N`; an option
@@ -50,6 +52,15 @@ inline QString EscapeValue(const QString& value)
 inline void PrintField(QTextStream& out, const QString& name, const QString& value)
 {
     out << name << u'=' << EscapeValue(value) << u'\n';
+}
+
+// The result of a save: 0, or 1 with "tagprobe: cannot write FILE: REASON" on stderr.
+inline int SaveResult(bool saved, const QString& file, const QString& reason)
+{
+    if (saved)
+        return 0;
+    std::fprintf(stderr, "tagprobe: cannot write %s: %s\n", qPrintable(file), qPrintable(reason));
+    return 1;
 }
 
 // Prints the six common fields in their fixed order.

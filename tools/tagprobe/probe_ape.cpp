@@ -43,7 +43,8 @@ int Write(const QString& file, const tagprobe::WriteArgs& w)
         tag.SetValue("Album", w.album.toUtf8());
     if (w.hasTrack)
         tag.SetValue("Track", w.track.toUtf8());
-    return tag.SaveToFile(file) ? 0 : 1;
+    const bool saved = tag.SaveToFile(file);
+    return tagprobe::SaveResult(saved, file, tag.LastError);
 }
 
 const bool registered = tagprobe::RegisterProbeFormat({"ape", &Read, &Write});

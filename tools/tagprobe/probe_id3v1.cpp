@@ -12,16 +12,17 @@ int Read(const QString& file, QTextStream& out)
 {
     TID3v1 tag;
     const bool ok = tag.ReadFromFile(file);
-    const auto a = [](const QByteArray& b) { return platform::DecodeAnsi(b); };
-    tagprobe::PrintCommon(out, a(tag.GetArtist()), a(tag.GetTitle()), a(tag.GetAlbum()), tag.GetTrack(),
-                          tag.GetGenre(), a(tag.Year));
+    // one decoding for the whole tag
+    const std::vector<QString> t = metadata::DecodeTagTexts(
+        {tag.GetArtist(), tag.GetTitle(), tag.GetAlbum(), tag.Year, tag.GetComment(), tag.Author, tag.Lyrics, tag.Image});
+    tagprobe::PrintCommon(out, t[0], t[1], t[2], tag.GetTrack(), tag.GetGenre(), t[3]);
     tagprobe::PrintField(out, QStringLiteral("Exists"), QString::number(int(tag.Exists)));
     tagprobe::PrintField(out, QStringLiteral("Version"), QString::number(tag.VersionID));
-    tagprobe::PrintField(out, QStringLiteral("Comment"), a(tag.GetComment()));
+    tagprobe::PrintField(out, QStringLiteral("Comment"), t[4]);
     tagprobe::PrintField(out, QStringLiteral("Lyrics3"), QString::number(int(tag.Lyrics3Exists)));
-    tagprobe::PrintField(out, QStringLiteral("Author"), a(tag.Author));
-    tagprobe::PrintField(out, QStringLiteral("Lyrics"), a(tag.Lyrics));
-    tagprobe::PrintField(out, QStringLiteral("Image"), a(tag.Image));
+    tagprobe::PrintField(out, QStringLiteral("Author"), t[5]);
+    tagprobe::PrintField(out, QStringLiteral("Lyrics"), t[6]);
+    tagprobe::PrintField(out, QStringLiteral("Image"), t[7]);
     return ok ? 0 : 1;
 }
 
@@ -45,7 +46,8 @@ int Write(const QString& file, const tagprobe::WriteArgs& w)
         const int n = t.toInt(&ok);
         tag.SetTrack(quint8(ok ? n : 0));
     }
-    return tag.SaveToFile(file) ? 0 : 1;
+    const bool saved = tag.SaveToFile(file);
+    return tagprobe::SaveResult(saved, file, tag.LastError);
 }
 
 const bool registered = tagprobe::RegisterProbeFormat({"id3v1", &Read, &Write});

@@ -2,6 +2,7 @@
 #include "probe.h"
 
 #include "metadata/id3v2_tag.h"
+#include "metadata/tag_access.h"
 
 #include <cstdio>
 
@@ -30,7 +31,7 @@ int Write(const QString& file, const tagprobe::WriteArgs& w)
 {
     TID3v2 tag;
     if (!tag.ReadFromFile(file))
-        return 1;
+        return tagprobe::SaveResult(false, file, metadata::SystemErrorText());
     if (!tag.Exists) {
         std::fputs("tagprobe: no ID3v2 tag to update\n", stderr);
         return 0;
@@ -43,7 +44,8 @@ int Write(const QString& file, const tagprobe::WriteArgs& w)
         tag.SetAlbum(w.album);
     if (w.hasTrack)
         tag.SetTrack(w.track);
-    return tag.SaveToFile(file) ? 0 : 1;
+    const bool saved = tag.SaveToFile(file);
+    return tagprobe::SaveResult(saved, file, tag.LastError);
 }
 
 const bool registered = tagprobe::RegisterProbeFormat({"id3v2", &Read, &Write});
