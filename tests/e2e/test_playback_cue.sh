@@ -20,13 +20,6 @@ sleep 0.5
 record_stop
 f=$(dominant_freq "$E2E_TMP/rec.raw" 0.3 1)
 check_freq "$f" 660 || fail "recorded $f Hz, wanted the second track's 660"
-python3 - "$E2E_TMP/rec.raw" <<'PY' || fail "the span's length is wrong"
-import sys, struct
-d = open(sys.argv[1], 'rb').read(); n = len(d) // 4
-left = struct.unpack('<%dh' % (n * 2), d[:n * 4])[0::2]
-loud = [i for i in range(0, len(left), 441) if max(abs(v) for v in left[i:i + 441]) > 1000]
-secs = (loud[-1] - loud[0]) / 44100 if loud else 0
-print('heard %.2f s' % secs)
-sys.exit(0 if 1.6 <= secs <= 2.3 else 1)
-PY
+secs=$(heard_seconds "$E2E_TMP/rec.raw")
+within "$secs" 1.6 2.3 || fail "the span's length is wrong: heard $secs s"
 pass "only the track's span is heard"

@@ -56,15 +56,6 @@ struct Player : StartedForm {
         main.StepLog = &log;
     }
     ~Player() { main.StepLog = nullptr; }
-    void rows(const QStringList& paths)
-    {
-        for (const QString& p : paths) {
-            ListItem* r = main.MList.Add();
-            r->Caption = QFileInfo(p).completeBaseName();
-            r->SubItems = QStringList{p, {}, {}, {}, {}, {}, {}};
-        }
-        main.NextIndex = 0;
-    }
     bool stepped(const QString& name) const { return std::find(log.begin(), log.end(), name) != log.end(); }
     // Drives the position ticker in real time until the playing entry changes or stops.
     bool tickUntilTrackEnds(int ms = 3000)

@@ -8,6 +8,7 @@
 #include "settings/form/options_form.h"
 #include "shell/form/main_form.h"
 
+#include <QFileInfo>
 #include <QStringList>
 
 struct StartedForm {
@@ -32,6 +33,16 @@ struct StartedForm {
         options.cmbDevice.setItems({});
         main.cmbDeviceSelect();
         main.UiReady = true;
+    }
+    // Track rows for the files, captioned by their names; the first one plays next.
+    void rows(const QStringList& paths)
+    {
+        for (const QString& p : paths) {
+            ListItem* r = main.MList.Add();
+            r->Caption = QFileInfo(p).completeBaseName();
+            r->SubItems = QStringList{p, {}, {}, {}, {}, {}, {}};
+        }
+        main.NextIndex = 0;
     }
     ~StartedForm()
     {

@@ -5,10 +5,8 @@
 void TMainForm::ShowStoppedState() { Step("ShowStoppedState"); PlayStarted = false; }
 void TMainForm::UpdateTrayTip() { Step("UpdateTrayTip"); }
 void TMainForm::UpdateNowPlayingInfo() { Step("UpdateNowPlayingInfo"); }
-void TMainForm::LoadLyrics() { Step("LoadLyrics"); }
 void TMainForm::FindCover() { Step("FindCover"); }
 void TMainForm::ShowTimeInMini() { Step("ShowTimeInMini"); }
 void TMainForm::SelectNextPlaylist() { Step("SelectNextPlaylist"); }
-void TMainForm::ClearLyricState() {}
 void TMainForm::ShowMainWindow() { Step("ShowMainWindow"); }
 void TMainForm::pmAddClick(MenuItem*) { Step("pmAddClick"); }

@@ -3,6 +3,7 @@
 #include "shell/form/main_form.h"
 
 #include "engine/audio/audio.h"
+#include "platform/address.h"
 #include "platform/app_paths.h"
 #include "platform/codepage.h"
 #include "platform/message.h"
@@ -14,6 +15,7 @@
 #include "shell/test_trace.h"
 
 #include <QCloseEvent>
+#include <QMoveEvent>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QFontDatabase>
@@ -44,7 +46,7 @@ TMainForm::TMainForm(QWidget* parent) : QWidget(parent, Qt::FramelessWindowHint 
     VisBox.setEnabled(true);
     BindPlaybackTimers();
     Timer3.OnTimer = [] {};
-    TimerFFT.OnTimer = [] {};
+    TimerFFT.OnTimer = [this] { TimerFFTTimer(); };
 }
 
 TMainForm::~TMainForm()
@@ -101,6 +103,7 @@ void TMainForm::ReportStartFailure()
 
 void TMainForm::FormShow()
 {
+    shown_ = true;
     Step("AudioStart");
     audio::SetConfig(audio::CONFIG_DEV_DEFAULT, 1);
     audio::SetConfig(audio::CONFIG_NET_PLAYLIST, 1);
@@ -212,7 +215,8 @@ void TMainForm::FormShow()
     Step("CommandLine");
     if (!CommandLine.isEmpty()) {
         const QString arg = CommandLine.first();
-        if (QFileInfo(arg).isFile() || arg.contains(u'/')) {
+        // a name that is neither an existing file nor an address is ignored
+        if (QFileInfo(arg).isFile() || platform::IsAddress(arg)) {
             if (GetFileKind(arg) == 2)
                 AdoptCommandLinePlaylist(arg);
             else
@@ -242,7 +246,7 @@ void TMainForm::FormShow()
     } else if (MList.Count() > 0) {
         ListItem* sel = MList.Selected();
         const bool autoplay = Form1 && Form1->cbAutoplay.checked();
-        if (autoplay && sel && !sel->SubItems.value(0).contains(u'/'))
+        if (autoplay && sel && !platform::IsAddress(sel->SubItems.value(0)))
             pmPlayClick(&pmPlay);
         else if (!(Form1 && (Form1->cbList.checked() || Form1->cbWin10.checked())))
             ShowVisionLayout();
@@ -276,7 +280,8 @@ void TMainForm::FormActivate()
     UiReady = true;
     if (pmMinimize.Tag != 0) {
         Step("StartMinimised");
-        if (pmTaskbar.checked() && pmMinimize.Tag == 1)
+        // without a tray icon a hidden window has no way back: it waits minimised instead
+        if ((pmTaskbar.checked() && pmMinimize.Tag == 1) || !TrayIconShown())
             showMinimized();
         else
             hide();
@@ -407,7 +412,6 @@ void TMainForm::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     if (!shown_) {
-        shown_ = true;
         FormShow();
         if (EngineStarted) {
             for (controls::Timer* t : {&Timer1, &Timer2, &Timer3, &TimerFFT, &LyricTimer})
@@ -438,4 +442,21 @@ void TMainForm::closeEvent(QCloseEvent* event)
     FormClose();
     event->accept();
     QCoreApplication::quit();
+}
+
+void TMainForm::moveEvent(QMoveEvent* event)
+{
+    QWidget::moveEvent(event);
+    // A move by the window manager (title bar, keyboard, another program) is kept like the
+    // player's own drags, so the window comes back where the user left it.
+    if (!UiReady || isMinimized() || pmMaximize.checked() || pmFullScr.checked())
+        return;
+    int& left = pmMini_.checked() ? MiniLeft : NormalLeft;
+    int& top = pmMini_.checked() ? MiniTop : NormalTop;
+    if (left == x() && top == y())
+        return;
+    left = x();
+    top = y();
+    SettingsChanged = true;
+    CentreOnShow = false;
 }

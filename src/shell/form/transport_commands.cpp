@@ -87,6 +87,8 @@ void TMainForm::BindPlaybackTimers()
     pmForward_.OnClick = [this](MenuItem* s) { pmForward_Click(s); };
     pmVolumeUp_.OnClick = [this](MenuItem* s) { pmVolumeUp_Click(s); };
     pmVolumeDn_.OnClick = [this](MenuItem* s) { pmVolumeDn_Click(s); };
+    pmSetPos1_.OnClick = [this](MenuItem* s) { pmSetPos1_Click(s); };
+    pmSetPos2_.OnClick = [this](MenuItem* s) { pmSetPos2_Click(s); };
     SetupKeyMenu();
     pmNextLs_.OnClick = [this](MenuItem* s) { pmNextLs_Click(s); };
     pmRandom.OnClick = pmRandom_.OnClick = [this](MenuItem* s) { pmRandomClick(s); };
@@ -100,6 +102,10 @@ void TMainForm::BindPlaybackTimers()
 void TMainForm::SeekTo(int tenths)
 {
     Position = tenths;
+    if (ProgressHover) {
+        RefreshProgressHint();
+        ShowHintAtCursor();
+    }
     if (SourceStream)
         audio::ChannelSetPosition(SourceStream,
                                   audio::ChannelSeconds2Bytes(SourceStream, (tenths + CueTrackStart) / 10.0),
@@ -184,3 +190,40 @@ void TMainForm::pmRewind_Click(MenuItem*)
 
 void TMainForm::pmVolumeUp_Click(MenuItem*) { ChangeVolume(engine::vkUp); }
 void TMainForm::pmVolumeDn_Click(MenuItem*) { ChangeVolume(engine::vkDown); }
+
+void TMainForm::pmSetPos1_Click(MenuItem*)
+{
+    if (!library::SetPointA(*this, Position))
+        return;
+    Gauge1_.setBounds(Gauge1.Left(), Gauge1_.Top(), Gauge1_.Width(), Gauge1_.Height());
+    // the loop is armed only once B is set
+    Gauge1_.setVisible(false);
+    Gauge2_.setVisible(false);
+    shell::TestTrace(QStringLiteral("Point A %1").arg(PointA));
+}
+
+void TMainForm::pmSetPos2_Click(MenuItem*)
+{
+    if (!library::SetPointB(*this, Position))
+        return;
+    Gauge2_.setBounds(Gauge1.Left(), Gauge2_.Top(), Gauge2_.Width(), Gauge2_.Height());
+    Gauge1_.setVisible(Gauge1.visible());
+    Gauge2_.setVisible(Gauge1.visible());
+    shell::TestTrace(QStringLiteral("Point B %1").arg(PointB));
+    RedrawAll();
+}
+
+void TMainForm::UpdatePositionMarkers()
+{
+    if (!StreamOpen || !Gauge1.visible())
+        return;
+    const int left = lbProgress.Left(), width = lbProgress.Width(), length = Gauge1.Tag;
+    auto place = [&](Label& marker, int at) {
+        marker.setBounds(library::MarkerLeft(left, width, at, length), marker.Top(), marker.Width(), marker.Height());
+    };
+    place(Gauge1, Position);
+    if (Gauge1_.visible()) {
+        place(Gauge1_, PointA);
+        place(Gauge2_, PointB);
+    }
+}
