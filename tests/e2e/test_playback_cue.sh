@@ -1,6 +1,7 @@
 #!/bin/bash
 # A CUE track reference plays only its span: of one file holding three 2-second tones, the second
-# track is heard (660 Hz) for its length and the player stops at its end.
+# track is heard (660 Hz) for its length and the player stops at its end (the handed-over list is
+# the player's own from then on, so the player stays).
 . "$(dirname "$0")/lib.sh"
 . "$(dirname "$0")/playback_lib.sh"
 
@@ -15,8 +16,9 @@ pid=$PLAYER_PID
 record_start "$E2E_TMP/rec.raw"
 "$dir/tavix" "$E2E_TMP/track2.m3u8" || fail "hand-over failed"
 wait_for 10 grep -q "^Play " "$TAVIX_TEST_TRACE" || fail "no play: $(cat "$TAVIX_TEST_TRACE")"
-wait_for 8 bash -c "! kill -0 $pid 2>/dev/null" || fail "the player did not stop at the track's end"
+wait_for 8 grep -q "^End " "$TAVIX_TEST_TRACE" || fail "the track did not end: $(cat "$TAVIX_TEST_TRACE")"
 sleep 0.5
+[ "$(grep -c '^Play ' "$TAVIX_TEST_TRACE")" -eq 1 ] || fail "the player did not stop at the track's end"
 record_stop
 f=$(dominant_freq "$E2E_TMP/rec.raw" 0.3 1)
 check_freq "$f" 660 || fail "recorded $f Hz, wanted the second track's 660"

@@ -110,12 +110,10 @@ void TMainForm::OpenShellFile(const QString& path)
             row->SubItems = QStringList{copy, QString()};
             index = row->Index();
         }
-        // the switching handler loads the list; a handed-over list stays as temporary as it came
-        const int mode = ListMode;
+        // the switching handler loads the copy, which is then an ordinary list of the player's
         PlaylistFile.clear();
         ListIndex = -1;
         ListView1.SetItemIndex(index);
-        ListMode = mode;
         SettingsChanged = true;
         if (MList.Count() == 0 || StreamOpen)
             return;  // empty, or the handler already went on with the list it switched to
