@@ -227,7 +227,7 @@ TEST(Playback, FailedOpenReportsUnderTheEntrysTitle)
     p.rows({QStringLiteral("/nowhere/Gone Song.mp3")});
     p.main.pmPlayClick(&p.main.pmPlay);
     EXPECT_FALSE(p.main.StreamOpen);
-    EXPECT_EQ(p.main.CurrentIndex, -1) << "a failed open keeps the former entry";
+    EXPECT_EQ(p.main.CurrentIndex, 0) << "the failed entry stays current, so that going on moves past it";
     EXPECT_EQ(p.messages, QStringList{"Gone Song: Invalid stream ."});
     EXPECT_EQ(p.main.SourceStream, 0u);
     EXPECT_EQ(p.main.OpenError, 0);

@@ -169,7 +169,9 @@ void TMainForm::pmPrevClick(MenuItem*)
     const bool atFirst = OrderPos == 0 || (OrderPos == -1 && CurrentIndex == 0);
     if (!atFirst && PlayingItem) {
         pmPrev.Tag = 1;
+        SteppingBack = true;  // the order clears the Prev tag; an entry that fails goes on backwards
         pmNextClick(&pmPrev);
+        SteppingBack = false;
         pmPrev.Tag = 0;
     }
 }
