@@ -4,6 +4,7 @@
 
 #include "engine/audio/audio.h"
 #include "engine/form/vst_form.h"
+#include "library/track_rows.h"
 #include "platform/message.h"
 #include "settings/form/options_form.h"
 #include "shell/form/main_form.h"
@@ -37,11 +38,8 @@ struct StartedForm {
     // Track rows for the files, captioned by their names; the first one plays next.
     void rows(const QStringList& paths)
     {
-        for (const QString& p : paths) {
-            ListItem* r = main.MList.Add();
-            r->Caption = QFileInfo(p).completeBaseName();
-            r->SubItems = QStringList{p, {}, {}, {}, {}, {}, {}};
-        }
+        for (const QString& p : paths)
+            library::NewTrackRow(main.MList, p, QFileInfo(p).completeBaseName());
         main.NextIndex = 0;
     }
     ~StartedForm()

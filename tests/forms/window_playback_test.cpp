@@ -20,7 +20,7 @@ struct Player : StartedForm {
         for (MenuItem* m : {&main.pmRandom, &main.pmRepeat, &main.pmTrackPlay, &main.pmSwitch})
             m->setChecked(false);
         options.cbPlayFollowCursor.setChecked(false);
-        main.ListMode = 0;
+        main.ListMode = library::lmNormal;
     }
     QString tone(const QString& name, int freq = 440)
     {

@@ -95,7 +95,7 @@ TEST(WindowStart, AutoPlayStartsALocalRowButNoAddressAndAMissingArgumentIsIgnore
         s.run();
         EXPECT_EQ(s.stepped("pmPlayClick"), c.plays);
         EXPECT_FALSE(s.stepped("OpenShellFile")) << "nothing is opened for a name that is no file";
-        EXPECT_NE(s.main.ListMode, 2);
+        EXPECT_NE(s.main.ListMode, library::lmTemporary);
         EXPECT_FALSE(s.messages.join(' ').contains("Invalid stream")) << s.messages.join('\n').toStdString();
     }
 }

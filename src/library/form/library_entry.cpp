@@ -27,7 +27,7 @@ void TMainForm::ListView1SelectItem()
     ListIndex = row->Index();
     CueSheetCounter = 1;
     PlayingItem = nullptr;
-    const QString file = library::SubItem(row, 0);
+    const QString file = library::SubItem(row, library::psFile);
     if (file.isEmpty()) {
         // a new list without a file: the track list empties
         if (StreamOpen && PlayingListIndex == -1) {
@@ -38,8 +38,8 @@ void TMainForm::ListView1SelectItem()
         library::ClearTrackList(*this, PlayHost());
         return;
     }
-    if (UiReady && ListMode == 2)
-        ListMode = 0;
+    if (UiReady && ListMode == library::lmTemporary)
+        ListMode = library::lmNormal;
     if (!QFileInfo(file).isFile()) {
         // its file vanished outside the player: the row goes
         ListView1.Delete(ListIndex);
@@ -60,7 +60,7 @@ void TMainForm::ListView1SelectItem()
         if (UiReady)
             SettingsChanged = true;
     }
-    if (MList.Count() > 0 && ListMode != 2 && PlayStarted && PlayingListIndex == -1) {
+    if (MList.Count() > 0 && ListMode != library::lmTemporary && PlayStarted && PlayingListIndex == -1) {
         PlayIndex();
         if (pmPlay.Tag == 1) {
             pmPlay.Tag = 0;
@@ -102,12 +102,12 @@ void TMainForm::OpenShellFile(const QString& path)
             return;
         int index = -1;
         for (int r = 0; r < ListView1.Count() && index < 0; ++r)
-            if (library::SubItem(ListView1.Item(r), 0) == copy)
+            if (library::SubItem(ListView1.Item(r), library::psFile) == copy)
                 index = r;
         if (index < 0) {
             ListItem* row = ListView1.Add();
             row->Caption = library::CaptionFromPath(copy);
-            row->SubItems = QStringList{copy, QString()};
+            row->SubItems = QStringList{copy, QString()};  // psFile, psSourceFolder
             index = row->Index();
         }
         // the switching handler loads the copy, which is then an ordinary list of the player's
@@ -124,9 +124,7 @@ void TMainForm::OpenShellFile(const QString& path)
             return;
     } else {
         library::ClearTrackList(*this, PlayHost());
-        ListItem* row = MList.Add();
-        row->Caption = library::CaptionFromPath(abs);
-        row->SubItems = QStringList{abs, {}, {}, {}, {}, {}, {}};
+        library::NewTrackRow(MList, abs, library::CaptionFromPath(abs));
     }
     NextIndex = 0;
     MList.SetItemIndex(0);
@@ -147,4 +145,4 @@ bool TMainForm::SavePlaylist()
     return library::SavePlaylist(*this, PlayHost());
 }
 
-int TMainForm::GetFileKind(const QString& path) { return library::GetFileKind(path, Kinds); }
+library::TFileKind TMainForm::GetFileKind(const QString& path) { return library::GetFileKind(path, Kinds); }
