@@ -292,7 +292,7 @@ bool AppendPlaylistRows(ListState& s, ListHost& h, const std::vector<PlaylistEnt
     const bool byRating = h.SortByRating();
     list.BeginUpdate();
     for (const PlaylistEntry& e : entries) {
-        if (!h.Running()) {
+        if (!h.IsRunning()) {
             list.EndUpdate();
             return false;
         }

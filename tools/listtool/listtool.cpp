@@ -9,6 +9,7 @@
 #include "library/playlist_file.h"
 #include "platform/runtime.h"
 #include "library/track_rows.h"
+#include "../headless_list_host.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -22,16 +23,8 @@ extern "C" {
 
 namespace {
 
-struct ToolHost : library::ListHost {
-    bool random = false, portable = false;
-    bool WindowUp() override { return true; }  // so the cleaned list is written back
-    bool RandomOn() override { return random; }
-    bool PortableOn() override { return portable; }
-    int ShowMessage(const QString& text, const QString& caption, int) override
-    {
-        std::fprintf(stderr, "%s: %s\n", qPrintable(caption), qPrintable(text));
-        return 1;
-    }
+// Lengths of files through the audio library, so CUE sheets over them import.
+struct ToolHost : HeadlessListHost {
     double FileDuration(const QString& path) override
     {
         AVFormatContext* ctx = nullptr;

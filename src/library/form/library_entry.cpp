@@ -14,7 +14,7 @@
 void TMainForm::LoadPlaylists()
 {
     Step("LoadPlaylists");
-    library::LoadPlaylists(*this, PlayHost());
+    library::LoadPlaylists(*this, *this);
 }
 
 void TMainForm::ListView1SelectItem()
@@ -35,7 +35,7 @@ void TMainForm::ListView1SelectItem()
             StopStream();
             ShowStoppedState();
         }
-        library::ClearTrackList(*this, PlayHost());
+        library::ClearTrackList(*this, *this);
         return;
     }
     if (UiReady && ListMode == library::lmTemporary)
@@ -52,18 +52,18 @@ void TMainForm::ListView1SelectItem()
     }
     if (!(UiReady && file == PlaylistFile)) {
         if (UiReady)
-            library::ClearTrackList(*this, PlayHost());
+            library::ClearTrackList(*this, *this);
         PlaylistFile = file;
         ListView1.setEnabled(false);
-        library::LoadPlaylist(*this, PlayHost());
+        library::LoadPlaylist(*this, *this);
         ListView1.setEnabled(true);
         if (UiReady)
             SettingsChanged = true;
     }
     if (MList.Count() > 0 && ListMode != library::lmTemporary && PlayStarted && PlayingListIndex == -1) {
         PlayIndex();
-        if (pmPlay.Tag == 1) {
-            pmPlay.Tag = 0;
+        if (IsPaused()) {
+            SetPaused(false);
             UpdatePlayButton();
         }
     }
@@ -77,7 +77,7 @@ QString TMainForm::CopyPlaylistIn(const QString& path)
         return source;
     QDir().mkpath(dir);
     // the free name is new, so the user's own file is only ever read
-    const QString copy = dir + library::UniquePlaylistName(*this, PlayHost(), library::CaptionFromPath(path), false);
+    const QString copy = dir + library::UniquePlaylistName(*this, *this, library::CaptionFromPath(path), false);
     return QFile::copy(source, copy) ? copy : QString();
 }
 
@@ -119,30 +119,26 @@ void TMainForm::OpenShellFile(const QString& path)
             return;  // empty, or the handler already went on with the list it switched to
     } else if (library::GetFileKind(abs, Kinds) == library::fkCueSheet) {
         // a sheet plays as its tracks
-        library::ClearTrackList(*this, PlayHost());
-        if (library::ImportCueSheet(*this, PlayHost(), abs) == 0)
+        library::ClearTrackList(*this, *this);
+        if (library::ImportCueSheet(*this, *this, abs) == 0)
             return;
     } else {
-        library::ClearTrackList(*this, PlayHost());
+        library::ClearTrackList(*this, *this);
         library::NewTrackRow(MList, abs, library::CaptionFromPath(abs));
     }
     NextIndex = 0;
     MList.SetItemIndex(0);
     if (pmRandom.checked())
-        library::ResetPlayOrder(*this, PlayHost());  // the new list's own random order, from its first entry
+        library::ResetPlayOrder(*this, *this);  // the new list's own random order, from its first entry
     PlaySelected();
 }
-void TMainForm::pmSwitchClick(MenuItem*) { Step("pmSwitchClick"); }
-void TMainForm::ShowEmptyState() { Step("ShowEmptyState"); }
-void TMainForm::TogglePlaylistsPanel() { Step("TogglePlaylistsPanel"); }
-void TMainForm::pmGroupClick(MenuItem*) { Step("pmGroupClick"); }
-void TMainForm::StopFolderWatch() { Step("StopFolderWatch"); }
+
 bool TMainForm::SavePlaylist()
 {
     Step("SavePlaylist");
     if (PlaylistFile.isEmpty())
         return true;
-    return library::SavePlaylist(*this, PlayHost());
+    return library::SavePlaylist(*this, *this);
 }
 
 library::TFileKind TMainForm::GetFileKind(const QString& path) { return library::GetFileKind(path, Kinds); }

@@ -11,17 +11,10 @@
 #include <QGuiApplication>
 #include <QLineEdit>
 
-void TMainForm::ListVisPlugins() { Step("ListVisPlugins"); }
-void TMainForm::PickWallpaper() { Step("PickWallpaper"); }
-void TMainForm::ApplyColourScheme() { Step("ApplyColourScheme"); }
-void TMainForm::SetupSpectrum() { Step("SetupSpectrum"); }
-void TMainForm::UpdateViewCaptions() { Step("UpdateViewCaptions"); }
-void TMainForm::pmFullScrClick(MenuItem*) { Step("pmFullScrClick"); }
-
 void TMainForm::pmDouble_Click(MenuItem*)
 {
     Step("pmDouble_Click");
-    // The stored zoom step applies once the zoom command arrives; until then the design scale.
+    // the design scale: the stored zoom step is not applied
     UiScale = 1.0f;
     presentation::ApplyZoom(Geometry, UiScale, NormalClientHeight);
     ScrollBarWidth = Geometry.ScrollBarWidth;
@@ -35,8 +28,6 @@ void TMainForm::pmDouble_Click(MenuItem*)
     // the carriers start where the design window has them: the layout of the plain list
     ArrangeLayout();
 }
-
-void TMainForm::pmMiniClick(Label*) { Step("pmMiniClick"); }
 
 void TMainForm::RecreateBackBuffer()
 {
@@ -66,11 +57,6 @@ void TMainForm::ShowVisionLayout()
         RedrawAll();
 }
 
-void TMainForm::pmTransp_Click(MenuItem*) { Step("pmTransp_Click"); }
-void TMainForm::pmTsFormClick(MenuItem*) { Step("pmTsFormClick"); }
-void TMainForm::pmWin8Click(MenuItem*) { Step("pmWin8Click"); }
-void TMainForm::r2_repeatMouseUp(Label*) { Step("r2_repeatMouseUp"); }
-
 void TMainForm::RedrawAll()
 {
     Step("RedrawAll");
@@ -86,13 +72,6 @@ void TMainForm::RedrawAll()
             MListCustomDraw(&MList);
     }
 }
-
-void TMainForm::ShowAnimatedCover() { Step("ShowAnimatedCover"); }
-void TMainForm::StartVisualisation() { Step("StartVisualisation"); }
-void TMainForm::StopVisualisation() { Step("StopVisualisation"); }
-void TMainForm::UpdateAppTitle() { Step("UpdateAppTitle"); }
-void TMainForm::FreeGraphics() { Step("FreeGraphics"); }
-void TMainForm::DetachScrollBars() { Step("DetachScrollBars"); }
 
 void TMainForm::ComputeListMetrics()
 {
@@ -122,7 +101,7 @@ void TMainForm::ArrangeLayout()
     g.modes.showCover = pmShowCover.checked();
     g.modes.listVisible = MList.visible();
     g.modes.listPanelVisible = MListPanel.visible();
-    g.modes.playlistsShown = pmList.Tag == 1;
+    g.modes.playlistsShown = PlaylistsShown();
     g.modes.buttonsVisible = l_next.visible();
     if (Form1) {
         g.modes.cbList = Form1->cbList.checked();
@@ -148,9 +127,9 @@ void TMainForm::ArrangeLayout()
     lbTitle.setBounds(presentation::RoundEven(2 * UiScale) + g.lbProgress.height(), 0, lbTitle.Width(),
                       g.lbProgress.height());
     if (pnList.visible())
-        ScrollIntoView(ListView1, ListView1.ItemIndex());
+        ScrollIntoView(&ListView1, ListView1.ItemIndex());
     if (MList.Selected())
-        ScrollIntoView(MList, MList.ItemIndex());
+        ScrollIntoView(&MList, MList.ItemIndex());
 }
 
 int TMainForm::VisibleRows(const ListView& list) const
@@ -160,15 +139,15 @@ int TMainForm::VisibleRows(const ListView& list) const
     return std::max(inner / std::max(RowHeight, 1), 1);
 }
 
-void TMainForm::ScrollIntoView(ListView& list, int row)
+void TMainForm::ScrollIntoView(ListView* list, int row)
 {
-    if (row < 0 || row >= list.Count())
+    if (!list || row < 0 || row >= list->Count())
         return;
-    const int top = presentation::TopIndexShowing(list.TopIndex, row, VisibleRows(list), list.Count());
-    if (top != list.TopIndex) {
-        list.TopIndex = top;
+    const int top = presentation::TopIndexShowing(list->TopIndex, row, VisibleRows(*list), list->Count());
+    if (top != list->TopIndex) {
+        list->TopIndex = top;
         if (UiReady)
-            MListCustomDraw(&list);
+            MListCustomDraw(list);
     }
 }
 
@@ -210,7 +189,7 @@ presentation::PaintState TMainForm::MakePaintState() const
     s.ControlsShown = ControlsShown;
     s.StreamOpen = StreamOpen;
     s.PlayStarted = PlayStarted;
-    s.Paused = pmPlay.Tag == 1;
+    s.Paused = IsPaused();
     s.gaugeVisible = Gauge1.visible();
     s.Gauge1 = Gauge1.Bounds;
     s.gaugeAVisible = Gauge1_.visible();
@@ -321,12 +300,48 @@ void TMainForm::ExaminePaintedRows(const std::vector<int>& rows)
 {
     if (rows.empty() || ListBusy)
         return;
-    library::ListHost host;
     for (int index : rows) {
         ListItem* row = MList.Item(index);
-        if (row && !library::IsExaminedForCueSheet(row) && library::ExamineRowForCueSheet(*this, host, row)) {
+        if (row && !library::IsExaminedForCueSheet(row) && library::ExamineRowForCueSheet(*this, *this, row)) {
             RedrawAll();  // the grouping that follows an import repaints the list
             return;
         }
     }
+}
+
+void TMainForm::ShowStoppedState()
+{
+    Step("ShowStoppedState");
+    Position = 0;
+    Gauge1.setVisible(false);
+    QueueFinished = false;
+    if (MList.Count() > 0) {
+        // the playing row takes the selection when none is left, or when a new entry replaces another
+        const int playing = PlayingItem && PlayingItem->Owner() == &MList ? PlayingItem->Index() : -1;
+        if (playing >= 0 && (!MList.Selected() || (Connecting && MList.ItemIndex() != CurrentIndex)))
+            MList.SetItemIndex(playing);
+        if (MList.Selected()) {
+            NextIndex = MList.ItemIndex();
+            ScrollIntoView(&MList, NextIndex);
+        }
+    }
+    lbTitle.setCaption(lbAbout.Caption);
+    if (pmPlay.Tag == 1)
+        pmPlay.Tag = 0;
+    else
+        UpdatePlayButton();
+    PlayStarted = false;
+    lbProgress.Hint.clear();
+    pmSelLrc.setVisible(false);
+    if (pmLrc.checked())
+        pmSelLrc.setCaption(pmSelLrc.Hint);
+    r2_sellrc.setCaption(r2_sellrc.Hint);
+    if (pmWin8.checked())
+        SidebarRepaint = true;
+    pmVision.setVisible(false);
+    pmEQ.setVisible(true);
+    BottomRepaint = true;
+    RedrawAll();
+    setWindowTitle(lbAbout.Caption);
+    UpdateTrayTip();
 }

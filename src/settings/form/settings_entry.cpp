@@ -80,20 +80,6 @@ QString normalShortCut(const QString& text)
     return settings::ShortCutToText(settings::TextToShortCut(settings::RemoveBlanks(text)));
 }
 
-// The play order's view of the window's modes, for the writer's one call of ChooseNextIndex.
-class SaveHost : public library::ListHost {
-public:
-    explicit SaveHost(TMainForm& f) : f_(f) {}
-    bool RandomOn() override { return f_.pmRandom.checked(); }
-    bool FollowCursor() override { return f_.Form1 && f_.Form1->cbPlayFollowCursor.ShowHint; }
-    bool GoingBack() override { return f_.pmPrev.Tag == 1; }
-    void ClearPrevTag() override { f_.pmPrev.Tag = 0; }
-    void SetSettingsChanged() override { f_.SettingsChanged = true; }
-
-private:
-    TMainForm& f_;
-};
-
 struct HotKeySlot {
     const char* key;
     Edit TForm1::*edit;
@@ -631,8 +617,7 @@ bool TMainForm::SaveSettings()
                 lastSong = OrderPos >= 0 ? OrderPos : PlayingRow >= 0 ? PlayingRow : CurrentIndex >= 0 ? CurrentIndex : NextIndex;
             } else if (OrderPos >= 0) {
                 if (OrderPos < int(PlayOrder.size()) && PlayOrder[size_t(OrderPos)] != NextIndex) {
-                    SaveHost host(*this);
-                    library::ChooseNextIndex(*this, host);
+                    library::ChooseNextIndex(*this, *this);
                 }
                 lastSong = OrderPos;
             }

@@ -45,9 +45,16 @@ TMainForm::TMainForm(QWidget* parent) : QWidget(parent, Qt::FramelessWindowHint 
     pmNext.Caption = QStringLiteral("Next");
     pmTaskbar.setChecked(true);
     VisBox.setEnabled(true);
-    BindPlaybackTimers();
-    Timer3.OnTimer = [] {};
-    TimerFFT.OnTimer = [this] { TimerFFTTimer(); };
+    // nothing is open yet: no progress thumb, no A-B marks
+    Gauge1.setVisible(false);
+    Gauge1_.setVisible(false);
+    Gauge2_.setVisible(false);
+    StartOutputProbes();
+    BindTimers();
+    BindSystemVolume();
+    BindTransportCommands();
+    SetupKeyMenu();
+    BindPlayModeCommands();
 }
 
 TMainForm::~TMainForm()
@@ -133,7 +140,7 @@ void TMainForm::FormShow()
     LayeredMode = true;
     CreateTrayWindow();
     Step("TaskbarButton");
-    if (!pmTaskbar.checked() || pmMinimize.Tag == 2)
+    if (!pmTaskbar.checked() || StartMode() == smInTray)
         HideTaskbarButton();
     Step("SharedFlacReader");
     OpenSystemVolume();
@@ -230,9 +237,9 @@ void TMainForm::FormShow()
     Step("DesktopFolderView");
     UpdateViewCaptions();
     Step("FullScreenOrMaximize");
-    if (pmFullScr.Tag == 1)
+    if (StartsFullScreen())
         pmFullScrClick(&pmFullScr);
-    else if (pmMaximize.Tag == 1)
+    else if (StartsMaximised())
         pmFullScrClick(&pmMaximize);
     Step("BackBuffer");
     if (BackBuffer.isNull())
@@ -252,8 +259,8 @@ void TMainForm::FormShow()
         else if (!(Form1 && (Form1->cbList.checked() || Form1->cbWin10.checked())))
             ShowVisionLayout();
     } else if (ListView1.Count() > 1) {
-        if (pmList.Tag == 0) {
-            pmList.Tag = 1;
+        if (!PlaylistsShown()) {
+            SetPlaylistsShown(true);
             SettingsChanged = true;
         }
     } else {
@@ -261,10 +268,10 @@ void TMainForm::FormShow()
     }
     FitTitleWidth();
     Step("PlaylistsPanel");
-    if (pmList.Tag == 1)
+    if (PlaylistsShown())
         TogglePlaylistsPanel();
     else
-        pnList.Tag = 1;
+        MarkPlaylistsForRefresh();
     Step("ViewMode");
     if (!StartVisPending)
         pmTransp_Click(nullptr);
@@ -279,17 +286,17 @@ void TMainForm::FormActivate()
     FirstActivationDone = true;
     Step("UiReady");
     UiReady = true;
-    if (pmMinimize.Tag != 0) {
+    if (StartMode() != smNormal) {
         Step("StartMinimised");
         // without a tray icon a hidden window has no way back: it waits minimised instead
-        if ((pmTaskbar.checked() && pmMinimize.Tag == 1) || !TrayIconShown())
+        if ((pmTaskbar.checked() && StartMode() == smMinimised) || !TrayIconShown())
             showMinimized();
         else
             hide();
         CoverSearchNeeded = true;
         pmShow___.setChecked(false);
         if (pmToDesktop.visible() && pmToDesktop.checked())
-            pmToDesktop.Tag = 1;
+            PinWhenShown();
     } else {
         Step("NormalStart");
         if (pmOnTop.checked())
@@ -300,11 +307,11 @@ void TMainForm::FormActivate()
         }
         ShowAnimatedCover();
         RedrawAll();
-        Timer2.setInterval(31);
+        Timer2.setInterval(cmAfterActivation);
     }
     Step("Grouping");
     if (MList.Count() > 0
-        && ((pmGroup.checked() && pmGroup.Tag != 1) || (!pmGroup.checked() && pmGroup.Tag != 2)))
+        && ((pmGroup.checked() && GroupTag() != laGrouped) || (!pmGroup.checked() && GroupTag() != laSorted)))
         pmGroupClick(&pmGroup);
 }
 
@@ -386,8 +393,8 @@ void TMainForm::OpenExternalFile(const QString& path)
     if (StreamOpen) {
         StreamOpen = false;
         StopStream();
-        if (pmPlay.Tag != 0)
-            pmPlay.Tag = 0;
+        if (IsPaused())
+            SetPaused(false);
         else
             UpdatePlayButton();
     }

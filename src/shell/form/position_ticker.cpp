@@ -22,7 +22,7 @@ const QString kLyricWaitMark = QStringLiteral("...");
 
 void TMainForm::Timer1Timer()
 {
-    if (!StreamOpen || !Gauge1.visible() || !VisBox.enabled() || pmPlay.Tag >= 1)
+    if (!StreamOpen || !Gauge1.visible() || !VisBox.enabled() || IsPaused())
         return;
     shell::TickGuard guard(Timer1);
     SecondTick = SecondTick >= 9 ? 0 : SecondTick + 1;
@@ -36,10 +36,10 @@ void TMainForm::Timer1Timer()
     if (loopTarget >= 0) {
         shell::TestTrace(QStringLiteral("Loop %1").arg(p));
         SeekTo(loopTarget);
-    } else if (audio::ChannelIsActive(SourceStream) != audio::ACTIVE_STOPPED && p <= Gauge1.Tag) {
+    } else if (audio::ChannelIsActive(SourceStream) != audio::ACTIVE_STOPPED && p <= TrackLength()) {
         if (SecondTick == 0 && p != Position && shown) {
             Position = p;
-            Gauge1.setBounds(library::MarkerLeft(lbProgress.Left(), lbProgress.Width(), p, Gauge1.Tag), Gauge1.Top(),
+            Gauge1.setBounds(library::MarkerLeft(lbProgress.Left(), lbProgress.Width(), p, TrackLength()), Gauge1.Top(),
                              Gauge1.Width(), Gauge1.Height());
             if (ProgressHover || lbProgress.Hint != lbNext.Hint)
                 RefreshProgressHint();
@@ -48,7 +48,7 @@ void TMainForm::Timer1Timer()
                 ShowHintAtCursor();
         }
     } else if (!ListBusy && !GroupingBusy && !InPlaceEditing) {
-        shell::TestTrace(QStringLiteral("End %1/%2").arg(p).arg(Gauge1.Tag));
+        shell::TestTrace(QStringLiteral("End %1/%2").arg(p).arg(TrackLength()));
         StreamOpen = false;
         StopStream();
         AdvanceAfterTrack();
@@ -97,7 +97,7 @@ void TMainForm::RefreshProgressHint()
     else if (MListPanel.visible() || (pmMini_.checked() && !pmDesktopLrc.checked()))
         lbProgress.Hint = library::FormatTime(Position);
     else
-        lbProgress.Hint = library::FormatTime(Position) + u'/' + library::FormatTime(Gauge1.Tag);
+        lbProgress.Hint = library::FormatTime(Position) + u'/' + library::FormatTime(TrackLength());
 }
 
 void TMainForm::RefreshTitleHint()

@@ -1,4 +1,5 @@
-// Entry points of the shell services (tray, hot keys, taskbar, fonts, texts) called at start and close.
+// Shell methods the window calls that are not built: tray, hot keys, taskbar, fonts, language texts,
+// the mouse hook and the system volume's mixer. Each records its call for the start-up tests.
 #include "shell/form/main_form.h"
 
 #include <QWindow>
@@ -26,3 +27,4 @@ void TMainForm::SetAppTopmost()
 bool TMainForm::TrayIconShown() const { return false; }
 void TMainForm::OpenSystemVolume() { Step("OpenSystemVolume"); }
 void TMainForm::HideTaskbarButton() { Step("HideTaskbarButton"); }
+void TMainForm::UpdateTrayTip() { Step("UpdateTrayTip"); }
