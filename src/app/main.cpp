@@ -11,17 +11,30 @@
 #include "shell/test_trace.h"
 
 #include <QApplication>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QLocale>
 #include <QMessageBox>
 
 
 namespace {
 
+// Room the window manager's title bar takes besides the caption (buttons, icon, margins).
+constexpr int kTitleBarButtonsWidth = 160;
+
 int showMessageBox(const QString& text, const QString& caption, int flags)
 {
     QMessageBox box;
     box.setWindowTitle(caption.isEmpty() ? QStringLiteral("Tavix") : caption);
     box.setText(text);
+    // The box is as wide as its text asks; a window manager cuts a longer title ("e... y"), so the
+    // box is widened to show its whole caption beside the title bar's buttons.
+    QFont titleFont = box.font();
+    titleFont.setBold(true);
+    const int captionWidth = QFontMetrics(titleFont).horizontalAdvance(box.windowTitle());
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+        grid->addItem(new QSpacerItem(captionWidth + kTitleBarButtonsWidth, 0, QSizePolicy::Minimum, QSizePolicy::Expanding),
+                      grid->rowCount(), 0, 1, grid->columnCount());
     const int buttons = flags & 0xF;
     if (buttons == platform::MB_YESNO)
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);

@@ -327,4 +327,14 @@ void ApplyZoom(Layout& g, float s, int normalClientHeight)
     g.lbProgress.setWidth(g.CW);
 }
 
+int TopIndexShowing(int top, int row, int visible, int count)
+{
+    visible = std::max(visible, 1);
+    if (row < top)
+        top = row;
+    else if (row >= top + visible)
+        top = row - visible + 1;
+    return std::clamp(top, 0, std::max(count - visible, 0));
+}
+
 }  // namespace presentation

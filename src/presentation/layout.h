@@ -83,4 +83,8 @@ void LayoutBottomButtons(Layout& g);
 // buttons), given the normal client height.
 void ApplyZoom(Layout& g, float uiScale, int normalClientHeight);
 
+// The first visible row of a list of count rows showing visible whole rows, moved as little as
+// possible from top so that row shows.
+int TopIndexShowing(int top, int row, int visible, int count);
+
 }  // namespace presentation

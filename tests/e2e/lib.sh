@@ -38,3 +38,22 @@ make_player_dir() {
 # window_count_is N NAME / window_count_at_least N NAME: for use with wait_for (evaluated at each poll)
 window_count_is() { [ "$(count_windows "$2")" -eq "$1" ]; }
 window_count_at_least() { [ "$(count_windows "$2")" -ge "$1" ]; }
+
+# ini_text FILE: the settings file as UTF-8 lines without CR (it is UTF-16LE when it starts with its mark)
+ini_text() {
+  if [ "$(head -c 2 "$1" | od -An -tx1 | tr -d ' ')" = fffe ]; then
+    iconv -f UTF-16LE -t UTF-8 <(tail -c +3 "$1") | tr -d '\r'
+  else
+    tr -d '\r' <"$1"
+  fi
+}
+
+# start_compositor: a compositing manager for the per-pixel-alpha window, with the tools that
+# take screenshots of it
+start_compositor() {
+  command -v xcompmgr >/dev/null || fail "xcompmgr is not installed"
+  command -v import >/dev/null || fail "ImageMagick's import is not installed"
+  xcompmgr -n >/dev/null 2>&1 &
+  E2E_PIDS+=($!)
+  sleep 0.5
+}

@@ -50,6 +50,19 @@ print(int(math.sqrt(sum(v * v for v in seg) / len(seg))) if seg else 0)
 PY
 }
 
+# heard_seconds FILE: seconds from the first to the last loud 10 ms of the recording's left channel
+heard_seconds() {
+  python3 - "$1" <<'PY'
+import sys, struct
+d = open(sys.argv[1], 'rb').read(); n = len(d) // 4
+left = struct.unpack('<%dh' % (n * 2), d[:n * 4])[0::2]
+loud = [i for i in range(0, len(left), 441) if max(abs(v) for v in left[i:i + 441]) > 1000]
+print('%.2f' % ((loud[-1] - loud[0]) / 44100 if loud else 0))
+PY
+}
+# within VALUE LOW HIGH: LOW <= VALUE <= HIGH for decimal numbers
+within() { python3 -c "import sys; sys.exit(0 if $2 <= $1 <= $3 else 1)"; }
+
 # start_idle_player DIR: starts the player without a file and waits for its window; PLAYER_PID is set.
 start_idle_player() {
   "$1/tavix" >"$E2E_TMP/idle-$$.log" 2>&1 &

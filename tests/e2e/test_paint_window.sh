@@ -2,12 +2,7 @@
 # The running player's window under a compositing manager: painted from its back buffer with
 # per-pixel alpha, the list of the files it was given with the playing row marked.
 source "$(dirname "$0")/lib.sh"
-command -v xcompmgr >/dev/null || fail "xcompmgr is not installed"
-command -v import >/dev/null || fail "ImageMagick's import is not installed"
-
-xcompmgr -n >/dev/null 2>&1 &
-E2E_PIDS+=($!)
-sleep 0.5
+start_compositor
 
 dir=$(make_player_dir paint)
 export HOME=$E2E_TMP/home XDG_CONFIG_HOME=$E2E_TMP/home/.config XDG_DATA_HOME=$E2E_TMP/home/.local/share

@@ -1,6 +1,7 @@
 #!/bin/bash
 # A CUE track reference plays only its span: of one file holding three 2-second tones, the second
-# track is heard (660 Hz) for its length and the player stops at its end.
+# track is heard (660 Hz) for its length and the player stops at its end (the handed-over list is
+# the player's own from then on, so the player stays).
 . "$(dirname "$0")/lib.sh"
 . "$(dirname "$0")/playback_lib.sh"
 
@@ -15,18 +16,12 @@ pid=$PLAYER_PID
 record_start "$E2E_TMP/rec.raw"
 "$dir/tavix" "$E2E_TMP/track2.m3u8" || fail "hand-over failed"
 wait_for 10 grep -q "^Play " "$TAVIX_TEST_TRACE" || fail "no play: $(cat "$TAVIX_TEST_TRACE")"
-wait_for 8 bash -c "! kill -0 $pid 2>/dev/null" || fail "the player did not stop at the track's end"
+wait_for 8 grep -q "^End " "$TAVIX_TEST_TRACE" || fail "the track did not end: $(cat "$TAVIX_TEST_TRACE")"
 sleep 0.5
+[ "$(grep -c '^Play ' "$TAVIX_TEST_TRACE")" -eq 1 ] || fail "the player did not stop at the track's end"
 record_stop
 f=$(dominant_freq "$E2E_TMP/rec.raw" 0.3 1)
 check_freq "$f" 660 || fail "recorded $f Hz, wanted the second track's 660"
-python3 - "$E2E_TMP/rec.raw" <<'PY' || fail "the span's length is wrong"
-import sys, struct
-d = open(sys.argv[1], 'rb').read(); n = len(d) // 4
-left = struct.unpack('<%dh' % (n * 2), d[:n * 4])[0::2]
-loud = [i for i in range(0, len(left), 441) if max(abs(v) for v in left[i:i + 441]) > 1000]
-secs = (loud[-1] - loud[0]) / 44100 if loud else 0
-print('heard %.2f s' % secs)
-sys.exit(0 if 1.6 <= secs <= 2.3 else 1)
-PY
+secs=$(heard_seconds "$E2E_TMP/rec.raw")
+within "$secs" 1.6 2.3 || fail "the span's length is wrong: heard $secs s"
 pass "only the track's span is heard"

@@ -30,16 +30,27 @@ for k in 0 1 2; do
   check_freq "$f" "$want" || fail "entry $((k + 1)): recorded $f Hz, wanted $want"
 done
 pass "three entries in order"
-wait_for 8 bash -c "! kill -0 $pid 2>/dev/null" || fail "a handed-over list ends the player at its end"
+# the handed-over list is now one of the player's own: at its end the player stops and stays
+three_ended() { [ "$(grep -c '^End ' "$TAVIX_TEST_TRACE")" -ge 3 ]; }
+wait_for 8 three_ended || fail "the list did not end: $(cat "$TAVIX_TEST_TRACE")"
+sleep 0.5
+kill -0 $pid 2>/dev/null || fail "the player ended with the list"
+[ "$(grep -c '^Play ' "$TAVIX_TEST_TRACE")" -eq 3 ] || fail "the list went on after its end"
+kill $pid; wait $pid 2>/dev/null
 
-# random order: each entry once in the round
+# random order: each entry once in the round (a fresh player: the first one has the list as its
+# current one, which auto play would start)
 : >"$TAVIX_TEST_TRACE"
+dir=$(make_player_dir list-random)
 start_idle_player "$dir"
 pid=$PLAYER_PID
 sleep 0.3
 xdotool windowactivate --sync "$(xdotool search --onlyvisible --name '^Tavix$' | head -1)" key r
 "$dir/tavix" "$E2E_TMP/three.m3u8" || fail "hand-over failed"
-wait_for 15 bash -c "! kill -0 $pid 2>/dev/null" || fail "the random round did not end"
+three_played() { [ "$(grep -c '^Play ' "$TAVIX_TEST_TRACE")" -ge 3 ]; }
+wait_for 15 three_played || fail "the random round did not play three entries"
+wait_for 5 three_ended || fail "the random round did not stop at its end"
+kill $pid; wait $pid 2>/dev/null
 order=$(sed -n 's/^Play .*Tone \([0-9]\)\.wav$/\1/p' "$TAVIX_TEST_TRACE" | tr -d '\n')
 [ "$(echo "$order" | grep -o . | sort | tr -d '\n')" = 123 ] || fail "random round played '$order', not each entry once"
 pass "random round played each entry once ($order)"

@@ -24,10 +24,12 @@ wait_for 8 bash -c "! kill -0 $pid 2>/dev/null" || fail "the player did not end 
 pass "temporary list ended"
 
 : >"$TAVIX_TEST_TRACE"
+# a damaged file (a missing one is no file and is ignored at start)
+yes 'this is no audio' | head -200 >"$E2E_TMP/Gone Song.mp3"
 "$dir/tavix" "$E2E_TMP/Gone Song.mp3" >"$E2E_TMP/out2.log" 2>&1 &
 pid=$!; E2E_PIDS+=($pid)
 wait_for 10 grep -q "^Message Gone Song: Invalid stream .\$" "$TAVIX_TEST_TRACE" || fail "no open error: $(cat "$TAVIX_TEST_TRACE")"
 wait_for 5 xdotool search --name "^Gone Song\$" || fail "no message box captioned with the entry's title"
 xdotool windowactivate --sync "$(xdotool search --name '^Gone Song$' | tail -1)" key Return 2>/dev/null
 wait_for 8 bash -c "! kill -0 $pid 2>/dev/null" || fail "the player did not end after the failed temporary entry"
-pass "missing file reported"
+pass "damaged file reported"

@@ -23,7 +23,9 @@ pass "second start without argument ends in $ms ms"
 
 # an existing file is handed over, exactly that path
 song="$E2E_TMP/音乐 one.wav"
-sox -n -r 44100 -c 2 "$song" synth 1 sine 440 2>/dev/null || printf 'RIFF' > "$song"
+# long enough that the first instance still runs the temporary list it opens for it (a temporary
+# list ends the program at its end) while the starts below ask it
+sox -n -r 44100 -c 2 "$song" synth 20 sine 440 2>/dev/null || printf 'RIFF' > "$song"
 timeout 5 "$dir/tavix" "$song" || fail "second start with a file failed"
 grep -qxF "OpenExternalFile $song" "$trace" || { cat "$trace"; fail "the file was not handed over"; }
 pass "an existing file is handed over"

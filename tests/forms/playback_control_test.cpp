@@ -56,15 +56,6 @@ struct Player : StartedForm {
         main.StepLog = &log;
     }
     ~Player() { main.StepLog = nullptr; }
-    void rows(const QStringList& paths)
-    {
-        for (const QString& p : paths) {
-            ListItem* r = main.MList.Add();
-            r->Caption = QFileInfo(p).completeBaseName();
-            r->SubItems = QStringList{p, {}, {}, {}, {}, {}, {}};
-        }
-        main.NextIndex = 0;
-    }
     bool stepped(const QString& name) const { return std::find(log.begin(), log.end(), name) != log.end(); }
     // Drives the position ticker in real time until the playing entry changes or stops.
     bool tickUntilTrackEnds(int ms = 3000)
@@ -236,7 +227,7 @@ TEST(Playback, FailedOpenReportsUnderTheEntrysTitle)
     p.rows({QStringLiteral("/nowhere/Gone Song.mp3")});
     p.main.pmPlayClick(&p.main.pmPlay);
     EXPECT_FALSE(p.main.StreamOpen);
-    EXPECT_EQ(p.main.CurrentIndex, -1) << "a failed open keeps the former entry";
+    EXPECT_EQ(p.main.CurrentIndex, 0) << "the failed entry stays current, so that going on moves past it";
     EXPECT_EQ(p.messages, QStringList{"Gone Song: Invalid stream ."});
     EXPECT_EQ(p.main.SourceStream, 0u);
     EXPECT_EQ(p.main.OpenError, 0);

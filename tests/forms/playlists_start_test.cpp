@@ -26,12 +26,7 @@ struct StartFixture : ::testing::Test {
         QDir().mkpath(music);
         for (const char* n : {"a.wav", "b.wav", "c.wav"})
             testsupport::WriteAll(music + n, "RIFF");
-        platform::AppPaths p;
-        p.programDir = p.appDir = app;
-        p.settingsFile = app + "tavix.ini";
-        p.portable = true;
-        p.driveRoot = "/";
-        platform::SetCurrentAppPaths(p);
+        platform::SetCurrentAppPaths(testsupport::PortableAppPaths(app));
     }
     void TearDown() override
     {

@@ -4,10 +4,12 @@
 
 #include "engine/audio/audio.h"
 #include "engine/form/vst_form.h"
+#include "library/track_rows.h"
 #include "platform/message.h"
 #include "settings/form/options_form.h"
 #include "shell/form/main_form.h"
 
+#include <QFileInfo>
 #include <QStringList>
 
 struct StartedForm {
@@ -32,6 +34,13 @@ struct StartedForm {
         options.cmbDevice.setItems({});
         main.cmbDeviceSelect();
         main.UiReady = true;
+    }
+    // Track rows for the files, captioned by their names; the first one plays next.
+    void rows(const QStringList& paths)
+    {
+        for (const QString& p : paths)
+            library::NewTrackRow(main.MList, p, QFileInfo(p).completeBaseName());
+        main.NextIndex = 0;
     }
     ~StartedForm()
     {

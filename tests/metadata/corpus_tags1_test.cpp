@@ -39,8 +39,10 @@ constexpr bool kSanitized = false;
 
 TEST(CorpusTags1, EveryReaderFinishesOnEveryFile)
 {
+    if (testsupport::CorpusDir().isEmpty())
+        GTEST_SKIP() << testsupport::CorpusMissing();
     const QStringList files = CorpusFiles();
-    ASSERT_GT(files.size(), 50) << "corpus missing: " << testsupport::CorpusDir().toStdString();
+    ASSERT_GT(files.size(), 50) << "corpus too small: " << testsupport::CorpusDir().toStdString();
     for (const QString& f : files) {
         QElapsedTimer timer;
         timer.start();
@@ -60,6 +62,8 @@ TEST(CorpusTags1, EveryReaderFinishesOnEveryFile)
 
 TEST(CorpusTags1, TagprobeReadsTheWholeCorpusInOneProcessPerFormat)
 {
+    if (testsupport::CorpusDir().isEmpty())
+        GTEST_SKIP() << testsupport::CorpusMissing();
     const QStringList files = CorpusFiles();
     ASSERT_FALSE(files.isEmpty());
     for (const char* format : {"id3v1", "id3v2", "ape"}) {

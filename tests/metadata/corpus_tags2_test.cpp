@@ -23,7 +23,7 @@ TEST(CorpusTags2Test, EveryFileIsReadAndWrittenWithoutHarm)
 {
     const QString corpus = testsupport::CorpusDir();
     if (corpus.isEmpty())
-        GTEST_SKIP() << "no corpus beside the checkout";
+        GTEST_SKIP() << testsupport::CorpusMissing();
     TempDir dir;
     int files = 0;
     qint64 slowest = 0;

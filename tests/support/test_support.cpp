@@ -45,13 +45,31 @@ int Run(const QString& program, const QStringList& args, QByteArray* out, int ti
 
 bool HaveProgram(const QString& program) { return !QStandardPaths::findExecutable(program).isEmpty(); }
 
+platform::AppPaths PortableAppPaths(const QString& app)
+{
+    platform::AppPaths p;
+    p.programDir = p.appDir = app;
+    p.settingsFile = app + QStringLiteral("tavix.ini");
+    p.portable = true;
+    p.driveRoot = QStringLiteral("/");
+    return p;
+}
+
+namespace {
+const QString kCorpusBeside = QStringLiteral(TAVIX_SOURCE_DIR "/../shared/corpus");
+}
+
 QString CorpusDir()
 {
     const QString env = qEnvironmentVariable("TAVIX_CORPUS");
     if (!env.isEmpty() && QDir(env).exists())
         return env;
-    const QString beside = QStringLiteral(TAVIX_SOURCE_DIR "/../shared/corpus");
-    return QDir(beside).exists() ? QDir(beside).absolutePath() : QString();
+    return QDir(kCorpusBeside).exists() ? QDir(kCorpusBeside).absolutePath() : QString();
+}
+
+std::string CorpusMissing()
+{
+    return ("no corpus: " + QDir::cleanPath(kCorpusBeside) + " is missing (TAVIX_CORPUS may name another)").toStdString();
 }
 
 }  // namespace testsupport

@@ -1,11 +1,14 @@
 #pragma once
 // Shared test helpers: temporary folders, running real tools, reading files.
+#include "platform/app_paths.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
 
 #include <ostream>
+#include <string>
 
 // Readable QString values in failure messages.
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
@@ -30,7 +33,12 @@ bool WriteAll(const QString& path, const QByteArray& data);
 int Run(const QString& program, const QStringList& args, QByteArray* out = nullptr, int timeoutMs = 60000);
 bool HaveProgram(const QString& program);
 
+// Program paths for a portable player whose folder (with settings and playlists) is app, ending in "/".
+platform::AppPaths PortableAppPaths(const QString& app);
+
 // The shared tag corpus folder (../shared/corpus beside the checkout), empty when absent.
 QString CorpusDir();
+// The one line a corpus test skips with when CorpusDir() is empty: it names the folder looked for.
+std::string CorpusMissing();
 
 }  // namespace testsupport

@@ -24,8 +24,9 @@ void TMainForm::PlayIndex()
     ListItem* row = MList.Item(NextIndex);
     if (!row)
         return;
-    const int former = CurrentIndex;
     CurrentIndex = NextIndex;
+    if (!InPlaceEditing)
+        ScrollIntoView(&MList, CurrentIndex);
     CurrentTitle = library::StripRatingMarker(row->Caption);
     CurrentPath = library::ExpandPortablePath(*this, library::SubItem(row, library::tsLocation));
     PlayingItem = row;
@@ -53,9 +54,12 @@ void TMainForm::PlayIndex()
     Connecting = false;
     if (OpenError > 0) {
         ReportPlayError();
-        CurrentIndex = former;
+        // The failed entry stays current (not the one before it), so that going on by itself, with
+        // Next or with Previous moves past it instead of trying it again.
+        GoPastFailedEntry();
         return;
     }
+    FailedOpens = 0;
     pmSelLrc.setVisible(pmLrc.checked() && !VideoMode);
     // a new entry always plays: a pause mark left from the former one goes
     const bool wasPaused = IsPaused();
@@ -109,6 +113,7 @@ void TMainForm::PlayIndex()
 
 void TMainForm::PlaySelected()
 {
+    FailedOpens = 0;  // the user's pick starts a new round of tries
     const bool wasIdle = !StreamOpen || IsPaused();
     if (StreamOpen) {
         if (NextIndex == CurrentIndex) {
@@ -255,6 +260,9 @@ void TMainForm::UpdatePlayButton()
     l_play.Hint = text;
     pmPlay.setCaption(text);
     pmPlay___.setCaption(text);
+    SidebarRepaint = true;
+    BottomRepaint = true;
+    RedrawAll();
 }
 
 void TMainForm::pmNextLs_Click(MenuItem*)
@@ -359,4 +367,30 @@ void TMainForm::BindPlayModeCommands()
     pmTrackPlay.OnClick = pmTrackPlay_.OnClick = [this](MenuItem* s) { pmTrackPlayClick(s); };
     pmQueue_.OnClick = [this](MenuItem* s) { pmQueue_Click(s); };
     pmPlayEnter_.OnClick = [this](MenuItem* s) { pmPlayEnter_Click(s); };
+}
+
+void TMainForm::GoPastFailedEntry()
+{
+    // each entry of the list fails at most once in a row; then the player stays stopped
+    if (++FailedOpens >= MList.Count() || ListMode == library::lmTemporary) {
+        FailedOpens = 0;
+        return;
+    }
+    const bool back = SteppingBack;
+    QMetaObject::invokeMethod(this, [this, back] {
+        if (StreamOpen || !Running || !PlayingItem || ListBusy || GroupingBusy || InPlaceEditing)
+            return;
+        if (back && (OrderPos == 0 || (OrderPos == -1 && CurrentIndex == 0)))
+            return;
+        // as if the failed entry had played: the list goes on from it in the same direction
+        NextIndex = CurrentIndex;
+        PlayStarted = true;
+        const bool track = pmTrackPlay.checked();
+        pmTrackPlay.setChecked(false);
+        pmPrev.Tag = back ? 1 : 0;
+        AdvanceAfterTrack();
+        pmPrev.Tag = 0;
+        pmTrackPlay.setChecked(track);
+        UpdatePlayButton();
+    }, Qt::QueuedConnection);
 }

@@ -1,6 +1,7 @@
 // Entry points of the playlists called by the start-up and shut-down steps.
 #include "shell/form/main_form.h"
 
+#include "library/cue_sheet.h"
 #include "library/play_order.h"
 #include "library/playlist_file.h"
 #include "library/track_rows.h"
@@ -68,33 +69,58 @@ void TMainForm::ListView1SelectItem()
     }
 }
 
-void TMainForm::AdoptCommandLinePlaylist(const QString& path)
+QString TMainForm::CopyPlaylistIn(const QString& path)
 {
     const QString dir = PlaylistsDir();
-    QString copy = QFileInfo(path).absoluteFilePath();
-    if (QFileInfo(copy).absolutePath() + u'/' != dir) {
-        QDir().mkpath(dir);
-        const QString name = library::UniquePlaylistName(*this, *this, library::CaptionFromPath(path), false);
-        copy = dir + name;
-        QFile::remove(copy);
-        if (!QFile::copy(path, copy))
-            return;
-    }
-    if (PlaylistFile != copy) {
+    const QString source = QFileInfo(path).absoluteFilePath();
+    if (QFileInfo(source).absolutePath() + u'/' == dir)
+        return source;
+    QDir().mkpath(dir);
+    // the free name is new, so the user's own file is only ever read
+    const QString copy = dir + library::UniquePlaylistName(*this, *this, library::CaptionFromPath(path), false);
+    return QFile::copy(source, copy) ? copy : QString();
+}
+
+void TMainForm::AdoptCommandLinePlaylist(const QString& path)
+{
+    const QString copy = CopyPlaylistIn(path);
+    if (!copy.isEmpty() && PlaylistFile != copy) {
         PlaylistFile = copy;
         SettingsChanged = true;
     }
 }
 
-// A file handed over from outside plays in the temporary list; a playlist becomes the list.
+// A file handed over from outside plays in the temporary list; a playlist is copied into the
+// playlists folder and that copy becomes the current list.
 void TMainForm::OpenShellFile(const QString& path)
 {
     Step("OpenShellFile");
     const QString abs = platform::IsAddress(path) ? path : QFileInfo(path).absoluteFilePath();
     if (library::GetFileKind(abs, Kinds) == library::fkPlaylist) {
+        const QString copy = CopyPlaylistIn(abs);
+        if (copy.isEmpty())
+            return;
+        int index = -1;
+        for (int r = 0; r < ListView1.Count() && index < 0; ++r)
+            if (library::SubItem(ListView1.Item(r), library::psFile) == copy)
+                index = r;
+        if (index < 0) {
+            ListItem* row = ListView1.Add();
+            row->Caption = library::CaptionFromPath(copy);
+            row->SubItems = QStringList{copy, QString()};  // psFile, psSourceFolder
+            index = row->Index();
+        }
+        // the switching handler loads the copy, which is then an ordinary list of the player's
+        PlaylistFile.clear();
+        ListIndex = -1;
+        ListView1.SetItemIndex(index);
+        SettingsChanged = true;
+        if (MList.Count() == 0 || StreamOpen)
+            return;  // empty, or the handler already went on with the list it switched to
+    } else if (library::GetFileKind(abs, Kinds) == library::fkCueSheet) {
+        // a sheet plays as its tracks
         library::ClearTrackList(*this, *this);
-        PlaylistFile = abs;
-        if (!library::LoadPlaylist(*this, *this) || MList.Count() == 0)
+        if (library::ImportCueSheet(*this, *this, abs) == 0)
             return;
     } else {
         library::ClearTrackList(*this, *this);

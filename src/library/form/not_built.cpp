@@ -9,7 +9,6 @@ double TMainForm::FileDuration(const QString&) { return 0; }
 void TMainForm::ShowListControls() {}
 void TMainForm::RepaintList() {}
 void TMainForm::RefreshMediaLibrary() {}
-void TMainForm::ScrollIntoView(ListView*, int) {}
 void TMainForm::FixTitleColumnWidth() {}
 void TMainForm::SortPlaylists() {}
 void TMainForm::ForgetCoverCandidates() {}

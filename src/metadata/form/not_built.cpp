@@ -5,6 +5,4 @@
 void TMainForm::SaveLyrics() { Step("SaveLyrics"); }
 void TMainForm::UnloadVersefind() { Step("UnloadVersefind"); }
 void TMainForm::UpdateNowPlayingInfo() { Step("UpdateNowPlayingInfo"); }
-void TMainForm::LoadLyrics() { Step("LoadLyrics"); }
 void TMainForm::FindCover() { Step("FindCover"); }
-void TMainForm::ClearLyricState() {}

@@ -20,6 +20,5 @@ void TMainForm::StopVisualisation() { Step("StopVisualisation"); }
 void TMainForm::UpdateAppTitle() { Step("UpdateAppTitle"); }
 void TMainForm::FreeGraphics() { Step("FreeGraphics"); }
 void TMainForm::DetachScrollBars() { Step("DetachScrollBars"); }
-void TMainForm::ShowStoppedState() { Step("ShowStoppedState"); PlayStarted = false; }
 void TMainForm::ShowTimeInMini() { Step("ShowTimeInMini"); }
 void TMainForm::ShowMainWindow() { Step("ShowMainWindow"); }

@@ -23,6 +23,7 @@ void TMainForm::pmDouble_Click(MenuItem*)
     Gauge1.setBounds(Gauge1.Left(), (Geometry.lbProgress.height() - side) / 2, side, side);
     Gauge1_.setBounds(Gauge1_.Left(), Gauge1.Top(), 1, side);
     Gauge2_.setBounds(Gauge2_.Left(), Gauge1.Top(), 1, side);
+    UpdatePositionMarkers();
     ComputeListMetrics();
     // the carriers start where the design window has them: the layout of the plain list
     ArrangeLayout();
@@ -125,6 +126,29 @@ void TMainForm::ArrangeLayout()
     LyricsRect = g.LyricsRect;
     lbTitle.setBounds(presentation::RoundEven(2 * UiScale) + g.lbProgress.height(), 0, lbTitle.Width(),
                       g.lbProgress.height());
+    if (pnList.visible())
+        ScrollIntoView(&ListView1, ListView1.ItemIndex());
+    if (MList.Selected())
+        ScrollIntoView(&MList, MList.ItemIndex());
+}
+
+int TMainForm::VisibleRows(const ListView& list) const
+{
+    // whole rows only: a row cut by the list's bottom edge counts as out of view
+    const int inner = &list == &ListView1 ? Geometry.ListView1.height() - 2 : Geometry.MList.height() - 4;
+    return std::max(inner / std::max(RowHeight, 1), 1);
+}
+
+void TMainForm::ScrollIntoView(ListView* list, int row)
+{
+    if (!list || row < 0 || row >= list->Count())
+        return;
+    const int top = presentation::TopIndexShowing(list->TopIndex, row, VisibleRows(*list), list->Count());
+    if (top != list->TopIndex) {
+        list->TopIndex = top;
+        if (UiReady)
+            MListCustomDraw(list);
+    }
 }
 
 presentation::PaintState TMainForm::MakePaintState() const
@@ -180,11 +204,14 @@ presentation::PaintState TMainForm::MakePaintState() const
     s.lbTitle = lbTitle.Bounds;
     s.CurrentTitle = CurrentTitle;
     s.lyricsShown = pmLrc.checked();
+    s.LyricsLoaded = LyricsLoaded;
+    s.LyricLines = LyricLines;
     s.LyricLine = LyricLine;
     s.lyricOffset = LyricChange.Offset(platform::TickCount());
     s.ListBusy = ListBusy;
     s.CurrentIndex = CurrentIndex;
-    s.playingRow = PlayingItem && PlayingItem->Owner() == &MList ? PlayingItem->Index() : -1;
+    // only an open stream has a playing row: a row that failed to open keeps its own caption
+    s.playingRow = StreamOpen && PlayingItem && PlayingItem->Owner() == &MList ? PlayingItem->Index() : -1;
     s.playingSelected = PlayingItem && PlayingItem->Selected;
     s.inPlaceEditing = InPlaceEditing;
     // the editors' rows follow from their tops inside their list, as the painter asks for them
@@ -280,4 +307,41 @@ void TMainForm::ExaminePaintedRows(const std::vector<int>& rows)
             return;
         }
     }
+}
+
+void TMainForm::ShowStoppedState()
+{
+    Step("ShowStoppedState");
+    Position = 0;
+    Gauge1.setVisible(false);
+    QueueFinished = false;
+    if (MList.Count() > 0) {
+        // the playing row takes the selection when none is left, or when a new entry replaces another
+        const int playing = PlayingItem && PlayingItem->Owner() == &MList ? PlayingItem->Index() : -1;
+        if (playing >= 0 && (!MList.Selected() || (Connecting && MList.ItemIndex() != CurrentIndex)))
+            MList.SetItemIndex(playing);
+        if (MList.Selected()) {
+            NextIndex = MList.ItemIndex();
+            ScrollIntoView(&MList, NextIndex);
+        }
+    }
+    lbTitle.setCaption(lbAbout.Caption);
+    if (pmPlay.Tag == 1)
+        pmPlay.Tag = 0;
+    else
+        UpdatePlayButton();
+    PlayStarted = false;
+    lbProgress.Hint.clear();
+    pmSelLrc.setVisible(false);
+    if (pmLrc.checked())
+        pmSelLrc.setCaption(pmSelLrc.Hint);
+    r2_sellrc.setCaption(r2_sellrc.Hint);
+    if (pmWin8.checked())
+        SidebarRepaint = true;
+    pmVision.setVisible(false);
+    pmEQ.setVisible(true);
+    BottomRepaint = true;
+    RedrawAll();
+    setWindowTitle(lbAbout.Caption);
+    UpdateTrayTip();
 }

@@ -14,7 +14,7 @@ void TMainForm::BindTimers()
     Timer1.OnTimer = [this] { Timer1Timer(); };
     Timer2.OnTimer = [this] { Timer2Timer(); };
     Timer3.OnTimer = [] {};
-    TimerFFT.OnTimer = [] {};
+    TimerFFT.OnTimer = [this] { TimerFFTTimer(); };
 }
 
 void TMainForm::Timer2Timer()

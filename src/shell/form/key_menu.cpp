@@ -73,6 +73,7 @@ const KeyMenuEntry kKeyMenu[] = {
     {&TMainForm::pmChange_, "Alt+C"},     {&TMainForm::pmTsForm_, "Z"},
     {&TMainForm::pmPlayEnter_, "Enter"},  {&TMainForm::pmPause_, "Space"},
     {&TMainForm::pmQueue_, "Q"},          {&TMainForm::pmTransp_, "V"},
+    {&TMainForm::pmSetPos1_, "Ctrl+1"},   {&TMainForm::pmSetPos2_, "Ctrl+2"},
 };
 
 }  // namespace

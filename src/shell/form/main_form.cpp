@@ -3,6 +3,7 @@
 #include "shell/form/main_form.h"
 
 #include "engine/audio/audio.h"
+#include "platform/address.h"
 #include "platform/app_paths.h"
 #include "platform/codepage.h"
 #include "platform/message.h"
@@ -15,6 +16,7 @@
 #include "library/track_rows.h"
 
 #include <QCloseEvent>
+#include <QMoveEvent>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QFontDatabase>
@@ -109,6 +111,7 @@ void TMainForm::ReportStartFailure()
 
 void TMainForm::FormShow()
 {
+    shown_ = true;
     Step("AudioStart");
     audio::SetConfig(audio::CONFIG_DEV_DEFAULT, 1);
     audio::SetConfig(audio::CONFIG_NET_PLAYLIST, 1);
@@ -220,7 +223,8 @@ void TMainForm::FormShow()
     Step("CommandLine");
     if (!CommandLine.isEmpty()) {
         const QString arg = CommandLine.first();
-        if (QFileInfo(arg).isFile() || arg.contains(u'/')) {
+        // a name that is neither an existing file nor an address is ignored
+        if (QFileInfo(arg).isFile() || platform::IsAddress(arg)) {
             if (GetFileKind(arg) == library::fkPlaylist)
                 AdoptCommandLinePlaylist(arg);
             else
@@ -250,7 +254,7 @@ void TMainForm::FormShow()
     } else if (MList.Count() > 0) {
         ListItem* sel = MList.Selected();
         const bool autoplay = Form1 && Form1->cbAutoplay.checked();
-        if (autoplay && sel && !library::SubItem(sel, library::tsLocation).contains(u'/'))
+        if (autoplay && sel && !platform::IsAddress(library::SubItem(sel, library::tsLocation)))
             pmPlayClick(&pmPlay);
         else if (!(Form1 && (Form1->cbList.checked() || Form1->cbWin10.checked())))
             ShowVisionLayout();
@@ -284,7 +288,8 @@ void TMainForm::FormActivate()
     UiReady = true;
     if (StartMode() != smNormal) {
         Step("StartMinimised");
-        if (pmTaskbar.checked() && StartMode() == smMinimised)
+        // without a tray icon a hidden window has no way back: it waits minimised instead
+        if ((pmTaskbar.checked() && StartMode() == smMinimised) || !TrayIconShown())
             showMinimized();
         else
             hide();
@@ -415,7 +420,6 @@ void TMainForm::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     if (!shown_) {
-        shown_ = true;
         FormShow();
         if (EngineStarted) {
             for (controls::Timer* t : {&Timer1, &Timer2, &Timer3, &TimerFFT, &LyricTimer})
@@ -446,4 +450,21 @@ void TMainForm::closeEvent(QCloseEvent* event)
     FormClose();
     event->accept();
     QCoreApplication::quit();
+}
+
+void TMainForm::moveEvent(QMoveEvent* event)
+{
+    QWidget::moveEvent(event);
+    // A move by the window manager (title bar, keyboard, another program) is kept like the
+    // player's own drags, so the window comes back where the user left it.
+    if (!UiReady || isMinimized() || pmMaximize.checked() || pmFullScr.checked())
+        return;
+    int& left = pmMini_.checked() ? MiniLeft : NormalLeft;
+    int& top = pmMini_.checked() ? MiniTop : NormalTop;
+    if (left == x() && top == y())
+        return;
+    left = x();
+    top = y();
+    SettingsChanged = true;
+    CentreOnShow = false;
 }

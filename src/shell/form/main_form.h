@@ -97,6 +97,14 @@ public:
     int PressX = -1, PressY = -1;
     int DragAxis = 0;
     bool ControlsShown = false;
+    // The progress strip's hover look (lbProgress not transparent): the pointer is over it while a
+    // thumb shows and the player is active.
+    bool ProgressHover = false;
+    QPoint LastCursor{-1, -1};
+    // TimerFFT, every 33 ms: the pointer watch that shows the on-window controls while the pointer
+    // moves over the window and lets the command timer hide them after three quiet seconds.
+    void TimerFFTTimer();
+    void WatchPointer(QPoint local, bool active);
     Label Gauge1{"Gauge1"}, Gauge1_{"Gauge1_"}, Gauge2_{"Gauge2_"}, lbProgress{"lbProgress"};
     Label lbNext{"lbNext"}, lbMove{"lbMove"};
     // The system's output volume (PulseAudio default sink; ALSA "Master" as fallback); tests replace it.
@@ -106,6 +114,8 @@ public:
         std::function<bool()> toggleMute;
     } SystemVolume;
     void Timer1Timer();
+    // Ticker step for the title: the lyric line at position p (tenths), or the track's title.
+    void FollowLyricLine(int p);
     void Timer2Timer();
     void lbProgressMouseUp(int button, int x, int y);
     void SeekTo(int tenths);
@@ -115,7 +125,16 @@ public:
     void pmRewind_Click(MenuItem* sender);
     void pmVolumeUp_Click(MenuItem* sender);
     void pmVolumeDn_Click(MenuItem* sender);
+    // The progress hint as the ticker and SeekTo refresh it, and the long-title hint on lbMove.
     void RefreshProgressHint();
+    void RefreshTitleHint();
+    // Shows the hint that applies at the cursor as a tool tip: the title's when it is on, else the
+    // progress strip's while the pointer is over it.
+    void ShowHintAtCursor();
+    // A-B points: "Set pos 1" and "Set pos 2" (Ctrl+1, Ctrl+2), and the markers placed from them.
+    void pmSetPos1_Click(MenuItem* sender);
+    void pmSetPos2_Click(MenuItem* sender);
+    void UpdatePositionMarkers();
     // The options dialog's Tags the transport reads: the seek step in seconds, the volume step in
     // percent, and the mute of the channel's own volume (cbLocalVol.Tag 1).
     int SeekStep() const;
@@ -166,6 +185,7 @@ public:
     MenuItem pmOnTop{"pmOnTop"}, pmShow___{"pmShow___"}, pmToDesktop{"pmToDesktop"};
     MenuItem pmPrev_{"pmPrev_"}, pmRewind_{"pmRewind_"}, pmForward_{"pmForward_"}, pmVolumeUp_{"pmVolumeUp_"};
     MenuItem pmVolumeDn_{"pmVolumeDn_"}, pmMinimize_{"pmMinimize_"}, pmTaskbar___{"pmTaskbar___"};
+    MenuItem pmSetPos1_{"pmSetPos1_"}, pmSetPos2_{"pmSetPos2_"};
     Label lbAbout{"lbAbout"};
 
     // The owned dialogs (created by the program entry in this order after the main window).
@@ -185,6 +205,8 @@ public:
     void RemoveTrayIcon();
     void RemoveMouseHook();
     void SetAppTopmost();
+    // Whether a tray icon stands for the window, so that it may hide without being lost.
+    bool TrayIconShown() const;
     void HideTaskbarButton();
     void OpenSystemVolume();
 
@@ -203,6 +225,8 @@ protected:
     void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    bool event(QEvent* event) override;
     // the painted labels take the mouse (presentation/form/window_mouse.cpp)
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;

@@ -1,15 +1,24 @@
-// Timer1, every 100 ms: the position of the playing track, the progress thumb and its hint, the A-B
-// loop, and the hand-over to the next track at the end.
+// Timer1, every 100 ms: the position of the playing track, the lyric line in the title, the progress
+// thumb and its hints, the A-B loop, and the hand-over to the next track at the end.
 #include "shell/form/main_form.h"
 #include "shell/form/tick_guard.h"
 
 #include "engine/audio/audio.h"
+#include "engine/transport_math.h"
 #include "library/play_order.h"
 #include "library/track_rows.h"
+#include "settings/form/options_form.h"
 #include "shell/test_trace.h"
+
+#include <QFontMetricsF>
 
 #include <cmath>
 
+namespace {
+// Before the first lyric line starts: after this many tenths the track title gives way to a mark.
+constexpr int kLyricWaitTenths = 29;
+const QString kLyricWaitMark = QStringLiteral("...");
+}  // namespace
 
 void TMainForm::Timer1Timer()
 {
@@ -20,18 +29,23 @@ void TMainForm::Timer1Timer()
     const double secs = audio::ChannelBytes2Seconds(SourceStream, audio::ChannelGetPosition(SourceStream, audio::POS_BYTE));
     const int p = (secs > 0 ? int(std::trunc(secs * 10)) : 0) - CueTrackStart;
     const bool shown = isVisible();
-    if (shown && LyricLine < 0)
-        lbTitle.setCaption(CurrentTitle);
+    if (shown)
+        FollowLyricLine(p);
 
     const int loopTarget = library::ABLoopSeekTarget(*this, p);
     if (loopTarget >= 0) {
+        shell::TestTrace(QStringLiteral("Loop %1").arg(p));
         SeekTo(loopTarget);
     } else if (audio::ChannelIsActive(SourceStream) != audio::ACTIVE_STOPPED && p <= TrackLength()) {
         if (SecondTick == 0 && p != Position && shown) {
             Position = p;
             Gauge1.setBounds(library::MarkerLeft(lbProgress.Left(), lbProgress.Width(), p, TrackLength()), Gauge1.Top(),
                              Gauge1.Width(), Gauge1.Height());
-            RefreshProgressHint();
+            if (ProgressHover || lbProgress.Hint != lbNext.Hint)
+                RefreshProgressHint();
+            RefreshTitleHint();
+            if (lbMove.ShowHint || ProgressHover)
+                ShowHintAtCursor();
         }
     } else if (!ListBusy && !GroupingBusy && !InPlaceEditing) {
         shell::TestTrace(QStringLiteral("End %1/%2").arg(p).arg(TrackLength()));
@@ -41,10 +55,73 @@ void TMainForm::Timer1Timer()
     }
 }
 
+void TMainForm::FollowLyricLine(int p)
+{
+    if (!pmLrc.checked() || LyricLines.isEmpty()) {
+        lbTitle.setCaption(CurrentTitle);
+        return;
+    }
+    if (DragAxis != 0)
+        return;
+    const int line = engine::CurrentLyricLine(LyricTimes, LyricOffset, p);
+    if (line != LyricLine) {
+        if (line < LyricLine)
+            PrevLyricLine = line;
+        LyricLine = line;
+        if (line >= 0 && line < LyricLines.size())
+            lbTitle.setCaption(LyricLines[line] + (line == LyricLines.size() - 1 ? QStringLiteral(".") : QStringLiteral("..")));
+        RedrawAll();
+    }
+    if (lbTitle.Caption == CurrentTitle && (p > kLyricWaitTenths || pmPlaying.checked()))
+        lbTitle.setCaption(kLyricWaitMark);
+    // a player in the background shows the line on its task bar entry
+    setWindowTitle(isActiveWindow() ? CurrentTitle : lbTitle.Caption);
+}
+
+// The title text as measured for the hints: the form's font, larger where the title is shown large.
+static double titleTextWidth(const QFont& font, const QString& text, bool large)
+{
+    QFont f = font;
+    if (large)
+        f.setPixelSize(QFontMetricsF(font).height() * 3 / 2);
+    return QFontMetricsF(f).horizontalAdvance(text);
+}
+
 void TMainForm::RefreshProgressHint()
 {
-    if (MListPanel.visible() || pmMini.checked())
+    const QString& title = lbTitle.Caption;
+    if (pmMini.checked() && titleTextWidth(font(), title, false) > lbTitle.Width())
+        lbProgress.Hint = title;
+    else if (pmDesktopLrc.checked() && titleTextWidth(font(), title, false) > width())
+        lbProgress.Hint = title;
+    else if (MListPanel.visible() || (pmMini_.checked() && !pmDesktopLrc.checked()))
         lbProgress.Hint = library::FormatTime(Position);
     else
         lbProgress.Hint = library::FormatTime(Position) + u'/' + library::FormatTime(TrackLength());
+}
+
+void TMainForm::RefreshTitleHint()
+{
+    const bool airplay = Form1 && Form1->cbAirplay.checked();
+    const bool win10 = Form1 && Form1->cbWin10.checked();
+    const bool douban = Form1 && Form1->cbDoubanFm.checked();
+    const bool large = pmMinimalist.checked() || pmPlaying.checked() || airplay || win10
+                       || (douban && (pmShowCover.checked() || LyricLine < 0));
+    if (!large) {
+        lbMove.ShowHint = false;
+        return;
+    }
+    const int bar = Geometry.lbProgress.height();
+    int room = Geometry.pnPlaying.width() - 2 * bar;
+    if (pmPlaying.checked())
+        room = width() - 2 * lbTitle.Left();
+    else if (pmMinimalist.checked() || airplay)
+        room = Geometry.pnPlaying.right() + 1 - lbTitle.Left() - bar;
+    const QString text = pmAllInOne.checked() || LyricLine < 0 ? NowTitle : lbTitle.Caption;
+    if (titleTextWidth(font(), text, true) > room) {
+        lbMove.Hint = text;
+        lbMove.ShowHint = true;
+    } else {
+        lbMove.ShowHint = false;
+    }
 }

@@ -28,6 +28,8 @@ void TMainForm::BindTransportCommands()
     pmForward_.OnClick = [this](MenuItem* s) { pmForward_Click(s); };
     pmVolumeUp_.OnClick = [this](MenuItem* s) { pmVolumeUp_Click(s); };
     pmVolumeDn_.OnClick = [this](MenuItem* s) { pmVolumeDn_Click(s); };
+    pmSetPos1_.OnClick = [this](MenuItem* s) { pmSetPos1_Click(s); };
+    pmSetPos2_.OnClick = [this](MenuItem* s) { pmSetPos2_Click(s); };
     pmMute_.OnClick = [this](MenuItem* s) { pmMute_Click(s); };
 }
 
@@ -129,6 +131,10 @@ void TMainForm::SetLocalMuted(bool muted)
 void TMainForm::SeekTo(int tenths)
 {
     Position = tenths;
+    if (ProgressHover) {
+        RefreshProgressHint();
+        ShowHintAtCursor();
+    }
     if (SourceStream)
         audio::ChannelSetPosition(SourceStream,
                                   audio::ChannelSeconds2Bytes(SourceStream, (tenths + CueTrackStart) / 10.0),
@@ -192,7 +198,9 @@ void TMainForm::pmPrevClick(MenuItem*)
     const bool atFirst = OrderPos == 0 || (OrderPos == -1 && CurrentIndex == 0);
     if (!atFirst && PlayingItem) {
         SetGoingBack(true);
+        SteppingBack = true;  // the order clears the Prev tag; an entry that fails goes on backwards
         pmNextClick(&pmPrev);
+        SteppingBack = false;
         SetGoingBack(false);
     }
 }
@@ -213,3 +221,40 @@ void TMainForm::pmRewind_Click(MenuItem*)
 
 void TMainForm::pmVolumeUp_Click(MenuItem*) { ChangeVolume(engine::vkUp); }
 void TMainForm::pmVolumeDn_Click(MenuItem*) { ChangeVolume(engine::vkDown); }
+
+void TMainForm::pmSetPos1_Click(MenuItem*)
+{
+    if (!library::SetPointA(*this, Position))
+        return;
+    Gauge1_.setBounds(Gauge1.Left(), Gauge1_.Top(), Gauge1_.Width(), Gauge1_.Height());
+    // the loop is armed only once B is set
+    Gauge1_.setVisible(false);
+    Gauge2_.setVisible(false);
+    shell::TestTrace(QStringLiteral("Point A %1").arg(PointA));
+}
+
+void TMainForm::pmSetPos2_Click(MenuItem*)
+{
+    if (!library::SetPointB(*this, Position))
+        return;
+    Gauge2_.setBounds(Gauge1.Left(), Gauge2_.Top(), Gauge2_.Width(), Gauge2_.Height());
+    Gauge1_.setVisible(Gauge1.visible());
+    Gauge2_.setVisible(Gauge1.visible());
+    shell::TestTrace(QStringLiteral("Point B %1").arg(PointB));
+    RedrawAll();
+}
+
+void TMainForm::UpdatePositionMarkers()
+{
+    if (!StreamOpen || !Gauge1.visible())
+        return;
+    const int left = lbProgress.Left(), width = lbProgress.Width(), length = Gauge1.Tag;
+    auto place = [&](Label& marker, int at) {
+        marker.setBounds(library::MarkerLeft(left, width, at, length), marker.Top(), marker.Width(), marker.Height());
+    };
+    place(Gauge1, Position);
+    if (Gauge1_.visible()) {
+        place(Gauge1_, PointA);
+        place(Gauge2_, PointB);
+    }
+}

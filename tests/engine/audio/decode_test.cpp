@@ -226,7 +226,7 @@ TEST_F(Decode, CorpusOpensOrFailsCleanly)
 {
     const QString corpus = testsupport::CorpusDir();
     if (corpus.isEmpty())
-        GTEST_SKIP() << "no corpus beside the checkout";
+        GTEST_SKIP() << testsupport::CorpusMissing();
     int opened = 0, files = 0;
     QDirIterator it(corpus, QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) {

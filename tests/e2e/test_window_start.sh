@@ -1,0 +1,77 @@
+#!/bin/bash
+# Starts of the whole player: a list named on the command line is copied in and plays in order on the
+# null sink; the next start plays the stored list's selected row (auto play); a file name that does
+# not exist starts the player normally with no message; a second start with an outside .m3u leaves
+# that file as it was and makes its copy in "playlists/" the current list.
+. "$(dirname "$0")/lib.sh"
+. "$(dirname "$0")/playback_lib.sh"
+
+dir=$(make_player_dir start)
+export TAVIX_TEST_TRACE=$E2E_TMP/trace.txt
+for f in 440 660 880; do
+  sox -n -r 44100 -c 2 "$E2E_TMP/Tone $f.wav" synth 2 sine $f gain -6 || fail "sox"
+done
+printf '#EXTM3U\n%s\n%s\n%s\n' "$E2E_TMP/Tone 440.wav" "$E2E_TMP/Tone 660.wav" "$E2E_TMP/Tone 880.wav" >"$E2E_TMP/three.m3u8"
+
+player_window() { xdotool search --onlyvisible --pid "$1" 2>/dev/null | head -1; }
+has_window() { [ -n "$(player_window "$1")" ]; }
+# close PID: Alt+F4 through the window manager, as a user closes it (the settings are saved)
+close_player() {
+  local win
+  win=$(player_window "$1")
+  [ -n "$win" ] && xdotool windowactivate --sync "$win" key --clearmodifiers alt+F4 2>/dev/null
+  wait_for 10 bash -c "! kill -0 $1 2>/dev/null" || fail "the player did not close"
+}
+start_player() {
+  "$dir/tavix" "$@" >>"$E2E_TMP/out.log" 2>&1 &
+  PLAYER_PID=$!; E2E_PIDS+=($PLAYER_PID)
+  wait_for 10 grep -q "^Started" "$TAVIX_TEST_TRACE" || fail "the player did not start"
+  wait_for 10 has_window $PLAYER_PID || fail "no window"
+}
+
+# 1. a list on the command line
+record_start "$E2E_TMP/rec.raw"
+: >"$TAVIX_TEST_TRACE"
+start_player "$E2E_TMP/three.m3u8"
+wait_for 12 grep -q "^Play .*Tone 880.wav" "$TAVIX_TEST_TRACE" || fail "the list did not play through: $(cat "$TAVIX_TEST_TRACE")"
+sleep 2.3
+record_stop
+order=$(sed -n 's/^Play .*Tone \([0-9]*\)\.wav$/\1/p' "$TAVIX_TEST_TRACE" | tr '\n' ' ')
+[ "$order" = "440 660 880 " ] || fail "played '$order', not the list in order"
+for k in 0 1 2; do
+  want=$(echo "440 660 880" | cut -d' ' -f$((k + 1)))
+  f=$(dominant_freq "$E2E_TMP/rec.raw" "$(echo "$k * 2 + 0.5" | bc)" 1)
+  check_freq "$f" "$want" || fail "entry $((k + 1)): recorded $f Hz, wanted $want"
+done
+[ -f "$dir/playlists/three.m3u8" ] || fail "the list was not copied into playlists/"
+pass "a list on the command line is copied in and plays in order"
+close_player $PLAYER_PID
+
+# 2. auto play of the stored list
+: >"$TAVIX_TEST_TRACE"
+start_player
+wait_for 5 grep -q "^Play .*Tone 440.wav" "$TAVIX_TEST_TRACE" || fail "auto play did not start the selected row: $(cat "$TAVIX_TEST_TRACE")"
+pass "a start plays the stored list's selected row"
+close_player $PLAYER_PID
+
+# 3. a missing file on the command line
+: >"$TAVIX_TEST_TRACE"
+start_player "$E2E_TMP/no such file.wav"
+sleep 1.5
+kill -0 $PLAYER_PID 2>/dev/null || fail "the player ended"
+grep -q "^Message" "$TAVIX_TEST_TRACE" && fail "a message was shown: $(grep '^Message' "$TAVIX_TEST_TRACE")"
+grep -q "OpenExternalFile\|no such file" "$TAVIX_TEST_TRACE" && fail "the missing file was opened"
+pass "a missing file on the command line starts the player normally"
+
+# 4. a second start with an outside .m3u, while the first one plays
+sox -n -r 44100 -c 2 "$E2E_TMP/Other.wav" synth 2 sine 550 gain -6 || fail "sox"
+printf '#EXTM3U\r\n#EXTINF:2,Other\r\n%s\r\n' "$E2E_TMP/Other.wav" >"$E2E_TMP/outside.m3u"
+cp "$E2E_TMP/outside.m3u" "$E2E_TMP/outside.orig"
+"$dir/tavix" "$E2E_TMP/outside.m3u" || fail "hand-over failed"
+wait_for 5 grep -q "^Play .*Other.wav" "$TAVIX_TEST_TRACE" || fail "the handed-over list did not play: $(cat "$TAVIX_TEST_TRACE")"
+[ -f "$dir/playlists/outside.m3u8" ] || fail "no copy in playlists/: $(ls "$dir/playlists")"
+close_player $PLAYER_PID
+cmp "$E2E_TMP/outside.m3u" "$E2E_TMP/outside.orig" || fail "the outside list was rewritten"
+current=$(ini_text "$dir/tavix.ini" | sed -n 's/^m3u=//p')
+[ "$current" = outside.m3u8 ] || fail "the current list is '$current', not the copy"
+pass "a handed-over .m3u stays byte-identical and its copy is the current list"

@@ -1,0 +1,142 @@
+// The started window playing a list on the no-sound output: the playing row kept in view, the
+// stopped display, and entries that fail to open, which never trap the list.
+#include "forms/started_form.h"
+#include "support/test_support.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Player : StartedForm {
+    testsupport::TempDir dir;
+    std::vector<QString> log;
+
+    Player()
+    {
+        for (MenuItem* m : {&main.pmRandom, &main.pmRepeat, &main.pmTrackPlay, &main.pmSwitch})
+            m->setChecked(false);
+        options.cbPlayFollowCursor.setChecked(false);
+        main.ListMode = library::lmNormal;
+    }
+    QString tone(const QString& name, int freq = 440)
+    {
+        const QString f = dir.file(name);
+        testsupport::Run("sox", {"-n", "-r", "8000", "-c", "1", f, "synth", "0.3", "sine", QString::number(freq)});
+        return f;
+    }
+    QString damaged(const QString& name)
+    {
+        const QString f = dir.file(name);
+        static const char junk[] = "RIFF\x10\0\0\0WAVEfmt junk that no decoder takes";
+        testsupport::WriteAll(f, QByteArray(junk, sizeof(junk) - 1));
+        return f;
+    }
+    // Runs the ticker in real time until the playing entry changes or stops, then lets queued work run.
+    void playThrough(int ms = 3000)
+    {
+        const int index = main.CurrentIndex;
+        for (int waited = 0; waited < ms && main.StreamOpen && main.CurrentIndex == index; waited += 20) {
+            main.Timer1.fire();
+            QThread::msleep(20);
+        }
+        QApplication::processEvents();
+    }
+};
+
+}  // namespace
+
+TEST(WindowPlayback, NextTwentyTimesKeepsThePlayingRowInView)
+{
+    Player p;
+    const QString t = p.tone("t.wav");
+    p.rows(QStringList(30, t));
+    p.main.pmPlayClick(&p.main.pmPlay);
+    ASSERT_TRUE(p.main.StreamOpen) << p.messages.join('\n').toStdString();
+    const int visible = p.main.VisibleRows(p.main.MList);
+    ASSERT_LT(visible, 20) << "the list must be longer than its view";
+    for (int i = 0; i < 20; ++i)
+        p.main.pmNextClick(&p.main.pmNext);
+    EXPECT_EQ(p.main.CurrentIndex, 20);
+    EXPECT_LE(p.main.MList.TopIndex, 20);
+    EXPECT_LT(20, p.main.MList.TopIndex + visible) << "the playing row is inside the visible rows";
+}
+
+TEST(WindowPlayback, StopShowsTheStoppedDisplay)
+{
+    Player p;
+    p.rows({p.tone("Song.wav")});
+    p.main.pmPlayClick(&p.main.pmPlay);
+    ASSERT_EQ(p.main.windowTitle(), "Song");
+    p.main.pmPlayClick(&p.main.pmPause_);
+    p.main.pmStopClick(&p.main.pmStop);
+    EXPECT_EQ(p.main.windowTitle(), "Tavix");
+    EXPECT_EQ(p.main.lbTitle.Caption, "Tavix");
+    EXPECT_EQ(p.main.pmPlay.Tag, 0) << "the pause mark goes";
+    EXPECT_EQ(p.main.pmPlay.Caption, "Play");
+    EXPECT_FALSE(p.main.PlayStarted);
+    EXPECT_FALSE(p.main.Gauge1.visible());
+    EXPECT_EQ(p.main.NextIndex, 0) << "the selected row plays next";
+}
+
+TEST(WindowPlayback, ADamagedEntryIsReportedOnceAndPlayingGoesOnPastIt)
+{
+    struct Case {
+        const char* how;
+        void (*go)(Player&);
+    } const cases[] = {
+        {"the end of the first track", [](Player& p) { p.playThrough(); }},
+        {"Right", [](Player& p) { p.main.KeyMenuKeyDown(Qt::Key_Right, Qt::NoModifier); QApplication::processEvents(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        Player p;
+        p.rows({p.tone("one.wav", 440), p.damaged("broken.wav"), p.tone("three.wav", 880)});
+        p.main.pmPlayClick(&p.main.pmPlay);
+        ASSERT_EQ(p.main.CurrentIndex, 0);
+        c.go(p);
+        EXPECT_EQ(p.messages.size(), 1) << p.messages.join('\n').toStdString();
+        EXPECT_TRUE(p.main.StreamOpen);
+        EXPECT_EQ(p.main.CurrentIndex, 2) << "playing went on with the entry after the damaged one";
+        EXPECT_EQ(p.main.MList.Item(1)->Caption, "broken") << "the damaged row keeps its caption";
+        EXPECT_EQ(p.main.windowTitle(), "three");
+    }
+}
+
+TEST(WindowPlayback, PreviousAndADoubleClickMovePastADamagedEntry)
+{
+    Player p;
+    p.rows({p.tone("one.wav", 440), p.damaged("broken.wav"), p.tone("three.wav", 880)});
+    p.main.MList.SetItemIndex(2);
+    p.main.pmPlayEnter_Click(nullptr);
+    ASSERT_EQ(p.main.CurrentIndex, 2);
+    p.main.pmPrevClick(&p.main.pmPrev);
+    QApplication::processEvents();
+    EXPECT_EQ(p.main.CurrentIndex, 0) << "previous went on backwards past the damaged entry";
+    EXPECT_TRUE(p.main.StreamOpen);
+
+    // a double click (Enter) on the damaged row: reported, then the list goes on
+    p.messages.clear();
+    p.main.MList.SetItemIndex(1);
+    p.main.pmPlayEnter_Click(nullptr);
+    QApplication::processEvents();
+    EXPECT_EQ(p.messages.size(), 1);
+    EXPECT_EQ(p.main.CurrentIndex, 2);
+    EXPECT_TRUE(p.main.StreamOpen);
+}
+
+TEST(WindowPlayback, AListOfOnlyDamagedEntriesStopsAfterOneRound)
+{
+    Player p;
+    p.rows({p.damaged("a.wav"), p.damaged("b.wav")});
+    p.main.pmRepeat.setChecked(true);
+    p.main.pmPlayClick(&p.main.pmPlay);
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
+    EXPECT_FALSE(p.main.StreamOpen);
+    EXPECT_EQ(p.messages.size(), 2) << "each entry reported once, then the player stops";
+    EXPECT_EQ(p.main.windowTitle(), "Tavix");
+}
