@@ -2,7 +2,8 @@
 # kill_saves.sh [ROUNDS] [KIND...]: saves of every kind killed (kill -9) at random moments, ROUNDS
 # (default 300) times each. After each kill the file must be byte-identical to the old or to the new
 # one; after the loop at most one temporary may remain beside it and the next save must succeed.
-# Prints a table; exits 1 when any kind broke a file. Kinds: id3v2 ape id3v1 ogg flac wma playlist ini.
+# Prints a table ("failed": saves that failed even when not killed); exits 1 when any kind broke a
+# file (those are kept for a look, with the expected new file, in KILL_KEEP_DIR). Kinds: id3v2 ape id3v1 ogg flac wma playlist ini.
 # Not a timed unit test: run by hand or from CI with the binaries of a build (TAVIX_BIN).
 set -uo pipefail
 rounds=${1:-300}
@@ -15,8 +16,7 @@ for tool in tagprobe listtool tavix_ini_save; do
 done
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-# kill_saves.sh runs as a script, so "$RANDOM" is seeded per run; KILL_SEED makes a run repeatable
-RANDOM=${KILL_SEED:-$$}
+# KILL_SEED makes a run's kill moments repeatable
 
 hash() { sha1sum "$1" | cut -c1-40; }
 now_ms() { date +%s%3N; }
@@ -76,27 +76,30 @@ fixture_of() {
 # The title of a step: short and long in turn, so that a FLAC comment grows into the padding and back.
 title() { if (( $1 % 2 )); then printf 'Long title %d %0300d' "$1" 0; else printf 'Short %d' "$1"; fi; }
 
-# save KIND FILE STEP
-save() {
+# save_command KIND FILE STEP: the save's command line, in the array cmd (run straight, so that the
+# kill reaches the saving process itself, not a shell around it)
+save_command() {
   case $1 in
-    playlist) "$bin/listtool" load "$2" >/dev/null 2>&1 ;;
-    ini) "$bin/tavix_ini_save" "$2" "$3" 2>/dev/null ;;
-    *) "$bin/tagprobe" write "$1" "$2" --title "$(title "$3")" >/dev/null 2>&1 ;;
+    playlist) cmd=("$bin/listtool" load "$2") ;;
+    ini) cmd=("$bin/tavix_ini_save" "$2" "$3") ;;
+    *) cmd=("$bin/tagprobe" write "$1" "$2" --title "$(title "$3")") ;;
   esac
 }
+save() { local cmd; save_command "$@"; "${cmd[@]}" >/dev/null 2>&1; }
 
 temporaries() { find "$(dirname "$1")" -maxdepth 1 -type f ! -name "$(basename "$1")" | wc -l; }
 
 make_fixtures || { echo "fixtures could not be made"; exit 2; }
-printf '%-9s %6s %6s %6s %7s %11s %11s %10s\n' kind saves old new broken failed temps-left next-save
-status=0
-for kind in $kinds; do
+# run_kind KIND: prints the kind's row of the table; returns 1 when the kind failed
+run_kind() {
+  local kind=$1 name dir ref file old_count=0 new_count=0 broken=0 failed=0 step before t0 took after
+  local delay_ms pid got left next cmd
+  RANDOM=$(( ${KILL_SEED:-$$} + ${#kind} * 7919 + $(printf '%d' "'$kind") ))
   name=$(fixture_of "$kind")
   dir=$work/run-$kind ref=$work/ref-$kind
   mkdir -p "$dir" "$ref"
   file=$dir/$name
   cp "$work/fixtures/$name" "$file"
-  old_count=0 new_count=0 broken=0 failed=0
   for ((step = 1; step <= rounds; step++)); do
     [ "$kind" = playlist ] && cp "$work/fixtures/$name" "$file"  # every load starts from the dirty list
     before=$(hash "$file")
@@ -104,14 +107,13 @@ for kind in $kinds; do
     rm -f "$ref"/*
     cp "$file" "$ref/$name"
     t0=$(now_ms)
-    if ! save "$kind" "$ref/$name" "$step"; then
-      failed=$((failed + 1))
-    fi
+    save "$kind" "$ref/$name" "$step" || failed=$((failed + 1))
     took=$(( $(now_ms) - t0 + 1 ))
     after=$(hash "$ref/$name")
     # kill somewhere between the start and a little after the end of a save
     delay_ms=$(( RANDOM % (took + took / 4 + 1) ))
-    save "$kind" "$file" "$step" &
+    save_command "$kind" "$file" "$step"
+    "${cmd[@]}" >/dev/null 2>&1 &
     pid=$!
     sleep "$(printf '%d.%03d' $((delay_ms / 1000)) $((delay_ms % 1000)))"
     kill -9 "$pid" 2>/dev/null
@@ -123,13 +125,29 @@ for kind in $kinds; do
       new_count=$((new_count + 1))
     else
       broken=$((broken + 1))
-      cp "$file" "$work/broken-$kind-$step" 2>/dev/null
-      cp "$ref/$name" "$file"  # go on from a sound file
+      mkdir -p "$kept"
+      cp "$file" "$kept/$kind-$step-got"
+      cp "$ref/$name" "$kept/$kind-$step-new"
+      cp "$kept/$kind-$step-new" "$file"  # go on from a sound file
     fi
   done
   left=$(temporaries "$file")
   if save "$kind" "$file" $((rounds + 1)) && [ "$(temporaries "$file")" -eq 0 ]; then next=ok; else next=FAILED; fi
-  printf '%-9s %6d %6d %6d %7d %11d %11d %10s\n' "$kind" "$rounds" "$old_count" "$new_count" "$broken" "$failed" "$left" "$next"
-  if [ "$broken" -ne 0 ] || [ "$left" -gt 1 ] || [ "$next" != ok ]; then status=1; fi
+  printf '%-9s %6d %6d %6d %7d %7d %11d %10s\n' "$kind" "$rounds" "$old_count" "$new_count" "$broken" "$failed" "$left" "$next"
+  [ "$broken" -eq 0 ] && [ "$left" -le 1 ] && [ "$next" = ok ]
+}
+
+kept=${KILL_KEEP_DIR:-$(mktemp -d)/broken}
+make_fixtures || { echo "fixtures could not be made"; exit 2; }
+# the kinds run side by side, each on its own file
+for kind in $kinds; do
+  run_kind "$kind" >"$work/row-$kind" &
 done
+status=0
+for kind in $kinds; do
+  wait -n || status=1
+done
+printf '%-9s %6s %6s %6s %7s %7s %11s %10s\n' kind saves old new broken failed temps-left next-save
+for kind in $kinds; do cat "$work/row-$kind"; done
+[ ! -d "$kept" ] || echo "broken files and the expected new ones: $kept"
 exit $status
