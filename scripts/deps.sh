@@ -11,7 +11,7 @@ PKGS=(
   libopenmpt-dev libfluidsynth-dev libfftw3-dev
   libpulse-dev libjack-jackd2-dev libasound2-dev
   liblilv-dev ladspa-sdk
-  libxcb1-dev libxcb-keysyms1-dev libxcb-xinput-dev libx11-xcb-dev
+  libxcb1-dev libxcb-keysyms1-dev libxcb-xinput-dev libx11-xcb-dev libicu-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   # fuzz targets: clang with libFuzzer
   clang libclang-rt-14-dev
@@ -21,7 +21,7 @@ PKGS=(
   # tests: servers, display, fixtures
   xvfb xauth openbox xcompmgr x11-utils xdotool imagemagick
   pulseaudio pulseaudio-utils jackd2 alsa-utils libasound2-plugins dbus dbus-x11
-  ffmpeg sox flac vorbis-tools openssl python3 python3-mutagen eyed3 id3v2 psmisc procps util-linux
+  ffmpeg sox flac vorbis-tools oggz-tools openssl python3 python3-mutagen eyed3 id3v2 psmisc procps util-linux
   libtag1-dev
 )
 

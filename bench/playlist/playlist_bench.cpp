@@ -1,6 +1,7 @@
 // Loads and saves one playlist several times; prints the best times in ms per 10,000 rows.
 //   playlist_bench FILE.m3u8 [REPEATS]
 #include "library/playlist_file.h"
+#include "../../tools/headless_list_host.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -8,17 +9,6 @@
 
 #include <algorithm>
 #include <cstdio>
-
-namespace {
-struct BenchHost : library::ListHost {
-    bool WindowUp() override { return true; }
-    int ShowMessage(const QString& text, const QString&, int) override
-    {
-        std::fprintf(stderr, "%s\n", qPrintable(text));
-        return 1;
-    }
-};
-}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -33,7 +23,7 @@ int main(int argc, char** argv)
     library::ListState s;
     s.MList = &mlist;
     s.ListView1 = &lists;
-    BenchHost h;
+    HeadlessListHost h;
     double bestLoad = 1e18, bestSave = 1e18;
     int rows = 0;
     for (int i = 0; i < repeats; ++i) {

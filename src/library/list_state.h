@@ -4,10 +4,23 @@
 #include "controls/list_view.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <vector>
 
 namespace library {
+
+// What a location is (GetFileKind).
+enum TFileKind : int {
+    fkUnknown = 0,
+    fkAudio = 1,     // a file or address the audio engine opens
+    fkPlaylist = 2,  // ".m3u", ".m3u8"
+    fkCueSheet = 3,
+    fkDShow = 5,     // an address for the video add-on
+    fkCueTrack = 6,  // path|start|end[*title]
+    fkMidi = 8,
+    fkVideo = 9,
+};
 
 // What GetFileKind reads besides the location: the add-on flags and the masks collected at start.
 struct FileKindContext {
@@ -16,6 +29,13 @@ struct FileKindContext {
     QString VideoCaption;  // the "Video" association check box caption: "Video(mp4;mkv;)"
     bool MidiLoaded = false;
     bool DShowReady = false;
+};
+
+// What the current list is.
+enum TListMode : int {
+    lmNormal = 0,
+    lmFilesAdded = 1,  // files were just added to it
+    lmTemporary = 2,   // made for a file opened from outside
 };
 
 struct ListState {
@@ -28,8 +48,13 @@ struct ListState {
     int ListIndex = -1;
     int PlayingListIndex = -1;
     bool ListBusy = false;
-    int ListMode = 0;  // 0 normal, 1 files just added, 2 temporary list
+    TListMode ListMode = lmNormal;
     int CueSheetCounter = 1;
+    // Lines of the loaded list file that make no row but stay in the file when it is saved.
+    struct UnlistedLines {
+        QString file;  // the list file they came from
+        QStringList lines;
+    } Unlisted;
 
     // play order
     std::vector<int> PlayOrder;
@@ -58,58 +83,61 @@ struct ListState {
     QString PlaylistsDir() const { return AppDir + QStringLiteral("playlists/"); }
 };
 
-// The window side of list operations. Defaults fit a headless run (tools, tests, benchmarks).
+// The window side of list operations. TMainForm is the one implementation in the program; every
+// hook is pure so that a window which does not answer one fails to build instead of saying "off".
 class ListHost {
 public:
     virtual ~ListHost() = default;
 
-    virtual bool Running() { return true; }
-    virtual bool WindowUp() { return false; }
-    virtual void ProcessMessages() {}
-    virtual int ShowMessage(const QString& text, const QString& caption, int flags);
+    virtual bool IsRunning() = 0;  // Running: false once the program closes
+    virtual bool WindowUp() = 0;   // UiReady
+    virtual void ProcessMessages() = 0;
+    virtual int ShowMessage(const QString& text, const QString& caption, int flags) = 0;
 
     // modes that live in menu items and option controls
-    virtual bool RandomOn() { return false; }        // pmRandom
-    virtual bool FollowCursor() { return false; }    // cbPlayFollowCursor
-    virtual bool ModFilenames() { return false; }    // cbRename
-    virtual bool GroupingOn() { return false; }      // pmGroup
-    virtual bool SortOn() { return false; }          // pmSort
-    virtual bool SortByRating() { return false; }    // pmSortRating
-    virtual bool PortableOn() { return false; }      // btnPortable
-    virtual bool ByDirectories() { return false; }   // cbByDir
-    virtual bool AddNewFilesToList() { return false; }  // cbAdd2List
-    virtual bool MediaLibraryOn() { return false; }  // pmMediaLib
-    virtual bool TrackListVisible() { return true; } // MList.Visible
-    virtual bool GoingBack() { return false; }       // pmPrev.Tag 1
-    virtual void ClearPrevTag() {}
-    virtual int GroupTag() { return groupTag_; }     // pmGroup.Tag
-    virtual void SetGroupTag(int tag) { groupTag_ = tag; }
-    virtual void SetSettingsChanged() {}
+    virtual bool RandomOn() = 0;           // pmRandom
+    virtual bool FollowCursor() = 0;       // cbPlayFollowCursor
+    virtual bool ModFilenames() = 0;       // cbRename
+    virtual bool GroupingOn() = 0;         // pmGroup
+    virtual bool SortOn() = 0;             // pmSort
+    virtual bool SortByRating() = 0;       // pmSortRating
+    virtual bool PortableOn() = 0;         // btnPortable
+    virtual bool ByDirectories() = 0;      // cbByDir
+    virtual bool AddNewFilesToList() = 0;  // cbAdd2List
+    virtual bool MediaLibraryOn() = 0;     // pmMLib
+    virtual bool TrackListVisible() = 0;   // MList.Visible
+    virtual bool GoingBack() = 0;          // pmPrev.Tag 1
+    virtual void ClearPrevTag() = 0;
+    // pmGroup.Tag: how the loaded list's rows stand, as its header said
+    enum ListArrangement : int { laAsStored = 0, laGrouped = 1, laSorted = 2 };
+    virtual int GroupTag() = 0;
+    virtual void SetGroupTag(int tag) = 0;
+    virtual void SetSettingsChanged() = 0;
 
     // track information: false when the file has no readable tags
-    virtual bool ReadTagInfo(const QString& path, QString* artist, QString* title);
-    // length of an entry in tenths: addresses 0, CUE references end - start, files FileDuration
-    virtual double GetEntryDuration(const QString& location);
-    virtual double FileDuration(const QString& path);
+    virtual bool ReadTagInfo(const QString& path, QString* artist, QString* title) = 0;
+    // length of an entry in tenths (EntryDuration gives the rule); FileDuration of a file
+    virtual double GetEntryDuration(const QString& location) = 0;
+    virtual double FileDuration(const QString& path) = 0;
 
     // window glue the loader calls on its way
-    virtual void ShowListControls() {}
-    virtual void ArrangeLayout() {}
-    virtual void ShowMainWindow() {}
-    virtual void RepaintList() {}
-    virtual void UpdateNowPlayingInfo() {}
-    virtual void RefreshMediaLibrary() {}
-    virtual void ShowEmptyState() {}
-    virtual void ScrollIntoView(controls::ListView*, int) {}
-    virtual void FixTitleColumnWidth() {}
-    virtual void SortPlaylists() {}
-    virtual void ForgetCoverCandidates() {}
+    virtual void ShowListControls() = 0;
+    virtual void ArrangeLayout() = 0;
+    virtual void ShowMainWindow() = 0;
+    virtual void RepaintList() = 0;
+    virtual void UpdateNowPlayingInfo() = 0;
+    virtual void RefreshMediaLibrary() = 0;
+    virtual void ShowEmptyState() = 0;
+    virtual void ScrollIntoView(controls::ListView* list, int row) = 0;
+    virtual void FixTitleColumnWidth() = 0;
+    virtual void SortPlaylists() = 0;
+    virtual void ForgetCoverCandidates() = 0;
     // The delete command on the list of playlists (deletes the selected list's file and its row).
-    virtual void DeleteSelectedPlaylist() {}
-
-private:
-    int groupTag_ = 0;
+    virtual void DeleteSelectedPlaylist() = 0;
 };
+
+// An entry's length in tenths: addresses 0, CUE references end - start, files the host's FileDuration.
+double EntryDuration(ListHost& h, const QString& location);
 
 // Sub-item i of a row, empty when the row has fewer.
 inline QString SubItem(const controls::ListItem* row, int i)

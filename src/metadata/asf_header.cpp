@@ -466,7 +466,7 @@ std::vector<int> AsfMetadataEditor::GetAttributeIndices(quint16 stream, const QS
     std::vector<int> found;
     const std::vector<int> v = Visible(stream);
     for (size_t i = 0; i < v.size(); ++i)
-        if (header_.attributes[size_t(v[i])].name.compare(name, Qt::CaseInsensitive) == 0)
+        if (header_.attributes[size_t(v[i])].name == name)
             found.push_back(int(i));
     return found;
 }

@@ -56,7 +56,8 @@ public:
     bool Open(const QString& path);
     int GetAttributeCountEx(quint16 stream) const;
     const AsfAttribute* GetAttributeByIndexEx(quint16 stream, int index) const;
-    // Every index whose name matches, letter case ignored, so an edit reaches each duplicate.
+    // Every index of an attribute of exactly this name (each value of a multi-value attribute); a
+    // name that differs only in letter case is another attribute.
     std::vector<int> GetAttributeIndices(quint16 stream, const QString& name) const;
     bool ModifyAttribute(int index, WmtType type, const QByteArray& value);
     bool AddAttribute(const QString& name, WmtType type, const QByteArray& value);

@@ -1,30 +1,34 @@
 #include "metadata/flac_file.h"
 
+#include "metadata/leading_id3v2.h"
 #include "metadata/tag_access.h"
-#include "metadata/vorbis_comment.h"
 #include "platform/codepage.h"
 #include "platform/safe_file.h"
 
 #include <QFile>
 #include <QtEndian>
 
-#include <cstring>
+#include <algorithm>
 
 namespace metadata {
 
 namespace {
 
-const char* const kNames[] = {"TITLE", "ARTIST", "ALBUM", "TRACKNUMBER", "DATE", "GENRE", "COMMENT"};
-constexpr quint32 kMaxBody = 0xFFFFFF;
+const char* const kNames[TFLACfile::kFieldCount] = {"TITLE", "ARTIST", "ALBUM", "TRACKNUMBER",
+                                                    "DATE",  "GENRE",  "COMMENT"};
+constexpr quint32 kMaxBody = 0xFFFFFF;  // the 24-bit block size
+constexpr qint64 kBlockHeaderSize = 4;
+constexpr qint64 kMarkerSize = 4;       // "fLaC"
+constexpr qint64 kEmptyBodySize = 8;    // no vendor and no comment: no block at all
+// The least padding a save leaves or adds beside a changed comment block; a smaller remainder
+// makes the file longer or shorter instead.
+constexpr qint64 kMinPadding = 6;
+// A picture's fields are read from this much of its block first; its data is not read.
+constexpr qint64 kPictureHead = 4096;
 
-quint32 Be32(const QByteArray& d, qint64 at)
+QByteArray BlockHeader(quint8 kind, bool last, qint64 bodySize)
 {
-    return qFromBigEndian<quint32>(reinterpret_cast<const uchar*>(d.constData()) + at);
-}
-
-QByteArray BlockHeader(quint8 kind, bool last, quint32 bodySize)
-{
-    QByteArray h(4, 0);
+    QByteArray h(kBlockHeaderSize, 0);
     h[0] = char(kind | (last ? 0x80 : 0));
     h[1] = char(bodySize >> 16);
     h[2] = char(bodySize >> 8);
@@ -32,48 +36,50 @@ QByteArray BlockHeader(quint8 kind, bool last, quint32 bodySize)
     return h;
 }
 
-bool WriteAt(QFile& f, qint64 pos, const QByteArray& bytes)
+QByteArray PaddingBlock(bool last, qint64 size)
 {
-    return f.seek(pos) && f.write(bytes) == bytes.size();
+    return BlockHeader(TFLACfile::Padding, last, size - kBlockHeaderSize) + QByteArray(size - kBlockHeaderSize, 0);
 }
 
-bool ZeroAt(QFile& f, qint64 pos, qint64 count)
+// The bytes that replace the comment block (or, without one, the last block when it is PADDING)
+// together with a PADDING block right behind it, so that nothing else in the file moves. Empty
+// when the new comment block does not fit that region.
+struct InPlaceWrite {
+    qint64 offset = -1;
+    QByteArray bytes;
+};
+
+InPlaceWrite PlanInPlace(const TBlockTable& blocks, const QByteArray& body)
 {
-    const QByteArray zeros(qMin<qint64>(count, 1 << 16), 0);
-    while (count > 0) {
-        const qint64 n = qMin<qint64>(count, zeros.size());
-        if (!WriteAt(f, pos, zeros.left(n)))
-            return false;
-        pos += n;
-        count -= n;
+    const qint64 metaEnd = blocks.back().Position + blocks.back().Size;
+    qint64 start = 0, end = 0;
+    int c = -1;
+    for (size_t i = 0; i < blocks.size() && c < 0; ++i)
+        if (blocks[i].Kind == TFLACfile::VorbisComment)
+            c = int(i);
+    if (c >= 0) {
+        start = blocks[size_t(c)].Position;
+        end = start + blocks[size_t(c)].Size;
+        if (size_t(c) + 1 < blocks.size() && blocks[size_t(c) + 1].Kind == TFLACfile::Padding)
+            end += blocks[size_t(c) + 1].Size;
+    } else if (blocks.back().Kind == TFLACfile::Padding) {
+        start = blocks.back().Position;
+        end = metaEnd;
+    } else {
+        return {};
     }
-    return true;
-}
-
-// Moves count bytes from `from` to `to` inside the file; the ranges may overlap.
-bool MoveBytes(QFile& f, qint64 from, qint64 to, qint64 count)
-{
-    constexpr qint64 kChunk = 1 << 16;
-    if (from == to || count <= 0)
-        return true;
-    for (qint64 done = 0; done < count;) {
-        const qint64 n = qMin(kChunk, count - done);
-        // Towards the end the last chunk goes first, so nothing is overwritten before it moved.
-        const qint64 off = to > from ? count - done - n : done;
-        if (!f.seek(from + off))
-            return false;
-        const QByteArray chunk = f.read(n);
-        if (chunk.size() != n || !WriteAt(f, to + off, chunk))
-            return false;
-        done += n;
-    }
-    return true;
-}
-
-bool OpenForWrite(QFile& f)
-{
-    // Attributes have no equivalent here; the file must exist.
-    return f.exists() && f.open(QIODevice::ReadWrite);
+    const bool atEnd = end == metaEnd;
+    const qint64 newSize = body.isEmpty() ? 0 : body.size() + kBlockHeaderSize;
+    const qint64 rest = end - start - newSize;
+    if (rest < 0 || (rest > 0 && rest < kMinPadding) || rest - kBlockHeaderSize > kMaxBody)
+        return {};
+    InPlaceWrite w;
+    w.offset = start;
+    if (newSize > 0)
+        w.bytes = BlockHeader(TFLACfile::VorbisComment, atEnd && rest == 0, body.size()) + body;
+    if (rest > 0)
+        w.bytes += PaddingBlock(atEnd, rest);
+    return w;
 }
 
 }  // namespace
@@ -87,21 +93,23 @@ bool TFLACfile::ReadFromFile(const QString& pathIn)
         return false;
     TFLACfile r;
     r.FileSize = file.size();
-    if (file.read(4) != "fLaC")
+    r.ID3v2Size = LeadingId3v2Size(file);
+    if (!file.seek(r.ID3v2Size) || file.read(kMarkerSize) != "fLaC")
         return false;
-    qint64 pos = 4;
+    qint64 pos = r.ID3v2Size + kMarkerSize;
+    bool haveComments = false;
     for (bool last = false; !last;) {
-        uchar h[4];
-        if (!file.seek(pos) || file.read(reinterpret_cast<char*>(h), 4) != 4)
+        uchar h[kBlockHeaderSize];
+        if (!file.seek(pos) || file.read(reinterpret_cast<char*>(h), kBlockHeaderSize) != kBlockHeaderSize)
             return false;
         last = h[0] & 0x80;
         const quint8 kind = h[0] & 0x7F;
         const quint32 bodySize = (quint32(h[1]) << 16) | (quint32(h[2]) << 8) | h[3];
-        if (bodySize > quint64(r.FileSize - pos - 4))
+        if (bodySize > quint64(r.FileSize - pos - kBlockHeaderSize))
             return false;
         const int index = int(r.Blocks.size());
-        r.Blocks.push_back({kind, pos, bodySize + 4});
-        if (kind == StreamInfo || kind == VorbisComment || kind == Picture) {
+        r.Blocks.push_back({kind, pos, quint32(bodySize + kBlockHeaderSize)});
+        if (kind == StreamInfo || kind == VorbisComment) {
             const QByteArray body = file.read(bodySize);
             if (body.size() != qint64(bodySize))
                 return false;
@@ -115,61 +123,57 @@ bool TFLACfile::ReadFromFile(const QString& pathIn)
             } else if (kind == VorbisComment) {
                 VorbisCommentList list;
                 ParseVorbisComments(body, 0, list);
-                std::vector<QByteArray> all{list.vendor};
-                all.insert(all.end(), list.comments.begin(), list.comments.end());
-                QString* fields[] = {&r.Title, &r.Artist, &r.Album, &r.Track, &r.Date, &r.Genre, &r.Comment};
-                for (const QByteArray& raw : all) {
-                    const VorbisCommentField f = SplitVorbisComment(raw);
-                    if (!f.hasEquals) {
-                        if (r.Vendor.isEmpty())
-                            r.Vendor = platform::DecodeAnsi(f.trimmed);
-                        continue;
-                    }
-                    bool known = false;
-                    for (int k = 0; k < 7 && !known; ++k) {
-                        if (f.name == kNames[k]) {
-                            *fields[k] = QString::fromUtf8(TrimBytes(f.value));
-                            known = true;
-                        }
-                    }
-                    if (!known)
-                        AppendExtra(r.Extras, QString::fromUtf8(f.trimmed));
-                }
-            } else if (kind == Picture) {
-                TPictureTag pic;
+                if (!haveComments)
+                    r.comments_.vendor = list.vendor;
+                r.comments_.comments.insert(r.comments_.comments.end(), list.comments.begin(), list.comments.end());
+                haveComments = true;
+            }
+        } else if (kind == Picture) {
+            TPictureTag pic;
+            QByteArray head = file.read(qMin<qint64>(bodySize, kPictureHead));
+            bool ok = ParseFlacPicture(head, bodySize, pic);
+            if (!ok && head.size() < qint64(bodySize)) {
+                head += file.read(bodySize - head.size());
+                ok = ParseFlacPicture(head, bodySize, pic);
+            }
+            if (ok) {
                 pic.BlockIndex = index;
-                qint64 p = 0;
-                auto take32 = [&](quint32& v) {
-                    if (bodySize - p < 4)
-                        return false;
-                    v = Be32(body, p);
-                    p += 4;
-                    return true;
-                };
-                quint32 len = 0;
-                bool ok = take32(pic.PictureType) && take32(len) && len <= bodySize - p;
-                if (ok) {
-                    pic.MIME = body.mid(p, len);
-                    p += len;
-                    ok = take32(len) && len <= bodySize - p;
-                }
-                if (ok) {
-                    pic.Description = QString::fromUtf8(TrimBytes(body.mid(p, len)));
-                    p += len;
-                    ok = take32(pic.Width) && take32(pic.Height) && take32(pic.ColorDepth) && take32(pic.Colors) &&
-                         take32(pic.DataLength) && pic.DataLength <= bodySize - p;
-                }
-                if (ok) {
-                    pic.DataPosition = pos + 4 + p;
-                    r.Pictures.push_back(pic);
-                }
+                pic.DataPosition = pos + kBlockHeaderSize + pic.DataOffset;
+                r.Pictures.push_back(pic);
             }
         }
-        pos += 4 + qint64(bodySize);
+        pos += kBlockHeaderSize + qint64(bodySize);
+    }
+    std::vector<QByteArray> all{r.comments_.vendor};
+    all.insert(all.end(), r.comments_.comments.begin(), r.comments_.comments.end());
+    QString* fields[kFieldCount] = {&r.Title, &r.Artist, &r.Album, &r.Track, &r.Date, &r.Genre, &r.Comment};
+    for (const QByteArray& raw : all) {
+        const VorbisCommentField f = SplitVorbisComment(raw);
+        if (!f.hasEquals) {
+            if (r.Vendor.isEmpty())
+                r.Vendor = platform::DecodeAnsi(f.trimmed);
+            continue;
+        }
+        bool known = false;
+        for (int k = 0; k < kFieldCount && !known; ++k) {
+            if (f.name == kNames[k]) {
+                *fields[k] = QString::fromUtf8(TrimBytes(f.value));
+                known = true;
+            }
+        }
+        if (!known)
+            AppendExtra(r.Extras, QString::fromUtf8(f.trimmed));
     }
     r.FileName = path;
+    r.read_ = r.FieldValues();
     *this = r;
     return true;
+}
+
+std::array<QString, TFLACfile::kFieldCount> TFLACfile::FieldValues() const
+{
+    return {TrimText(Title), TrimText(Artist), TrimText(Album),  TrimText(Track),
+            TrimText(Date),  TrimText(Genre),  TrimText(Comment)};
 }
 
 bool TFLACfile::Valid() const
@@ -177,8 +181,7 @@ bool TFLACfile::Valid() const
     return Channels >= 1 && SampleRate >= 1 && Duration > 0.1 && BitsPerSample >= 4;
 }
 
-bool TFLACfile::GetPicture(int index, QByteArray& data, quint32& type, QByteArray& mime, QString& description,
-                           TFLACPictureSize& size) const
+bool TFLACfile::GetPicture(int index, QByteArray& data, TFlacPicture& picture) const
 {
     if (!Valid() || index < 0 || index >= int(Pictures.size()))
         return false;
@@ -189,10 +192,7 @@ bool TFLACfile::GetPicture(int index, QByteArray& data, quint32& type, QByteArra
     data = file.read(pic.DataLength);
     if (data.size() != qint64(pic.DataLength))
         return false;
-    type = pic.PictureType;
-    mime = pic.MIME;
-    description = pic.Description;
-    size = {pic.Width, pic.Height, pic.ColorDepth, pic.Colors};
+    picture = pic;
     return true;
 }
 
@@ -200,185 +200,110 @@ bool TFLACfile::SaveToFile()
 {
     if (FileName.isEmpty())
         return false;
-    const QString fields[] = {Title, Artist, Album, Track, Date, Genre, Comment};
-    std::vector<std::pair<QByteArray, QString>> known;
-    for (int k = 0; k < 7; ++k)
-        known.emplace_back(kNames[k], fields[k]);
-    const QByteArray body = BuildVorbisComments(QByteArray(), known, Extras);
+    // The file as it is now; only the fields changed since our read are written into it.
+    TFLACfile now;
+    if (!now.ReadFromFile(FileName))
+        return false;
+    VorbisCommentList list = now.comments_;
+    const std::array<QString, kFieldCount> values = FieldValues();
+    bool edited = false;
+    for (int k = 0; k < kFieldCount; ++k) {
+        if (values[size_t(k)] != read_[size_t(k)]) {
+            ReplaceVorbisField(list, kNames[k], values[size_t(k)]);
+            edited = true;
+        }
+    }
+    int commentBlocks = 0;
+    for (const TBlockEntry& b : now.Blocks)
+        commentBlocks += b.Kind == VorbisComment;
+    if (!edited && commentBlocks <= 1)
+        return true;
+    QByteArray body = SerializeVorbisComments(list);
+    if (body.size() == kEmptyBodySize)
+        body.clear();
     if (quint64(body.size()) > kMaxBody)
         return false;
-    const quint32 newSize = quint32(body.size()) + 4;
-
-    int ci = -1;
-    for (size_t i = 0; i < Blocks.size() && ci < 0; ++i)
-        if (Blocks[i].Kind == VorbisComment)
-            ci = int(i);
-
-    if (body.size() == 8) {
-        if (ci < 0)
-            return true;
-        const quint32 removed = Blocks[size_t(ci)].Size;
-        if (!RemoveBlock(ci))
-            return false;
-        for (TPictureTag& p : Pictures) {
-            if (p.BlockIndex > ci) {
-                --p.BlockIndex;
-                p.DataPosition -= removed;
-            }
-        }
+    if (body.isEmpty() && commentBlocks == 0)
         return true;
-    }
-    if (ci < 0) {
-        if (AddBlock(newSize))
-            return WriteInPlace(int(Blocks.size()) - 2, body);
-        const qint64 at = Blocks.front().Position + Blocks.front().Size;
-        const bool only = Blocks.size() == 1;
-        return RewriteFile(at, at, only, only, body) && ReadFromFile(FileName);
-    }
-    const TBlockEntry block = Blocks[size_t(ci)];
-    if (block.Size == newSize)
-        return WriteInPlace(ci, body);
-    if (ResizeBlock(ci, newSize)) {
-        for (TPictureTag& p : Pictures)
-            if (p.BlockIndex > ci)
-                p.DataPosition += qint64(newSize) - qint64(block.Size);
-        return WriteInPlace(ci, body);
-    }
-    const bool last = ci == int(Blocks.size()) - 1;
-    return RewriteFile(block.Position, block.Position + block.Size, last, false, body) && ReadFromFile(FileName);
-}
 
-bool TFLACfile::WriteInPlace(int block, const QByteArray& body)
-{
-    QFile f(FileName);
-    return OpenForWrite(f) && WriteAt(f, Blocks[size_t(block)].Position + 4, body) && f.flush();
-}
-
-bool TFLACfile::AddBlock(quint32 newSize)
-{
-    if (Blocks.empty())
+    const InPlaceWrite w = commentBlocks <= 1 ? PlanInPlace(now.Blocks, body) : InPlaceWrite();
+    bool written = false;
+    if (w.offset >= 0) {
+        // One write over a region whose length stays: every other byte of the file keeps its place.
+        TagFile f;
+        written = f.OpenReadWrite(FileName) && f.WriteAt(w.offset, w.bytes) && f.Sync();
+    } else {
+        written = now.Rewrite(body);
+    }
+    if (!written)
         return false;
-    const TBlockEntry pad = Blocks.back();
-    if (pad.Kind != Padding || pad.Size < newSize + 6)
-        return false;
-    QFile f(FileName);
-    if (!f.open(QIODevice::ReadWrite))
-        return false;
-    const TBlockEntry added{VorbisComment, pad.Position, newSize};
-    const TBlockEntry rest{Padding, pad.Position + newSize, pad.Size - newSize};
-    if (!WriteAt(f, added.Position, BlockHeader(VorbisComment, false, newSize - 4)) ||
-        !WriteAt(f, rest.Position, BlockHeader(Padding, true, rest.Size - 4)) || !f.flush())
-        return false;
-    Blocks.back() = added;
-    Blocks.push_back(rest);
+    ReadFromFile(now.FileName);
     return true;
 }
 
-bool TFLACfile::RemoveBlock(int i)
+bool TFLACfile::Rewrite(const QByteArray& body) const
 {
-    QFile f(FileName);
-    if (!OpenForWrite(f))
-        return false;
-    const quint32 e = Blocks[size_t(i)].Size;
-    const TBlockEntry lastBlock = Blocks.back();
-    const qint64 metaEnd = lastBlock.Position + lastBlock.Size;
-    const qint64 from = Blocks[size_t(i)].Position + e;
-    if (!MoveBytes(f, from, Blocks[size_t(i)].Position, metaEnd - from))
-        return false;
-    Blocks.erase(Blocks.begin() + i);
-    for (size_t k = size_t(i); k < Blocks.size(); ++k)
-        Blocks[k].Position -= e;
-    const bool removedLast = i == int(Blocks.size());
-    if (lastBlock.Kind == Padding && !removedLast) {
-        TBlockEntry& pad = Blocks.back();
-        pad.Size += e;
-        // The bytes left behind at the end become part of the padding: zero them.
-        if (!WriteAt(f, pad.Position, BlockHeader(Padding, true, pad.Size - 4)) || !ZeroAt(f, metaEnd - e, e))
-            return false;
-    } else {
-        const TBlockEntry pad{Padding, metaEnd - e, e};
-        if (!WriteAt(f, pad.Position, BlockHeader(Padding, true, e - 4)) || !ZeroAt(f, pad.Position + 4, e - 4))
-            return false;
-        if (!Blocks.empty() && !WriteAt(f, Blocks.back().Position, QByteArray(1, char(Blocks.back().Kind))))
-            return false;
-        Blocks.push_back(pad);
+    // The new block chain: the comment block in the first one's place (behind the first block when
+    // there was none), further comment blocks gone, every other block copied.
+    struct NewBlock {
+        quint8 kind;
+        qint64 from;       // where the body lies in the old file; -1 for the comment and padding
+        qint64 bodySize;
+    };
+    std::vector<NewBlock> chain;
+    const bool hadComments = std::any_of(Blocks.begin(), Blocks.end(),
+                                         [](const TBlockEntry& b) { return b.Kind == VorbisComment; });
+    bool placed = body.isEmpty();
+    for (size_t i = 0; i < Blocks.size(); ++i) {
+        const TBlockEntry& b = Blocks[i];
+        if (b.Kind == VorbisComment) {
+            if (!placed)
+                chain.push_back({VorbisComment, -1, body.size()});
+            placed = true;
+            continue;
+        }
+        chain.push_back({b.Kind, b.Kind == Padding ? -1 : b.Position + kBlockHeaderSize, b.Size - kBlockHeaderSize});
+        if (i == 0 && !hadComments && !placed) {
+            chain.push_back({VorbisComment, -1, body.size()});
+            placed = true;
+        }
     }
-    return f.flush();
-}
+    // The padding takes up the difference where it can, so the audio keeps its place.
+    const qint64 metaStart = ID3v2Size + kMarkerSize;
+    const qint64 metaEnd = Blocks.back().Position + Blocks.back().Size;
+    qint64 newMeta = 0;
+    for (const NewBlock& b : chain)
+        newMeta += kBlockHeaderSize + b.bodySize;
+    const qint64 diff = newMeta - (metaEnd - metaStart);
+    NewBlock* pad = nullptr;
+    for (NewBlock& b : chain)
+        if (b.kind == Padding)
+            pad = &b;
+    if (diff > 0 && pad && kBlockHeaderSize + pad->bodySize - diff >= kMinPadding)
+        pad->bodySize -= diff;
+    else if (diff < 0 && pad && pad->bodySize - diff <= kMaxBody)
+        pad->bodySize -= diff;
+    else if (diff < 0 && !pad && -diff >= kMinPadding)
+        chain.push_back({Padding, -1, -diff - kBlockHeaderSize});
 
-bool TFLACfile::ResizeBlock(int i, quint32 newSize)
-{
-    if (i < 0 || i >= int(Blocks.size()))
-        return false;
-    const quint32 o = Blocks[size_t(i)].Size;
-    const TBlockEntry lastBlock = Blocks.back();
-    const bool padLast = lastBlock.Kind == Padding && i != int(Blocks.size()) - 1;
-    if (o < newSize && !padLast)
-        return false;
-    if (qint64(o) + lastBlock.Size - 6 < qint64(newSize))
-        return false;
-    if (o > newSize && o - newSize < 6 && !padLast)
-        return false;
-    QFile f(FileName);
-    if (!OpenForWrite(f))
-        return false;
-    const qint64 next = Blocks[size_t(i)].Position + o;
-    const qint64 metaEnd = lastBlock.Position + lastBlock.Size;
-    if (newSize > o) {
-        const quint32 g = newSize - o;
-        if (!MoveBytes(f, next, next + g, lastBlock.Position - next))
-            return false;
-        for (size_t k = size_t(i) + 1; k < Blocks.size(); ++k)
-            Blocks[k].Position += g;
-        Blocks.back().Size -= g;
-        Blocks[size_t(i)].Size = newSize;
-        return WriteAt(f, Blocks[size_t(i)].Position, BlockHeader(Blocks[size_t(i)].Kind, false, newSize - 4)) &&
-               WriteAt(f, Blocks.back().Position, BlockHeader(Padding, true, Blocks.back().Size - 4)) && f.flush();
-    }
-    const quint32 d = o - newSize;
-    if (!MoveBytes(f, next, next - d, metaEnd - next))
-        return false;
-    for (size_t k = size_t(i) + 1; k < Blocks.size(); ++k)
-        Blocks[k].Position -= d;
-    Blocks[size_t(i)].Size = newSize;
-    if (!WriteAt(f, Blocks[size_t(i)].Position, BlockHeader(Blocks[size_t(i)].Kind, false, newSize - 4)))
-        return false;
-    if (padLast) {
-        TBlockEntry& pad = Blocks.back();
-        pad.Size += d;
-        if (!WriteAt(f, pad.Position, BlockHeader(Padding, true, pad.Size - 4)) || !ZeroAt(f, metaEnd - d, d))
-            return false;
-    } else {
-        const TBlockEntry pad{Padding, metaEnd - d, d};
-        if (!WriteAt(f, pad.Position, BlockHeader(Padding, true, d - 4)) || !ZeroAt(f, pad.Position + 4, d - 4) ||
-            !WriteAt(f, Blocks.back().Position, QByteArray(1, char(Blocks.back().Kind))))
-            return false;
-        Blocks.push_back(pad);
-    }
-    return f.flush();
-}
-
-bool TFLACfile::RewriteFile(qint64 start, qint64 end, bool last, bool clearFirstLast, const QByteArray& body)
-{
-    QFile f(FileName);
-    if (!f.exists() || !f.open(QIODevice::ReadOnly))
+    QFile old(FileName);
+    if (!old.open(QIODevice::ReadOnly))
         return false;
     platform::SafeRewrite rw(FileName);
-    if (!rw.open())
+    if (!rw.open() || !rw.copyFrom(old.handle(), 0, metaStart))
         return false;
-    if (clearFirstLast) {
-        // The first block stops being the last one: its flag is cleared in the copy.
-        if (!rw.copyFrom(f.handle(), 0, 4) || !f.seek(4))
+    for (size_t i = 0; i < chain.size(); ++i) {
+        const NewBlock& b = chain[i];
+        const bool last = i + 1 == chain.size();
+        if (b.kind == Padding) {
+            if (!rw.write(PaddingBlock(last, kBlockHeaderSize + b.bodySize)))
+                return false;
+        } else if (!rw.write(BlockHeader(b.kind, last, b.bodySize)) ||
+                   !(b.from >= 0 ? rw.copyFrom(old.handle(), b.from, b.bodySize) : rw.write(body))) {
             return false;
-        const QByteArray type = f.read(1);
-        if (type.size() != 1 || !rw.write(QByteArray(1, char(type[0] & 0x7F))) ||
-            !rw.copyFrom(f.handle(), 5, start - 5))
-            return false;
-    } else if (!rw.copyFrom(f.handle(), 0, start)) {
-        return false;
+        }
     }
-    return rw.write(BlockHeader(VorbisComment, last, quint32(body.size()))) && rw.write(body) &&
-           rw.copyFrom(f.handle(), end, -1) && rw.commit();
+    return rw.copyFrom(old.handle(), metaEnd, -1) && rw.commit();
 }
 
 TFLACfile& GlobalFLACfile()

@@ -1,9 +1,14 @@
 #pragma once
-// TFLACfile: the metadata blocks of a FLAC file; a changed VORBIS_COMMENT block is written back with
-// as little file movement as possible (in place, through the PADDING block, or by a safe rewrite).
+// TFLACfile: the metadata blocks of a FLAC file. A changed VORBIS_COMMENT block is written back in
+// place when nothing else has to move (the block and a PADDING block right behind it are one
+// region), otherwise the file is rewritten safely with the padding taking up the difference.
+#include "metadata/flac_picture.h"
+#include "metadata/vorbis_comment.h"
+
 #include <QByteArray>
 #include <QString>
 
+#include <array>
 #include <vector>
 
 namespace metadata {
@@ -15,19 +20,12 @@ struct TBlockEntry {
 };
 using TBlockTable = std::vector<TBlockEntry>;
 
-struct TPictureTag {
-    quint32 PictureType = 0;
-    QByteArray MIME;
-    QString Description;
-    quint32 Width = 0, Height = 0, ColorDepth = 0, Colors = 0, DataLength = 0;
+// A PICTURE block of the file: the picture's fields and where its data lies.
+struct TPictureTag : TFlacPicture {
     qint64 DataPosition = 0;  // offset of the picture data in the file
     int BlockIndex = 0;
 };
 using TPictureTable = std::vector<TPictureTag>;
-
-struct TFLACPictureSize {
-    quint32 Width = 0, Height = 0, ColorDepth = 0, Colors = 0;
-};
 
 class TFLACfile {
 public:
@@ -35,32 +33,39 @@ public:
 
     QString FileName;
     qint64 FileSize = 0;
+    qint64 ID3v2Size = 0;  // a leading ID3v2 tag in front of "fLaC", skipped and kept
     qint32 Channels = 0, SampleRate = 0, BitsPerSample = 0;
     qint64 Samples = 0;
     double Duration = 0;
     QString Title, Artist, Album, Track, Date, Genre, Comment;
-    QString Extras;  // whole comments joined by U+0000
+    // Every other comment as stored, joined by U+0000: a view for display and lyrics. A save keeps
+    // those comments as they are stored, whatever this text holds.
+    QString Extras;
     QString Vendor;
     TBlockTable Blocks;
     TPictureTable Pictures;
 
     void Reset() { *this = TFLACfile(); }
-    // True when the file begins with "fLaC" and its blocks could be walked; a file that cannot be
-    // opened reads false.
+    // True when the file (behind a leading ID3v2 tag, if any) begins with "fLaC" and its blocks
+    // could be walked; a file that cannot be opened reads false. The comments of every
+    // VORBIS_COMMENT block are read as one list, the first block's vendor with them.
     bool ReadFromFile(const QString& path);
     bool Valid() const;
-    // Writes the comment fields into the file last read.
+    // Writes the fields changed since the last read into that file (an edited field replaces every
+    // comment of its name); every other comment and the vendor stay as stored, and the comments
+    // of further VORBIS_COMMENT blocks join the first one. False leaves the file as it was.
     bool SaveToFile();
     // Copies picture index's data into data; false when there is no such picture or on a file error.
-    bool GetPicture(int index, QByteArray& data, quint32& type, QByteArray& mime, QString& description,
-                    TFLACPictureSize& size) const;
+    bool GetPicture(int index, QByteArray& data, TFlacPicture& picture) const;
+
+    static constexpr int kFieldCount = 7;
 
 private:
-    bool WriteInPlace(int block, const QByteArray& body);
-    bool AddBlock(quint32 newSize);
-    bool RemoveBlock(int index);
-    bool ResizeBlock(int index, quint32 newSize);
-    bool RewriteFile(qint64 start, qint64 end, bool last, bool clearFirstLast, const QByteArray& body);
+    std::array<QString, kFieldCount> FieldValues() const;
+    bool Rewrite(const QByteArray& body) const;
+
+    VorbisCommentList comments_;               // the comments as stored
+    std::array<QString, kFieldCount> read_{};  // FieldValues() as last read
 };
 
 // The shared reader of track information, covers and lyrics.

@@ -5,27 +5,50 @@
 #include <QFile>
 #include <QtEndian>
 
+#include <limits>
+
 namespace metadata {
 
 namespace {
 
 struct AtomHeader {
     qint64 start = 0;
-    quint32 size = 0;
+    qint64 size = 0;        // the whole atom, header included
+    qint64 headerSize = 8;  // 16 with a 64-bit size
     QByteArray id;
 };
 
-// Reads the header at the file's position; false at the end of the file or for a size below 8,
-// which ends every walk so that a damaged file never moves the position backwards.
+// LoadFromFile's results.
+constexpr int kItemsRead = 0, kNoItemList = 1, kCannotOpen = 4, kWalkFailed = 5, kNotMp4 = 9;
+
+constexpr quint32 kLargeSize = 1;  // the size field's mark for a 64-bit size behind the identifier
+constexpr qint64 kHeaderSize = 8;
+constexpr qint64 kLargeHeaderSize = 16;
+
+// Reads the header at the file's position; false at the end of the file or for a size below its
+// header (0, "to the end of the file", included), which ends every walk so that a damaged file
+// never moves the position backwards.
 bool ReadHeader(QFile& f, AtomHeader& h)
 {
     h.start = f.pos();
-    const QByteArray b = f.read(8);
-    if (b.size() != 8)
+    const QByteArray b = f.read(kHeaderSize);
+    if (b.size() != kHeaderSize)
         return false;
-    h.size = qFromBigEndian<quint32>(reinterpret_cast<const uchar*>(b.constData()));
+    const quint32 size = qFromBigEndian<quint32>(reinterpret_cast<const uchar*>(b.constData()));
     h.id = b.mid(4);
-    return h.size >= 8;
+    h.headerSize = kHeaderSize;
+    quint64 fullSize = size;
+    if (size == kLargeSize) {
+        const QByteArray large = f.read(8);
+        if (large.size() != 8)
+            return false;
+        fullSize = qFromBigEndian<quint64>(reinterpret_cast<const uchar*>(large.constData()));
+        h.headerSize = kLargeHeaderSize;
+    }
+    if (fullSize < quint64(h.headerSize) || fullSize > quint64(std::numeric_limits<qint64>::max() - h.start))
+        return false;
+    h.size = qint64(fullSize);
+    return true;
 }
 
 // Bytes that may be read from the position without passing limit or the end of the file.
@@ -50,7 +73,7 @@ void ReadItem(QFile& f, TMP4Atom& atom)
         f.seek(f.size());
         return;
     }
-    atom.AtomSize = item.size;
+    atom.AtomSize = quint32(item.size);
     atom.AtomID = item.id;
     const qint64 end = item.start + item.size;
     while (f.pos() < end) {
@@ -59,10 +82,10 @@ void ReadItem(QFile& f, TMP4Atom& atom)
             f.seek(f.size());
             return;
         }
-        const qint64 contentSize = qMin<qint64>(child.size - 8, Available(f, child.start + child.size));
+        const qint64 contentSize = qMin<qint64>(child.size - child.headerSize, Available(f, child.start + child.size));
         if (child.id == "mean" || child.id == "name") {
             QByteArray& content = child.id == "mean" ? atom.MeanAtom.Content : atom.NameAtom.Content;
-            if (child.size > 8)
+            if (contentSize > 0)
                 content = f.read(contentSize);
         } else if (child.id == "data") {
             auto data = std::make_unique<TMP4AtomData>();
@@ -72,9 +95,9 @@ void ReadItem(QFile& f, TMP4Atom& atom)
             if (head.size() == 8) {
                 data->DataType = qFromBigEndian<quint32>(reinterpret_cast<const uchar*>(head.constData()));
                 data->Locale = head.mid(4);
-                if (child.size > 16) {
+                if (contentSize > 8) {
                     data->PayloadPosition = f.pos();
-                    data->Payload = f.read(qMin<qint64>(child.size - 16, Available(f, child.start + child.size)));
+                    data->Payload = f.read(contentSize - 8);
                 }
             }
             atom.DataAtoms.push_back(std::move(data));
@@ -100,23 +123,22 @@ int TMP4Tag::LoadFromFile(const QString& path)
     SourceFile = path;
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
-        return 4;
-    int result = 1;
+        return kCannotOpen;
     AtomHeader h;
     if (!ReadHeader(f, h) || h.id != "ftyp")
-        return 9;
+        return kNotMp4;
     if (!f.seek(h.start + h.size))
-        return 5;
+        return kWalkFailed;
     AtomHeader moov, udta, meta, ilst;
     if (!FindAtom(f, "moov", moov) || !FindAtom(f, "udta", udta) || !FindAtom(f, "meta", meta))
-        return result;
+        return kNoItemList;
     const QByteArray versionFlags = f.read(4);
     if (versionFlags.size() != 4)
-        return 5;
+        return kWalkFailed;
     MetaVersion = quint8(versionFlags[0]);
     MetaFlags = versionFlags.mid(1);
     if (!FindAtom(f, "ilst", ilst))
-        return result;
+        return kNoItemList;
     const qint64 end = ilst.start + ilst.size;
     while (f.pos() < end && f.pos() < f.size()) {
         auto atom = std::make_unique<TMP4Atom>();
@@ -129,7 +151,7 @@ int TMP4Tag::LoadFromFile(const QString& path)
             break;
     }
     Loaded = true;
-    return 0;
+    return kItemsRead;
 }
 
 bool SameAtomID(const QByteArray& id, const QString& text)

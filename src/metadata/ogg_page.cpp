@@ -1,5 +1,8 @@
 #include "metadata/ogg_page.h"
 
+#include <QtEndian>
+
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -11,6 +14,10 @@ QByteArray OggPageHeader::bytes() const
     b.append(reinterpret_cast<const char*>(lacing), segments);
     return b;
 }
+
+quint32 OggPageHeader::serial() const { return qFromLittleEndian<quint32>(fixed + 14); }
+
+quint32 OggPageHeader::sequence() const { return qFromLittleEndian<quint32>(fixed + 18); }
 
 bool ReadOggPageHeader(QFile& file, qint64 pos, OggPageHeader& page)
 {
@@ -45,17 +52,114 @@ quint32 OggCrc(const char* data, qint64 size, quint32 crc)
     return crc;
 }
 
-qint64 LeadingId3v2Size(QFile& file)
+TOGGStream::TOGGStream(QFile* source) : Source(source), next_(source->pos())
 {
-    uchar h[10];
-    if (!file.seek(0) || file.read(reinterpret_cast<char*>(h), 10) != 10 || std::memcmp(h, "ID3", 3) != 0)
-        return 0;
-    qint64 size = (qint64(h[6] & 0x7F) << 21) | (qint64(h[7] & 0x7F) << 14) | (qint64(h[8] & 0x7F) << 7) |
-                  qint64(h[9] & 0x7F);
-    size += 10;
-    if (h[5] & 0x10)
-        size += 10;
-    return size > file.size() ? 0 : size;
+    FirstPageHead = Source->read(282);
+    Source->seek(next_);
+}
+
+bool TOGGStream::ReadPage(OggPageHeader& page, QByteArray& body)
+{
+    if (!ReadOggPageHeader(*Source, next_, page) || page.end() > Source->size())
+        return false;
+    body = Source->read(page.bodySize);
+    if (body.size() != page.bodySize)
+        return false;
+    next_ = page.end();
+    ++PageCount;
+    return true;
+}
+
+bool ReadOggPackets(QFile& file, qint64 pos, int count, OggPackets& out)
+{
+    out = OggPackets();
+    if (!file.seek(pos))
+        return false;
+    TOGGStream stream(&file);
+    QByteArray current, body;
+    OggPageHeader page;
+    while (int(out.packets.size()) < count && stream.ReadPage(page, body)) {
+        if (!out.pages.empty() && page.serial() != out.pages.front().serial()) {
+            out.foreignPages = true;
+            continue;
+        }
+        out.pages.push_back(page);
+        // Each run of lacing values up to a packet's end is appended at once; the buffer grows by
+        // doubling, so a packet over many pages is not copied again for each of them.
+        qint64 at = 0, run = 0;
+        for (int k = 0; k < page.segments && int(out.packets.size()) < count; ++k) {
+            run += page.lacing[k];
+            const bool ends = page.lacing[k] < 255;
+            if (ends || k == page.segments - 1) {
+                if (current.capacity() < current.size() + run)
+                    current.reserve(std::max<qint64>(2 * current.capacity(), current.size() + run));
+                current.append(body.constData() + at, run);
+                at += run;
+                run = 0;
+            }
+            out.pageEndsWithPacket = ends && k == page.segments - 1;
+            if (ends) {
+                out.packets.push_back(std::move(current));
+                current = QByteArray();
+            }
+        }
+    }
+    out.complete = int(out.packets.size()) == count;
+    if (!out.complete && !current.isEmpty())
+        out.packets.push_back(std::move(current));
+    return out.complete;
+}
+
+void SetOggCrc(QByteArray& page)
+{
+    std::memset(page.data() + 22, 0, 4);
+    qToLittleEndian<quint32>(OggCrc(page.constData(), page.size()), page.data() + 22);
+}
+
+std::vector<QByteArray> PaginateOggPackets(const std::vector<QByteArray>& packets, const OggPageHeader& model,
+                                           quint32 firstSequence, bool lastPage)
+{
+    constexpr int kMaxSegments = 255;
+    struct Segment {
+        uchar length;
+        bool endsPacket;
+    };
+    std::vector<Segment> segments;
+    QByteArray data;
+    for (const QByteArray& p : packets) {
+        qint64 n = p.size();
+        for (; n >= 255; n -= 255)
+            segments.push_back({255, false});
+        segments.push_back({uchar(n), true});
+        data += p;
+    }
+    std::vector<QByteArray> pages;
+    qint64 at = 0;
+    bool insidePacket = false;
+    for (size_t first = 0; first < segments.size(); first += kMaxSegments) {
+        const size_t last = std::min(segments.size(), first + kMaxSegments);
+        QByteArray page(reinterpret_cast<const char*>(model.fixed), 27);
+        bool packetEnds = false;
+        qint64 bodySize = 0;
+        page[26] = char(last - first);
+        for (size_t k = first; k < last; ++k) {
+            page.append(char(segments[k].length));
+            bodySize += segments[k].length;
+            packetEnds = packetEnds || segments[k].endsPacket;
+        }
+        quint8 flags = insidePacket ? kOggContinued : 0;
+        if (lastPage && last == segments.size())
+            flags |= kOggLastPage;
+        page[5] = char(flags);
+        qToLittleEndian<qint64>(packetEnds ? 0 : -1, page.data() + 6);
+        qToLittleEndian<quint32>(firstSequence + quint32(pages.size()), page.data() + 18);
+        page += data.mid(at, bodySize);
+        at += bodySize;
+        insidePacket = !segments[last - 1].endsPacket;
+        SetOggCrc(page);
+        pages.push_back(std::move(page));
+    }
+    return pages;
 }
 
 }  // namespace metadata

@@ -1,5 +1,6 @@
 #include "metadata/ogg_vorbis.h"
 
+#include "metadata/leading_id3v2.h"
 #include "metadata/ogg_page.h"
 #include "metadata/tag_access.h"
 #include "metadata/vorbis_comment.h"
@@ -18,26 +19,41 @@ namespace metadata {
 
 namespace {
 
-// The comment names the reader knows, in the writer's order.
+// The comment names the reader knows.
 enum Known { kTitle, kArtist, kAlbum, kTrackNumber, kDate, kGenre, kComment, kPerformer, kDescription,
              kComposer, kLyrics, kUrl, kCopyright, kKnownCount };
 const char* const kNames[kKnownCount] = {"TITLE", "ARTIST", "ALBUM", "TRACKNUMBER", "DATE", "GENRE", "COMMENT",
                                          "PERFORMER", "DESCRIPTION", "COMPOSER", "LYRICS", "URL", "COPYRIGHT"};
 
+// The fields a save writes, in the writer's order, with the name each is read from first and the
+// name it falls back on.
+struct Field {
+    const char* name;
+    const char* fallback;
+};
+constexpr Field kFields[TOggVorbis::kFieldCount] = {
+    {"TITLE", nullptr},   {"ARTIST", "PERFORMER"},  {"ALBUM", nullptr},  {"TRACKNUMBER", nullptr},
+    {"DATE", nullptr},    {"GENRE", nullptr},       {"COMMENT", "DESCRIPTION"}, {"COMPOSER", nullptr},
+    {"LYRICS", nullptr},  {"URL", nullptr},         {"COPYRIGHT", nullptr}};
+
+// Packets of a Vorbis stream: identification, comment, setup.
+enum Packet { kIdentification, kCommentPacket, kSetup, kHeaderPackets };
+constexpr int kIdentificationSize = 30;
+constexpr int kCommentIdSize = 7;
+
 // The work record of one read or save.
 struct FileInfo {
-    OggPageHeader first, second;
+    OggPageHeader first;
     QByteArray identification;  // 30 bytes
-    QByteArray commentId;       // 7 bytes
+    QByteArray commentPacket;   // as gathered across pages; empty without a comment header
+    VorbisCommentList list;
+    bool listWhole = false;     // the comment list could be read to its end
     QString vendor;
     std::array<QString, kKnownCount> values;
     QString extras;
     qint64 fileSize = 0;
     quint32 samples = 0;
     qint64 id3v2Size = 0;
-    qint64 secondPagePos = 0;
-    qint64 tagEndPos = -1;      // -1: the comment packet does not end inside the second page
-    int packetSegments = 0;     // lacing values of the comment packet in the second page
 };
 
 quint16 TrackNumber(const QString& text)
@@ -94,58 +110,75 @@ bool ReadInfo(const QString& path, FileInfo& info)
     info.id3v2Size = LeadingId3v2Size(file);
     if (!ReadOggPageHeader(file, info.id3v2Size, info.first))
         return false;
-    info.identification = file.read(30);
-    if (info.identification.size() != 30 || !info.identification.startsWith("\x01vorbis"))
+    OggPackets packets;
+    ReadOggPackets(file, info.id3v2Size, kCommentPacket + 1, packets);
+    if (packets.packets.empty())
         return false;
-    // The second page starts where the first one ends (for Vorbis, right behind the 30 bytes).
-    info.secondPagePos = info.first.end();
+    info.identification = packets.packets[kIdentification].left(kIdentificationSize);
+    if (info.identification.size() != kIdentificationSize || !info.identification.startsWith("\x01vorbis"))
+        return false;
     info.samples = LastGranule(file, info.fileSize);
-    if (!ReadOggPageHeader(file, info.secondPagePos, info.second))
+    if (packets.packets.size() <= kCommentPacket || !packets.packets[kCommentPacket].startsWith("\x03vorbis"))
         return true;  // no comment header: true with empty texts
-    // Gather the comment packet; it may run on over further pages.
-    QByteArray packet;
-    const OggPageHeader* page = &info.second;
-    OggPageHeader next;
-    bool ended = false;
-    bool inSecondPage = true;
-    while (!ended) {
-        qint64 take = 0;
-        int k = 0;
-        for (; k < page->segments; ++k) {
-            take += page->lacing[k];
-            if (page->lacing[k] < 255) {
-                ended = true;
-                ++k;
-                break;
-            }
-        }
-        if (inSecondPage)
-            info.packetSegments = ended ? k : -1;
-        if (!file.seek(page->position + page->headerSize()))
-            break;
-        const QByteArray part = file.read(take);
-        packet += part;
-        if (part.size() != take || ended)
-            break;
-        const qint64 nextPos = page->end();
-        if (!ReadOggPageHeader(file, nextPos, next))
-            break;
-        page = &next;
-        inSecondPage = false;
-    }
-    if (!packet.startsWith("\x03vorbis"))
-        return true;
-    info.commentId = packet.left(7);
-    VorbisCommentList list;
-    const bool whole = ParseVorbisComments(packet, 7, list);
-    TakeComment(list.vendor, info);
-    for (const QByteArray& c : list.comments)
+    info.commentPacket = packets.packets[kCommentPacket];
+    info.listWhole = ParseVorbisComments(info.commentPacket, kCommentIdSize, info.list);
+    TakeComment(info.list.vendor, info);
+    for (const QByteArray& c : info.list.comments)
         if (!c.isEmpty())
             TakeComment(c, info);
-    const qint64 bodyStart = info.secondPagePos + info.second.headerSize();
-    if (whole && info.packetSegments > 0 && list.end <= info.second.bodySize)
-        info.tagEndPos = bodyStart + list.end;
     return true;
+}
+
+// Rewrites the file with the header packets after the identification laid out on new pages; the
+// later pages of the stream are renumbered when the number of header pages changed.
+bool RewriteHeaderPages(const QString& path, qint64 start, const QByteArray& commentPacket)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    OggPackets old;
+    if (!ReadOggPackets(file, start, kHeaderPackets, old) || old.foreignPages || !old.pageEndsWithPacket ||
+        old.pages.size() < 2 || old.pages[0].bodySize != old.packets[kIdentification].size())
+        return false;  // header packets sharing pages with audio or another stream: not laid out anew
+    const OggPageHeader& second = old.pages[1];
+    const quint32 serial = second.serial();
+    const std::vector<QByteArray> pages =
+        PaginateOggPackets({commentPacket, old.packets[kSetup]}, second, second.sequence(),
+                           old.pages.back().flags() & kOggLastPage);
+    const qint64 shift = qint64(pages.size()) - qint64(old.pages.size() - 1);
+
+    platform::SafeRewrite rw(path);
+    if (!rw.open() || !rw.copyFrom(file.handle(), 0, second.position))
+        return false;
+    for (const QByteArray& page : pages)
+        if (!rw.write(page))
+            return false;
+    qint64 pos = old.pages.back().end();
+    if (shift != 0) {
+        // Renumbers the stream's later pages, page by page, until one cannot be read.
+        constexpr qint64 kFlushSize = 1 << 20;
+        QByteArray out;
+        OggPageHeader page;
+        while (ReadOggPageHeader(file, pos, page) && page.end() <= file.size()) {
+            QByteArray bytes = page.bytes() + file.read(page.bodySize);
+            if (bytes.size() != page.headerSize() + page.bodySize)
+                return false;
+            if (page.serial() == serial) {
+                qToLittleEndian<quint32>(quint32(page.sequence() + shift), bytes.data() + 18);
+                SetOggCrc(bytes);
+            }
+            out += bytes;
+            pos = page.end();
+            if (out.size() >= kFlushSize) {
+                if (!rw.write(out))
+                    return false;
+                out.clear();
+            }
+        }
+        if (!rw.write(out))
+            return false;
+    }
+    return rw.copyFrom(file.handle(), pos, -1) && rw.commit();
 }
 
 }  // namespace
@@ -181,7 +214,15 @@ bool TOggVorbis::ReadFromFile(const QString& path)
     URL = info.values[kUrl];
     Copyright = info.values[kCopyright];
     Extras = info.extras;
+    read_ = FieldValues();
     return true;
+}
+
+std::array<QString, TOggVorbis::kFieldCount> TOggVorbis::FieldValues() const
+{
+    return {TrimText(Title), TrimText(Artist),  TrimText(Album),  GetTrack(),        TrimText(Date),
+            TrimText(Genre), TrimText(Comment), TrimText(Composer), TrimText(Lyrics), TrimText(URL),
+            TrimText(Copyright)};
 }
 
 double TOggVorbis::Duration() const
@@ -212,66 +253,30 @@ void TOggVorbis::SetTrack(const QString& text) { Track = TrackNumber(text); }
 bool TOggVorbis::SaveToFile(const QString& path)
 {
     FileInfo info;
-    if (!ReadInfo(path, info) || info.commentId.isEmpty() || info.tagEndPos < 0)
+    if (!ReadInfo(path, info) || info.commentPacket.isEmpty() || !info.listWhole)
         return false;
-    info.values[kTitle] = Title;
-    info.values[kArtist] = Artist;
-    info.values[kAlbum] = Album;
-    info.values[kTrackNumber] = GetTrack();
-    info.values[kDate] = Date;
-    info.values[kGenre] = Genre;
-    info.values[kComment] = Comment;
-    info.values[kPerformer].clear();
-    info.values[kDescription].clear();
-    info.values[kComposer] = Composer;
-    info.values[kLyrics] = Lyrics;
-    info.values[kUrl] = URL;
-    info.values[kCopyright] = Copyright;
-    std::vector<std::pair<QByteArray, QString>> known;
-    for (int k = 0; k < kKnownCount; ++k)
-        known.emplace_back(kNames[k], info.values[k]);
-    const QByteArray data = info.commentId + BuildVorbisComments(platform::EncodeAnsi(info.vendor), known, Extras);
-
-    // New lacing: the comment packet's values are replaced; what follows it on the page stays.
-    const OggPageHeader& old = info.second;
-    const qint64 bodyStart = info.secondPagePos + old.headerSize();
-    qint64 oldPacket = 0;
-    for (int k = 0; k < info.packetSegments; ++k)
-        oldPacket += old.lacing[k];
-    const qint64 newPacket = oldPacket + (data.size() - (info.tagEndPos - bodyStart));
-    const qint64 segments = old.segments - info.packetSegments + newPacket / 255 + 1;
-    if (segments > 255)
+    const std::array<QString, kFieldCount> values = FieldValues();
+    bool edited = false;
+    for (int i = 0; i < kFieldCount; ++i) {
+        if (values[size_t(i)] == read_[size_t(i)])
+            continue;
+        edited = true;
+        const Field& f = kFields[i];
+        // A field read from its fallback name replaces that comment too.
+        if (f.fallback && VorbisFieldValue(info.list, f.name).isEmpty())
+            ReplaceVorbisField(info.list, f.name, values[size_t(i)], {f.fallback});
+        else
+            ReplaceVorbisField(info.list, f.name, values[size_t(i)]);
+    }
+    if (!edited)
+        return true;
+    // Whatever followed the comment list inside the packet (its framing bit) stays.
+    const QByteArray packet = info.commentPacket.left(kCommentIdSize) + SerializeVorbisComments(info.list) +
+                              info.commentPacket.mid(info.list.end);
+    if (!RewriteHeaderPages(path, info.id3v2Size, packet))
         return false;
-    OggPageHeader page = old;
-    page.segments = int(segments);
-    int n = 0;
-    for (qint64 i = 0; i < newPacket / 255; ++i)
-        page.lacing[n++] = 255;
-    page.lacing[n++] = uchar(newPacket % 255);
-    for (int k = info.packetSegments; k < old.segments; ++k)
-        page.lacing[n++] = old.lacing[k];
-    page.fixed[26] = uchar(segments);
-    std::memset(page.fixed + 22, 0, 4);
-
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    // The page body: the new comment data, then the rest of the old page body.
-    if (!file.seek(info.tagEndPos))
-        return false;
-    const qint64 restOfPage = old.end() - info.tagEndPos;
-    const QByteArray rest = file.read(restOfPage);
-    if (rest.size() != restOfPage)
-        return false;
-    QByteArray header = page.bytes();
-    quint32 crc = OggCrc(header.constData(), header.size());
-    crc = OggCrc(data.constData(), data.size(), crc);
-    crc = OggCrc(rest.constData(), rest.size(), crc);
-    qToLittleEndian<quint32>(crc, header.data() + 22);
-
-    platform::SafeRewrite rw(path);
-    return rw.open() && rw.copyFrom(file.handle(), 0, info.secondPagePos) && rw.write(header) && rw.write(data) &&
-           rw.copyFrom(file.handle(), info.tagEndPos, -1) && rw.commit();
+    read_ = values;
+    return true;
 }
 
 TOggVorbis& GlobalOggVorbis()

@@ -4,6 +4,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <array>
+
 namespace metadata {
 
 class TOggVorbis {
@@ -19,7 +21,9 @@ public:
     QString Title, Artist, Album;
     quint16 Track = 0;
     QString Date, Genre, Comment, Composer, Lyrics, URL, Copyright, Vendor;
-    QString Extras;  // NAME=value entries joined by U+0000
+    // Every other comment as NAME=value, joined by U+0000: a view for display. A save keeps those
+    // comments as they are stored, whatever this text holds.
+    QString Extras;
 
     void Reset();
     // True only for an Ogg file whose first packet is a Vorbis identification header.
@@ -29,9 +33,17 @@ public:
     int BitRate() const;  // kbit/s
     QString GetTrack() const;
     void SetTrack(const QString& text);
-    // Writes the comment fields back. Refused (false, file untouched) when the comment packet does
-    // not lie wholly in the second page or would need more than 255 lacing values.
+    // Writes the fields changed since the last read (an edited field replaces every comment it was
+    // read from); every other comment stays as stored. The header pages are laid out anew and the
+    // file rewritten safely; false leaves the file as it was.
     bool SaveToFile(const QString& path);
+
+    // The fields a save may write, in the writer's order.
+    static constexpr int kFieldCount = 11;
+
+private:
+    std::array<QString, kFieldCount> FieldValues() const;
+    std::array<QString, kFieldCount> read_{};  // FieldValues() as last read
 };
 
 // The shared reader of track information.

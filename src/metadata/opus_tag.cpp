@@ -1,30 +1,24 @@
 #include "metadata/opus_tag.h"
 
+#include "metadata/leading_id3v2.h"
 #include "metadata/ogg_page.h"
+#include "metadata/vorbis_comment.h"
 
+#include <QFile>
 #include <QFileInfo>
-#include <QtEndian>
 
 namespace metadata {
 
-TOGGStream::TOGGStream(QFile* source) : Source(source)
-{
-    const qint64 pos = Source->pos();
-    FirstPageHead = Source->read(282);
-    Source->seek(pos);
-}
+namespace {
 
-bool TOGGStream::ReadPage(QByteArray& body)
-{
-    OggPageHeader page;
-    if (!ReadOggPageHeader(*Source, Source->pos(), page))
-        return false;
-    body = Source->read(page.bodySize);
-    if (body.size() != page.bodySize)
-        return false;
-    ++PageCount;
-    return true;
-}
+constexpr int kResultOk = 0, kResultNoFile = 4, kResultNotRead = 65535;
+// The packets read: the identification header and the comment packet.
+constexpr int kPacketsRead = 2;
+// The name is looked for in this many first bytes of a comment.
+constexpr int kNameSearch = 5000;
+const QLatin1String kPictureName("METADATA_BLOCK_PICTURE");
+
+}  // namespace
 
 int TOpusTag::LoadFromFile(const QString& path)
 {
@@ -36,74 +30,45 @@ int TOpusTag::LoadFromFile(const QString& path)
     PageCount = 0;
     QFile f(path);
     if (!QFileInfo::exists(path) || !f.open(QIODevice::ReadOnly))
-        return 4;
+        return kResultNoFile;
     const qint64 start = LeadingId3v2Size(f);
-    if (!f.seek(start))
-        return 65535;
-    TOGGStream stream(&f);
-    if (!stream.FirstPageHead.startsWith("OggS"))
-        return 65535;
-    QByteArray buffer;
-    const bool pages = stream.ReadPage(IdentificationPacket) && stream.ReadPage(buffer);
-    PageCount = stream.PageCount;
-    if (!pages)
-        return 65535;
+    OggPackets packets;
+    ReadOggPackets(f, start, kPacketsRead, packets);
+    PageCount = qint64(packets.pages.size());
+    if (packets.packets.size() < 2)
+        return kResultNotRead;
+    IdentificationPacket = packets.packets[0];
+    const QByteArray& comment = packets.packets[1];
     qint64 p = 0;
-    if (buffer.startsWith("OpusTags")) {
+    if (comment.startsWith("OpusTags")) {
         CommentKind = 2;
         p = 8;
-    } else if (buffer.startsWith("\x03vorbis")) {
+    } else if (comment.startsWith("\x03vorbis")) {
         CommentKind = 1;
         p = 7;
     } else {
-        return 65535;
+        return kResultNotRead;
     }
-    // Makes sure count bytes are buffered from p, appending further pages as needed.
-    auto need = [&](quint64 count) {
-        QByteArray more;
-        while (quint64(buffer.size() - p) < count) {
-            if (!stream.ReadPage(more))
-                return false;
-            buffer += more;
-        }
-        return true;
-    };
-    auto read32 = [&](quint32& v) {
-        if (!need(4))
-            return false;
-        v = qFromLittleEndian<quint32>(reinterpret_cast<const uchar*>(buffer.constData()) + p);
-        p += 4;
-        return true;
-    };
-    quint32 vendorLength = 0;
-    if (!read32(vendorLength) || !need(vendorLength))
-        return 65535;
-    p += vendorLength;
-    if (!read32(CommentCount))
-        return 65535;
-    for (quint32 i = 0; i < CommentCount; ++i) {
-        quint32 length = 0;
-        if (!read32(length) || !need(length)) {
-            PageCount = stream.PageCount;
-            return 65535;
-        }
-        const QByteArray comment = buffer.mid(p, length);
-        p += length;
-        const qsizetype eq = comment.left(5000).indexOf('=');
+    VorbisCommentList list;
+    const bool whole = ParseVorbisComments(comment, p, list);
+    CommentCount = list.storedCount;
+    for (const QByteArray& c : list.comments) {
+        const qsizetype eq = c.left(kNameSearch).indexOf('=');
         if (eq < 0)
             continue;
         auto frame = std::make_unique<TOpusTagFrame>();
-        frame->FrameName = QString::fromLatin1(comment.left(eq)).toUpper();
-        frame->Value = comment.mid(eq + 1);
-        frame->FrameKind = frame->FrameName == QLatin1String("METADATA_BLOCK_PICTURE") ? 2 : 1;
+        frame->FrameName = QString::fromLatin1(c.left(eq)).toUpper();
+        frame->Value = c.mid(eq + 1);
+        frame->FrameKind = frame->FrameName == kPictureName ? 2 : 1;
         frame->FrameIndex = int(Frames.size());
         frame->Owner = this;
         Frames.push_back(std::move(frame));
     }
-    PageCount = stream.PageCount;
+    if (!whole || !packets.complete)
+        return kResultNotRead;
     Loaded = true;
     SourceFile = path;
-    return 0;
+    return kResultOk;
 }
 
 int TOpusTag::FindFrame(const QString& name) const
@@ -123,30 +88,13 @@ QString TOpusTag::FrameText(const QString& name) const
 bool TOpusTag::GetPicture(int index, QByteArray& data, TOpusVorbisCoverArtInfo& info) const
 {
     info = TOpusVorbisCoverArtInfo();
-    if (index < 0 || index >= int(Frames.size()) ||
-        Frames[size_t(index)]->FrameName != QLatin1String("METADATA_BLOCK_PICTURE"))
+    if (index < 0 || index >= int(Frames.size()) || Frames[size_t(index)]->FrameName != kPictureName)
         return false;
     // Characters outside the Base64 alphabet, such as line breaks, are skipped.
     const QByteArray block = QByteArray::fromBase64(Frames[size_t(index)]->Value);
-    qint64 p = 0;
-    auto read32 = [&](quint32& v) {
-        if (block.size() - p < 4)
-            return false;
-        v = qFromBigEndian<quint32>(reinterpret_cast<const uchar*>(block.constData()) + p);
-        p += 4;
-        return true;
-    };
-    quint32 length = 0;
-    if (!read32(info.PictureType) || !read32(length) || length > quint64(block.size() - p))
+    if (!ParseFlacPicture(block, block.size(), info))
         return false;
-    p += length;
-    if (!read32(length) || length > quint64(block.size() - p))
-        return false;
-    p += length;
-    if (!read32(info.PictureWidth) || !read32(info.PictureHeight) || !read32(info.ColourDepth) ||
-        !read32(info.ColoursUsed) || !read32(info.DataLength) || info.DataLength > quint64(block.size() - p))
-        return false;
-    data = block.mid(p, info.DataLength);
+    data = block.mid(info.DataOffset, info.DataLength);
     return true;
 }
 

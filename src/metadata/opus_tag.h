@@ -1,25 +1,15 @@
 #pragma once
 // TOpusTag: the comment packet of Ogg Opus ("OpusTags") and Ogg Vorbis files, every comment kept
 // as a name and its raw value bytes, with the embedded METADATA_BLOCK_PICTURE decoded on demand.
+#include "metadata/flac_picture.h"
+
 #include <QByteArray>
-#include <QFile>
 #include <QString>
 
 #include <memory>
 #include <vector>
 
 namespace metadata {
-
-// Reads Ogg pages one after another from where it was created.
-class TOGGStream {
-public:
-    explicit TOGGStream(QFile* source);
-    QFile* Source = nullptr;
-    QByteArray FirstPageHead;  // up to 282 bytes: the first page header and its segment table
-    qint64 PageCount = 0;
-    // The next page's body; false at the end of the file or where no page starts.
-    bool ReadPage(QByteArray& body);
-};
 
 class TOpusTag;
 
@@ -32,11 +22,8 @@ public:
     TOpusTag* Owner = nullptr;
 };
 
-struct TOpusVorbisCoverArtInfo {
-    quint32 PictureType = 0;
-    QString PictureMime, PictureDescription;  // left empty
-    quint32 PictureWidth = 0, PictureHeight = 0, ColourDepth = 0, ColoursUsed = 0, DataLength = 0;
-};
+// What GetPicture reports of a picture: the fields of its FLAC PICTURE block.
+using TOpusVorbisCoverArtInfo = TFlacPicture;
 
 class TOpusTag {
 public:

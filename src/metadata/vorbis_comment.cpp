@@ -2,7 +2,6 @@
 
 #include "metadata/ansi_string_stream.h"
 #include "metadata/tag_access.h"
-#include "platform/codepage.h"
 
 #include <QtEndian>
 
@@ -49,6 +48,7 @@ bool ParseVorbisComments(const QByteArray& data, qint64 offset, VorbisCommentLis
     if (size - p < 4)
         return false;
     const quint32 count = ReadLe32(data, p);
+    out.storedCount = count;
     p += 4;
     out.end = p;
     for (quint32 i = 0; i < count; ++i) {
@@ -78,11 +78,45 @@ VorbisCommentField SplitVorbisComment(const QByteArray& raw)
     return f;
 }
 
-QStringList SplitExtras(const QString& extras)
+QString VorbisFieldValue(const VorbisCommentList& list, const char* name)
 {
-    if (extras.isEmpty())
-        return {};
-    return extras.split(QChar(0));
+    for (auto it = list.comments.rbegin(); it != list.comments.rend(); ++it) {
+        const VorbisCommentField f = SplitVorbisComment(*it);
+        if (f.hasEquals && f.name == name)
+            return TrimText(QString::fromUtf8(TrimBytes(f.value)));
+    }
+    return {};
+}
+
+void ReplaceVorbisField(VorbisCommentList& list, const char* name, const QString& value,
+                        std::initializer_list<const char*> alsoReplaced)
+{
+    auto replaced = [&](const QByteArray& raw) {
+        const VorbisCommentField f = SplitVorbisComment(raw);
+        if (!f.hasEquals)
+            return false;
+        if (f.name == name)
+            return true;
+        for (const char* other : alsoReplaced)
+            if (f.name == other)
+                return true;
+        return false;
+    };
+    const QString v = TrimText(value);
+    std::vector<QByteArray> kept;
+    kept.reserve(list.comments.size() + 1);
+    bool placed = v.isEmpty();
+    for (const QByteArray& raw : list.comments) {
+        if (!replaced(raw)) {
+            kept.push_back(raw);
+        } else if (!placed) {
+            kept.push_back(QByteArray(name) + '=' + v.toUtf8());
+            placed = true;
+        }
+    }
+    if (!placed)
+        kept.push_back(QByteArray(name) + '=' + v.toUtf8());
+    list.comments = std::move(kept);
 }
 
 void AppendExtra(QString& extras, const QString& entry)
@@ -92,27 +126,13 @@ void AppendExtra(QString& extras, const QString& entry)
     extras += entry;
 }
 
-QByteArray BuildVorbisComments(const QByteArray& vendor,
-                               const std::vector<std::pair<QByteArray, QString>>& known,
-                               const QString& extras)
+QByteArray SerializeVorbisComments(const VorbisCommentList& list)
 {
-    std::vector<QByteArray> items;
-    for (const auto& [name, value] : known) {
-        const QString v = TrimText(value);
-        if (!v.isEmpty())
-            items.push_back(name + '=' + v.toUtf8());
-    }
-    for (const QString& e : SplitExtras(extras)) {
-        const qsizetype eq = e.indexOf(u'=');
-        if (eq < 0)
-            continue;
-        items.push_back(platform::EncodeAnsi(e.left(eq + 1)) + e.mid(eq + 1).toUtf8());
-    }
     TAnsiStringStream s;
-    WriteLe32(s, quint32(vendor.size()));
-    s.Write(vendor);
-    WriteLe32(s, quint32(items.size()));
-    for (const QByteArray& item : items) {
+    WriteLe32(s, quint32(list.vendor.size()));
+    s.Write(list.vendor);
+    WriteLe32(s, quint32(list.comments.size()));
+    for (const QByteArray& item : list.comments) {
         WriteLe32(s, quint32(item.size()));
         s.Write(item);
     }

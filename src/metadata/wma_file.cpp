@@ -2,11 +2,11 @@
 
 #include "metadata/asf_header.h"
 #include "metadata/tag_access.h"
-#include "metadata/vorbis_comment.h"
 
 #include <QtEndian>
 
 #include <algorithm>
+#include <iterator>
 
 namespace metadata {
 
@@ -34,36 +34,62 @@ bool TWMAFile::ReadFromFile(const QString& path)
     return true;
 }
 
+namespace {
+
+// The text attributes track information reads, with their fields.
+struct TextAttribute {
+    const char* name;
+    QString TTagsData::*field;
+};
+constexpr TextAttribute kReadText[] = {
+    {"Title", &TTagsData::Title},           {"WM/AlbumArtist", &TTagsData::AlbumArtist},
+    {"WM/AlbumTitle", &TTagsData::AlbumTitle}, {"WM/Year", &TTagsData::Year},
+    {"WM/TrackNumber", &TTagsData::TrackNumber}, {"WM/Genre", &TTagsData::Genre},
+    {"WM/Composer", &TTagsData::Composer},  {"Copyright", &TTagsData::Copyright},
+    {"WM/URL", &TTagsData::URL},            {"WM/EncodedBy", &TTagsData::EncodedBy},
+    {"Description", &TTagsData::Description}, {"WM/Lyrics", &TTagsData::Lyrics},
+    {"Author", &TTagsData::Author},         {"WMFSDKVersion", &TTagsData::SDKVersion}};
+// The twelve attributes a write sets, in its order.
+constexpr TextAttribute kWritten[] = {
+    {"WM/EncodedBy", &TTagsData::EncodedBy}, {"WM/Genre", &TTagsData::Genre},
+    {"Author", &TTagsData::Author},          {"WM/Composer", &TTagsData::Composer},
+    {"Title", &TTagsData::Title},            {"WM/AlbumTitle", &TTagsData::AlbumTitle},
+    {"WM/Year", &TTagsData::Year},           {"WM/TrackNumber", &TTagsData::TrackNumber},
+    {"WM/URL", &TTagsData::URL},             {"Copyright", &TTagsData::Copyright},
+    {"Description", &TTagsData::Description}, {"WM/Lyrics", &TTagsData::Lyrics}};
+
+}  // namespace
+
 bool ReadWMATags(const QString& path, TTagsData& data)
 {
     data = TTagsData();
     AsfMetadataEditor editor;
     if (!editor.Open(path))
         return true;  // a file the editor cannot open gives an empty record
+    // An attribute spelt as the field's own name wins over one that matches it only without case,
+    // so that what a write sets is what reads back.
+    bool exact[std::size(kReadText)] = {};
     const int count = editor.GetAttributeCountEx(0xFFFF);
     for (int i = 0; i < count; ++i) {
         const AsfAttribute* a = editor.GetAttributeByIndexEx(0xFFFF, i);
         const QString name = a->name.toUpper();
-        if (a->type == WmtType::String) {
-            const std::pair<const char*, QString*> fields[] = {
-                {"TITLE", &data.Title},         {"WM/ALBUMARTIST", &data.AlbumArtist},
-                {"WM/ALBUMTITLE", &data.AlbumTitle}, {"WM/YEAR", &data.Year},
-                {"WM/TRACKNUMBER", &data.TrackNumber}, {"WM/GENRE", &data.Genre},
-                {"WM/COMPOSER", &data.Composer}, {"COPYRIGHT", &data.Copyright},
-                {"WM/URL", &data.URL},           {"WM/ENCODEDBY", &data.EncodedBy},
-                {"DESCRIPTION", &data.Description}, {"WM/LYRICS", &data.Lyrics},
-                {"AUTHOR", &data.Author},        {"WMFSDKVERSION", &data.SDKVersion}};
-            for (const auto& [key, field] : fields)
-                if (name == QLatin1String(key))
-                    *field = a->text();
+        if (a->type == WmtType::String ||
+            ((a->type == WmtType::Dword || a->type == WmtType::Word) && name == QLatin1String("WM/TRACKNUMBER"))) {
+            // Many taggers store the track as a number.
+            for (size_t k = 0; k < std::size(kReadText); ++k) {
+                const bool same = a->name == QLatin1String(kReadText[k].name);
+                if (a->name.compare(QLatin1String(kReadText[k].name), Qt::CaseInsensitive) == 0 &&
+                    (same || !exact[k])) {
+                    data.*kReadText[k].field = a->text();
+                    exact[k] = exact[k] || same;
+                }
+            }
         } else if (a->type == WmtType::Bool) {
             if (name == QLatin1String("ISVBR"))
                 data.IsVBR = !a->value.isEmpty() && a->value[0] ? -1 : 0;
         } else if (a->type == WmtType::Dword || a->type == WmtType::Word) {
             if (name == QLatin1String("BITRATE"))
                 data.Bitrate = quint32(a->number());
-            else if (name == QLatin1String("WM/TRACKNUMBER"))
-                data.TrackNumber = a->text();  // many taggers store the track as a number
         } else if (a->type == WmtType::Qword) {
             if (name == QLatin1String("FILESIZE"))
                 data.FileSize = quint32(a->number());
@@ -76,30 +102,35 @@ bool ReadWMATags(const QString& path, TTagsData& data)
 
 bool WriteWMATags(const QString& path, const TTagsData& data)
 {
+    // Only the attributes whose value differs from what the file reads now are written, so the
+    // values of a multi-value attribute the user did not edit stay as they are.
+    TTagsData current;
     AsfMetadataEditor editor;
-    if (!editor.Open(path))
+    if (!ReadWMATags(path, current) || !editor.Open(path))
         return false;
-    const std::pair<const char*, const QString*> fields[] = {
-        {"WM/EncodedBy", &data.EncodedBy}, {"WM/Genre", &data.Genre},         {"Author", &data.Author},
-        {"WM/Composer", &data.Composer},   {"Title", &data.Title},            {"WM/AlbumTitle", &data.AlbumTitle},
-        {"WM/Year", &data.Year},           {"WM/TrackNumber", &data.TrackNumber}, {"WM/URL", &data.URL},
-        {"Copyright", &data.Copyright},    {"Description", &data.Description}, {"WM/Lyrics", &data.Lyrics}};
-    for (const auto& [name, value] : fields) {
+    bool changed = false;
+    for (const auto& [name, field] : kWritten) {
+        const QString& value = data.*field;
+        if (value == current.*field)
+            continue;
+        changed = true;
+        // The attribute of exactly this name: its first value takes the new one, its other values
+        // go. One that matches only without case ("TITLE" beside "Title") is another attribute.
         const QString attribute = QLatin1String(name);
         std::vector<int> found = editor.GetAttributeIndices(0xFFFF, attribute);
-        const QByteArray bytes = AsfStringValue(*value);
-        if (value->isEmpty()) {
-            std::sort(found.rbegin(), found.rend());
-            for (int i : found)
-                editor.DeleteAttribute(i);
-        } else if (found.empty()) {
-            editor.AddAttribute(attribute, WmtType::String, bytes);
-        } else {
-            for (int i : found)
-                editor.ModifyAttribute(i, WmtType::String, bytes);
+        if (!value.isEmpty() && found.empty()) {
+            editor.AddAttribute(attribute, WmtType::String, AsfStringValue(value));
+            continue;
         }
+        if (!value.isEmpty()) {
+            editor.ModifyAttribute(found.front(), WmtType::String, AsfStringValue(value));
+            found.erase(found.begin());
+        }
+        std::sort(found.rbegin(), found.rend());
+        for (int i : found)
+            editor.DeleteAttribute(i);
     }
-    return editor.Flush();
+    return !changed || editor.Flush();
 }
 
 }  // namespace metadata

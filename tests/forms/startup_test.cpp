@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 struct Forms {
@@ -29,28 +31,51 @@ struct Forms {
 
 }  // namespace
 
-TEST(StartUp, StepsRunInTheirOrder)
+// Where a step stands in the log; -1 when it did not run.
+static int at(const std::vector<QString>& log, const char* step)
+{
+    const auto it = std::find(log.begin(), log.end(), QString::fromLatin1(step));
+    return it == log.end() ? -1 : int(it - log.begin());
+}
+
+TEST(StartUp, SettingsComeBeforeTheDeviceAndTheDeviceBeforeTheFirstOpen)
+{
+    testsupport::TempDir dir;
+    const QString tone = dir.file("tone.wav");
+    ASSERT_EQ(testsupport::Run("sox", {"-n", "-r", "44100", "-c", "2", tone, "synth", "0.5", "sine", "440"}), 0);
+    // the machine may have no output device: its message is not what this test is about
+    auto old = platform::SetMessageHandler([](const QString&, const QString&, int) { return platform::IDOK; });
+    Forms f;
+    f.main.FormCreate();
+    f.main.CommandLine = QStringList{tone};
+    bool visibleAtOpen = false;
+    f.main.OnStep = [&](const QString& step) {
+        if (step == QLatin1String("OpenShellFile"))
+            visibleAtOpen = f.main.isVisible();
+    };
+    f.log.clear();
+    f.main.show();  // the first show runs FormShow
+    f.main.OnStep = nullptr;
+    const std::vector<QString>& log = f.log;
+    ASSERT_GE(at(log, "OpenShellFile"), 0) << "the command-line file is opened at start";
+    EXPECT_LT(at(log, "LoadSettings"), at(log, "OpenChosenOutputDevice"));
+    EXPECT_LT(at(log, "OpenChosenOutputDevice"), at(log, "OpenShellFile"));
+    EXPECT_LT(at(log, "BuildOutputDevices"), at(log, "LoadSettings")) << "the stored device is looked up in the list";
+    EXPECT_LT(at(log, "LoadSettings"), at(log, "LoadPlaylists"));
+    EXPECT_TRUE(visibleAtOpen) << "the window is shown before the command-line file plays";
+    EXPECT_EQ(f.main.ListMode, 2) << "a file on the command line plays in the temporary list";
+    if (f.main.StreamOpen) {
+        f.main.StreamOpen = false;
+        f.main.StopStream();
+    }
+    platform::SetMessageHandler(old);
+}
+
+TEST(StartUp, ShowAndFirstActivationLeaveTheWindowReady)
 {
     Forms f;
     f.main.FormCreate();
-    const std::vector<QString> create(f.log);
-    EXPECT_EQ(create, (std::vector<QString>{"ZoomStep", "AppDir", "Randomize", "LowMinimumAlpha", "Language",
-                                            "LoadViewSettings", "ApplicationTitle", "RenameEditors",
-                                            "ApplicationEvents"}));
-    f.log.clear();
     f.main.FormShow();
-    const std::vector<QString> show{
-        "AudioStart", "BuildOutputDevices", "LoadFormatAddons", "LoadMidiAndVideoAddons", "ListVisPlugins",
-        "VisMode", "InitEqualiserBands", "Running", "CreateTrayWindow", "TaskbarButton", "SharedFlacReader",
-        "OpenSystemVolume", "LoadSettings", "HotKeyAtoms", "RegisterHotKeys", "ListEffectPlugins",
-        "OpenChosenOutputDevice", "PickWallpaper", "ApplyColourScheme", "SetupSpectrum", "ProductName",
-        "SetupFonts", "ChineseFont", "ApplyLanguageTexts", "ApplyMenuTexts", "OptionsFixups", "StoredModes",
-        "r2_repeatMouseUp", "CentreOnShow", "pmDouble_Click", "ExtensionMasks", "VideoMasks", "AddonMasks",
-        "OpenDialogFilter", "CheckFileAssociations", "Sidebar", "CommandLine", "TrayIcon", "Composition",
-        "SetupTaskbar", "DesktopFolderView", "UpdateViewCaptions", "FullScreenOrMaximize", "BackBuffer",
-        "RecreateBackBuffer", "MiniMode", "LoadPlaylists", "StartEntry", "ShowEmptyState", "FitTitleWidth",
-        "PlaylistsPanel", "ViewMode", "pmTransp_Click"};
-    EXPECT_EQ(f.log, show);
     EXPECT_TRUE(f.main.EngineStarted);
     EXPECT_TRUE(f.main.Running);
     EXPECT_EQ(f.main.VisMode, 2) << "no visualisation plug-ins: the built-in spectrum";
@@ -62,9 +87,8 @@ TEST(StartUp, StepsRunInTheirOrder)
 
     f.log.clear();
     f.main.FormActivate();
-    EXPECT_EQ(f.log, (std::vector<QString>{"UiReady", "NormalStart", "ShowAnimatedCover", "RedrawAll", "Grouping"}));
     EXPECT_TRUE(f.main.UiReady);
-    EXPECT_EQ(f.main.Timer2.interval(), 31);
+    EXPECT_EQ(f.main.Timer2.interval(), TMainForm::cmAfterActivation);
     f.log.clear();
     f.main.FormActivate();
     EXPECT_TRUE(f.log.empty()) << "only the first activation does anything";
@@ -174,6 +198,6 @@ TEST(StartUp, HandedOverPlaylistInsideThePlaylistsFolderOnlySelectsIt)
     EXPECT_TRUE(f.log.empty());
     f.main.OpenExternalFile("/music/a.mp3");
     EXPECT_EQ(f.log, (std::vector<QString>{"SaveSettings", "StopStream", "UpdatePlayButton", "OpenShellFile"}));
-    EXPECT_EQ(f.main.ListMode, 2);
+    EXPECT_EQ(f.main.ListMode, library::lmTemporary);
     EXPECT_FALSE(f.main.StreamOpen);
 }

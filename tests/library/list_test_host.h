@@ -12,14 +12,17 @@ namespace listtest {
 struct Host : library::ListHost {
     bool running = true, windowUp = true, random = false, followCursor = false, modNames = false;
     bool grouping = false, sort = false, sortByRating = false, portable = false, back = false;
-    bool mediaLibrary = false;
+    bool byDirectories = false, addNewFiles = false, mediaLibrary = false, trackListVisible = true;
+    int groupTag = 0;
     QStringList messages;
     int settingsChanged = 0, deleteCalls = 0, emptyStateCalls = 0;
+    QStringList glue;  // the window glue calls, in order
     QHash<QString, double> durations;              // path -> tenths
     QHash<QString, QPair<QString, QString>> tags;  // path -> artist, title
 
-    bool Running() override { return running; }
+    bool IsRunning() override { return running; }
     bool WindowUp() override { return windowUp; }
+    void ProcessMessages() override {}
     int ShowMessage(const QString& text, const QString&, int) override { messages << text; return 1; }
     bool RandomOn() override { return random; }
     bool FollowCursor() override { return followCursor; }
@@ -28,13 +31,15 @@ struct Host : library::ListHost {
     bool SortOn() override { return sort; }
     bool SortByRating() override { return sortByRating; }
     bool PortableOn() override { return portable; }
+    bool ByDirectories() override { return byDirectories; }
+    bool AddNewFilesToList() override { return addNewFiles; }
     bool MediaLibraryOn() override { return mediaLibrary; }
+    bool TrackListVisible() override { return trackListVisible; }
     bool GoingBack() override { return back; }
     void ClearPrevTag() override { back = false; }
+    int GroupTag() override { return groupTag; }
+    void SetGroupTag(int tag) override { groupTag = tag; }
     void SetSettingsChanged() override { ++settingsChanged; }
-    void DeleteSelectedPlaylist() override { ++deleteCalls; }
-    void ShowEmptyState() override { ++emptyStateCalls; }
-    double FileDuration(const QString& path) override { return durations.value(path, 0); }
     bool ReadTagInfo(const QString& path, QString* artist, QString* title) override
     {
         if (!tags.contains(path))
@@ -43,6 +48,20 @@ struct Host : library::ListHost {
         *title = tags[path].second;
         return true;
     }
+    double GetEntryDuration(const QString& location) override { return library::EntryDuration(*this, location); }
+    double FileDuration(const QString& path) override { return durations.value(path, 0); }
+    void ShowListControls() override { glue << QStringLiteral("ShowListControls"); }
+    void ArrangeLayout() override { glue << QStringLiteral("ArrangeLayout"); }
+    void ShowMainWindow() override { glue << QStringLiteral("ShowMainWindow"); }
+    void RepaintList() override { glue << QStringLiteral("RepaintList"); }
+    void UpdateNowPlayingInfo() override { glue << QStringLiteral("UpdateNowPlayingInfo"); }
+    void RefreshMediaLibrary() override { glue << QStringLiteral("RefreshMediaLibrary"); }
+    void ShowEmptyState() override { ++emptyStateCalls; }
+    void ScrollIntoView(controls::ListView*, int row) override { glue << QStringLiteral("ScrollIntoView %1").arg(row); }
+    void FixTitleColumnWidth() override { glue << QStringLiteral("FixTitleColumnWidth"); }
+    void SortPlaylists() override { glue << QStringLiteral("SortPlaylists"); }
+    void ForgetCoverCandidates() override { glue << QStringLiteral("ForgetCoverCandidates"); }
+    void DeleteSelectedPlaylist() override { ++deleteCalls; }
 };
 
 // A state with its two list views.

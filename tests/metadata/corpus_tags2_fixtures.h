@@ -3,6 +3,7 @@
 #include "support/test_support.h"
 
 #include <QByteArray>
+#include <QDir>
 #include <QString>
 #include <QStringList>
 
@@ -37,6 +38,32 @@ inline QByteArray Mutagen(const QString& path, const QString& script)
 {
     return Tool(QStringLiteral("/usr/bin/python3"),
                 {QStringLiteral("-c"), QStringLiteral("import sys, base64, mutagen\nP=sys.argv[1]\n") + script, path});
+}
+
+// Replaces the Vorbis comments of an Ogg Vorbis or FLAC file through mutagen, which lays out the
+// pages or blocks as other taggers do. Names are written as given, even those mutagen would refuse.
+inline void SetXiphComments(const testsupport::TempDir& dir, const QString& path, const QList<QByteArray>& comments,
+                            const QString& vendor = QString())
+{
+    QByteArray hex;
+    for (const QByteArray& c : comments)
+        hex += c.toHex() + '\n';
+    const QString list = dir.file(QStringLiteral("comments.hex"));
+    testsupport::WriteAll(list, hex);
+    Tool(QStringLiteral("/usr/bin/python3"),
+         {QStringLiteral("-c"),
+          QStringLiteral("import sys, mutagen._vorbis as v\nv.is_valid_key = lambda k: True\nfrom mutagen import File\n"
+                         "f = File(sys.argv[1])\nf.tags is None and f.add_tags()\nf.tags.clear()\n"
+                         "for h in open(sys.argv[2]).read().split():\n"
+                         "    k, val = bytes.fromhex(h).split(b'=', 1)\n    f.tags.append((k, val.decode()))\n"
+                         "if sys.argv[3]: f.tags.vendor = sys.argv[3]\nf.save()"),
+          path, list, vendor});
+}
+
+// The names in a folder: a save leaves no temporary behind.
+inline QStringList FolderEntries(const testsupport::TempDir& dir)
+{
+    return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
 }
 
 // A small picture with recognisable bytes.

@@ -41,12 +41,10 @@ TEST(CorpusTags2Test, EveryFileIsReadAndWrittenWithoutHarm)
         ogg.Valid();
         TFLACfile flac;
         const bool isFlac = flac.ReadFromFile(path);
-        QByteArray data, mime;
-        quint32 type = 0;
-        QString description;
-        TFLACPictureSize size;
+        QByteArray data;
+        TFlacPicture picture;
         if (isFlac)
-            flac.GetPicture(0, data, type, mime, description, size);
+            flac.GetPicture(0, data, picture);
         TWMAFile wma;
         wma.ReadFromFile(path);
         TTagsData tags;

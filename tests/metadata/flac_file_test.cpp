@@ -2,7 +2,9 @@
 
 #include "corpus_tags2_fixtures.h"
 
-#include <QFileInfo>
+#include <QFile>
+
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -71,68 +73,75 @@ TEST_F(FlacFileTest, ReadsStreamInfoCommentsAndPictures)
     EXPECT_EQ(flac.Extras, "mood=calm") << "unknown comments keep their name as stored";
     EXPECT_FALSE(flac.Vendor.isEmpty());
     ASSERT_EQ(flac.Pictures.size(), 1u);
-    QByteArray data, mime;
-    quint32 type = 0;
-    QString description;
-    TFLACPictureSize size;
-    ASSERT_TRUE(flac.GetPicture(0, data, type, mime, description, size));
+    QByteArray data;
+    TFlacPicture pic;
+    ASSERT_TRUE(flac.GetPicture(0, data, pic));
     EXPECT_EQ(data, ReadAll(picture));
     EXPECT_EQ(data, Metaflac({"--export-picture-to=-", path}));
-    EXPECT_EQ(type, 3u);
-    EXPECT_EQ(mime, "image/png");
-    EXPECT_EQ(description, "cover art");
-    EXPECT_EQ(size.Width, 16u);
-    EXPECT_FALSE(flac.GetPicture(1, data, type, mime, description, size));
+    EXPECT_EQ(pic.PictureType, 3u);
+    EXPECT_EQ(pic.MIME, "image/png");
+    EXPECT_EQ(pic.Description, "cover art");
+    EXPECT_EQ(pic.Width, 16u);
+    EXPECT_EQ(pic.Height, 8u);
+    EXPECT_FALSE(flac.GetPicture(1, data, pic));
 }
 
+qint64 Inode(const QString& path)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? qint64(st.st_ino) : -1;
+}
+
+// Where nothing else in the file has to move, the comment block (with a PADDING block right behind
+// it) is overwritten in place; any save that moves other bytes replaces the file through a
+// temporary, so a crash leaves the old file or the new one.
 TEST_F(FlacFileTest, SaveStrategies)
 {
     enum SizeChange { Same, Grows, Shrinks };
+    enum Write { InPlace, Rewritten };
     const QStringList noPadding{"--remove", "--block-type=PADDING", "--dont-use-padding"};
     const QString pictureFirst = "--import-picture-from=3|image/png||16x8x24|" + picture;
     struct Case {
         const char* what;
         std::vector<QStringList> shape;
-        bool emptyVendorFirst;  // a save beforehand, so the vendor no longer shrinks the block
         std::function<void(TFLACfile&)> change;
         SizeChange size;
+        Write write;
         QByteArray tags;  // metaflac --export-tags-to=- afterwards
     } cases[] = {
-        {"same length in place", {}, true, [](TFLACfile& f) { f.Title = "Tutle"; }, Same,
+        {"same length", {}, [](TFLACfile& f) { f.Title = "Tutle"; }, Same, InPlace,
          "TITLE=Tutle\nARTIST=Artist\nmood=calm\n"},
-        {"growth taken from the padding", {{pictureFirst}}, false,
-         [](TFLACfile& f) { f.Album = QString(300, u'a'); }, Same,
-         "TITLE=Title\nARTIST=Artist\nALBUM=" + QByteArray(300, 'a') + "\nmood=calm\n"},
-        {"growth past the padding rewrites", {{noPadding}, {"--add-padding=10"}, {pictureFirst}}, false,
-         [](TFLACfile& f) { f.Album = QString(300, u'a'); }, Grows,
-         "TITLE=Title\nARTIST=Artist\nALBUM=" + QByteArray(300, 'a') + "\nmood=calm\n"},
-        {"shrink without padding adds a padding block", {noPadding}, false,
-         [](TFLACfile& f) { f.Artist.clear(); }, Same, "TITLE=Title\nmood=calm\n"},
-        {"shrink by 3 bytes without padding rewrites", {noPadding}, true,
-         [](TFLACfile& f) { f.Title = "Ti"; }, Shrinks, "TITLE=Ti\nARTIST=Artist\nmood=calm\n"},
-        {"all comments removed into the padding", {{pictureFirst}}, false,
-         [](TFLACfile& f) { f.Title.clear(), f.Artist.clear(), f.Extras.clear(); }, Same, ""},
-        {"all comments removed without padding", {noPadding}, false,
-         [](TFLACfile& f) { f.Title.clear(), f.Artist.clear(), f.Extras.clear(); }, Same, ""},
-        {"new comment block from the padding", {{"--remove", "--block-type=VORBIS_COMMENT"}}, false,
-         [](TFLACfile& f) { f.Title = "New"; }, Same, "TITLE=New\n"},
-        {"new comment block without padding rewrites",
-         {{"--remove", "--block-type=VORBIS_COMMENT,PADDING", "--dont-use-padding"}}, false,
-         [](TFLACfile& f) { f.Title = "New"; }, Grows, "TITLE=New\n"},
+        {"growth into the padding right behind", {}, [](TFLACfile& f) { f.Album = QString(300, u'a'); }, Same,
+         InPlace, "TITLE=Title\nARTIST=Artist\nmood=calm\nALBUM=" + QByteArray(300, 'a') + "\n"},
+        {"growth with a picture before the padding", {{pictureFirst}},
+         [](TFLACfile& f) { f.Album = QString(300, u'a'); }, Same, Rewritten,
+         "TITLE=Title\nARTIST=Artist\nmood=calm\nALBUM=" + QByteArray(300, 'a') + "\n"},
+        {"growth past the padding", {{noPadding}, {"--add-padding=10"}, {pictureFirst}},
+         [](TFLACfile& f) { f.Album = QString(300, u'a'); }, Grows, Rewritten,
+         "TITLE=Title\nARTIST=Artist\nmood=calm\nALBUM=" + QByteArray(300, 'a') + "\n"},
+        {"shrink of the last block leaves padding in its place", {noPadding},
+         [](TFLACfile& f) { f.Artist.clear(); }, Same, InPlace, "TITLE=Title\nmood=calm\n"},
+        {"shrink by 3 bytes without padding", {noPadding}, [](TFLACfile& f) { f.Title = "Ti"; }, Shrinks,
+         Rewritten, "TITLE=Ti\nARTIST=Artist\nmood=calm\n"},
+        {"shrink with a picture behind leaves padding in its place", {{pictureFirst}},
+         [](TFLACfile& f) { f.Artist.clear(); }, Same, InPlace,
+         "TITLE=Title\nmood=calm\n"},
+        {"new comment block in the last padding", {{"--remove", "--block-type=VORBIS_COMMENT"}},
+         [](TFLACfile& f) { f.Title = "New"; }, Same, InPlace, "TITLE=New\n"},
+        {"new comment block without padding",
+         {{"--remove", "--block-type=VORBIS_COMMENT,PADDING", "--dont-use-padding"}},
+         [](TFLACfile& f) { f.Title = "New"; }, Grows, Rewritten, "TITLE=New\n"},
     };
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const QString path = Shape(QStringLiteral("s%1.flac").arg(++n), c.shape);
-        TFLACfile flac;
-        if (c.emptyVendorFirst) {
-            ASSERT_TRUE(flac.ReadFromFile(path));
-            ASSERT_TRUE(flac.SaveToFile());
-            if (c.shape.size() == 1 && c.shape[0] == noPadding)
-                Metaflac(QStringList(noPadding) << path);
-        }
         const QByteArray before = ReadAll(path);
+        const qint64 inode = Inode(path);
+        const QStringList entries = tags2::FolderEntries(dir);
+        TFLACfile flac;
         ASSERT_TRUE(flac.ReadFromFile(path));
+        const QString vendor = flac.Vendor;
         const bool hadPicture = !flac.Pictures.empty();
         c.change(flac);
         ASSERT_TRUE(flac.SaveToFile());
@@ -142,23 +151,23 @@ TEST_F(FlacFileTest, SaveStrategies)
         case Grows: EXPECT_GT(after.size(), before.size()); break;
         case Shrinks: EXPECT_EQ(after.size(), before.size() - 3); break;
         }
+        EXPECT_EQ(Inode(path) == inode, c.write == InPlace) << "written in place or replaced as expected";
         EXPECT_EQ(testsupport::Run("flac", {"-t", "-s", path}), 0) << "flac -t fails";
         EXPECT_EQ(LastFlags(path), 1);
         EXPECT_EQ(Metaflac({"--export-tags-to=-", path}), c.tags);
-        EXPECT_FALSE(QFileInfo::exists(path + "~"));
+        EXPECT_EQ(tags2::FolderEntries(dir), entries) << "a temporary was left behind";
         if (hadPicture) {
             EXPECT_EQ(Metaflac({"--export-picture-to=-", path}), ReadAll(picture));
-            QByteArray data, mime;
-            quint32 type = 0;
-            QString description;
-            TFLACPictureSize size;
+            QByteArray data;
+            TFlacPicture pic;
             // The object's own picture table follows the moved blocks.
-            ASSERT_TRUE(flac.GetPicture(0, data, type, mime, description, size));
+            ASSERT_TRUE(flac.GetPicture(0, data, pic));
             EXPECT_EQ(data, ReadAll(picture));
         }
         TFLACfile back;
         ASSERT_TRUE(back.ReadFromFile(path));
-        EXPECT_TRUE(back.Vendor.isEmpty()) << "a save empties the vendor string";
+        if (!vendor.isEmpty())
+            EXPECT_EQ(back.Vendor, vendor) << "a save keeps the vendor string";
     }
 }
 
@@ -166,10 +175,8 @@ TEST_F(FlacFileTest, GrowthWithinPaddingShrinksThePaddingByTheDifference)
 {
     const QString path = Shape("g.flac", {{"--remove", "--block-type=PADDING", "--dont-use-padding"},
                                           {"--add-padding=4096"}});
-    TFLACfile flac;
-    ASSERT_TRUE(flac.ReadFromFile(path));
-    ASSERT_TRUE(flac.SaveToFile());  // the vendor goes
     const QByteArray comment = BlockLengths(path, "4"), padding = BlockLengths(path, "1");
+    TFLACfile flac;
     ASSERT_TRUE(flac.ReadFromFile(path));
     flac.Title += QString(100, u'x');
     ASSERT_TRUE(flac.SaveToFile());
@@ -177,17 +184,51 @@ TEST_F(FlacFileTest, GrowthWithinPaddingShrinksThePaddingByTheDifference)
     EXPECT_EQ(BlockLengths(path, "1"), "length: " + QByteArray::number(padding.mid(8).chopped(1).toInt() - 100) + ';');
 }
 
-TEST_F(FlacFileTest, FilesItMustNotWrite)
+TEST_F(FlacFileTest, TwoCommentBlocksReadAndWriteAsOne)
+{
+    // A second VORBIS_COMMENT block behind the first, as some taggers leave them.
+    const QString path = Shape("two.flac", {});
+    const QByteArray file = ReadAll(path);
+    QByteArray second = QByteArray("\x04\0\0\0", 4);
+    const QByteArray body = QByteArray("\x01\0\0\0v\x02\0\0\0", 9) + QByteArray("\x0B\0\0\0TITLE=Later", 15) +
+                            QByteArray("\x07\0\0\0EXTRA=2", 11);
+    second[3] = char(body.size());
+    const qint64 afterStreamInfo = 4 + 4 + 34;
+    ASSERT_TRUE(testsupport::WriteAll(path, file.left(afterStreamInfo) + second + body + file.mid(afterStreamInfo)));
+    ASSERT_EQ(testsupport::Run("flac", {"-t", "-s", path}), 0);
+    TFLACfile flac;
+    ASSERT_TRUE(flac.ReadFromFile(path));
+    flac.Title = QStringLiteral("Saved");
+    ASSERT_TRUE(flac.SaveToFile());
+    EXPECT_EQ(BlockLengths(path, "4").count(';'), 1) << "one comment block is left";
+    EXPECT_EQ(Metaflac({"--show-tag=TITLE", "--show-tag=EXTRA", "--show-tag=mood", path}),
+              "TITLE=Saved\nEXTRA=2\nmood=calm\n");
+    TFLACfile back;
+    ASSERT_TRUE(back.ReadFromFile(path));
+    EXPECT_EQ(back.Title, "Saved") << "what was written reads back";
+    EXPECT_EQ(testsupport::Run("flac", {"-t", "-s", path}), 0);
+}
+
+TEST_F(FlacFileTest, LeadingId3v2TagIsSkippedAndKept)
 {
     const QString tagged = Shape("id3.flac", {});
-    QByteArray id3("ID3\x03\x00\x00\x00\x00\x00\x00", 10);
+    QByteArray id3("ID3\x03\x00\x00\x00\x00\x00\x0A", 10);
+    id3 += QByteArray(10, '\0');
     ASSERT_TRUE(testsupport::WriteAll(tagged, id3 + ReadAll(tagged)));
-    const QByteArray before = ReadAll(tagged);
     TFLACfile flac;
-    EXPECT_FALSE(flac.ReadFromFile(tagged)) << "a FLAC file behind an ID3v2 tag";
-    EXPECT_FALSE(flac.SaveToFile());
-    EXPECT_EQ(ReadAll(tagged), before);
+    ASSERT_TRUE(flac.ReadFromFile(tagged)) << "a FLAC file behind an ID3v2 tag";
+    EXPECT_EQ(flac.Title, "Title");
+    EXPECT_TRUE(flac.Valid());
+    flac.Title = QStringLiteral("Longer title than before");
+    ASSERT_TRUE(flac.SaveToFile());
+    const QByteArray after = ReadAll(tagged);
+    EXPECT_TRUE(after.startsWith(id3));
+    testsupport::WriteAll(dir.file("plain.flac"), after.mid(id3.size()));
+    EXPECT_EQ(Metaflac({"--show-tag=TITLE", dir.file("plain.flac")}), "TITLE=Longer title than before\n");
+    EXPECT_EQ(testsupport::Run("flac", {"-t", "-s", dir.file("plain.flac")}), 0);
+
     EXPECT_FALSE(flac.ReadFromFile(dir.file("missing.flac"))) << "an unopenable file reads false";
+    EXPECT_FALSE(flac.SaveToFile());
     EXPECT_FALSE(flac.ReadFromFile(dir.path())) << "a folder reads false";
 }
 

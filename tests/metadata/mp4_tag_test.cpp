@@ -62,10 +62,20 @@ TEST(Mp4TagTest, ItemsAndCoversAgreeWithMutagen)
         EXPECT_TRUE(items.contains(QString::fromUtf8(expected))) << expected;
 }
 
+// An atom with a 64-bit size: size field 1, the whole length in the 8 bytes behind the identifier.
+QByteArray LargeAtom(const char* id, const QByteArray& content)
+{
+    QByteArray a = QByteArray("\0\0\0\x01", 4) + QByteArray(id, 4) + QByteArray(8, 0);
+    qToBigEndian<quint64>(quint64(content.size() + 16), a.data() + 8);
+    return a + content;
+}
+
 TEST(Mp4TagTest, ResultCodesAndDamagedFiles)
 {
     TempDir dir;
     const QByteArray ftyp = Atom("ftyp", "M4A \0\0\0\0");
+    const QByteArray utf8Type("\0\0\0\x01\0\0\0\0", 8);
+    const QByteArray title = Atom("\xA9nam", Atom("data", utf8Type + "Memo"));
     struct Case {
         const char* what;
         QByteArray bytes;
@@ -83,6 +93,15 @@ TEST(Mp4TagTest, ResultCodesAndDamagedFiles)
         {"data atom claiming more than the file", ftyp + Atom("moov", Atom("udta", Atom("meta", QByteArray(4, 0) +
             Atom("ilst", QByteArray("\0\0\0\x20\xA9nam\x7F\0\0\0data", 16) + QByteArray(8, 0))))), 0, 1},
         {"empty file", QByteArray(), 9, 0},
+        {"64-bit sized media data before the movie (voice memos)",
+         ftyp + LargeAtom("mdat", QByteArray(300, 7)) +
+             Atom("moov", Atom("udta", Atom("meta", QByteArray(4, 0) + Atom("ilst", title)))),
+         0, 1},
+        {"64-bit sized item list and data atom",
+         ftyp + Atom("moov", Atom("udta", Atom("meta", QByteArray(4, 0) +
+                                                   LargeAtom("ilst", Atom("\xA9nam", LargeAtom("data", utf8Type + "Memo")) +
+                                                                         title)))),
+         0, 2},
     };
     for (const Case& c : cases) {
         const QString path = dir.file("x.m4a");
@@ -90,6 +109,8 @@ TEST(Mp4TagTest, ResultCodesAndDamagedFiles)
         TMP4Tag tag;
         EXPECT_EQ(tag.LoadFromFile(path), c.result) << c.what;
         EXPECT_EQ(tag.Count(), c.items) << c.what;
+        if (c.result == 0 && c.items > 0 && c.bytes.contains("Memo"))
+            EXPECT_TRUE(MP4TextItems(tag).contains("Title=Memo")) << c.what;
     }
     TMP4Tag tag;
     EXPECT_EQ(tag.LoadFromFile(dir.file("missing.m4a")), 4);

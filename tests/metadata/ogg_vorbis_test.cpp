@@ -17,6 +17,7 @@ struct Page {
     qint64 pos = 0, end = 0;
     QByteArray lacing;
     bool crcOk = false;
+    quint32 sequence = 0;
 };
 
 std::vector<Page> Pages(const QByteArray& file, qint64 from = 0)
@@ -35,6 +36,7 @@ std::vector<Page> Pages(const QByteArray& file, qint64 from = 0)
         const quint32 stored = qFromLittleEndian<quint32>(copy.constData() + 22);
         std::memset(copy.data() + 22, 0, 4);
         page.crcOk = OggCrc(copy.constData(), copy.size()) == stored;
+        page.sequence = qFromLittleEndian<quint32>(copy.constData() + 18);
         pages.push_back(page);
         p = page.end;
     }
@@ -79,19 +81,18 @@ TEST_F(OggVorbisTest, ReadsStreamFactsAndKnownComments)
     EXPECT_FALSE(ogg.Vendor.isEmpty());
 }
 
-TEST_F(OggVorbisTest, SaveRebuildsTheSecondPageOnly)
+TEST_F(OggVorbisTest, SaveRebuildsTheHeaderPagesOnly)
 {
-    const QString path = Make({"PERFORMER=Old", "ARTIST=Real", "COMMENT=c", "DESCRIPTION=d", "zeta=1", "Alpha=2",
-                               "TRACKNUMBER=3/12", "loose"});
+    const QString path = Make({"PERFORMER=Old", "ARTIST=Real", "zeta=1", "TRACKNUMBER=3/12"});
     const QByteArray before = ReadAll(path);
     TOggVorbis ogg;
     ASSERT_TRUE(ogg.ReadFromFile(path));
     ogg.Title = QStringLiteral("Ünïcode title");
     ASSERT_TRUE(ogg.SaveToFile(path));
 
-    EXPECT_EQ(Comments(path), QStringLiteral("TITLE=Ünïcode title\nARTIST=Real\nTRACKNUMBER=3\nCOMMENT=c\n"
-                                             "ZETA=1\nALPHA=2\n"))
-        << "PERFORMER and DESCRIPTION dropped, unknown names upper-cased in their order";
+    EXPECT_EQ(Comments(path), QStringLiteral("PERFORMER=Old\nARTIST=Real\nzeta=1\nTRACKNUMBER=3/12\n"
+                                             "TITLE=Ünïcode title\n"))
+        << "only the edited field is written, behind the comments as stored";
     const QByteArray after = ReadAll(path);
     const std::vector<Page> oldPages = Pages(before), newPages = Pages(after);
     ASSERT_GE(newPages.size(), 3u);
@@ -122,27 +123,66 @@ TEST_F(OggVorbisTest, PacketOf510BytesGetsLacing255_255_0)
     EXPECT_EQ(back.Title, ogg.Title);
 }
 
-TEST_F(OggVorbisTest, RefusesPacketsItCannotRebuildAndLeavesTheFileAlone)
+QByteArray AudioMd5(const QString& path)
 {
-    // A comment packet spanning pages (vorbiscomment spreads a large one), and a packet that would
-    // need more than 255 lacing values on the second page.
-    const QString spanning = Make({"TITLE=t", "LYRICS=" + QString(100000, u'l')});
-    const QString plain = Make({"TITLE=t"});
+    return tags2::Tool("ffmpeg", {"-v", "error", "-i", path, "-map", "0:a", "-f", "md5", "-"});
+}
+
+// Comment packets that run over several pages, or come to: the header pages are laid out anew and
+// the later pages renumbered, the audio untouched.
+TEST_F(OggVorbisTest, CommentPacketsOverSeveralPagesAreSaved)
+{
+    const QByteArray jpeg = tags2::SamplePicture(200000, 'c');
+    testsupport::WriteAll(dir.file("pic"), jpeg);
+    const QString withPicture = Make({"TITLE=t"});
+    tags2::Mutagen(withPicture, QStringLiteral(
+        "from mutagen.oggvorbis import OggVorbis\nfrom mutagen.flac import Picture\nf=OggVorbis(P)\np=Picture()\n"
+        "p.type=3\np.mime='image/jpeg'\np.data=open('%1','rb').read()\n"
+        "f['metadata_block_picture']=[base64.b64encode(p.write()).decode()]\nf.save()").arg(dir.file("pic")));
     struct Case {
         const char* what;
         QString path;
         QString lyrics;
-    } cases[] = {{"packet over several pages", spanning, QStringLiteral("short")},
-                 {"new packet beyond 255 lacing values", plain, QString(70000, u'z')}};
+        bool picture;
+    } cases[] = {
+        {"200 KB picture", withPicture, QString(), true},
+        {"long packet shrinks to one page", Make({"TITLE=t", "LYRICS=" + QString(100000, u'l')}), QStringLiteral("short"),
+         false},
+        {"short packet grows over several pages", Make({"TITLE=t"}), QString(70000, u'z'), false},
+    };
     for (const Case& c : cases) {
-        const QByteArray before = ReadAll(c.path);
+        SCOPED_TRACE(c.what);
+        const QByteArray md5 = AudioMd5(c.path);
+        const QStringList entries = tags2::FolderEntries(dir);
         TOggVorbis ogg;
-        ASSERT_TRUE(ogg.ReadFromFile(c.path)) << c.what;
-        EXPECT_EQ(ogg.Title, "t") << c.what;
+        ASSERT_TRUE(ogg.ReadFromFile(c.path));
+        EXPECT_EQ(ogg.Title, "t");
+        ogg.Title = QStringLiteral("Saved title");
         ogg.Lyrics = c.lyrics;
-        EXPECT_FALSE(ogg.SaveToFile(c.path)) << c.what;
-        EXPECT_EQ(testsupport::Run("cmp", {"-s", c.path, c.path + "~"}), 2) << "no temporary left: " << c.what;
-        EXPECT_TRUE(ReadAll(c.path) == before) << "file changed: " << c.what;
+        ASSERT_TRUE(ogg.SaveToFile(c.path));
+        QByteArray report;
+        EXPECT_EQ(testsupport::Run("oggz-validate", {c.path}, &report), 0) << report.toStdString();
+        EXPECT_EQ(AudioMd5(c.path), md5) << "the decoded audio changed";
+        EXPECT_EQ(tags2::FolderEntries(dir), entries) << "a temporary was left behind";
+        const std::vector<Page> pages = Pages(ReadAll(c.path));
+        for (size_t i = 0; i < pages.size(); ++i) {
+            EXPECT_TRUE(pages[i].crcOk) << "page at " << pages[i].pos;
+            EXPECT_EQ(pages[i].sequence, i) << "pages numbered without a gap";
+        }
+        EXPECT_EQ(tags2::Mutagen(c.path, "from mutagen.oggvorbis import OggVorbis\nf=OggVorbis(P)\n"
+                                         "print(f['title'][0], len(f.get('lyrics', [''])[0]))"),
+                  QStringLiteral("Saved title %1\n").arg(c.lyrics.size()).toUtf8());
+        if (c.picture) {
+            EXPECT_EQ(tags2::Mutagen(c.path, "from mutagen.oggvorbis import OggVorbis\nfrom mutagen.flac import Picture\n"
+                                             "f=OggVorbis(P)\nsys.stdout.buffer.write(Picture(base64.b64decode("
+                                             "f['metadata_block_picture'][0])).data)"),
+                      jpeg)
+                << "the picture changed";
+        }
+        TOggVorbis back;
+        ASSERT_TRUE(back.ReadFromFile(c.path));
+        EXPECT_EQ(back.Lyrics, c.lyrics);
+        EXPECT_TRUE(back.Valid());
     }
 }
 

@@ -56,7 +56,8 @@ TEST(OpusTagTest, CommentsAndPictureAgreeWithMutagen)
     ASSERT_TRUE(tag.GetPicture(index, data, info));
     EXPECT_EQ(data, jpeg);
     EXPECT_EQ(info.PictureType, 3u);
-    EXPECT_EQ(info.PictureWidth, 640u);
+    EXPECT_EQ(info.Width, 640u);
+    EXPECT_EQ(info.MIME, "image/jpeg");
     EXPECT_EQ(info.DataLength, quint32(jpeg.size()));
     EXPECT_FALSE(tag.GetPicture(tag.FindFrame("TITLE"), data, info)) << "only picture frames decode";
 }

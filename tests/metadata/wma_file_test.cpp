@@ -89,9 +89,7 @@ TEST_F(WmaFileTest, TitleChangeKeepsPicturesAndLyricsByteForByte)
     EXPECT_EQ(Value(path, "'WM/Lyrics'"), lyrics);
     EXPECT_EQ(Value(path, "'WM/Comment'"), "['c']");
     EXPECT_EQ(QString::fromUtf8(Value(path, "'Title'")), QStringLiteral("['Ünïcode title']"));
-    EXPECT_EQ(QString::fromUtf8(tags2::Tool("ffprobe", {"-v", "error", "-show_entries", "format_tags=title", "-of",
-                                                        "default=nw=1:nk=1", path})),
-              QStringLiteral("Ünïcode title\n"));
+    EXPECT_EQ(Value(path, "'title'"), "['Song']") << "ffmpeg's own lower-case title is another attribute";
     EXPECT_EQ(testsupport::Run("ffmpeg", {"-v", "error", "-xerror", "-i", path, "-map", "0:a", "-f", "null", "-"}), 0);
     TWMAFile wma;
     ASSERT_TRUE(wma.ReadFromFile(path));
@@ -99,7 +97,7 @@ TEST_F(WmaFileTest, TitleChangeKeepsPicturesAndLyricsByteForByte)
     EXPECT_FALSE(QFileInfo::exists(path + "~"));
 }
 
-TEST_F(WmaFileTest, EditsReachEveryDuplicateAndEmptyValuesDelete)
+TEST_F(WmaFileTest, AnEditReplacesEveryValueOfItsNameAndAnEmptyValueDeletes)
 {
     const QString path =
         Make("d.wma", "f['WM/AlbumTitle'] = ['one', 'two']\nf['WM/TrackNumber'] = [ASFDWordAttribute(7)]\n"
@@ -118,13 +116,45 @@ TEST_F(WmaFileTest, EditsReachEveryDuplicateAndEmptyValuesDelete)
     tags.Lyrics.clear();
     tags.TrackNumber = QStringLiteral("8");
     ASSERT_TRUE(WriteWMATags(path, tags));
-    EXPECT_EQ(Value(path, "'WM/AlbumTitle'"), "['Album', 'Album']");
+    EXPECT_EQ(Value(path, "'WM/AlbumTitle'"), "['Album']");
     EXPECT_EQ(Value(path, "'WM/Lyrics'"), "none");
     EXPECT_EQ(Value(path, "'WM/TrackNumber'"), "['8']");
     TTagsData back;
     ASSERT_TRUE(ReadWMATags(path, back));
     EXPECT_EQ(back.Title, "Song");
     EXPECT_EQ(back.Author, "Band");
+}
+
+TEST_F(WmaFileTest, AttributesTheUserDidNotEditStayAsStored)
+{
+    // Several composers, and names that match the written ones only without case: taggers write
+    // "TITLE" beside "Title" into the extended content.
+    const QString path = Make("m.wma", "f['WM/Composer'] = ['Bach', 'Busoni']\nf['TITLE'] = 'Upper'\n"
+                                       "f['AUTHOR'] = 'Upper band'\nf['WM/Genre'] = ['Jazz', 'Blues']");
+    const QStringList keys{"'WM/Composer'", "'TITLE'", "'AUTHOR'", "'WM/Genre'"};
+    QByteArrayList before;
+    for (const QString& k : keys)
+        before << Value(path, k);
+    TTagsData tags;
+    ASSERT_TRUE(ReadWMATags(path, tags));
+    EXPECT_EQ(tags.Title, "Song") << "the exactly named attribute reads before a case variant";
+    EXPECT_EQ(tags.Author, "Band");
+    tags.Title = QStringLiteral("New title");
+    tags.Author = QStringLiteral("New band");
+    ASSERT_TRUE(WriteWMATags(path, tags));
+    for (int i = 0; i < keys.size(); ++i)
+        EXPECT_EQ(Value(path, keys[i]), before[i]) << keys[i].toStdString() << " changed by an edit of another field";
+    EXPECT_EQ(Value(path, "'Title'"), "['New title']");
+    EXPECT_EQ(Value(path, "'Author'"), "['New band']");
+    TTagsData back;
+    ASSERT_TRUE(ReadWMATags(path, back));
+    EXPECT_EQ(back.Title, "New title") << "what was written reads back";
+    EXPECT_EQ(back.Author, "New band");
+
+    // A write that changes nothing leaves the file as it is.
+    const QByteArray bytes = ReadAll(path);
+    ASSERT_TRUE(WriteWMATags(path, back));
+    EXPECT_TRUE(ReadAll(path) == bytes);
 }
 
 TEST_F(WmaFileTest, AttributesAreAddedToAFileWithoutThem)

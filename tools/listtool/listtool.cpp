@@ -8,6 +8,8 @@
 #include "library/play_order.h"
 #include "library/playlist_file.h"
 #include "platform/runtime.h"
+#include "library/track_rows.h"
+#include "../headless_list_host.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -21,16 +23,8 @@ extern "C" {
 
 namespace {
 
-struct ToolHost : library::ListHost {
-    bool random = false, portable = false;
-    bool WindowUp() override { return true; }  // so the cleaned list is written back
-    bool RandomOn() override { return random; }
-    bool PortableOn() override { return portable; }
-    int ShowMessage(const QString& text, const QString& caption, int) override
-    {
-        std::fprintf(stderr, "%s: %s\n", qPrintable(caption), qPrintable(text));
-        return 1;
-    }
+// Lengths of files through the audio library, so CUE sheets over them import.
+struct ToolHost : HeadlessListHost {
     double FileDuration(const QString& path) override
     {
         AVFormatContext* ctx = nullptr;
@@ -85,7 +79,7 @@ int main(int argc, char** argv)
         }
         library::ImportCueSheet(s, h, QFileInfo(args[1]).absoluteFilePath());
         for (int i = 0; i < mlist.Count(); ++i)
-            out << mlist.Item(i)->SubItems.value(0) << '\n';
+            out << library::SubItem(mlist.Item(i), library::tsLocation) << '\n';
         return 0;
     }
     if (cmd != QLatin1String("load") && cmd != QLatin1String("order"))
@@ -96,8 +90,8 @@ int main(int argc, char** argv)
             return 1;
         for (int i = 0; i < mlist.Count(); ++i) {
             const controls::ListItem* r = mlist.Item(i);
-            out << r->Caption << '\t' << r->SubItems.value(0) << '\t' << r->SubItems.value(1) << '\t'
-                << r->SubItems.value(2) << '\n';
+            out << r->Caption << '\t' << library::SubItem(r, library::tsLocation) << '\t' << library::SubItem(r, library::tsLength)
+                << '\t' << library::SubItem(r, library::tsLengthText) << '\n';
         }
         return s.PlaylistChanged ? 1 : 0;  // still changed: the write failed
     }

@@ -12,38 +12,6 @@
 #include "settings/form/options_form.h"
 #include "shell/test_trace.h"
 
-namespace {
-
-int typeAt(const std::vector<int>& types, int i)
-{
-    return i >= 0 && i < int(types.size()) ? types[size_t(i)] : engine::otPulse;
-}
-
-// The play order reads the window's modes through this.
-class FormPlayHost : public library::ListHost {
-public:
-    explicit FormPlayHost(TMainForm* f) : f_(f) {}
-    bool Running() override { return f_->Running; }
-    bool WindowUp() override { return f_->UiReady; }
-    bool RandomOn() override { return f_->pmRandom.checked(); }
-    bool FollowCursor() override { return f_->Form1 && f_->Form1->cbPlayFollowCursor.checked(); }
-    bool GoingBack() override { return f_->pmPrev.Tag == 1; }
-    void ClearPrevTag() override { f_->pmPrev.Tag = 0; }
-    void SetSettingsChanged() override { f_->SettingsChanged = true; }
-
-private:
-    TMainForm* f_;
-};
-
-}  // namespace
-
-library::ListHost& TMainForm::PlayHost()
-{
-    if (!PlayHostImpl)
-        PlayHostImpl = std::make_unique<FormPlayHost>(this);
-    return *PlayHostImpl;
-}
-
 void TMainForm::PlayIndex()
 {
     if (!Running)
@@ -59,7 +27,7 @@ void TMainForm::PlayIndex()
     const int former = CurrentIndex;
     CurrentIndex = NextIndex;
     CurrentTitle = library::StripRatingMarker(row->Caption);
-    CurrentPath = library::ExpandPortablePath(*this, library::SubItem(row, 0));
+    CurrentPath = library::ExpandPortablePath(*this, library::SubItem(row, library::tsLocation));
     PlayingItem = row;
     PlayingRow = CurrentIndex;
     PlayingListIndex = ListIndex;
@@ -90,8 +58,8 @@ void TMainForm::PlayIndex()
     }
     pmSelLrc.setVisible(pmLrc.checked() && !VideoMode);
     // a new entry always plays: a pause mark left from the former one goes
-    const bool wasPaused = pmPlay.Tag != 0;
-    pmPlay.Tag = 0;
+    const bool wasPaused = IsPaused();
+    SetPaused(false);
     if (!PlayStarted)
         PlayStarted = true;
     if (stoppedShown || wasPaused)
@@ -134,14 +102,14 @@ void TMainForm::PlayIndex()
     SecondTick = 0;
     StreamOpen = true;
     lbTitle.setCaption(CurrentTitle);
-    if (pmRadio.Tag == 1)
-        pmRadio.Tag = 0;
+    if (RadioPaused())
+        ClearRadioPause();
     shell::TestTrace(QStringLiteral("Play ") + CurrentPath);
 }
 
 void TMainForm::PlaySelected()
 {
-    const bool wasIdle = !StreamOpen || pmPlay.Tag == 1;
+    const bool wasIdle = !StreamOpen || IsPaused();
     if (StreamOpen) {
         if (NextIndex == CurrentIndex) {
             SeekTo(0);
@@ -161,13 +129,13 @@ void TMainForm::PlaySelected()
     }
     if (OrderPos >= 0 && OrderPos < int(PlayOrder.size()) && PlayOrder[size_t(OrderPos)] != NextIndex) {
         UserPicked = true;
-        library::ChooseNextIndex(*this, PlayHost());
+        library::ChooseNextIndex(*this, *this);
         UserPicked = false;
     }
     PlayIndex();
     if (StreamOpen) {
         if (wasIdle) {
-            pmPlay.Tag = 0;
+            SetPaused(false);
             UpdatePlayButton();
         }
         lbProgress.Hint = Gauge1.visible() ? lbNext.Hint : QString();
@@ -183,16 +151,16 @@ void TMainForm::StopStream()
     if (UiReady && LyricOffset != LoadedLyricOffset)
         SaveLyrics();
     if (RenamePending && MList.Count() > 0 && PlayingItem && !platform::IsCueReference(CurrentPath)) {
-        const QString former = library::ExpandPortablePath(*this, library::SubItem(PlayingItem, 0));
+        const QString former = library::ExpandPortablePath(*this, library::SubItem(PlayingItem, library::tsLocation));
         // the row follows the file only once it really moved, and nothing is ever replaced
         if (former != CurrentPath && platform::MoveNoReplace(former, CurrentPath))
-            library::SetSubItem(PlayingItem, 0, CurrentPath);
+            library::SetSubItem(PlayingItem, library::tsLocation, CurrentPath);
         RenamePending = false;
     }
     AudioStreamOpen = false;
     VideoMode = false;
     lbMove.ShowHint = false;
-    Gauge1.Tag = 0;
+    SetTrackLength(0);
     Gauge1.setVisible(false);
     Gauge1_.setVisible(false);
     Gauge2_.setVisible(false);
@@ -202,7 +170,7 @@ void TMainForm::StopStream()
     NowTitle.clear();
     NowAlbum.clear();
     ClearLyricState();
-    pmSelLrc.Tag = 0;
+    ResetLyricCandidate();
 }
 
 void TMainForm::AdvanceAfterTrack()
@@ -222,7 +190,7 @@ void TMainForm::AdvanceAfterTrack()
                 }
         if (pmRandom.checked()) {
             OrderPos = -1;
-            library::ResetPlayOrder(*this, PlayHost());
+            library::ResetPlayOrder(*this, *this);
         }
         CurrentPath.clear();
         PlayingListIndex = ListIndex;
@@ -230,11 +198,11 @@ void TMainForm::AdvanceAfterTrack()
             PlayIndex();
         return;
     }
-    const bool atEnd = NextIndex == CurrentIndex && pmPrev.Tag == 0
+    const bool atEnd = NextIndex == CurrentIndex && !GoingBack()
                        && (OrderPos >= count - 1 || (OrderPos == -1 && CurrentIndex == count - 1));
     const bool trackPlay = pmTrackPlay.checked();
     auto chooseAndSelect = [this] {
-        library::ChooseNextIndex(*this, PlayHost());
+        library::ChooseNextIndex(*this, *this);
         MList.SetItemIndex(NextIndex);
         CurrentIndex = NextIndex;
     };
@@ -247,7 +215,7 @@ void TMainForm::AdvanceAfterTrack()
     }
     QueueFinished = false;
     if (!pmRepeat.checked() && (trackPlay || atEnd)) {
-        if (ListMode == 2) {
+        if (ListMode == library::lmTemporary) {
             QMetaObject::invokeMethod(this, [this] { close(); }, Qt::QueuedConnection);
             return;
         }
@@ -258,8 +226,8 @@ void TMainForm::AdvanceAfterTrack()
     }
     if (!(trackPlay && pmRepeat.checked())) {
         int lists = ListView1.Count();
-        if (lists == 2 && (library::SubItem(ListView1.Item(0), 0).isEmpty()
-                           || library::SubItem(ListView1.Item(1), 0).isEmpty()))
+        if (lists == 2 && (library::SubItem(ListView1.Item(0), library::psFile).isEmpty()
+                           || library::SubItem(ListView1.Item(1), library::psFile).isEmpty()))
             lists = 1;
         if (lists > 1 && atEnd && (pmSwitch.checked() || pmRadio.checked())) {
             OrderPos = -1;
@@ -268,8 +236,8 @@ void TMainForm::AdvanceAfterTrack()
             return;
         }
         const bool follow = Form1 && Form1->cbPlayFollowCursor.checked();
-        if (!(follow && pmPrev.Tag != 1 && NextIndex != CurrentIndex && OrderPos == -1))
-            library::ChooseNextIndex(*this, PlayHost());
+        if (!(follow && !GoingBack() && NextIndex != CurrentIndex && OrderPos == -1))
+            library::ChooseNextIndex(*this, *this);
     } else {
         NextIndex = CurrentIndex;
     }
@@ -282,97 +250,11 @@ void TMainForm::UpdatePlayButton()
     Step("UpdatePlayButton");
     if (!PlayStarted)
         return;
-    const QString text = StreamOpen && pmPlay.Tag == 0 ? (pmPlay_.Hint.isEmpty() ? QStringLiteral("Pause") : pmPlay_.Hint)
+    const QString text = StreamOpen && !IsPaused() ? (pmPlay_.Hint.isEmpty() ? QStringLiteral("Pause") : pmPlay_.Hint)
                                                        : (pmPlay_.Caption.isEmpty() ? QStringLiteral("Play") : pmPlay_.Caption);
     l_play.Hint = text;
     pmPlay.setCaption(text);
     pmPlay___.setCaption(text);
-}
-
-void TMainForm::pmPlayClick(MenuItem* sender)
-{
-    Step("pmPlayClick");
-    if (ListBusy || InPlaceEditing)
-        return;
-    if (!StreamOpen && MList.Count() == 0) {
-        pmAddClick(nullptr);
-        return;
-    }
-    if (Connecting || (!StreamOpen && NextIndex == -1))
-        return;
-    if (StreamOpen) {
-        const int type = typeAt(OutputTypes, Form1 ? Form1->cmbDevice.Tag : -1);
-        const bool effects = Form1 && (Form1->cbVST.checked() || Form1->cbWadsp.checked());
-        const std::uint32_t channel = effects || (DShowChannel && MixerAvailable) ? MixerStream : SourceStream;
-        if (pmPlay.Tag == 1) {
-            if (type == engine::otJack)
-                audio::JackChannelReset(0, 0, audio::JACK_RESET_PAUSE);
-            else if (type == engine::otAlsa)
-                audio::AlsaStart();
-            else
-                audio::ChannelPlay(channel, 0);
-            pmPlay.Tag = 0;
-            if (pmRadio.Tag == 1)
-                pmRadio.Tag = 0;
-            shell::TestTrace(QStringLiteral("Resume"));
-        } else {
-            if (type == engine::otJack)
-                audio::JackChannelPause(0, 0);
-            else if (type == engine::otAlsa)
-                audio::AlsaStop(0);
-            else
-                audio::ChannelPause(channel);
-            pmPlay.Tag = 1;
-            lbMove.ShowHint = false;
-            shell::TestTrace(QStringLiteral("Pause"));
-        }
-        UpdatePlayButton();
-    } else if (sender != &pmPause_) {
-        PlaySelected();
-    } else {
-        return;
-    }
-    // the auto stop and shut boxes that a play command clears come with the auto execute page
-}
-
-void TMainForm::pmStopClick(MenuItem* sender)
-{
-    if (!MList.visible() || ListBusy || Connecting)
-        return;
-    if (StreamOpen) {
-        StreamOpen = false;
-        StopStream();
-        if (!PlayingItem && MList.Count() > 0 && pmRandom.checked()) {
-            OrderPos = -1;
-            library::ResetPlayOrder(*this, PlayHost());
-        }
-        ShowStoppedState();
-    } else if (!sender && NextIndex != -1) {
-        PlaySelected();
-    } else {
-        return;
-    }
-    // the auto stop and shut boxes that a play command clears come with the auto execute page
-}
-
-void TMainForm::pmNextClick(MenuItem* sender)
-{
-    if (ListBusy || GroupingBusy || InPlaceEditing)
-        return;
-    if (!StreamOpen) {
-        pmPlayClick(sender);
-        return;
-    }
-    StreamOpen = false;
-    StopStream();
-    pmPlay.Tag = 0;
-    const bool track = pmTrackPlay.checked(), repeat = pmRepeat.checked();
-    pmTrackPlay.setChecked(false);
-    pmRepeat.setChecked(true);
-    AdvanceAfterTrack();
-    pmTrackPlay.setChecked(track);
-    pmRepeat.setChecked(repeat);
-    UpdatePlayButton();
 }
 
 void TMainForm::pmNextLs_Click(MenuItem*)
@@ -380,8 +262,8 @@ void TMainForm::pmNextLs_Click(MenuItem*)
     if (ListBusy || InPlaceEditing)
         return;
     int lists = ListView1.Count();
-    if (lists == 2 && (library::SubItem(ListView1.Item(0), 0).isEmpty()
-                       || library::SubItem(ListView1.Item(1), 0).isEmpty()))
+    if (lists == 2 && (library::SubItem(ListView1.Item(0), library::psFile).isEmpty()
+                       || library::SubItem(ListView1.Item(1), library::psFile).isEmpty()))
         lists = 1;
     if (lists <= 1)
         return;
@@ -403,8 +285,8 @@ void TMainForm::pmNextLs_Click(MenuItem*)
         pmTrackPlay.setChecked(track);
         pmRepeat.setChecked(repeat);
         pmSwitch.setChecked(sw);
-        if (pmPlay.Tag != 0) {
-            pmPlay.Tag = 0;
+        if (IsPaused()) {
+            SetPaused(false);
             UpdatePlayButton();
         }
     } else {
@@ -424,9 +306,9 @@ void TMainForm::pmRandomClick(MenuItem*)
     else
         ListOrderPos = -1;
     if (MList.Count() > 0 && (!StreamOpen || PlayingItem)) {
-        library::ClearQueue(*this, PlayHost());
+        library::ClearQueue(*this, *this);
         if (pmRandom.checked())
-            library::ResetPlayOrder(*this, PlayHost());
+            library::ResetPlayOrder(*this, *this);
         else
             OrderPos = -1;
     }
@@ -454,11 +336,9 @@ void TMainForm::pmQueue_Click(MenuItem*)
 {
     if (ListBusy)
         return;
-    if (library::ToggleQueue(*this, PlayHost(), MList.ItemIndex()))
+    if (library::ToggleQueue(*this, *this, MList.ItemIndex()))
         SettingsChanged = true;
 }
-
-void TMainForm::pmMute_Click(MenuItem*) { ChangeVolume(0); }
 
 void TMainForm::pmPlayEnter_Click(MenuItem*)
 {
@@ -469,4 +349,14 @@ void TMainForm::pmPlayEnter_Click(MenuItem*)
         return;
     NextIndex = sel;
     PlaySelected();
+}
+
+void TMainForm::BindPlayModeCommands()
+{
+    pmNextLs_.OnClick = [this](MenuItem* s) { pmNextLs_Click(s); };
+    pmRandom.OnClick = pmRandom_.OnClick = [this](MenuItem* s) { pmRandomClick(s); };
+    pmRepeat.OnClick = [this](MenuItem* s) { pmRepeatClick(s); };
+    pmTrackPlay.OnClick = pmTrackPlay_.OnClick = [this](MenuItem* s) { pmTrackPlayClick(s); };
+    pmQueue_.OnClick = [this](MenuItem* s) { pmQueue_Click(s); };
+    pmPlayEnter_.OnClick = [this](MenuItem* s) { pmPlayEnter_Click(s); };
 }

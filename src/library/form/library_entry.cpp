@@ -13,7 +13,7 @@
 void TMainForm::LoadPlaylists()
 {
     Step("LoadPlaylists");
-    library::LoadPlaylists(*this, PlayHost());
+    library::LoadPlaylists(*this, *this);
 }
 
 void TMainForm::ListView1SelectItem()
@@ -26,7 +26,7 @@ void TMainForm::ListView1SelectItem()
     ListIndex = row->Index();
     CueSheetCounter = 1;
     PlayingItem = nullptr;
-    const QString file = library::SubItem(row, 0);
+    const QString file = library::SubItem(row, library::psFile);
     if (file.isEmpty()) {
         // a new list without a file: the track list empties
         if (StreamOpen && PlayingListIndex == -1) {
@@ -34,11 +34,11 @@ void TMainForm::ListView1SelectItem()
             StopStream();
             ShowStoppedState();
         }
-        library::ClearTrackList(*this, PlayHost());
+        library::ClearTrackList(*this, *this);
         return;
     }
-    if (UiReady && ListMode == 2)
-        ListMode = 0;
+    if (UiReady && ListMode == library::lmTemporary)
+        ListMode = library::lmNormal;
     if (!QFileInfo(file).isFile()) {
         // its file vanished outside the player: the row goes
         ListView1.Delete(ListIndex);
@@ -51,18 +51,18 @@ void TMainForm::ListView1SelectItem()
     }
     if (!(UiReady && file == PlaylistFile)) {
         if (UiReady)
-            library::ClearTrackList(*this, PlayHost());
+            library::ClearTrackList(*this, *this);
         PlaylistFile = file;
         ListView1.setEnabled(false);
-        library::LoadPlaylist(*this, PlayHost());
+        library::LoadPlaylist(*this, *this);
         ListView1.setEnabled(true);
         if (UiReady)
             SettingsChanged = true;
     }
-    if (MList.Count() > 0 && ListMode != 2 && PlayStarted && PlayingListIndex == -1) {
+    if (MList.Count() > 0 && ListMode != library::lmTemporary && PlayStarted && PlayingListIndex == -1) {
         PlayIndex();
-        if (pmPlay.Tag == 1) {
-            pmPlay.Tag = 0;
+        if (IsPaused()) {
+            SetPaused(false);
             UpdatePlayButton();
         }
     }
@@ -74,7 +74,7 @@ void TMainForm::AdoptCommandLinePlaylist(const QString& path)
     QString copy = QFileInfo(path).absoluteFilePath();
     if (QFileInfo(copy).absolutePath() + u'/' != dir) {
         QDir().mkpath(dir);
-        const QString name = library::UniquePlaylistName(*this, PlayHost(), library::CaptionFromPath(path), false);
+        const QString name = library::UniquePlaylistName(*this, *this, library::CaptionFromPath(path), false);
         copy = dir + name;
         QFile::remove(copy);
         if (!QFile::copy(path, copy))
@@ -92,33 +92,27 @@ void TMainForm::OpenShellFile(const QString& path)
     Step("OpenShellFile");
     const QString abs = platform::IsAddress(path) ? path : QFileInfo(path).absoluteFilePath();
     if (library::GetFileKind(abs, Kinds) == library::fkPlaylist) {
-        library::ClearTrackList(*this, PlayHost());
+        library::ClearTrackList(*this, *this);
         PlaylistFile = abs;
-        if (!library::LoadPlaylist(*this, PlayHost()) || MList.Count() == 0)
+        if (!library::LoadPlaylist(*this, *this) || MList.Count() == 0)
             return;
     } else {
-        library::ClearTrackList(*this, PlayHost());
-        ListItem* row = MList.Add();
-        row->Caption = library::CaptionFromPath(abs);
-        row->SubItems = QStringList{abs, {}, {}, {}, {}, {}, {}};
+        library::ClearTrackList(*this, *this);
+        library::NewTrackRow(MList, abs, library::CaptionFromPath(abs));
     }
     NextIndex = 0;
     MList.SetItemIndex(0);
     if (pmRandom.checked())
-        library::ResetPlayOrder(*this, PlayHost());  // the new list's own random order, from its first entry
+        library::ResetPlayOrder(*this, *this);  // the new list's own random order, from its first entry
     PlaySelected();
 }
-void TMainForm::pmSwitchClick(MenuItem*) { Step("pmSwitchClick"); }
-void TMainForm::ShowEmptyState() { Step("ShowEmptyState"); }
-void TMainForm::TogglePlaylistsPanel() { Step("TogglePlaylistsPanel"); }
-void TMainForm::pmGroupClick(MenuItem*) { Step("pmGroupClick"); }
-void TMainForm::StopFolderWatch() { Step("StopFolderWatch"); }
+
 bool TMainForm::SavePlaylist()
 {
     Step("SavePlaylist");
     if (PlaylistFile.isEmpty())
         return true;
-    return library::SavePlaylist(*this, PlayHost());
+    return library::SavePlaylist(*this, *this);
 }
 
-int TMainForm::GetFileKind(const QString& path) { return library::GetFileKind(path, Kinds); }
+library::TFileKind TMainForm::GetFileKind(const QString& path) { return library::GetFileKind(path, Kinds); }

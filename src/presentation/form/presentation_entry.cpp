@@ -11,17 +11,10 @@
 #include <QGuiApplication>
 #include <QLineEdit>
 
-void TMainForm::ListVisPlugins() { Step("ListVisPlugins"); }
-void TMainForm::PickWallpaper() { Step("PickWallpaper"); }
-void TMainForm::ApplyColourScheme() { Step("ApplyColourScheme"); }
-void TMainForm::SetupSpectrum() { Step("SetupSpectrum"); }
-void TMainForm::UpdateViewCaptions() { Step("UpdateViewCaptions"); }
-void TMainForm::pmFullScrClick(MenuItem*) { Step("pmFullScrClick"); }
-
 void TMainForm::pmDouble_Click(MenuItem*)
 {
     Step("pmDouble_Click");
-    // The stored zoom step applies once the zoom command arrives; until then the design scale.
+    // the design scale: the stored zoom step is not applied
     UiScale = 1.0f;
     presentation::ApplyZoom(Geometry, UiScale, NormalClientHeight);
     ScrollBarWidth = Geometry.ScrollBarWidth;
@@ -34,8 +27,6 @@ void TMainForm::pmDouble_Click(MenuItem*)
     // the carriers start where the design window has them: the layout of the plain list
     ArrangeLayout();
 }
-
-void TMainForm::pmMiniClick(Label*) { Step("pmMiniClick"); }
 
 void TMainForm::RecreateBackBuffer()
 {
@@ -65,11 +56,6 @@ void TMainForm::ShowVisionLayout()
         RedrawAll();
 }
 
-void TMainForm::pmTransp_Click(MenuItem*) { Step("pmTransp_Click"); }
-void TMainForm::pmTsFormClick(MenuItem*) { Step("pmTsFormClick"); }
-void TMainForm::pmWin8Click(MenuItem*) { Step("pmWin8Click"); }
-void TMainForm::r2_repeatMouseUp(Label*) { Step("r2_repeatMouseUp"); }
-
 void TMainForm::RedrawAll()
 {
     Step("RedrawAll");
@@ -85,13 +71,6 @@ void TMainForm::RedrawAll()
             MListCustomDraw(&MList);
     }
 }
-
-void TMainForm::ShowAnimatedCover() { Step("ShowAnimatedCover"); }
-void TMainForm::StartVisualisation() { Step("StartVisualisation"); }
-void TMainForm::StopVisualisation() { Step("StopVisualisation"); }
-void TMainForm::UpdateAppTitle() { Step("UpdateAppTitle"); }
-void TMainForm::FreeGraphics() { Step("FreeGraphics"); }
-void TMainForm::DetachScrollBars() { Step("DetachScrollBars"); }
 
 void TMainForm::ComputeListMetrics()
 {
@@ -121,7 +100,7 @@ void TMainForm::ArrangeLayout()
     g.modes.showCover = pmShowCover.checked();
     g.modes.listVisible = MList.visible();
     g.modes.listPanelVisible = MListPanel.visible();
-    g.modes.playlistsShown = pmList.Tag == 1;
+    g.modes.playlistsShown = PlaylistsShown();
     g.modes.buttonsVisible = l_next.visible();
     if (Form1) {
         g.modes.cbList = Form1->cbList.checked();
@@ -186,7 +165,7 @@ presentation::PaintState TMainForm::MakePaintState() const
     s.ControlsShown = ControlsShown;
     s.StreamOpen = StreamOpen;
     s.PlayStarted = PlayStarted;
-    s.Paused = pmPlay.Tag == 1;
+    s.Paused = IsPaused();
     s.gaugeVisible = Gauge1.visible();
     s.Gauge1 = Gauge1.Bounds;
     s.gaugeAVisible = Gauge1_.visible();
@@ -240,13 +219,13 @@ presentation::PaintState TMainForm::MakePaintState() const
             presentation::ListRow r;
             r.text = library::ConvertRatingMarker(library::MoveRatingMarker(item->Caption, true, false));
             if (tracks) {
-                const QString queue = library::SubItem(item, 3);
+                const QString queue = library::SubItem(item, library::tsQueueMark);
                 if (!queue.isEmpty())
                     r.text = queue + r.text;
-                r.duration = library::SubItem(item, 2);
+                r.duration = library::SubItem(item, library::tsLengthText);
             }
             r.selected = item->Selected;
-            r.subItemCount = int(item->SubItems.size());
+            r.examinedForCueSheet = library::IsExaminedForCueSheet(item);
             out.push_back(r);
         }
         return top;
@@ -294,10 +273,9 @@ void TMainForm::ExaminePaintedRows(const std::vector<int>& rows)
 {
     if (rows.empty() || ListBusy)
         return;
-    library::ListHost host;
     for (int index : rows) {
         ListItem* row = MList.Item(index);
-        if (row && row->SubItems.size() < 8 && library::ExamineRowForCueSheet(*this, host, row)) {
+        if (row && !library::IsExaminedForCueSheet(row) && library::ExamineRowForCueSheet(*this, *this, row)) {
             RedrawAll();  // the grouping that follows an import repaints the list
             return;
         }

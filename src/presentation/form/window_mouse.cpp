@@ -46,7 +46,7 @@ void TMainForm::WindowMouseRelease(int button, QPoint p, bool buttonsStillDown)
     if (!buttonsStillDown)
         MouseCapture = nullptr;
     if (!target)
-        return;  // the window's own release (click actions and gestures) comes with the click-action module
+        return;
     const QPoint local = p - target->Bounds.topLeft();
     if (target == &lbProgress)
         lbProgressMouseUp(button, local.x(), local.y());

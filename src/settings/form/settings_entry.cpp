@@ -11,6 +11,7 @@
 #include "settings/ini_file.h"
 #include "settings/settings_rules.h"
 #include "settings/shortcut.h"
+#include "library/track_rows.h"
 
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -78,20 +79,6 @@ QString normalShortCut(const QString& text)
 {
     return settings::ShortCutToText(settings::TextToShortCut(settings::RemoveBlanks(text)));
 }
-
-// The play order's view of the window's modes, for the writer's one call of ChooseNextIndex.
-class SaveHost : public library::ListHost {
-public:
-    explicit SaveHost(TMainForm& f) : f_(f) {}
-    bool RandomOn() override { return f_.pmRandom.checked(); }
-    bool FollowCursor() override { return f_.Form1 && f_.Form1->cbPlayFollowCursor.ShowHint; }
-    bool GoingBack() override { return f_.pmPrev.Tag == 1; }
-    void ClearPrevTag() override { f_.pmPrev.Tag = 0; }
-    void SetSettingsChanged() override { f_.SettingsChanged = true; }
-
-private:
-    TMainForm& f_;
-};
 
 struct HotKeySlot {
     const char* key;
@@ -612,7 +599,7 @@ bool TMainForm::SaveSettings()
         return true;  // no settings store configured (a headless test run): nothing to keep
     try {
         TIniFile f(settingsFile());
-        const bool keepList = ListMode != 2;  // a temporary list leaves the last normal list's keys
+        const bool keepList = ListMode != library::lmTemporary;  // a temporary list leaves the last normal list's keys
         auto text = [&](const char* key, const QString& v) { f.WriteString(S(), QString::fromLatin1(key), v); };
         auto num = [&](const char* key, int v) { f.WriteInteger(S(), QString::fromLatin1(key), v); };
         auto flag = [&](const char* key, bool v) { f.WriteBool(S(), QString::fromLatin1(key), v); };
@@ -630,8 +617,7 @@ bool TMainForm::SaveSettings()
                 lastSong = OrderPos >= 0 ? OrderPos : PlayingRow >= 0 ? PlayingRow : CurrentIndex >= 0 ? CurrentIndex : NextIndex;
             } else if (OrderPos >= 0) {
                 if (OrderPos < int(PlayOrder.size()) && PlayOrder[size_t(OrderPos)] != NextIndex) {
-                    SaveHost host(*this);
-                    library::ChooseNextIndex(*this, host);
+                    library::ChooseNextIndex(*this, *this);
                 }
                 lastSong = OrderPos;
             }
@@ -860,7 +846,7 @@ bool TMainForm::SaveSettings()
                 // a row without a file is left out, and the rows after it move up by one
                 int k = -1;
                 for (int r = 0; r < ListView1.Count() && k < 0; ++r)
-                    if (library::SubItem(ListView1.Item(r), 0).isEmpty())
+                    if (library::SubItem(ListView1.Item(r), library::psFile).isEmpty())
                         k = r;
                 std::vector<int> order;
                 for (int e : ListOrder) {

@@ -1,4 +1,4 @@
-// Timer2, the command timer: its interval names the command of the next tick; 1000 is the idle tick.
+// Timer2, the command timer: its interval names the command of the next tick (CommandTimerMode).
 // The click commands wait out the double-click time before they act.
 #include "shell/form/main_form.h"
 #include "shell/form/tick_guard.h"
@@ -9,6 +9,13 @@
 
 #include <QApplication>
 
+void TMainForm::BindTimers()
+{
+    Timer1.OnTimer = [this] { Timer1Timer(); };
+    Timer2.OnTimer = [this] { Timer2Timer(); };
+    Timer3.OnTimer = [] {};
+    TimerFFT.OnTimer = [] {};
+}
 
 void TMainForm::Timer2Timer()
 {
@@ -17,38 +24,38 @@ void TMainForm::Timer2Timer()
     auto clickWaitOver = [this] {
         if (engine::ClickWaitOver(ClickTicks, unsigned(QApplication::doubleClickInterval()))) {
             ClickTicks = 0;
-            Timer2.setInterval(1000);
+            Timer2.setInterval(cmIdle);
             return true;
         }
         ++ClickTicks;
         return false;
     };
     switch (Timer2.interval()) {
-    case 31:
-        Timer2.setInterval(1000);
+    case cmAfterActivation:
+        Timer2.setInterval(cmIdle);
         break;
-    case 99:
-    case 101:
-        clickWaitOver();  // the tray and window click actions come with the click-action module
+    case cmTrayClick:
+    case cmWindowClick:
+        clickWaitOver();
         break;
-    case 100:
+    case cmRename:
         if (!ListBusy && !GroupingBusy)
-            clickWaitOver();  // the rename editor comes with the rename module
+            clickWaitOver();
         break;
-    case 102:
+    case cmProgressClick:
         if (clickWaitOver()) {
             if (ClickValid && StreamOpen && Gauge1.visible()
                 && audio::ChannelIsActive(SourceStream) != audio::ACTIVE_STOPPED)
-                SeekTo(engine::ProgressClickTarget(PressX, lbProgress.Width(), Gauge1.Tag));
+                SeekTo(engine::ProgressClickTarget(PressX, lbProgress.Width(), TrackLength()));
             PressX = -1;
         }
         break;
-    case 500:
-        Timer2.setInterval(1000);
+    case cmListRepaint:
+        Timer2.setInterval(cmIdle);
         RedrawAll();
         break;
-    case 3000:
-        Timer2.setInterval(1000);
+    case cmHideControls:
+        Timer2.setInterval(cmIdle);
         ControlsShown = false;
         RedrawAll();
         break;
@@ -66,14 +73,14 @@ void TMainForm::lbProgressMouseUp(int button, int x, int)
     if (!dblAction) {
         PressX = -1;
         if (ClickValid && StreamOpen && audio::ChannelIsActive(SourceStream) != audio::ACTIVE_STOPPED)
-            SeekTo(engine::ProgressClickTarget(x, lbProgress.Width(), Gauge1.Tag));
+            SeekTo(engine::ProgressClickTarget(x, lbProgress.Width(), TrackLength()));
     } else if (ClickTicks != 0) {
         PressX = -1;
         ClickTicks = 0;
-        Timer2.setInterval(1000);  // the double-click action comes with the click-action module
+        Timer2.setInterval(cmIdle);
     } else {
         ClickTicks = 1;
         PressX = x;
-        Timer2.setInterval(102);
+        Timer2.setInterval(cmProgressClick);
     }
 }

@@ -12,6 +12,7 @@
 #include "presentation/form/backdrop_form.h"
 #include "shell/language.h"
 #include "shell/test_trace.h"
+#include "library/track_rows.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -42,9 +43,16 @@ TMainForm::TMainForm(QWidget* parent) : QWidget(parent, Qt::FramelessWindowHint 
     pmNext.Caption = QStringLiteral("Next");
     pmTaskbar.setChecked(true);
     VisBox.setEnabled(true);
-    BindPlaybackTimers();
-    Timer3.OnTimer = [] {};
-    TimerFFT.OnTimer = [] {};
+    // nothing is open yet: no progress thumb, no A-B marks
+    Gauge1.setVisible(false);
+    Gauge1_.setVisible(false);
+    Gauge2_.setVisible(false);
+    StartOutputProbes();
+    BindTimers();
+    BindSystemVolume();
+    BindTransportCommands();
+    SetupKeyMenu();
+    BindPlayModeCommands();
 }
 
 TMainForm::~TMainForm()
@@ -129,7 +137,7 @@ void TMainForm::FormShow()
     LayeredMode = true;
     CreateTrayWindow();
     Step("TaskbarButton");
-    if (!pmTaskbar.checked() || pmMinimize.Tag == 2)
+    if (!pmTaskbar.checked() || StartMode() == smInTray)
         HideTaskbarButton();
     Step("SharedFlacReader");
     OpenSystemVolume();
@@ -213,10 +221,10 @@ void TMainForm::FormShow()
     if (!CommandLine.isEmpty()) {
         const QString arg = CommandLine.first();
         if (QFileInfo(arg).isFile() || arg.contains(u'/')) {
-            if (GetFileKind(arg) == 2)
+            if (GetFileKind(arg) == library::fkPlaylist)
                 AdoptCommandLinePlaylist(arg);
             else
-                ListMode = 2;
+                ListMode = library::lmTemporary;
         }
     }
     Step("TrayIcon");
@@ -225,9 +233,9 @@ void TMainForm::FormShow()
     Step("DesktopFolderView");
     UpdateViewCaptions();
     Step("FullScreenOrMaximize");
-    if (pmFullScr.Tag == 1)
+    if (StartsFullScreen())
         pmFullScrClick(&pmFullScr);
-    else if (pmMaximize.Tag == 1)
+    else if (StartsMaximised())
         pmFullScrClick(&pmMaximize);
     Step("BackBuffer");
     if (BackBuffer.isNull())
@@ -237,18 +245,18 @@ void TMainForm::FormShow()
         pmMiniClick(&MListPanel);
     LoadPlaylists();
     Step("StartEntry");
-    if (ListMode == 2 && !CommandLine.isEmpty()) {
+    if (ListMode == library::lmTemporary && !CommandLine.isEmpty()) {
         OpenShellFile(CommandLine.first());
     } else if (MList.Count() > 0) {
         ListItem* sel = MList.Selected();
         const bool autoplay = Form1 && Form1->cbAutoplay.checked();
-        if (autoplay && sel && !sel->SubItems.value(0).contains(u'/'))
+        if (autoplay && sel && !library::SubItem(sel, library::tsLocation).contains(u'/'))
             pmPlayClick(&pmPlay);
         else if (!(Form1 && (Form1->cbList.checked() || Form1->cbWin10.checked())))
             ShowVisionLayout();
     } else if (ListView1.Count() > 1) {
-        if (pmList.Tag == 0) {
-            pmList.Tag = 1;
+        if (!PlaylistsShown()) {
+            SetPlaylistsShown(true);
             SettingsChanged = true;
         }
     } else {
@@ -256,10 +264,10 @@ void TMainForm::FormShow()
     }
     FitTitleWidth();
     Step("PlaylistsPanel");
-    if (pmList.Tag == 1)
+    if (PlaylistsShown())
         TogglePlaylistsPanel();
     else
-        pnList.Tag = 1;
+        MarkPlaylistsForRefresh();
     Step("ViewMode");
     if (!StartVisPending)
         pmTransp_Click(nullptr);
@@ -274,16 +282,16 @@ void TMainForm::FormActivate()
     FirstActivationDone = true;
     Step("UiReady");
     UiReady = true;
-    if (pmMinimize.Tag != 0) {
+    if (StartMode() != smNormal) {
         Step("StartMinimised");
-        if (pmTaskbar.checked() && pmMinimize.Tag == 1)
+        if (pmTaskbar.checked() && StartMode() == smMinimised)
             showMinimized();
         else
             hide();
         CoverSearchNeeded = true;
         pmShow___.setChecked(false);
         if (pmToDesktop.visible() && pmToDesktop.checked())
-            pmToDesktop.Tag = 1;
+            PinWhenShown();
     } else {
         Step("NormalStart");
         if (pmOnTop.checked())
@@ -294,11 +302,11 @@ void TMainForm::FormActivate()
         }
         ShowAnimatedCover();
         RedrawAll();
-        Timer2.setInterval(31);
+        Timer2.setInterval(cmAfterActivation);
     }
     Step("Grouping");
     if (MList.Count() > 0
-        && ((pmGroup.checked() && pmGroup.Tag != 1) || (!pmGroup.checked() && pmGroup.Tag != 2)))
+        && ((pmGroup.checked() && GroupTag() != laGrouped) || (!pmGroup.checked() && GroupTag() != laSorted)))
         pmGroupClick(&pmGroup);
 }
 
@@ -363,11 +371,11 @@ void TMainForm::WMCopyData(const QString& path) { OpenExternalFile(path); }
 void TMainForm::OpenExternalFile(const QString& path)
 {
     shell::TestTrace(QStringLiteral("OpenExternalFile ") + path);
-    const bool isPlaylist = GetFileKind(path) == 2;
+    const bool isPlaylist = GetFileKind(path) == library::fkPlaylist;
     const QString folder = path.left(path.lastIndexOf(u'/') + 1);
     if (isPlaylist && folder == AppDir + QStringLiteral("playlists/")) {
         for (int i = 0; i < ListView1.Count(); ++i) {
-            if (ListView1.Item(i)->SubItems.value(0) == path) {
+            if (library::SubItem(ListView1.Item(i), library::psFile) == path) {
                 PlayingListIndex = -1;
                 ListView1.SetItemIndex(i);
                 break;
@@ -380,12 +388,12 @@ void TMainForm::OpenExternalFile(const QString& path)
     if (StreamOpen) {
         StreamOpen = false;
         StopStream();
-        if (pmPlay.Tag != 0)
-            pmPlay.Tag = 0;
+        if (IsPaused())
+            SetPaused(false);
         else
             UpdatePlayButton();
     }
-    ListMode = 2;
+    ListMode = library::lmTemporary;
     OpenShellFile(path);
 }
 

@@ -31,8 +31,9 @@ using controls::ListItem;
 using controls::ListView;
 using controls::MenuItem;
 
-// The list and play state is a base, so its fields keep their names on the window.
-class TMainForm : public QWidget, public library::ListState {
+// The list and play state is a base, so its fields keep their names on the window; the window is
+// also the list logic's one host (library/form/list_host.cpp).
+class TMainForm : public QWidget, public library::ListState, public library::ListHost {
     Q_OBJECT
 public:
     explicit TMainForm(QWidget* parent = nullptr);
@@ -49,9 +50,17 @@ public:
     // Receives a hand-over from a later instance (the WM_COPYDATA handlers of the three forms).
     void WMCopyData(const QString& path);
 
-    // Start-up steps are recorded here when a test asks, to check their order.
+    // Start-up steps are recorded here when a test asks, to check their order; OnStep lets a test
+    // look at the window as a step runs.
     std::vector<QString>* StepLog = nullptr;
-    void Step(const QString& name) { if (StepLog) StepLog->push_back(name); }
+    std::function<void(const QString&)> OnStep;
+    void Step(const QString& name)
+    {
+        if (StepLog)
+            StepLog->push_back(name);
+        if (OnStep)
+            OnStep(name);
+    }
 
     // --- shell state ---
     QString ProgramDir;
@@ -107,7 +116,16 @@ public:
     void pmVolumeUp_Click(MenuItem* sender);
     void pmVolumeDn_Click(MenuItem* sender);
     void RefreshProgressHint();
-    void BindPlaybackTimers();
+    // The options dialog's Tags the transport reads: the seek step in seconds, the volume step in
+    // percent, and the mute of the channel's own volume (cbLocalVol.Tag 1).
+    int SeekStep() const;
+    int VolumeStep() const;
+    bool LocalMuted() const;
+    void SetLocalMuted(bool muted);
+    // What the constructor binds: the timers' ticks, the system volume, the transport commands' items.
+    void BindTimers();
+    void BindSystemVolume();
+    void BindTransportCommands();
     // The key menu (shell/form/key_menu.cpp): its items with their design shortcuts, and the key
     // press that clicks the item whose shortcut it is (false when none takes the key).
     void SetupKeyMenu();
@@ -115,13 +133,33 @@ public:
     bool KeyMenuKeyDown(int qtKey, Qt::KeyboardModifiers modifiers);
 
     // --- window state ---
+    // pmMinimize.Tag: how the window started; the first show turns 1 and 2 into 3 and 4
+    enum StartModeMark : int { smNormal, smMinimised, smInTray, smMinimisedShown, smInTrayShown };
+    int StartMode() const { return pmMinimize.Tag; }
+    // pmToDesktop.Tag 1: the window is pinned to the desktop again when it is next shown
+    void PinWhenShown() { pmToDesktop.Tag = 1; }
+    // pmFullScr.Tag and pmMaximize.Tag 1: the window was left in full screen or maximised
+    bool StartsFullScreen() const { return pmFullScr.Tag == 1; }
+    bool StartsMaximised() const { return pmMaximize.Tag == 1; }
     int MiniLeft = 0, MiniTop = 0;
     int NormalLeft = 0, NormalTop = 0, NormalClientWidth = 480, NormalClientHeight = 270;
     bool CoverSearchNeeded = false;
 
+    // Timer2, the command timer: its interval names the command its next tick runs.
+    enum CommandTimerMode : int {
+        cmAfterActivation = 31,
+        cmTrayClick = 99,
+        cmRename = 100,  // the in-place rename editor opens
+        cmWindowClick = 101,
+        cmProgressClick = 102,
+        cmListRepaint = 500,
+        cmIdle = 1000,
+        cmHideControls = 3000,  // the transport glyphs and the thumb are hidden again
+    };
+
     // --- components ---
     controls::Timer Timer1{100, true};
-    controls::Timer Timer2{1000, true};
+    controls::Timer Timer2{cmIdle, true};
     controls::Timer Timer3{100, true};
     controls::Timer TimerFFT{33, true};
     MenuItem pmMinimize{"pmMinimize"}, pmTaskbar{"pmTaskbar"}, pmMini{"pmMini"}, pmMini_{"pmMini_"};

@@ -13,7 +13,7 @@
 
 void TMainForm::Timer1Timer()
 {
-    if (!StreamOpen || !Gauge1.visible() || !VisBox.enabled() || pmPlay.Tag >= 1)
+    if (!StreamOpen || !Gauge1.visible() || !VisBox.enabled() || IsPaused())
         return;
     shell::TickGuard guard(Timer1);
     SecondTick = SecondTick >= 9 ? 0 : SecondTick + 1;
@@ -21,20 +21,20 @@ void TMainForm::Timer1Timer()
     const int p = (secs > 0 ? int(std::trunc(secs * 10)) : 0) - CueTrackStart;
     const bool shown = isVisible();
     if (shown && LyricLine < 0)
-        lbTitle.setCaption(CurrentTitle);  // lyric lines take the title label once lyrics arrive
+        lbTitle.setCaption(CurrentTitle);
 
     const int loopTarget = library::ABLoopSeekTarget(*this, p);
     if (loopTarget >= 0) {
         SeekTo(loopTarget);
-    } else if (audio::ChannelIsActive(SourceStream) != audio::ACTIVE_STOPPED && p <= Gauge1.Tag) {
+    } else if (audio::ChannelIsActive(SourceStream) != audio::ACTIVE_STOPPED && p <= TrackLength()) {
         if (SecondTick == 0 && p != Position && shown) {
             Position = p;
-            Gauge1.setBounds(library::MarkerLeft(lbProgress.Left(), lbProgress.Width(), p, Gauge1.Tag), Gauge1.Top(),
+            Gauge1.setBounds(library::MarkerLeft(lbProgress.Left(), lbProgress.Width(), p, TrackLength()), Gauge1.Top(),
                              Gauge1.Width(), Gauge1.Height());
             RefreshProgressHint();
         }
     } else if (!ListBusy && !GroupingBusy && !InPlaceEditing) {
-        shell::TestTrace(QStringLiteral("End %1/%2").arg(p).arg(Gauge1.Tag));
+        shell::TestTrace(QStringLiteral("End %1/%2").arg(p).arg(TrackLength()));
         StreamOpen = false;
         StopStream();
         AdvanceAfterTrack();
@@ -46,5 +46,5 @@ void TMainForm::RefreshProgressHint()
     if (MListPanel.visible() || pmMini.checked())
         lbProgress.Hint = library::FormatTime(Position);
     else
-        lbProgress.Hint = library::FormatTime(Position) + u'/' + library::FormatTime(Gauge1.Tag);
+        lbProgress.Hint = library::FormatTime(Position) + u'/' + library::FormatTime(TrackLength());
 }

@@ -1,5 +1,5 @@
-// The commands every input path shares: seek, previous, forward, rewind and the volume stepper,
-// on the channel's own volume or on the system's output volume.
+// The transport commands every input path shares: play and pause, stop, next, previous, seek,
+// forward, rewind, the volume stepper (on the channel's own volume or the system's) and mute.
 #include "shell/form/main_form.h"
 
 #include "engine/audio/audio.h"
@@ -9,76 +9,17 @@
 #include "settings/form/options_form.h"
 #include "shell/test_trace.h"
 
-#include <QProcess>
-#include <QRegularExpression>
-
 namespace {
 
-// Runs a sound-server tool with fixed arguments (no shell) and a time limit.
-bool runTool(const QString& program, const QStringList& args, QString* out = nullptr)
+int typeAt(const std::vector<int>& types, int i)
 {
-    QProcess p;
-    p.start(program, args);
-    if (!p.waitForFinished(1500)) {
-        p.kill();
-        p.waitForFinished(200);
-        return false;
-    }
-    if (out)
-        *out = QString::fromUtf8(p.readAllStandardOutput());
-    return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-}
-
-bool firstPercent(const QString& text, float* v)
-{
-    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("(\\d+)%")).match(text);
-    if (!m.hasMatch())
-        return false;
-    *v = m.captured(1).toFloat() / 100.0f;
-    return true;
-}
-
-// The default PulseAudio sink, else the ALSA "Master" control.
-bool systemVolumeGet(float* v)
-{
-    QString out;
-    if (runTool(QStringLiteral("pactl"), {QStringLiteral("get-sink-volume"), QStringLiteral("@DEFAULT_SINK@")}, &out)
-        && firstPercent(out, v))
-        return true;
-    return runTool(QStringLiteral("amixer"), {QStringLiteral("-M"), QStringLiteral("get"), QStringLiteral("Master")}, &out)
-           && firstPercent(out, v);
-}
-
-bool systemVolumeSet(float v)
-{
-    const QString pct = QString::number(int(std::lround(v * 100))) + u'%';
-    return runTool(QStringLiteral("pactl"), {QStringLiteral("set-sink-volume"), QStringLiteral("@DEFAULT_SINK@"), pct})
-           || runTool(QStringLiteral("amixer"), {QStringLiteral("-q"), QStringLiteral("-M"), QStringLiteral("set"),
-                                                 QStringLiteral("Master"), pct});
-}
-
-bool systemMuteToggle()
-{
-    return runTool(QStringLiteral("pactl"), {QStringLiteral("set-sink-mute"), QStringLiteral("@DEFAULT_SINK@"),
-                                             QStringLiteral("toggle")})
-           || runTool(QStringLiteral("amixer"), {QStringLiteral("-q"), QStringLiteral("set"), QStringLiteral("Master"),
-                                                 QStringLiteral("toggle")});
+    return i >= 0 && i < int(types.size()) ? types[size_t(i)] : engine::otPulse;
 }
 
 }  // namespace
 
-void TMainForm::BindPlaybackTimers()
+void TMainForm::BindTransportCommands()
 {
-    // nothing is open yet: no progress thumb, no A-B marks
-    Gauge1.setVisible(false);
-    Gauge1_.setVisible(false);
-    Gauge2_.setVisible(false);
-    StartOutputProbes();
-    Timer1.OnTimer = [this] { Timer1Timer(); };
-    Timer2.OnTimer = [this] { Timer2Timer(); };
-    SystemVolume.get = systemVolumeGet;
-    SystemVolume.set = systemVolumeSet;
-    SystemVolume.toggleMute = systemMuteToggle;
     pmPlay.OnClick = pmPlay_.OnClick = pmPause_.OnClick = pmPlay___.OnClick = [this](MenuItem* s) { pmPlayClick(s); };
     pmStop.OnClick = pmStop_.OnClick = pmStop__.OnClick = pmStop___.OnClick = [this](MenuItem* s) { pmStopClick(s); };
     pmNext.OnClick = pmNext_.OnClick = pmNext___.OnClick = [this](MenuItem* s) { pmNextClick(s); };
@@ -87,14 +28,102 @@ void TMainForm::BindPlaybackTimers()
     pmForward_.OnClick = [this](MenuItem* s) { pmForward_Click(s); };
     pmVolumeUp_.OnClick = [this](MenuItem* s) { pmVolumeUp_Click(s); };
     pmVolumeDn_.OnClick = [this](MenuItem* s) { pmVolumeDn_Click(s); };
-    SetupKeyMenu();
-    pmNextLs_.OnClick = [this](MenuItem* s) { pmNextLs_Click(s); };
-    pmRandom.OnClick = pmRandom_.OnClick = [this](MenuItem* s) { pmRandomClick(s); };
-    pmRepeat.OnClick = [this](MenuItem* s) { pmRepeatClick(s); };
-    pmTrackPlay.OnClick = pmTrackPlay_.OnClick = [this](MenuItem* s) { pmTrackPlayClick(s); };
-    pmQueue_.OnClick = [this](MenuItem* s) { pmQueue_Click(s); };
     pmMute_.OnClick = [this](MenuItem* s) { pmMute_Click(s); };
-    pmPlayEnter_.OnClick = [this](MenuItem* s) { pmPlayEnter_Click(s); };
+}
+
+void TMainForm::pmPlayClick(MenuItem* sender)
+{
+    Step("pmPlayClick");
+    if (ListBusy || InPlaceEditing)
+        return;
+    if (!StreamOpen && MList.Count() == 0) {
+        pmAddClick(nullptr);
+        return;
+    }
+    if (Connecting || (!StreamOpen && NextIndex == -1))
+        return;
+    if (StreamOpen) {
+        const int type = typeAt(OutputTypes, Form1 ? Form1->cmbDevice.Tag : -1);
+        const bool effects = Form1 && (Form1->cbVST.checked() || Form1->cbWadsp.checked());
+        const std::uint32_t channel = effects || (DShowChannel && MixerAvailable) ? MixerStream : SourceStream;
+        if (IsPaused()) {
+            if (type == engine::otJack)
+                audio::JackChannelReset(0, 0, audio::JACK_RESET_PAUSE);
+            else if (type == engine::otAlsa)
+                audio::AlsaStart();
+            else
+                audio::ChannelPlay(channel, 0);
+            SetPaused(false);
+            if (RadioPaused())
+                ClearRadioPause();
+            shell::TestTrace(QStringLiteral("Resume"));
+        } else {
+            if (type == engine::otJack)
+                audio::JackChannelPause(0, 0);
+            else if (type == engine::otAlsa)
+                audio::AlsaStop(0);
+            else
+                audio::ChannelPause(channel);
+            SetPaused(true);
+            lbMove.ShowHint = false;
+            shell::TestTrace(QStringLiteral("Pause"));
+        }
+        UpdatePlayButton();
+    } else if (sender != &pmPause_) {
+        PlaySelected();
+    } else {
+        return;
+    }
+}
+
+void TMainForm::pmStopClick(MenuItem* sender)
+{
+    if (!MList.visible() || ListBusy || Connecting)
+        return;
+    if (StreamOpen) {
+        StreamOpen = false;
+        StopStream();
+        if (!PlayingItem && MList.Count() > 0 && pmRandom.checked()) {
+            OrderPos = -1;
+            library::ResetPlayOrder(*this, *this);
+        }
+        ShowStoppedState();
+    } else if (!sender && NextIndex != -1) {
+        PlaySelected();
+    } else {
+        return;
+    }
+}
+
+void TMainForm::pmNextClick(MenuItem* sender)
+{
+    if (ListBusy || GroupingBusy || InPlaceEditing)
+        return;
+    if (!StreamOpen) {
+        pmPlayClick(sender);
+        return;
+    }
+    StreamOpen = false;
+    StopStream();
+    SetPaused(false);
+    const bool track = pmTrackPlay.checked(), repeat = pmRepeat.checked();
+    pmTrackPlay.setChecked(false);
+    pmRepeat.setChecked(true);
+    AdvanceAfterTrack();
+    pmTrackPlay.setChecked(track);
+    pmRepeat.setChecked(repeat);
+    UpdatePlayButton();
+}
+
+void TMainForm::pmMute_Click(MenuItem*) { ChangeVolume(0); }
+
+int TMainForm::SeekStep() const { return Form1 ? Form1->edPos.Tag : 0; }
+int TMainForm::VolumeStep() const { return Form1 ? Form1->edVolume.Tag : 0; }
+bool TMainForm::LocalMuted() const { return Form1 && Form1->cbLocalVol.Tag == 1; }
+void TMainForm::SetLocalMuted(bool muted)
+{
+    if (Form1)
+        Form1->cbLocalVol.Tag = muted ? 1 : 0;
 }
 
 void TMainForm::SeekTo(int tenths)
@@ -105,9 +134,9 @@ void TMainForm::SeekTo(int tenths)
                                   audio::ChannelSeconds2Bytes(SourceStream, (tenths + CueTrackStart) / 10.0),
                                   audio::POS_BYTE);
     shell::TestTrace(QStringLiteral("Seek %1").arg(tenths));
-    if (pmPlay.Tag == 1)
+    if (IsPaused())
         pmPlayClick(&pmPlay);
-    Gauge1.setBounds(library::MarkerLeft(lbProgress.Left(), lbProgress.Width(), tenths, Gauge1.Tag), Gauge1.Top(),
+    Gauge1.setBounds(library::MarkerLeft(lbProgress.Left(), lbProgress.Width(), tenths, TrackLength()), Gauge1.Top(),
                      Gauge1.Width(), Gauge1.Height());
 }
 
@@ -118,7 +147,7 @@ void TMainForm::ChangeVolume(int kind)
     TForm1& o = *Form1;
     const int sel = o.cmbDevice.itemIndex();
     const int type = sel >= 0 && sel < int(OutputTypes.size()) ? OutputTypes[size_t(sel)] : engine::otPulse;
-    const int step = o.edVolume.Tag;
+    const int step = VolumeStep();
     if (engine::UsesLocalVolume(type, o.cbLocalVol.checked(), kind, LocalVolume)) {
         if (kind != engine::vkMute) {
             LocalVolume = engine::StepVolume(LocalVolume, kind, step);
@@ -130,10 +159,10 @@ void TMainForm::ChangeVolume(int kind)
             if (SourceStream && audio::ChannelGetAttribute(SourceStream, audio::ATTRIB_VOL, &v)) {
                 if (v != 0) {
                     audio::ChannelSetAttribute(SourceStream, audio::ATTRIB_VOL, 0);
-                    o.cbLocalVol.Tag = 1;
+                    SetLocalMuted(true);
                 } else {
                     audio::ChannelSetAttribute(SourceStream, audio::ATTRIB_VOL, LocalVolume);
-                    o.cbLocalVol.Tag = 0;
+                    SetLocalMuted(false);
                 }
             }
         }
@@ -162,9 +191,9 @@ void TMainForm::pmPrevClick(MenuItem*)
     }
     const bool atFirst = OrderPos == 0 || (OrderPos == -1 && CurrentIndex == 0);
     if (!atFirst && PlayingItem) {
-        pmPrev.Tag = 1;
+        SetGoingBack(true);
         pmNextClick(&pmPrev);
-        pmPrev.Tag = 0;
+        SetGoingBack(false);
     }
 }
 
@@ -172,14 +201,14 @@ void TMainForm::pmForward_Click(MenuItem*)
 {
     if (!StreamOpen || !Gauge1.visible() || !Form1)
         return;
-    SeekTo(engine::ForwardTarget(Position, Form1->edPos.Tag, Gauge1.Tag, Gauge1_.visible(), PointB));
+    SeekTo(engine::ForwardTarget(Position, SeekStep(), TrackLength(), Gauge1_.visible(), PointB));
 }
 
 void TMainForm::pmRewind_Click(MenuItem*)
 {
     if (!StreamOpen || !Gauge1.visible() || !Form1)
         return;
-    SeekTo(engine::RewindTarget(Position, Form1->edPos.Tag, Gauge1_.visible(), PointA));
+    SeekTo(engine::RewindTarget(Position, SeekStep(), Gauge1_.visible(), PointA));
 }
 
 void TMainForm::pmVolumeUp_Click(MenuItem*) { ChangeVolume(engine::vkUp); }

@@ -1,5 +1,5 @@
-// Entry points of the audio engine called by the start-up and shut-down steps whose work comes with
-// the equaliser and the effect modules.
+// Audio engine methods the window calls that are not built: the equaliser bands and the effect hosts.
+// Each records its call for the start-up tests.
 #include "shell/form/main_form.h"
 
 void TMainForm::InitEqualiserBands() { Step("InitEqualiserBands"); }

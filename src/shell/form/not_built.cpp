@@ -1,4 +1,5 @@
-// Entry points of the shell services (tray, hot keys, taskbar, fonts, texts) called at start and close.
+// Shell methods the window calls that are not built: tray, hot keys, taskbar, fonts, language texts,
+// the mouse hook and the system volume's mixer. Each records its call for the start-up tests.
 #include "shell/form/main_form.h"
 
 void TMainForm::CreateTrayWindow() { Step("CreateTrayWindow"); }
@@ -14,3 +15,4 @@ void TMainForm::RemoveMouseHook() { Step("RemoveMouseHook"); }
 void TMainForm::SetAppTopmost() { Step("SetAppTopmost"); }
 void TMainForm::OpenSystemVolume() { Step("OpenSystemVolume"); }
 void TMainForm::HideTaskbarButton() { Step("HideTaskbarButton"); }
+void TMainForm::UpdateTrayTip() { Step("UpdateTrayTip"); }

@@ -1,0 +1,23 @@
+// Playlist methods of the window that are not built. The list-host hooks among them keep the
+// behaviour of a window without the feature (no events handled mid-load, no tags, no lengths, no
+// list repaint or scroll requests); the others record their call for the tests.
+#include "shell/form/main_form.h"
+
+void TMainForm::ProcessMessages() {}
+bool TMainForm::ReadTagInfo(const QString&, QString*, QString*) { return false; }
+double TMainForm::FileDuration(const QString&) { return 0; }
+void TMainForm::ShowListControls() {}
+void TMainForm::RepaintList() {}
+void TMainForm::RefreshMediaLibrary() {}
+void TMainForm::ScrollIntoView(ListView*, int) {}
+void TMainForm::FixTitleColumnWidth() {}
+void TMainForm::SortPlaylists() {}
+void TMainForm::ForgetCoverCandidates() {}
+void TMainForm::DeleteSelectedPlaylist() {}
+void TMainForm::pmSwitchClick(MenuItem*) { Step("pmSwitchClick"); }
+void TMainForm::ShowEmptyState() { Step("ShowEmptyState"); }
+void TMainForm::TogglePlaylistsPanel() { Step("TogglePlaylistsPanel"); }
+void TMainForm::pmGroupClick(MenuItem*) { Step("pmGroupClick"); }
+void TMainForm::StopFolderWatch() { Step("StopFolderWatch"); }
+void TMainForm::SelectNextPlaylist() { Step("SelectNextPlaylist"); }
+void TMainForm::pmAddClick(MenuItem*) { Step("pmAddClick"); }

@@ -1,0 +1,25 @@
+// Painted-window methods the window calls that are not built: visualisation, wallpaper and colour
+// schemes, the view modes, full screen and mini mode, the stopped display. Each records its call for
+// the tests; the stopped display also clears PlayStarted, which playback relies on.
+#include "shell/form/main_form.h"
+
+void TMainForm::ListVisPlugins() { Step("ListVisPlugins"); }
+void TMainForm::PickWallpaper() { Step("PickWallpaper"); }
+void TMainForm::ApplyColourScheme() { Step("ApplyColourScheme"); }
+void TMainForm::SetupSpectrum() { Step("SetupSpectrum"); }
+void TMainForm::UpdateViewCaptions() { Step("UpdateViewCaptions"); }
+void TMainForm::pmFullScrClick(MenuItem*) { Step("pmFullScrClick"); }
+void TMainForm::pmMiniClick(Label*) { Step("pmMiniClick"); }
+void TMainForm::pmTransp_Click(MenuItem*) { Step("pmTransp_Click"); }
+void TMainForm::pmTsFormClick(MenuItem*) { Step("pmTsFormClick"); }
+void TMainForm::pmWin8Click(MenuItem*) { Step("pmWin8Click"); }
+void TMainForm::r2_repeatMouseUp(Label*) { Step("r2_repeatMouseUp"); }
+void TMainForm::ShowAnimatedCover() { Step("ShowAnimatedCover"); }
+void TMainForm::StartVisualisation() { Step("StartVisualisation"); }
+void TMainForm::StopVisualisation() { Step("StopVisualisation"); }
+void TMainForm::UpdateAppTitle() { Step("UpdateAppTitle"); }
+void TMainForm::FreeGraphics() { Step("FreeGraphics"); }
+void TMainForm::DetachScrollBars() { Step("DetachScrollBars"); }
+void TMainForm::ShowStoppedState() { Step("ShowStoppedState"); PlayStarted = false; }
+void TMainForm::ShowTimeInMini() { Step("ShowTimeInMini"); }
+void TMainForm::ShowMainWindow() { Step("ShowMainWindow"); }
