@@ -13,13 +13,15 @@ PKGS=(
   liblilv-dev ladspa-sdk
   libxcb1-dev libxcb-keysyms1-dev libxcb-xinput-dev libx11-xcb-dev libicu-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  # fuzz targets: clang with libFuzzer
+  clang libclang-rt-14-dev
   # run
   timgm6mb-soundfont fonts-dejavu-core fonts-wqy-microhei
   libqt6svg6 qt6-qpa-plugins
   # tests: servers, display, fixtures
   xvfb xauth openbox xcompmgr x11-utils xdotool imagemagick
   pulseaudio pulseaudio-utils jackd2 alsa-utils libasound2-plugins dbus dbus-x11
-  ffmpeg sox flac vorbis-tools oggz-tools openssl python3 python3-mutagen eyed3 id3v2 psmisc procps
+  ffmpeg sox flac vorbis-tools oggz-tools openssl python3 python3-mutagen eyed3 id3v2 psmisc procps util-linux
   libtag1-dev
 )
 

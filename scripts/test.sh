@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds Tavix and runs every test: unit and gui tests, the whole-program tests against real servers,
-# then the unit tests again under AddressSanitizer and UndefinedBehaviorSanitizer.
+# then the unit tests again under AddressSanitizer and UndefinedBehaviorSanitizer, and every fuzz
+# target for a short while (tests/fuzz/run.sh).
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/deps.sh" || exit 1
@@ -22,5 +23,8 @@ if [ "${TAVIX_SKIP_SANITIZERS:-0}" != 1 ]; then
   cmake --build "$asan" -j"$jobs" || exit 1
   ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
     ctest --test-dir "$asan" -j"$jobs" --output-on-failure -L unit || status=1
+fi
+if [ "${TAVIX_SKIP_FUZZ:-0}" != 1 ]; then
+  bash "$root/tests/fuzz/run.sh" "${TAVIX_FUZZ_SECONDS:-20}" || status=1
 fi
 exit $status

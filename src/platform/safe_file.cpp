@@ -3,11 +3,19 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <linux/fs.h>
+#include <random>
+#include <string>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <time.h>
 #include <unistd.h>
 #include <vector>
 
@@ -35,33 +43,168 @@ QString ResolvedPath(const QString& path)
     return fi.absoluteFilePath();
 }
 
+namespace {
+
+// "<name>.~tavix-<random>~": the marker makes leftovers recognisable as ours; the random part makes
+// the name unpredictable, so nobody can plant a file or link there in advance.
+constexpr char kTempMarker[] = ".~tavix-";
+constexpr char kTempEnd = '~';
+constexpr int kRandomChars = 12;
+constexpr char kRandomAlphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+constexpr int kNameMax = NAME_MAX;
+constexpr int kMaxBaseBytes = kNameMax - int(sizeof kTempMarker - 1) - kRandomChars - 1;
+
+// Set when the program starts: a temporary older than that belongs to a save that can no longer finish.
+const timespec g_processStart = [] {
+    timespec t {};
+    ::clock_gettime(CLOCK_REALTIME, &t);
+    return t;
+}();
+
+thread_local QString t_lastError;
+
+QString ErrnoText(int err) { return QString::fromLocal8Bit(::strerror(err)); }
+
+// The part of the target's file name that starts its temporaries' names, cut on a UTF-8 boundary
+// so that a long name still leaves room for the marker.
+QByteArray TempPrefix(const QByteArray& baseName)
+{
+    int n = std::min<int>(baseName.size(), kMaxBaseBytes);
+    while (n > 0 && n < baseName.size() && (uchar(baseName[n]) & 0xC0) == 0x80)
+        --n;
+    return baseName.left(n) + kTempMarker;
+}
+
+bool IsTempName(const char* name, size_t length, const QByteArray& prefix)
+{
+    if (length != size_t(prefix.size()) + kRandomChars + 1 || std::memcmp(name, prefix.constData(), prefix.size()) != 0 ||
+        name[length - 1] != kTempEnd)
+        return false;
+    for (size_t i = prefix.size(); i < length - 1; ++i)
+        if (!std::strchr(kRandomAlphabet, name[i]) || name[i] == 0)
+            return false;
+    return true;
+}
+
+bool OlderThanProcess(const struct stat& st)
+{
+    return st.st_mtim.tv_sec < g_processStart.tv_sec ||
+           (st.st_mtim.tv_sec == g_processStart.tv_sec && st.st_mtim.tv_nsec < g_processStart.tv_nsec);
+}
+
+// Removes temporaries of this file left by saves that were killed. A save in progress holds a lock
+// on its temporary, so a save running in another process at the same moment keeps its own.
+void RemoveStaleTemporaries(const QByteArray& dir, const QByteArray& prefix)
+{
+    const int dfd = ::open(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd < 0)
+        return;
+    DIR* d = ::fdopendir(dfd);
+    if (!d) {
+        ::close(dfd);
+        return;
+    }
+    std::vector<std::string> stale;
+    while (const dirent* e = ::readdir(d)) {
+        const size_t len = std::strlen(e->d_name);
+        if (!IsTempName(e->d_name, len, prefix))
+            continue;
+        struct stat st {};
+        if (::fstatat(dfd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) && OlderThanProcess(st))
+            stale.emplace_back(e->d_name, len);
+    }
+    for (const std::string& name : stale) {
+        const int fd = ::openat(dfd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            ::unlinkat(dfd, name.c_str(), 0);
+        ::close(fd);
+    }
+    ::closedir(d);
+}
+
+QByteArray RandomPart()
+{
+    std::random_device rd;
+    QByteArray r(kRandomChars, '\0');
+    for (char& c : r)
+        c = kRandomAlphabet[rd() % (sizeof kRandomAlphabet - 1)];
+    return r;
+}
+
+// After a rename the folder entry itself must reach the disk for the new file to survive a power cut.
+void SyncFolder(const QByteArray& dir)
+{
+    const int fd = ::open(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+QByteArray FolderOf(const QByteArray& path)
+{
+    const int slash = path.lastIndexOf('/');
+    return slash <= 0 ? QByteArray(slash == 0 ? "/" : ".") : path.left(slash);
+}
+
+}  // namespace
+
+QString LastWriteErrorText() { return t_lastError; }
+
+bool IsSafeRewriteTemporaryName(const QString& fileName)
+{
+    const QByteArray name = QFile::encodeName(fileName);
+    const int marker = name.lastIndexOf(kTempMarker);
+    return marker >= 0 && IsTempName(name.constData(), name.size(), name.left(marker + int(sizeof kTempMarker - 1)));
+}
+
 SafeRewrite::SafeRewrite(const QString& path) : target_(ResolvedPath(path)) {}
 
 SafeRewrite::~SafeRewrite() { abort(); }
+
+bool SafeRewrite::fail(int err)
+{
+    failed_ = true;
+    error_ = ErrnoText(err);
+    t_lastError = error_;
+    return false;
+}
 
 bool SafeRewrite::open()
 {
     abort();
     failed_ = false;
-    mode_t mode = 0644;
-    struct stat st {};
+    error_.clear();
     const QByteArray target = QFile::encodeName(target_);
-    if (::stat(target.constData(), &st) == 0)
-        mode = st.st_mode & 07777;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const QString name = attempt == 0 ? target_ + u'~' : target_ + QStringLiteral(".~%1~").arg(attempt);
-        const QByteArray enc = QFile::encodeName(name);
-        const int fd = ::open(enc.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-        if (fd >= 0) {
-            ::fchmod(fd, mode);
-            fd_ = fd;
-            temp_ = name;
-            return true;
+    const QByteArray dir = FolderOf(target);
+    const QByteArray prefix = TempPrefix(target.mid(target.lastIndexOf('/') + 1));
+    RemoveStaleTemporaries(dir, prefix);
+
+    struct stat st {};
+    const bool exists = ::stat(target.constData(), &st) == 0;
+    constexpr int kAttempts = 16;  // only a collision of random names repeats
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        const QByteArray name = dir + '/' + prefix + RandomPart() + kTempEnd;
+        const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                              exists ? (st.st_mode & 07777) : 0666);
+        if (fd < 0) {
+            if (errno == EEXIST)
+                continue;
+            return fail(errno);
         }
-        if (errno != EEXIST)
-            return false;
+        fd_ = fd;
+        temp_ = QFile::decodeName(name);
+        ::flock(fd_, LOCK_EX | LOCK_NB);  // tells other savers this temporary is alive
+        if (exists) {
+            // the new file keeps the old one's owner (only root may give it away) and mode
+            [[maybe_unused]] const int owned = ::fchown(fd_, st.st_uid, st.st_gid);
+            ::fchmod(fd_, st.st_mode & 07777);
+        }
+        return true;
     }
-    return false;
+    return fail(EEXIST);
 }
 
 bool SafeRewrite::write(const char* data, qint64 size)
@@ -73,8 +216,7 @@ bool SafeRewrite::write(const char* data, qint64 size)
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            failed_ = true;
-            return false;
+            return fail(errno);
         }
         data += n;
         size -= n;
@@ -84,16 +226,18 @@ bool SafeRewrite::write(const char* data, qint64 size)
 
 bool SafeRewrite::copyFrom(int src, qint64 offset, qint64 size)
 {
+    if (fd_ < 0 || failed_)
+        return false;
     std::vector<char> buf(1 << 16);
     while (size != 0) {
         const size_t want = size < 0 ? buf.size() : size_t(std::min<qint64>(size, qint64(buf.size())));
         const ssize_t n = ::pread(src, buf.data(), want, offset);
         if (n < 0 && errno == EINTR)
             continue;
-        if (n < 0 || (n == 0 && size > 0)) {
-            failed_ = true;
-            return false;
-        }
+        if (n < 0)
+            return fail(errno);
+        if (n == 0 && size > 0)
+            return fail(EIO);  // the source ended before the bytes its reader had counted
         if (n == 0)
             break;
         if (!write(buf.data(), n))
@@ -109,21 +253,23 @@ bool SafeRewrite::commit()
 {
     if (fd_ < 0 || failed_) {
         abort();
+        if (error_.isEmpty())
+            fail(EBADF);
         return false;
     }
-    const bool synced = ::fsync(fd_) == 0;
-    const bool closed = ::close(fd_) == 0;
+    int err = ::fsync(fd_) == 0 ? 0 : errno;
+    if (::close(fd_) != 0 && err == 0)
+        err = errno;
     fd_ = -1;
-    if (!synced || !closed) {
-        abort();
-        return false;
-    }
     const QByteArray from = QFile::encodeName(temp_), to = QFile::encodeName(target_);
-    if (::rename(from.constData(), to.constData()) != 0) {
+    if (err == 0 && ::rename(from.constData(), to.constData()) != 0)
+        err = errno;
+    if (err != 0) {
         abort();
-        return false;
+        return fail(err);
     }
     temp_.clear();
+    SyncFolder(FolderOf(to));
     return true;
 }
 
@@ -142,17 +288,11 @@ void SafeRewrite::abort()
 bool WriteFileAtomic(const QString& path, const QByteArray& data, QString* errorText)
 {
     SafeRewrite rw(path);
-    if (!rw.open()) {
-        if (errorText)
-            *errorText = QString::fromLocal8Bit(strerror(errno));
-        return false;
-    }
-    if (!rw.write(data) || !rw.commit()) {
-        if (errorText)
-            *errorText = QString::fromLocal8Bit(strerror(errno));
-        return false;
-    }
-    return true;
+    if (rw.open() && rw.write(data) && rw.commit())
+        return true;
+    if (errorText)
+        *errorText = rw.errorText();
+    return false;
 }
 
 bool MoveNoReplace(const QString& from, const QString& to)

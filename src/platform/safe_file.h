@@ -14,6 +14,9 @@ QString SafeFileNamePart(const QString& text);
 QString ResolvedPath(const QString& path);
 
 // Rewrites one file through a temporary beside it. The original stays untouched until commit().
+// Each save makes its own temporary with an unpredictable name of the form
+// "<name>.~tavix-<random>~"; every failure path removes it, and open() first removes such
+// temporaries of the same file that a killed save left behind, so leftovers never stop a save.
 class SafeRewrite {
 public:
     explicit SafeRewrite(const QString& path);
@@ -21,7 +24,7 @@ public:
     SafeRewrite(const SafeRewrite&) = delete;
     SafeRewrite& operator=(const SafeRewrite&) = delete;
 
-    // Creates the temporary ("path~" when free) with O_EXCL|O_NOFOLLOW and the original's mode.
+    // Creates the temporary with O_EXCL|O_NOFOLLOW and the original's mode.
     bool open();
     bool write(const char* data, qint64 size);
     bool write(const QByteArray& data) { return write(data.constData(), data.size()); }
@@ -34,13 +37,24 @@ public:
     int fd() const { return fd_; }
     const QString& targetPath() const { return target_; }
     const QString& tempPath() const { return temp_; }
+    // Why the last step failed ("No space left on device"), empty while nothing failed.
+    const QString& errorText() const { return error_; }
 
 private:
+    bool fail(int err);
+
     QString target_;
     QString temp_;
+    QString error_;
     int fd_ = -1;
     bool failed_ = false;
 };
+
+// The reason of the last failed SafeRewrite on this thread, for writers that only return a bool.
+QString LastWriteErrorText();
+
+// True for a name this module gives its temporaries (a file name, not a path).
+bool IsSafeRewriteTemporaryName(const QString& fileName);
 
 // Replaces the whole file atomically with data. errorText, when given, receives a reason on failure.
 bool WriteFileAtomic(const QString& path, const QByteArray& data, QString* errorText = nullptr);

@@ -62,12 +62,13 @@ TEST(SafeFile, RewriteReplacesTheLinkTargetAndKeepsTheOriginalOnAbort)
     {
         SafeRewrite rw(link);
         ASSERT_TRUE(rw.open());
-        EXPECT_EQ(rw.tempPath(), real + u'~');
+        EXPECT_EQ(QFileInfo(rw.tempPath()).absolutePath(), QFileInfo(real).absolutePath());
+        EXPECT_TRUE(rw.tempPath().startsWith(real + u'.')) << rw.tempPath().toStdString();
         ASSERT_TRUE(rw.write("half"));
         // destroyed without commit: the original stays and the temporary is gone
     }
     EXPECT_EQ(testsupport::ReadAll(real), QByteArray("old"));
-    EXPECT_FALSE(QFileInfo::exists(real + u'~'));
+    EXPECT_EQ(QDir(t.path()).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList({"link.txt", "real.txt"}));
     ASSERT_TRUE(WriteFileAtomic(link, "new"));
     EXPECT_TRUE(QFileInfo(link).isSymLink());
     EXPECT_EQ(testsupport::ReadAll(real), QByteArray("new"));
