@@ -2,6 +2,7 @@
 
 #include "engine/output_devices.h"
 
+#include "platform/address.h"
 #include "platform/folder_list.h"
 
 #include <QFileInfo>
@@ -46,26 +47,15 @@ std::uint32_t RoutingBits(int outputType, bool vst, bool wadsp)
 CueSpan ParseCueSpan(const QString& location)
 {
     CueSpan span;
-    QString path = location;
-    const qsizetype star = path.indexOf(u'*');
-    if (star >= 0)
-        path.truncate(star);
-    path = path.trimmed();
-    const qsizetype bar = path.indexOf(u'|');
-    if (bar < 0)
-        return span;
-    span.audioPath = path.left(bar).trimmed();
-    const QString rest = path.mid(bar + 1).trimmed();
-    const qsizetype bar2 = rest.indexOf(u'|');
-    if (bar2 < 0)
+    platform::CueReference ref;
+    if (!platform::ParseCueReference(location, &ref))
         return span;
     span.valid = true;
-    bool ok = false;
-    // 0 for a part that is no number; the bounds are limited so the sums below cannot overflow
-    const qint64 start = rest.left(bar2).trimmed().toLongLong(&ok);
-    const qint64 s = ok && start > 0 && start < (1LL << 30) ? start : 0;
-    const qint64 end = rest.mid(bar2 + 1).trimmed().toLongLong(&ok);
-    const qint64 e = ok && end > 0 && end < (1LL << 30) ? end : 0;
+    span.audioPath = ref.path;
+    // bounds past this many tenths (three years) are refused, so the sums below cannot overflow
+    constexpr qint64 kMaxTenths = qint64(1) << 30;
+    const qint64 s = ref.start < kMaxTenths ? ref.start : 0;
+    const qint64 e = ref.end < kMaxTenths ? ref.end : 0;
     span.start = int(s != 0 ? s + 1 : 0);
     span.length = int(e - span.start);
     return span;

@@ -31,10 +31,10 @@ CreateCall ChooseCreateCall(bool isUrl, const QString& ext, bool dtsLoaded, bool
 // Routing bits: with a JACK or ALSA output or an effect plug-in the source feeds the mixer.
 std::uint32_t RoutingBits(int outputType, bool vst, bool wadsp);
 
-// A CUE track reference as the opener reads it: the text before the first "*", split at the first
-// "|" into the audio path and "start|end". start gets +1 when not 0; length = end - start.
+// A CUE track reference as the opener reads it (platform::ParseCueReference, the one strict form).
+// start gets +1 when not 0; length = end - start.
 struct CueSpan {
-    bool valid = false;  // false: the reference lacks its second "|"
+    bool valid = false;  // false: not a track reference
     QString audioPath;
     int start = 0;   // tenths, the value CueTrackStart takes
     int length = 0;  // tenths; < 1 means nothing to play

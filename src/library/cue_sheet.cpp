@@ -76,34 +76,62 @@ QString quoted(const QString& line)
     return b < 0 ? QString() : line.mid(a + 1, b - a - 1).trimmed();
 }
 
+// The words after a line's keyword.
+QStringList wordsAfter(const QString& line, qsizetype keywordLength)
+{
+    return line.mid(keywordLength).simplified().split(u' ', Qt::SkipEmptyParts);
+}
+
 // FILE value: quoted, else the first word after the keyword (FILE a.flac WAVE).
 QString fileValue(const QString& line)
 {
     if (line.count(u'"') >= 2)
         return quoted(line);
-    const QStringList words = line.mid(4).trimmed().split(QRegularExpression(QStringLiteral("\\s+")),
-                                                          Qt::SkipEmptyParts);
+    const QStringList words = wordsAfter(line, 4);
     return words.isEmpty() ? QString() : words.first();
 }
 
-// A FILE value made on either system, resolved against the sheet's folder.
-QString resolveAudio(const QString& sheet, QString value)
+// TITLE and PERFORMER: quoted, else the rest of the line (TITLE Album).
+QString textValue(const QString& line, qsizetype keywordLength)
+{
+    if (line.count(u'"') >= 2)
+        return quoted(line);
+    return line.mid(keywordLength).trimmed();
+}
+
+// A FILE value made on either system, resolved against the sheet's folder. A sheet written for a
+// file that was re-encoded since ("Album.wav" beside "Album.flac") takes the file of the same name
+// with the first other playable extension, in the player's format order.
+QString resolveAudio(const QString& sheet, QString value, const QStringList& playableExts)
 {
     value.replace(u'\\', u'/');
     if (value.isEmpty())
         return {};
     const QString dir = QFileInfo(sheet).absolutePath();
     const QString path = QDir::cleanPath(value.startsWith(u'/') ? value : dir + u'/' + value);
-    if (QFileInfo::exists(path))
+    if (QFileInfo(path).isFile())
         return path;
     // sheets written on case-blind systems often differ from the file name in letter case
     const QFileInfo fi(path);
     const QString found = platform::FindFileNoCase(fi.absolutePath(), fi.fileName());
-    return found.isEmpty() ? path : found;
+    if (!found.isEmpty() && QFileInfo(found).isFile())
+        return found;
+    const QString name = fi.fileName();
+    const qsizetype dot = name.lastIndexOf(u'.');
+    const QString stem = dot > 0 ? name.left(dot) : name;
+    const QStringList siblings = platform::ListFolder(fi.absolutePath());
+    for (const QString& ext : playableExts) {
+        const QString wanted = stem + ext.chopped(1);  // ".flac;" without its ";"
+        for (const QString& sibling : siblings)
+            if (sibling.compare(wanted, Qt::CaseInsensitive) == 0)
+                return platform::WithSlash(fi.absolutePath()) + sibling;
+    }
+    return path;
 }
 
-// Minutes and seconds of the trailing mm:ss:ff of an INDEX line; frames are dropped.
-int indexTime(const QString& line)
+// Minutes and seconds of the trailing mm:ss:ff of an INDEX line in tenths; frames are dropped.
+// -1 when unreadable.
+qint64 indexTime(const QString& line)
 {
     const QString last = line.section(u' ', -1, -1, QString::SectionSkipEmpty);
     const QStringList parts = last.split(u':');
@@ -112,7 +140,7 @@ int indexTime(const QString& line)
     int m = 0, sec = 0;
     if (!readNumber(parts[0], &m) || !readNumber(parts[1], &sec))
         return -1;
-    return m * 600 + sec * 10;
+    return qint64(m) * 600 + qint64(sec) * 10;
 }
 
 QString twoDigits(int v, int width)
@@ -120,11 +148,99 @@ QString twoDigits(int v, int width)
     return QString::number(v).rightJustified(width, u'0');
 }
 
+// One FILE line of a sheet.
+struct SheetFile {
+    QString path;
+    qint64 length = 0;  // tenths, once taken; 0: missing or not playable
+};
+
 struct Track {
-    int number = 0;  // TRACK number as read
-    QString caption;
+    int number = 0;   // TRACK number as read
+    bool audio = true;
+    int file = -1;    // index into the sheet's files
+    QString caption;  // built once the track is read
+    QString performer, title, album;
+    bool started = false;  // an INDEX has set the start
+    int startIndex = 0;    // the INDEX number that set it
     qint64 start = 0;
 };
+
+// A sheet read into its files and tracks, in the order the sheet gives them.
+struct Sheet {
+    std::vector<SheetFile> files;
+    std::vector<Track> tracks;
+};
+
+// The sheet's text as files and tracks. The first INDEX of a track sets its start (INDEX 00 when it
+// comes first) and no later one moves it, except that a track whose INDEX 00 stands at the end of
+// one file and its INDEX 01 in the next (the gap kept with the previous file) starts in the next
+// file at its INDEX 01.
+Sheet readSheet(const QStringList& lines, const std::function<SheetFile(const QString& fileLine)>& openFile)
+{
+    Sheet sheet;
+    QString sheetPerformer, sheetTitle;
+    bool head = true;  // no TRACK since the last FILE line: PERFORMER and TITLE are the sheet's
+    for (const QString& line : lines) {
+        Track* track = sheet.tracks.empty() ? nullptr : &sheet.tracks.back();
+        switch (keyOf(line)) {
+        case Key::File:
+            sheet.files.push_back(openFile(line));
+            head = true;
+            break;
+        case Key::Performer: {
+            const QString v = textValue(line, 9);
+            if (head)
+                sheetPerformer = v;
+            else if (track && !v.isEmpty())
+                track->performer = v;
+            break;
+        }
+        case Key::Title: {
+            const QString v = textValue(line, 5);
+            if (head)
+                sheetTitle = v;
+            else if (track && !v.isEmpty())
+                track->title = v;
+            break;
+        }
+        case Key::Track: {
+            if (sheet.files.empty())
+                return sheet;  // tracks without a FILE before them
+            const QStringList words = wordsAfter(line, 5);
+            Track t;
+            if (words.isEmpty() || !readNumber(words[0], &t.number))
+                t.number = 0;
+            t.audio = words.size() < 2 || words[1].compare(QLatin1String("AUDIO"), Qt::CaseInsensitive) == 0;
+            t.file = int(sheet.files.size()) - 1;
+            t.performer = sheetPerformer;
+            t.album = sheetTitle;
+            sheet.tracks.push_back(t);
+            head = false;
+            break;
+        }
+        case Key::Index: {
+            if (!track)
+                break;
+            const QStringList words = wordsAfter(line, 5);
+            int number = 0;
+            const qint64 time = indexTime(line);
+            if (words.size() < 2 || !readNumber(words[0], &number) || time < 0)
+                break;
+            const int file = int(sheet.files.size()) - 1;
+            const bool movedOn = track->started && track->startIndex == 0 && number >= 1 && track->file != file;
+            if (!track->started || movedOn) {
+                track->started = true;
+                track->startIndex = number;
+                track->start = time;
+                track->file = file;
+            }
+            break;
+        }
+        default: break;
+        }
+    }
+    return sheet;
+}
 
 }  // namespace
 
@@ -144,14 +260,14 @@ void SetEmbeddedCueReader(EmbeddedCueReader reader)
     embeddedReader() = reader ? std::move(reader) : EmbeddedCueReader(readApeCueSheet);
 }
 
-int ImportCueSheet(ListState& s, ListHost& h, const QString& sheet, const QString& text)
+int ImportCueSheet(ListState& s, ListHost& h, const QString& sheetPath, const QString& text)
 {
-    if (!s.MList || !QFileInfo(sheet).isFile())
+    if (!s.MList || !QFileInfo(sheetPath).isFile())
         return 0;
     const bool embedded = !text.isEmpty();
     QString body = text;
     if (!embedded) {
-        QFile f(sheet);
+        QFile f(sheetPath);
         if (!f.open(QIODevice::ReadOnly))
             return 0;
         body = platform::DecodeText(f.readAll());
@@ -162,114 +278,70 @@ int ImportCueSheet(ListState& s, ListHost& h, const QString& sheet, const QStrin
         if (!t.isEmpty())
             lines.append(t);
     }
-    // FILE blocks: a FILE line right after an INDEX line starts the next block
-    std::vector<QStringList> blocks(1);
-    for (int i = 0; i < lines.size(); ++i) {
-        if (i > 0 && keyOf(lines[i]) == Key::File && keyOf(lines[i - 1]) == Key::Index)
-            blocks.emplace_back();
-        blocks.back().append(lines[i]);
+    const QStringList playableExts = PlayableExtensions(s.Kinds);
+    Sheet sheet = readSheet(lines, [&](const QString& fileLine) {
+        return SheetFile{embedded ? sheetPath : resolveAudio(sheetPath, fileValue(fileLine), playableExts)};
+    });
+
+    // captions in the order the sheet gives the tracks: GG and TT padded to the same width
+    int tt = 1;
+    for (Track& t : sheet.tracks) {
+        if (!t.audio)
+            continue;
+        const int gg = s.CueSheetCounter;
+        const int width = std::max({2, int(QString::number(gg).size()), int(QString::number(tt).size())});
+        t.caption = twoDigits(gg, width) + twoDigits(tt, width) + u' ';
+        ++tt;
     }
 
     controls::ListView& list = *s.MList;
-    QString sheetPerformer, sheetTitle;
-    int tt = 1;
     int appended = 0;
-    for (const QStringList& block : blocks) {
-        QString audio;
-        qint64 length = 0;
-        int i = 0;
-        for (; i < block.size() && keyOf(block[i]) != Key::Track; ++i) {
-            const QString& line = block[i];
-            switch (keyOf(line)) {
-            case Key::Performer: sheetPerformer = quoted(line); break;
-            case Key::Title: sheetTitle = quoted(line); break;
-            case Key::File: {
-                audio = embedded ? sheet : resolveAudio(sheet, fileValue(line));
-                length = 0;
-                if (!audio.isEmpty() && QFileInfo(audio).isFile())
-                    length = qint64(h.GetEntryDuration(audio));
-                if (length <= 0)
-                    return appended;
-                // the file's own plain row gives way to its tracks
-                for (int r = list.Count() - 1; r >= 0; --r) {
-                    controls::ListItem* row = list.Item(r);
-                    if (ExpandPortablePath(s, SubItem(row, 0)) != audio)
-                        continue;
-                    const bool wasSelected = row->Selected;
-                    list.Delete(r);
-                    if (wasSelected && list.Count() > 0)
-                        list.SetItemIndex(std::min(r, list.Count() - 1));
-                }
-                break;
-            }
-            default: break;
-            }
+    for (int fi = 0; fi < int(sheet.files.size()); ++fi) {
+        SheetFile& file = sheet.files[size_t(fi)];
+        std::vector<Track*> tracks;
+        for (Track& t : sheet.tracks)
+            if (t.file == fi && t.audio)
+                tracks.push_back(&t);
+        if (tracks.empty())
+            continue;  // a data file, or a FILE whose tracks all went to the next one
+        // lengths are taken in order, so nothing after a missing file is opened
+        if (!file.path.isEmpty() && QFileInfo(file.path).isFile())
+            file.length = std::max<qint64>(0, qint64(h.GetEntryDuration(file.path)));
+        if (file.length <= 0)
+            return appended;  // a missing audio file ends the import
+        // the file's own plain row gives way to its tracks
+        for (int r = list.Count() - 1; r >= 0; --r) {
+            controls::ListItem* row = list.Item(r);
+            if (ExpandPortablePath(s, SubItem(row, tsLocation)) != file.path)
+                continue;
+            const bool wasSelected = row->Selected;
+            list.Delete(r);
+            if (wasSelected && list.Count() > 0)
+                list.SetItemIndex(std::min(r, list.Count() - 1));
         }
-        if (i >= block.size())
-            continue;
-        if (length <= 0)
-            return appended;  // tracks without a FILE before them
-
-        const QString base = CaptionFromPath(audio);
-        std::vector<Track> tracks;
-        QString performer, title;
-        int posInBlock = 0;
-        auto close = [&]() {
-            Track& t = tracks.back();
-            const int gg = s.CueSheetCounter;
-            const int width = std::max({2, int(QString::number(gg).size()), int(QString::number(tt).size())});
-            QString cap = twoDigits(gg, width) + twoDigits(tt, width) + u' ';
-            cap += performer.isEmpty() ? QStringLiteral("- ") + title : performer + QStringLiteral(" - ") + title;
-            t.caption = cap;
-            ++tt;
-        };
-        for (; i < block.size(); ++i) {
-            const QString& line = block[i];
-            switch (keyOf(line)) {
-            case Key::Track: {
-                if (!tracks.empty())
-                    close();
-                Track t;
-                const QString num = line.mid(5).trimmed().section(u' ', 0, 0);
-                if (!readNumber(num, &t.number))
-                    t.number = 0;
-                tracks.push_back(t);
-                ++posInBlock;
-                performer = sheetPerformer;
-                title = base + u' ' + QString::number(posInBlock);
-                break;
-            }
-            case Key::Performer: if (!quoted(line).isEmpty()) performer = quoted(line); break;
-            case Key::Title: if (!quoted(line).isEmpty()) title = quoted(line); break;
-            case Key::Index:
-                if (tracks.back().start == 0) {
-                    const int t = indexTime(line);
-                    if (t >= 0)
-                        tracks.back().start = t;
-                }
-                break;
-            default: break;
-            }
+        const QString base = CaptionFromPath(file.path);
+        for (size_t k = 0; k < tracks.size(); ++k) {
+            Track& t = *tracks[k];
+            const QString title = t.title.isEmpty() ? base + u' ' + QString::number(k + 1) : t.title;
+            t.caption += t.performer.isEmpty() ? QStringLiteral("- ") + title : t.performer + QStringLiteral(" - ") + title;
         }
-        close();
-        std::stable_sort(tracks.begin(), tracks.end(),
-                         [](const Track& a, const Track& b) { return a.number < b.number; });
+        std::stable_sort(tracks.begin(), tracks.end(), [](const Track* a, const Track* b) { return a->number < b->number; });
 
         QSet<QString> known;
         known.reserve(list.Count());
         for (int r = 0; r < list.Count(); ++r)
-            known.insert(ExpandPortablePath(s, SubItem(list.Item(r), 0)));
-        const QString album = sheetTitle.isEmpty() ? QString() : u'*' + sheetTitle;
+            known.insert(ExpandPortablePath(s, SubItem(list.Item(r), tsLocation)));
         for (size_t k = 0; k < tracks.size(); ++k) {
-            const qint64 start = tracks[k].start;
-            const qint64 end = std::min(k + 1 < tracks.size() ? tracks[k + 1].start : length, length);
+            const qint64 start = tracks[k]->start;
+            const qint64 end = std::min(k + 1 < tracks.size() ? tracks[k + 1]->start : file.length, file.length);
             if (end <= start)
                 continue;  // an INDEX at or past the end of the file: nothing to play
-            const QString ref = audio + u'|' + QString::number(start) + u'|' + QString::number(end) + album;
+            const QString album = tracks[k]->album.isEmpty() ? QString() : u'*' + tracks[k]->album;
+            const QString ref = file.path + u'|' + QString::number(start) + u'|' + QString::number(end) + album;
             if (known.contains(ref)) {
-                if (s.ListMode == 2 && !list.Selected())
+                if (s.ListMode == lmTemporary && !list.Selected())
                     for (int r = 0; r < list.Count(); ++r)
-                        if (ExpandPortablePath(s, SubItem(list.Item(r), 0)) == ref) {
+                        if (ExpandPortablePath(s, SubItem(list.Item(r), tsLocation)) == ref) {
                             list.SetItemIndex(r);
                             h.ScrollIntoView(&list, r);
                             break;
@@ -277,9 +349,7 @@ int ImportCueSheet(ListState& s, ListHost& h, const QString& sheet, const QStrin
                 continue;
             }
             h.FixTitleColumnWidth();
-            controls::ListItem* row = list.Add();
-            row->Caption = tracks[k].caption;
-            row->SubItems = QStringList{ref, QStringLiteral("0"), {}, {}, {}, {}, {}, {}};
+            NewCueTrackRow(list, ref, tracks[k]->caption);
             s.PlaylistChanged = true;
             ++appended;
         }
@@ -293,7 +363,7 @@ void MaxCueGroupNumber(ListState& s)
         return;
     for (int r = 0; r < s.MList->Count(); ++r) {
         const controls::ListItem* row = s.MList->Item(r);
-        if (!platform::IsCueReference(SubItem(row, 0)))
+        if (!platform::IsCueReference(SubItem(row, tsLocation)))
             continue;
         const qsizetype p = row->Caption.indexOf(u' ');
         int candidate = -1;
@@ -307,10 +377,10 @@ void MaxCueGroupNumber(ListState& s)
 
 bool ExamineRowForCueSheet(ListState& s, ListHost& h, controls::ListItem* row)
 {
-    if (!row || s.ListBusy || row->SubItems.size() >= 8)
+    if (!row || s.ListBusy || IsExaminedForCueSheet(row))
         return false;
-    SetSubItem(row, 7, QString());
-    const QString loc = SubItem(row, 0);
+    MarkExaminedForCueSheet(row);
+    const QString loc = SubItem(row, tsLocation);
     if (platform::IsAddress(loc) || loc.contains(u'|'))
         return false;
     static const QString kTagged = QStringLiteral("*.ape;*.mac;*.flac;*.oga;*.wv;*.tta;*.tak;*.m4a;*.ofr;*.ofs;*.la;*.shn;");

@@ -4,10 +4,23 @@
 #include "controls/list_view.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <vector>
 
 namespace library {
+
+// What a location is (GetFileKind).
+enum TFileKind : int {
+    fkUnknown = 0,
+    fkAudio = 1,     // a file or address the audio engine opens
+    fkPlaylist = 2,  // ".m3u", ".m3u8"
+    fkCueSheet = 3,
+    fkDShow = 5,     // an address for the video add-on
+    fkCueTrack = 6,  // path|start|end[*title]
+    fkMidi = 8,
+    fkVideo = 9,
+};
 
 // What GetFileKind reads besides the location: the add-on flags and the masks collected at start.
 struct FileKindContext {
@@ -16,6 +29,13 @@ struct FileKindContext {
     QString VideoCaption;  // the "Video" association check box caption: "Video(mp4;mkv;)"
     bool MidiLoaded = false;
     bool DShowReady = false;
+};
+
+// What the current list is.
+enum TListMode : int {
+    lmNormal = 0,
+    lmFilesAdded = 1,  // files were just added to it
+    lmTemporary = 2,   // made for a file opened from outside
 };
 
 struct ListState {
@@ -28,8 +48,13 @@ struct ListState {
     int ListIndex = -1;
     int PlayingListIndex = -1;
     bool ListBusy = false;
-    int ListMode = 0;  // 0 normal, 1 files just added, 2 temporary list
+    TListMode ListMode = lmNormal;
     int CueSheetCounter = 1;
+    // Lines of the loaded list file that make no row but stay in the file when it is saved.
+    struct UnlistedLines {
+        QString file;  // the list file they came from
+        QStringList lines;
+    } Unlisted;
 
     // play order
     std::vector<int> PlayOrder;

@@ -27,7 +27,7 @@ bool orderUsable(ListState& s)
 void setMark(ListState& s, int row, int k)
 {
     if (controls::ListItem* item = s.MList->Item(row))
-        SetSubItem(item, 3, k > 0 ? QString::number(k) + u'_' : QString());
+        SetSubItem(item, tsQueueMark, k > 0 ? QString::number(k) + u'_' : QString());
 }
 
 int positionOf(const std::vector<int>& order, int row)
@@ -94,7 +94,7 @@ int drawOther(int n, int avoid)
 
 int QueueMark(const controls::ListItem* row)
 {
-    const QString m = SubItem(row, 3);
+    const QString m = SubItem(row, tsQueueMark);
     if (!m.endsWith(u'_'))
         return 0;
     bool ok = false;
@@ -139,8 +139,8 @@ void ClearQueue(ListState& s, ListHost& h)
     if (s.QueueLength <= 0)
         return;
     for (int r = 0; r < rowCount(s); ++r)
-        if (!SubItem(s.MList->Item(r), 3).isEmpty())
-            SetSubItem(s.MList->Item(r), 3, QString());
+        if (!SubItem(s.MList->Item(r), tsQueueMark).isEmpty())
+            SetSubItem(s.MList->Item(r), tsQueueMark, QString());
     h.RepaintList();
     s.QueueLength = 0;
     if (!h.RandomOn())
@@ -271,12 +271,12 @@ void BuildPlaylistShuffleOrder(ListState& s)
 
 void InitPlaylistShuffle(ListState& s)
 {
-    if (s.ListMode == 2 || !s.ListView1)
+    if (s.ListMode == lmTemporary || !s.ListView1)
         return;
     const int n = s.ListView1->Count();
     int fileless = 0;
     for (int r = 0; r < n; ++r)
-        fileless += SubItem(s.ListView1->Item(r), 0).isEmpty() ? 1 : 0;
+        fileless += SubItem(s.ListView1->Item(r), psFile).isEmpty() ? 1 : 0;
     if (n < 3 || (n == 3 && fileless == 1)) {
         s.ListOrderPos = -1;
         return;

@@ -7,14 +7,17 @@
 #include "platform/codepage.h"
 #include "platform/folder_list.h"
 #include "platform/message.h"
+#include "platform/permutation.h"
 #include "platform/runtime.h"
 #include "platform/safe_file.h"
+#include "shell/language.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
 #include <QStandardPaths>
+#include <QUrl>
 
 #include <fcntl.h>
 #include <cstring>
@@ -76,15 +79,6 @@ qint64 extinfNumber(const QString& text)
     return ok ? v : 0;
 }
 
-QString invalidFileText()
-{
-    switch (platform::CurrentUiLanguage()) {
-    case platform::UiLanguage::SimplifiedChinese: return QStringLiteral("该文件已失效,即将删除之!");
-    case platform::UiLanguage::TraditionalChinese: return QStringLiteral("該檔案已無效,即將刪除之!");
-    default: return QStringLiteral("The file is invalid,will be deleted.");
-    }
-}
-
 // A title or path inside one line of the file: line breaks would split the entry.
 QString oneLine(QString text)
 {
@@ -139,162 +133,211 @@ QStringList SplitLines(const QString& text)
     return lines;
 }
 
-bool LoadPlaylist(ListState& s, ListHost& h)
+PlaylistText ParsePlaylistText(const QStringList& lines)
 {
-    controls::ListView& list = *s.MList;
-    s.ListBusy = true;
-    h.SetGroupTag(0);
-
-    QStringList lines;
-    {
-        QFile f(s.PlaylistFile);
-        if (!f.open(QIODevice::ReadOnly)) {
-            // unreadable is not empty: the file is kept for the next try
-            s.ListBusy = false;
-            return false;
-        }
-        lines = SplitLines(platform::DecodeText(f.readAll()));
-    }
-
-    // 1. header
+    PlaylistText text;
+    qsizetype i = 0;
     if (!lines.isEmpty() && lines[0].startsWith(QLatin1String("#EXTM3U"), Qt::CaseInsensitive)) {
         const QString up = lines[0].toUpper();
         if (up.mid(8, 4) == QLatin1String("SORT"))
-            h.SetGroupTag(2);
+            text.groupTag = kHeaderSorted;
         else if (up.mid(8, 5) == QLatin1String("GROUP"))
-            h.SetGroupTag(1);
-        lines.removeFirst();
+            text.groupTag = kHeaderGrouped;
+        i = 1;
     }
-
-    // 2. path lines whose file is gone leave with their "#EXTINF:" line
-    QStringList kept;
-    kept.reserve(lines.size());
-    FileProbe probe;
-    for (const QString& raw : lines) {
-        const QString line = raw.trimmed();
-        platform::CueReference ref;
-        const bool cue = platform::ParseCueReference(line, &ref);
-        const QString p = cue ? ref.path.trimmed() : line;
-        bool keep;
-        if (p.isEmpty())
-            keep = false;
-        else if (startsHash(p) || platform::IsAddress(p))
-            keep = true;
-        else if (!cue && p.contains(u'|'))
-            keep = false;  // neither a track reference nor a file the player can add
-        else
-            keep = probe.isFile(ExpandPortablePath(p, s.DriveRoot));
-        if (keep) {
-            kept.append(line);
+    QString info;  // the "#EXTINF:" line waiting for its path line
+    text.entries.reserve(size_t(lines.size() - i));
+    for (; i < lines.size(); ++i) {
+        const QString line = lines[i].trimmed();
+        if (startsHash(line)) {
+            // only the last "#EXTINF:" before a path line stays; other comments go
+            if (!info.isEmpty() || !isExtinf(line))
+                text.dropped = true;
+            if (isExtinf(line))
+                info = line;
             continue;
         }
-        s.PlaylistChanged = true;
-        if (!p.isEmpty() && !kept.isEmpty() && startsHash(kept.last()))
-            kept.removeLast();
-    }
-
-    // 3. a comment stays only as the "#EXTINF:" line of the entry after it
-    lines.clear();
-    lines.reserve(kept.size());
-    for (qsizetype i = 0; i < kept.size(); ++i) {
-        const QString& line = kept[i];
-        if (!startsHash(line)) {
-            lines.append(line);
+        if (line.isEmpty() || line.contains(QChar(0))) {
+            // an empty line is no entry; a NUL would hide the rest of the name from the file system
+            text.dropped = true;
+            if (!line.isEmpty())
+                info.clear();
             continue;
         }
-        const QString next = i + 1 < kept.size() ? kept[i + 1] : QStringLiteral("#");
-        if (isExtinf(line) && !startsHash(next) && !IsCueSheetLocation(next))
-            lines.append(line);
-        else
-            s.PlaylistChanged = true;
+        if (!info.isEmpty() && IsCueSheetLocation(line)) {
+            text.dropped = true;  // a sheet's tracks take their titles from the sheet
+            info.clear();
+        }
+        text.entries.push_back({line, info});
+        info.clear();
+    }
+    if (!info.isEmpty())
+        text.dropped = true;
+    return text;
+}
+
+ExtinfFields ParseExtinf(const QString& line)
+{
+    constexpr qsizetype kValueAt = 8;  // right after "#EXTINF:"
+    ExtinfFields f;
+    // attributes before the title may hold quoted commas: tvg-name="A, B"
+    qsizetype comma = -1;
+    bool quoted = false;
+    for (qsizetype i = kValueAt; i < line.size() && comma < 0; ++i) {
+        if (line[i] == u'"')
+            quoted = !quoted;
+        else if (line[i] == u',' && !quoted)
+            comma = i;
+    }
+    if (comma < 0) {
+        f.title = line.mid(kValueAt).trimmed();
+        f.length = QStringLiteral("0");
+        return f;
+    }
+    f.title = line.mid(comma + 1).trimmed();
+    if (comma == kValueAt)
+        return f;  // no length given: the row writes no "#EXTINF:" line
+    const QString number = line.mid(kValueAt, comma - kValueAt).trimmed().section(u' ', 0, 0);
+    const qint64 seconds = extinfNumber(number);
+    if (seconds >= 1) {
+        f.length = number;
+        f.lengthText = FormatTime(seconds * 10);
+    } else {
+        f.length = QStringLiteral("0");
+    }
+    return f;
+}
+
+namespace {
+
+// Where an entry's file is. A relative name is the player's own portable form when the drive root
+// holds it, else relative to the list's folder (as other players write it, "\" separators too).
+// Empty when there is no such file.
+class EntryResolver {
+public:
+    EntryResolver(const ListState& s, const QString& listFile) : driveRoot_(s.DriveRoot), listFolder_(folderOf(listFile)) {}
+
+    QString file(const QString& path)
+    {
+        if (path.startsWith(u'/'))
+            return probe_.isFile(path) ? path : QString();
+        if (!driveRoot_.isEmpty() && probe_.isFile(driveRoot_ + path))
+            return path;
+        if (listFolder_.isEmpty())
+            return {};
+        QString relative = path;
+        relative.replace(u'\\', u'/');
+        const QString absolute = QDir::cleanPath(listFolder_ + relative);
+        return probe_.isFile(absolute) ? absolute : QString();
     }
 
-    // 4. rows
+private:
+    FileProbe probe_;
+    QString driveRoot_, listFolder_;
+};
+
+enum class EntryFate { Row, Unlisted, Gone };
+
+// The location a row gets for an entry, or why it gets none.
+EntryFate resolveEntry(EntryResolver& resolver, QString& location)
+{
+    if (platform::IsAddress(location)) {
+        if (!location.startsWith(QLatin1String("file://"), Qt::CaseInsensitive))
+            return EntryFate::Row;
+        const QString local = QUrl(location).toLocalFile();
+        location = local.isEmpty() ? QString() : resolver.file(local);
+        return location.isEmpty() ? EntryFate::Gone : EntryFate::Row;
+    }
+    platform::CueReference ref;
+    if (platform::ParseCueReference(location, &ref)) {
+        const QString file = resolver.file(ref.path);
+        if (file.isEmpty())
+            return EntryFate::Gone;
+        location = file + location.mid(ref.path.size());
+        return EntryFate::Row;
+    }
+    const QString file = resolver.file(location);
+    if (file.isEmpty())
+        return EntryFate::Gone;
+    if (location.contains(u'|'))
+        return EntryFate::Unlisted;  // a real file, but the player cannot tell it from a broken reference
+    location = file;
+    return EntryFate::Row;
+}
+
+}  // namespace
+
+void ResolvePlaylistEntries(ListState& s, std::vector<PlaylistEntry>& entries)
+{
+    EntryResolver resolver(s, s.PlaylistFile);
+    s.Unlisted = {s.PlaylistFile, {}};
+    size_t kept = 0;
+    for (PlaylistEntry& e : entries) {
+        switch (resolveEntry(resolver, e.location)) {
+        case EntryFate::Row: entries[kept++] = std::move(e); break;
+        case EntryFate::Unlisted: s.Unlisted.lines << e.info << e.location; break;
+        case EntryFate::Gone: s.PlaylistChanged = true; break;  // its "#EXTINF:" line goes with it
+        }
+    }
+    entries.resize(kept);
+    s.Unlisted.lines.removeAll(QString());
+}
+
+bool AppendPlaylistRows(ListState& s, ListHost& h, const std::vector<PlaylistEntry>& entries)
+{
+    controls::ListView& list = *s.MList;
     QSet<QString> seen;
-    seen.reserve(lines.size());
+    seen.reserve(qsizetype(entries.size()));
     const bool modNames = h.ModFilenames();
     const bool byRating = h.SortByRating();
     list.BeginUpdate();
-    for (qsizetype i = 0; i < lines.size(); ++i) {
+    for (const PlaylistEntry& e : entries) {
         if (!h.Running()) {
             list.EndUpdate();
-            s.ListBusy = false;
             return false;
         }
-        const QString& line = lines[i];
-        if (startsHash(line))
-            continue;
-        if (IsCueSheetLocation(line)) {
+        if (IsCueSheetLocation(e.location)) {
             MaxCueGroupNumber(s);
-            ImportCueSheet(s, h, ExpandPortablePath(line, s.DriveRoot));
+            ImportCueSheet(s, h, ExpandPortablePath(e.location, s.DriveRoot));
             h.ProcessMessages();
             continue;
         }
         const qsizetype before = seen.size();
-        seen.insert(line);
+        seen.insert(e.location);
         if (seen.size() == before) {
             s.PlaylistChanged = true;  // the same entry twice
             continue;
         }
-        controls::ListItem* row = list.Add();
-        const bool hasInfo = i > 0 && startsHash(lines[i - 1]);
-        if (!hasInfo || modNames)  // else the "#EXTINF:" title is the caption
-            row->Caption = DisplayNameFor(s, h, line);
-        row->SubItems = QStringList{line, {}, {}, {}, {}, {}, {}};
-        if (hasInfo) {
-            const QString& inf = lines[i - 1];
-            const qsizetype comma = inf.indexOf(u',');  // 0-based; 8 is right after "#EXTINF:"
-            QString title;
-            if (comma < 8) {
-                title = inf.mid(8).trimmed();
-                row->SubItems[1] = QStringLiteral("0");
-            } else {
-                title = inf.mid(comma + 1).trimmed();
-                if (comma > 8) {
-                    const QString number = inf.mid(8, comma - 8).trimmed();
-                    const qint64 seconds = extinfNumber(number);
-                    if (seconds >= 1) {
-                        row->SubItems[1] = number;
-                        row->SubItems[2] = FormatTime(seconds * 10);
-                    } else {
-                        row->SubItems[1] = QStringLiteral("0");
-                    }
-                }
-            }
-            if (!modNames || platform::IsCueReference(line))
-                row->Caption = MoveRatingMarker(ConvertRatingMarker(title), false, byRating);
+        if (e.info.isEmpty()) {
+            NewTrackRow(list, e.location, DisplayNameFor(s, h, e.location));
+        } else {
+            const ExtinfFields f = ParseExtinf(e.info);
+            const bool titled = !f.title.isEmpty() && (!modNames || platform::IsCueReference(e.location));
+            controls::ListItem* row = NewTrackRow(
+                list, e.location,
+                titled ? MoveRatingMarker(ConvertRatingMarker(f.title), false, byRating)
+                       : DisplayNameFor(s, h, e.location));
+            row->SubItems[tsLength] = f.length;
+            row->SubItems[tsLengthText] = f.lengthText;
         }
         h.ProcessMessages();
     }
     list.EndUpdate();
-    const int n = list.Count();
-    if (n == 0) {
-        // 6. nothing left: the list goes, with its file
-        h.ShowMainWindow();
-        h.ShowMessage(invalidFileText(), s.PlaylistFile, platform::MB_OK);
-        s.PlaylistChanged = false;
-        s.ListBusy = false;
-        const controls::ListItem* sel = s.ListView1 ? s.ListView1->Selected() : nullptr;
-        if (h.WindowUp() && sel && !SubItem(sel, 0).isEmpty()) {
-            h.DeleteSelectedPlaylist();
-        } else {
-            MoveToTrash(s.PlaylistFile);  // kept when there is no trash to take it
-            s.PlaylistFile.clear();
-            if (s.ListView1 && s.ListView1->Count() == 1)
-                h.ShowEmptyState();
-        }
-        return false;
-    }
+    return true;
+}
 
-    // 5. the list has rows
+void RestorePlayState(ListState& s, ListHost& h)
+{
+    controls::ListView& list = *s.MList;
+    const int n = list.Count();
     if (h.WindowUp() && s.ListView1) {
         controls::ListItem* sel = s.ListView1->Selected();
         controls::ListItem* current = s.ListView1->Item(s.ListIndex);
-        if (sel && SubItem(sel, 0).isEmpty() && current) {
+        if (sel && SubItem(sel, psFile).isEmpty() && current) {
             // the selection moved to a new list while the load let the event loop run
             current->Caption = CaptionFromPath(s.PlaylistFile);
-            SetSubItem(current, 0, s.PlaylistFile);
-            SetSubItem(current, 1, folderOf(EntryFile(s, SubItem(list.Item(0), 0))));
+            SetSubItem(current, psFile, s.PlaylistFile);
+            SetSubItem(current, psSourceFolder, folderOf(EntryFile(s, SubItem(list.Item(0), tsLocation))));
             s.ListIndex = sel->Index();
         }
     }
@@ -315,13 +358,13 @@ bool LoadPlaylist(ListState& s, ListHost& h)
             s.OrderPos = -1;
         }
         // an order restored from the settings must name every row once
-        if (s.PlaylistChanged || !IsPermutation(s.PlayOrder, n) || s.OrderPos >= n)
+        if (s.PlaylistChanged || !platform::IsPermutation(s.PlayOrder, n) || s.OrderPos >= n)
             s.OrderPos = -1;
         if (h.RandomOn() && s.OrderPos == -1) {
             if (s.NextIndex == -1)
                 s.NextIndex = platform::RandomBelow(n);
             const int tag = h.GroupTag();
-            if ((h.GroupingOn() && tag == 1) || (!h.GroupingOn() && tag == 2))
+            if ((h.GroupingOn() && tag == kHeaderGrouped) || (!h.GroupingOn() && tag == kHeaderSorted))
                 ResetPlayOrder(s, h);
             h.SetSettingsChanged();
         } else if (!h.RandomOn() && s.NextIndex == -1) {
@@ -330,6 +373,56 @@ bool LoadPlaylist(ListState& s, ListHost& h)
         }
     }
     list.SetItemIndex(s.NextIndex);
+}
+
+bool LoadPlaylist(ListState& s, ListHost& h)
+{
+    s.ListBusy = true;
+    h.SetGroupTag(0);
+    s.Unlisted = {};
+    QByteArray bytes;
+    {
+        QFile f(s.PlaylistFile);
+        if (!f.open(QIODevice::ReadOnly)) {
+            // unreadable is not empty: the file is kept for the next try
+            s.ListBusy = false;
+            return false;
+        }
+        bytes = f.readAll();
+    }
+    PlaylistText text = ParsePlaylistText(SplitLines(platform::DecodeText(bytes)));
+    h.SetGroupTag(text.groupTag);
+    if (text.dropped)
+        s.PlaylistChanged = true;
+    ResolvePlaylistEntries(s, text.entries);
+    if (!AppendPlaylistRows(s, h, text.entries)) {
+        s.ListBusy = false;
+        return false;
+    }
+    if (s.MList->Count() == 0) {
+        s.ListBusy = false;
+        if (!s.Unlisted.lines.isEmpty()) {
+            // files the player cannot list are no reason to throw the list away
+            if (s.PlaylistChanged)
+                SavePlaylist(s, h);
+            return false;
+        }
+        // nothing left: the list goes, with its file
+        h.ShowMainWindow();
+        h.ShowMessage(shell::TextsFor(platform::CurrentUiLanguage()).invalidPlaylist, s.PlaylistFile, platform::MB_OK);
+        s.PlaylistChanged = false;
+        const controls::ListItem* sel = s.ListView1 ? s.ListView1->Selected() : nullptr;
+        if (h.WindowUp() && sel && !SubItem(sel, psFile).isEmpty()) {
+            h.DeleteSelectedPlaylist();
+        } else {
+            MoveToTrash(s.PlaylistFile);  // kept when there is no trash to take it
+            s.PlaylistFile.clear();
+            if (s.ListView1 && s.ListView1->Count() == 1)
+                h.ShowEmptyState();
+        }
+        return false;
+    }
+    RestorePlayState(s, h);
     h.ArrangeLayout();
     MaxCueGroupNumber(s);
     s.ListBusy = false;
@@ -355,10 +448,10 @@ QByteArray PlaylistFileBytes(const ListState& s, ListHost& h)
     const controls::ListView& list = *s.MList;
     for (int r = 0; r < list.Count(); ++r) {
         const controls::ListItem* row = list.Item(r);
-        const QString location = SubItem(row, 0);
+        const QString location = SubItem(row, tsLocation);
         if (location.contains(u'\n') || location.contains(u'\r'))
             continue;  // cannot stand on one line; it would read back as two entries
-        const QString length = SubItem(row, 1);
+        const QString length = SubItem(row, tsLength);
         if (!length.isEmpty()) {
             out += QStringLiteral("#EXTINF:") + length + u',';
             out += oneLine(ConvertRatingMarker(MoveRatingMarker(row->Caption, true, byRating)));
@@ -367,6 +460,9 @@ QByteArray PlaylistFileBytes(const ListState& s, ListHost& h)
         out += MakePortablePath(location, portable, s.DriveRoot);
         out += QStringLiteral("\r\n");
     }
+    if (s.Unlisted.file == s.PlaylistFile)
+        for (const QString& line : s.Unlisted.lines)
+            out += line + QStringLiteral("\r\n");
     return QByteArray("\xEF\xBB\xBF", 3) + out.toUtf8();
 }
 
@@ -383,7 +479,8 @@ bool SavePlaylist(ListState& s, ListHost& h)
         s.PlaylistChanged = false;
         return true;
     }
-    h.ShowMessage(QStringLiteral("Unable to write to %1 (%2)").arg(s.PlaylistFile, reason), s.PlaylistFile,
+    h.ShowMessage(shell::TextsFor(platform::CurrentUiLanguage()).unableToWrite.arg(s.PlaylistFile, reason),
+                  s.PlaylistFile,
                   platform::MB_OK | platform::MB_ICONERROR);
     return false;
 }
@@ -396,7 +493,7 @@ QString UniquePlaylistName(const ListState& s, ListHost& h, const QString& name,
         return name;
     QString base = isFile ? (dot >= 0 ? name.left(dot) : name).trimmed() : name;
     base.replace(u'/', u'_');
-    const bool byCaption = h.WindowUp() && h.ByDirectories() && s.ListMode != 2 && s.ListView1;
+    const bool byCaption = h.WindowUp() && h.ByDirectories() && s.ListMode != lmTemporary && s.ListView1;
     const QString dir = s.PlaylistsDir();
     for (int n = 1;; ++n) {
         const QString candidate = n == 1 ? base : base + QString::number(n);
@@ -423,6 +520,7 @@ void ClearTrackList(ListState& s, ListHost& h)
         s.OrderPos = -1;
     s.NextIndex = s.CurrentIndex = -1;
     s.PlaylistFile.clear();
+    s.Unlisted = {};
     s.CueSheetCounter = 1;
     h.FixTitleColumnWidth();
 }
@@ -438,9 +536,15 @@ static QString sourceFolder(const ListState& s, const QString& file)
         const QString line = raw.trimmed();
         if (line.isEmpty() || startsHash(line))
             continue;
-        const QString folder = folderOf(EntryFile(s, line));
-        if (!folder.isEmpty() && !platform::IsAddress(folder) && isDir(folder))
-            return folder;
+        if (platform::IsAddress(line))
+            continue;
+        const QString stored = platform::LocationFile(line);
+        QStringList folders{folderOf(ExpandPortablePath(stored, s.DriveRoot))};
+        if (!stored.startsWith(u'/'))  // relative to the list, as other players write it
+            folders << folderOf(QDir::cleanPath(folderOf(file) + QString(stored).replace(u'\\', u'/')));
+        for (const QString& folder : folders)
+            if (!folder.isEmpty() && isDir(folder))
+                return folder;
     }
     return {};
 }
@@ -461,7 +565,7 @@ void LoadPlaylists(ListState& s, ListHost& h)
         return;
     }
     const int pick = platform::RandomBelow(int(files.size()));
-    const bool folderListStart = s.ListMode == 2 && !h.AddNewFilesToList() && h.ByDirectories();
+    const bool folderListStart = s.ListMode == lmTemporary && !h.AddNewFilesToList() && h.ByDirectories();
     if (!folderListStart && (s.PlaylistFile.isEmpty() || !files.contains(s.PlaylistFile))) {
         s.PlaylistFile = files[pick];
         h.SetSettingsChanged();
@@ -471,7 +575,8 @@ void LoadPlaylists(ListState& s, ListHost& h)
     for (const QString& file : files) {
         controls::ListItem* row = lists.Add();
         row->Caption = CaptionFromPath(file);
-        row->SubItems = QStringList{file, sourceFolder(s, file)};
+        SetSubItem(row, psFile, file);
+        SetSubItem(row, psSourceFolder, sourceFolder(s, file));
     }
     lists.EndUpdate();
     h.SortPlaylists();
@@ -479,13 +584,13 @@ void LoadPlaylists(ListState& s, ListHost& h)
         return;
     s.ListIndex = -1;
     for (int r = 0; r < lists.Count(); ++r)
-        if (SubItem(lists.Item(r), 0) == s.PlaylistFile)
+        if (SubItem(lists.Item(r), psFile) == s.PlaylistFile)
             s.ListIndex = r;
     lists.SetItemIndex(s.ListIndex);  // the switching handler loads it
     h.ScrollIntoView(&lists, s.ListIndex);
     if (h.RandomOn()) {
         s.ListOrderPos = -1;
-        if (IsPermutation(s.ListOrder, lists.Count()))
+        if (platform::IsPermutation(s.ListOrder, lists.Count()))
             for (size_t i = 0; i < s.ListOrder.size(); ++i)
                 if (s.ListOrder[i] == s.ListIndex)
                     s.ListOrderPos = int(i);

@@ -8,7 +8,50 @@
 #include <QString>
 #include <QStringList>
 
+#include <vector>
+
 namespace library {
+
+// pmGroup.Tag as the header line of a list file sets it.
+enum : int { kHeaderNone = 0, kHeaderGrouped = 1, kHeaderSorted = 2 };
+
+// One entry of a list file: its path line (trimmed, as stored) and the "#EXTINF:" line before it.
+struct PlaylistEntry {
+    QString location;
+    QString info;  // empty when the entry has none
+};
+
+// A list file's text read as entries; nothing touches the file system.
+struct PlaylistText {
+    int groupTag = kHeaderNone;
+    std::vector<PlaylistEntry> entries;
+    bool dropped = false;  // lines the player does not keep were left out: the file is to be rewritten
+};
+// Lines in, entries out: the header, then each path line with the last "#EXTINF:" line before it
+// (other comment lines between them are dropped). An "#EXTINF:" before a ".cue" line, a comment with
+// no path line after it, an empty line and a line holding a NUL are dropped.
+PlaylistText ParsePlaylistText(const QStringList& lines);
+
+// An "#EXTINF:" line as row texts: sub-items 1 and 2 and the title (empty: the row takes its name).
+struct ExtinfFields {
+    QString length;      // seconds as written, "0" when not a positive number, empty when not given
+    QString lengthText;  // "m:ss" when the length is positive
+    QString title;
+};
+ExtinfFields ParseExtinf(const QString& line);
+
+// Gives each entry the location its row gets: relative names found beside the list file become
+// full paths ("file://" addresses local paths); the player's own portable form stays as stored.
+// Entries whose file is gone leave with their "#EXTINF:" line (PlaylistChanged is set). A file
+// whose name holds "|" without being a track reference makes no row and is kept in s.Unlisted.
+void ResolvePlaylistEntries(ListState& s, std::vector<PlaylistEntry>& entries);
+
+// Appends the rows of resolved entries to MList: ".cue" entries import their sheet, repeated
+// entries are dropped. False when the program began closing meanwhile.
+bool AppendPlaylistRows(ListState& s, ListHost& h, const std::vector<PlaylistEntry>& entries);
+
+// After a load with rows: which row plays next, and whether a restored play order still fits.
+void RestorePlayState(ListState& s, ListHost& h);
 
 // Reads PlaylistFile into MList (which the caller has cleared). Returns true when rows resulted.
 bool LoadPlaylist(ListState& s, ListHost& h);

@@ -26,6 +26,27 @@ void SetSubItem(controls::ListItem* row, int i, const QString& text)
     row->SubItems[i] = text;
 }
 
+controls::ListItem* NewTrackRow(controls::ListView& list, const QString& location, const QString& caption)
+{
+    controls::ListItem* row = list.Add();
+    row->Caption = caption;
+    row->SubItems = QStringList(kTrackSubItems, QString());
+    row->SubItems[tsLocation] = location;
+    return row;
+}
+
+controls::ListItem* NewCueTrackRow(controls::ListView& list, const QString& reference, const QString& caption)
+{
+    controls::ListItem* row = NewTrackRow(list, reference, caption);
+    row->SubItems[tsLength] = QStringLiteral("0");
+    MarkExaminedForCueSheet(row);
+    return row;
+}
+
+bool IsExaminedForCueSheet(const controls::ListItem* row) { return row && row->SubItems.size() > tsCueExamined; }
+
+void MarkExaminedForCueSheet(controls::ListItem* row) { SetSubItem(row, tsCueExamined, SubItem(row, tsCueExamined)); }
+
 QString KindExt(const QString& location)
 {
     const qsizetype slash = location.lastIndexOf(u'/');
@@ -69,6 +90,16 @@ TFileKind GetFileKind(const QString& location, const FileKindContext& ctx)
     if (candidate != fkUnknown)
         return candidate;
     return ctx.DShowReady && !location.contains(QLatin1String("http://")) ? fkDShow : fkAudio;
+}
+
+QStringList PlayableExtensions(const FileKindContext& ctx)
+{
+    QStringList exts;
+    for (const QString& mask : (kAudioList + ctx.PluginExts).split(u';', Qt::SkipEmptyParts))
+        if (mask.startsWith(QLatin1String("*.")))
+            exts << mask.mid(1).toLower() + u';';
+    exts.removeDuplicates();
+    return exts;
 }
 
 bool IsCueSheetLocation(const QString& location)
@@ -178,19 +209,6 @@ QString MoveRatingMarker(const QString& caption, bool toFront, bool sortByRating
 QString EntryFile(const ListState& s, const QString& location)
 {
     return ExpandPortablePath(platform::LocationFile(location), s.DriveRoot);
-}
-
-bool IsPermutation(const std::vector<int>& order, int n)
-{
-    if (int(order.size()) != n)
-        return false;
-    std::vector<bool> seen(size_t(n), false);
-    for (int v : order) {
-        if (v < 0 || v >= n || seen[size_t(v)])
-            return false;
-        seen[size_t(v)] = true;
-    }
-    return true;
 }
 
 }  // namespace library

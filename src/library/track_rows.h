@@ -6,23 +6,41 @@
 
 namespace library {
 
-using TFileKind = int;
-enum : TFileKind {
-    fkUnknown = 0,
-    fkAudio = 1,     // a file or address the audio engine opens
-    fkPlaylist = 2,  // ".m3u", ".m3u8"
-    fkCueSheet = 3,
-    fkDShow = 5,     // an address for the video add-on
-    fkCueTrack = 6,  // path|start|end[*title]
-    fkMidi = 8,
-    fkVideo = 9,
+// Sub-items of a track row (MList). A row made from a file, address or list line has the first
+// seven; the eighth marks a row already examined for an embedded CUE sheet.
+enum TrackSubItem : int {
+    tsLocation = 0,    // path, address or CUE track reference, as stored
+    tsLength = 1,      // whole seconds; "0" unknown; empty: no "#EXTINF:" line
+    tsLengthText = 2,  // "m:ss"
+    tsQueueMark = 3,   // "1_", "2_" ...
+    tsGroupKey = 4,
+    tsFormat = 5,      // " 44100 320K"
+    tsInfo = 6,        // album (year) track genre
+    tsCueExamined = 7,
 };
+constexpr int kTrackSubItems = tsInfo + 1;
+
+// Sub-items of a playlist row (ListView1).
+enum PlaylistSubItem : int {
+    psFile = 0,          // the list file's full path; empty for a new list
+    psSourceFolder = 1,  // with "/"; empty when unknown
+};
+
+// Appends a track row of the one shape every adder uses: caption, location, empty sub-items 1 to 6.
+controls::ListItem* NewTrackRow(controls::ListView& list, const QString& location, const QString& caption);
+// A CUE track's row: length "0", and born examined so the painter never looks into it again.
+controls::ListItem* NewCueTrackRow(controls::ListView& list, const QString& reference, const QString& caption);
+// Whether the painter has already looked for an embedded sheet in the row's file, and the mark it leaves.
+bool IsExaminedForCueSheet(const controls::ListItem* row);
+void MarkExaminedForCueSheet(controls::ListItem* row);
 
 // The extension as the kind tests use it: ".mp3;" (lower case, from the last "." of the file name),
 // empty when there is none.
 QString KindExt(const QString& location);
 
 TFileKind GetFileKind(const QString& location, const FileKindContext& ctx);
+// The extensions of audio files in the player's format order (".wav;", ".mp1;" ... then the plug-ins').
+QStringList PlayableExtensions(const FileKindContext& ctx);
 // GetFileKind(location) == fkCueSheet, without the masks (the kind comes before they are read).
 bool IsCueSheetLocation(const QString& location);
 
@@ -51,8 +69,5 @@ QString MoveRatingMarker(const QString& caption, bool toFront, bool sortByRating
 
 // The location's own file for file-system use: CUE reference cut at its first "|", then expanded.
 QString EntryFile(const ListState& s, const QString& location);
-
-// True when every value 0..n-1 occurs exactly once.
-bool IsPermutation(const std::vector<int>& order, int n);
 
 }  // namespace library

@@ -3,7 +3,13 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#include <unicode/ucsdet.h>
+
+#include <algorithm>
 #include <atomic>
+#include <memory>
+#include <optional>
+#include <vector>
 
 namespace platform {
 
@@ -63,7 +69,7 @@ QByteArray EncodeAnsi(const QString& text) { return encodeWith(ansiName(g_langua
 QString DecodeOem(const QByteArray& bytes) { return decodeWith(oemName(g_language), bytes); }
 QByteArray EncodeOem(const QString& text) { return encodeWith(oemName(g_language), text); }
 
-bool IsValidUtf8(const QByteArray& bytes)
+bool IsValidUtf8(QByteArrayView bytes)
 {
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData());
     const qsizetype n = bytes.size();
@@ -96,6 +102,155 @@ bool IsValidUtf8(const QByteArray& bytes)
     return true;
 }
 
+namespace {
+
+// ICU's names for what it detects, mapped to the decoder the player uses; a name not listed here
+// (UTF-32, ISO-2022, EBCDIC) is not a code page the player reads.
+struct DetectedCodePage {
+    const char* detected;
+    const char* decoder;
+};
+constexpr DetectedCodePage kSupported[] = {
+    {"GB18030", "GBK"},  // GBK's superset; ICU names the family by it
+    {"Big5", "Big5"},
+    {"Shift_JIS", "Shift_JIS"},
+    {"EUC-JP", "EUC-JP"},
+    {"EUC-KR", "EUC-KR"},
+    {"windows-1250", "windows-1250"},
+    {"windows-1251", "windows-1251"},
+    {"windows-1252", "windows-1252"},
+    {"windows-1253", "windows-1253"},
+    {"windows-1254", "windows-1254"},
+    {"windows-1255", "windows-1255"},
+    {"windows-1256", "windows-1256"},
+    {"ISO-8859-1", "windows-1252"},  // the windows page only adds letters where 8859-1 has controls
+    {"ISO-8859-9", "windows-1254"},
+    {"ISO-8859-2", "ISO-8859-2"},
+    {"ISO-8859-5", "ISO-8859-5"},
+    {"ISO-8859-7", "ISO-8859-7"},
+    {"KOI8-R", "KOI8-R"},
+};
+
+// Below this many bytes outside ASCII a text says too little about its code page.
+constexpr int kMinLegacyBytes = 6;
+// ICU's confidence (0..100) a guess needs; 10 only says the bytes are valid in that code page.
+constexpr int kMinConfidence = 11;
+// The detector needs no more than this to tell; a long list is not read twice over.
+constexpr qsizetype kMaxDetectedBytes = 64 * 1024;
+// A guess this close to the best one counts as a tie.
+constexpr int kTieMargin = 10;
+
+const char* supportedDecoder(const char* detected)
+{
+    for (const DetectedCodePage& c : kSupported)
+        if (qstrcmp(c.detected, detected) == 0)
+            return c.decoder;
+    return nullptr;
+}
+
+qsizetype nonAsciiBytes(QByteArrayView bytes)
+{
+    qsizetype n = 0;
+    for (char c : bytes)
+        n += (static_cast<unsigned char>(c) >= 0x80);
+    return n;
+}
+
+// The words that hold bytes outside ASCII, joined by blanks: the ASCII around them (a sheet's
+// keywords, a list's folders) drowns the statistics the detector goes by. Words end only at
+// blanks and quotes, which no supported multi-byte code page uses inside a character.
+QByteArray legacyWords(const QByteArray& sample)
+{
+    QByteArray out;
+    qsizetype from = 0;
+    const qsizetype n = sample.size();
+    for (qsizetype i = 0; i <= n; ++i) {
+        const char c = i < n ? sample[i] : ' ';
+        if (static_cast<unsigned char>(c) > 0x20 && c != '"')
+            continue;
+        const QByteArrayView word = QByteArrayView(sample).sliced(from, i - from);
+        if (nonAsciiBytes(word) > 0) {
+            if (!out.isEmpty())
+                out += ' ';
+            out += word;
+        }
+        from = i + 1;
+    }
+    return out;
+}
+
+struct DetectorDeleter {
+    void operator()(UCharsetDetector* d) const { ucsdet_close(d); }
+};
+
+// UTF-16 without a mark: ASCII-range text puts a zero into every other byte.
+std::optional<QStringDecoder::Encoding> utf16ByZeros(const QByteArray& bytes)
+{
+    const qsizetype pairs = bytes.size() / 2;
+    if (pairs < 2 || bytes.size() % 2 != 0)
+        return std::nullopt;
+    qsizetype evenZeros = 0, oddZeros = 0;
+    for (qsizetype i = 0; i + 1 < bytes.size(); i += 2) {
+        evenZeros += bytes[i] == 0;
+        oddZeros += bytes[i + 1] == 0;
+    }
+    if (oddZeros * 4 >= pairs && evenZeros * 8 <= oddZeros)
+        return QStringDecoder::Utf16LE;
+    if (evenZeros * 4 >= pairs && oddZeros * 8 <= evenZeros)
+        return QStringDecoder::Utf16BE;
+    return std::nullopt;
+}
+
+struct Line {
+    QByteArrayView bytes;  // with its line break
+    bool utf8;
+};
+
+}  // namespace
+
+QByteArray DetectCodePage(const QByteArray& sample)
+{
+    const QByteArray fallback = ansiName(g_language);
+    if (nonAsciiBytes(sample) < kMinLegacyBytes)
+        return fallback;
+    QByteArray words = legacyWords(sample);
+    words.truncate(kMaxDetectedBytes);
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<UCharsetDetector, DetectorDeleter> det(ucsdet_open(&status));
+    if (U_FAILURE(status))
+        return fallback;
+    ucsdet_setText(det.get(), words.constData(), int32_t(words.size()), &status);
+    int32_t count = 0;
+    const UCharsetMatch** matches = ucsdet_detectAll(det.get(), &count, &status);
+    if (U_FAILURE(status) || !matches)
+        return fallback;
+    const char* best = nullptr;
+    int bestConfidence = 0;
+    for (int32_t i = 0; i < count; ++i) {
+        UErrorCode s = U_ZERO_ERROR;
+        const char* decoder = supportedDecoder(ucsdet_getName(matches[i], &s));
+        const int confidence = ucsdet_getConfidence(matches[i], &s);
+        if (U_FAILURE(s) || !decoder)
+            continue;
+        if (!best) {
+            if (confidence < kMinConfidence)
+                break;
+            best = decoder;
+            bestConfidence = confidence;
+        } else if (confidence + kTieMargin < bestConfidence) {
+            break;  // matches come best first
+        }
+        if (fallback == decoder)
+            return fallback;
+    }
+    return best ? QByteArray(best) : fallback;
+}
+
+QString DecodeCodePage(const QByteArray& bytes, const QByteArray& codePage)
+{
+    return decodeWith(codePage.constData(), bytes);
+}
+
 QString DecodeText(const QByteArray& bytes)
 {
     if (bytes.startsWith("\xEF\xBB\xBF"))
@@ -108,9 +263,46 @@ QString DecodeText(const QByteArray& bytes)
         QStringDecoder d(QStringDecoder::Utf16BE);
         return d.decode(QByteArrayView(bytes).sliced(2));
     }
+    // zero bytes are valid UTF-8 too, so UTF-16 is told first
+    if (const auto utf16 = utf16ByZeros(bytes)) {
+        QStringDecoder d(*utf16);
+        return d.decode(bytes);
+    }
     if (IsValidUtf8(bytes))
         return QString::fromUtf8(bytes);
-    return DecodeAnsi(bytes);
+    // Which lines are UTF-8: a file that is mostly UTF-8 keeps those lines and decodes only the
+    // others as legacy text; a legacy file reads in its code page as a whole.
+    std::vector<Line> lines;
+    QByteArray legacy;
+    int utf8Lines = 0, legacyLines = 0;
+    for (qsizetype from = 0; from < bytes.size();) {
+        qsizetype to = from;
+        while (to < bytes.size() && bytes[to] != '\n' && bytes[to] != '\r')
+            ++to;
+        while (to < bytes.size() && (bytes[to] == '\n' || bytes[to] == '\r'))
+            ++to;  // the line break goes with its line
+        const QByteArrayView line = QByteArrayView(bytes).sliced(from, to - from);
+        const bool utf8 = IsValidUtf8(line);
+        if (!utf8) {
+            legacy += line;
+            ++legacyLines;
+        } else if (nonAsciiBytes(line) > 0) {
+            ++utf8Lines;
+        }
+        lines.push_back({line, utf8});
+        from = to;
+    }
+    const QByteArray codePage = DetectCodePage(legacy);
+    if (utf8Lines < legacyLines)
+        return DecodeCodePage(bytes, codePage);
+    QStringDecoder legacyDecoder(codePage.constData());
+    if (!legacyDecoder.isValid())
+        legacyDecoder = QStringDecoder(QStringDecoder::Latin1);
+    QString out;
+    out.reserve(bytes.size());
+    for (const Line& l : lines)
+        out += l.utf8 ? QString::fromUtf8(l.bytes) : QString(legacyDecoder.decode(l.bytes));
+    return out;
 }
 
 }  // namespace platform

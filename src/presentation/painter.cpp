@@ -806,7 +806,7 @@ void RegionPainter::PaintList(bool playlists)
     for (int i = 0; i <= N; ++i) {
         const ListRow& row = rows[size_t(i)];
         const int index = top + i;
-        if (!playlists && !s_.ListBusy && row.subItemCount < 8)
+        if (!playlists && !s_.ListBusy && !row.examinedForCueSheet)
             result_.rowsToExamine.push_back(index);  // examined after the paint, never inside it
         const RenameEditor* ed = nullptr;
         for (const RenameEditor& e : s_.editors)

@@ -49,7 +49,7 @@ struct ListRow {
     QString text;      // the caption as shown: rating marker in front, queue mark before it
     QString duration;  // sub-item 2
     bool selected = false;
-    int subItemCount = 8;  // fewer than eight: not yet examined for an embedded CUE sheet
+    bool examinedForCueSheet = true;  // false: the painter looks for an embedded CUE sheet after the paint
 };
 
 struct RenameEditor {

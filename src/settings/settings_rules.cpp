@@ -1,5 +1,7 @@
 #include "settings/settings_rules.h"
 
+#include "platform/permutation.h"
+
 #include <algorithm>
 
 namespace settings {
@@ -116,13 +118,7 @@ std::vector<int> ParseStoredOrder(const QString& text)
 
 bool IsPermutation(const std::vector<int>& order)
 {
-    std::vector<char> seen(order.size(), 0);
-    for (int v : order) {
-        if (v < 0 || size_t(v) >= order.size() || seen[size_t(v)])
-            return false;
-        seen[size_t(v)] = 1;
-    }
-    return true;
+    return platform::IsPermutation(order, int(order.size()));
 }
 
 QString JoinOrder(const std::vector<int>& order)

@@ -4,20 +4,30 @@ namespace shell {
 
 const Texts& TextsFor(bool simplifiedChinese, bool traditionalChinese)
 {
+    static const QString unableToWrite = QStringLiteral("Unable to write to %1 (%2)");
     static const Texts english{
         QStringLiteral("Can't initialize device !"), QStringLiteral("Infomation"),
-        QStringLiteral("Audio Files"), QStringLiteral("Video Files"), QStringLiteral("All Files")};
+        QStringLiteral("Audio Files"), QStringLiteral("Video Files"), QStringLiteral("All Files"),
+        QStringLiteral("The file is invalid,will be deleted."), unableToWrite};
     static const Texts simplified{
         QString::fromUtf8("声卡未安装或被占用, 不能运行 !"), QString::fromUtf8("提示"),
-        QString::fromUtf8("音频文件"), QString::fromUtf8("视频文件"), QString::fromUtf8("所有文件")};
+        QString::fromUtf8("音频文件"), QString::fromUtf8("视频文件"), QString::fromUtf8("所有文件"),
+        QString::fromUtf8("该文件已失效,即将删除之!"), unableToWrite};
     static const Texts traditional{
         QString::fromUtf8("音效卡未安裝或被佔用, 無法運行 !"), QString::fromUtf8("提示"),
-        QString::fromUtf8("音訊檔"), QString::fromUtf8("視訊檔"), QString::fromUtf8("所有檔")};
+        QString::fromUtf8("音訊檔"), QString::fromUtf8("視訊檔"), QString::fromUtf8("所有檔"),
+        QString::fromUtf8("該檔案已無效,即將刪除之!"), unableToWrite};
     if (simplifiedChinese)
         return simplified;
     if (traditionalChinese)
         return traditional;
     return english;
+}
+
+const Texts& TextsFor(platform::UiLanguage language)
+{
+    return TextsFor(language == platform::UiLanguage::SimplifiedChinese,
+                    language == platform::UiLanguage::TraditionalChinese);
 }
 
 }  // namespace shell

@@ -1,5 +1,7 @@
 #pragma once
 // Texts that code sets, in English, Simplified Chinese and Traditional Chinese.
+#include "platform/codepage.h"
+
 #include <QString>
 
 namespace shell {
@@ -10,9 +12,12 @@ struct Texts {
     QString audioFiles;  // open dialog filter labels, without their punctuation
     QString videoFiles;
     QString allFiles;
+    QString invalidPlaylist;  // a list file none of whose entries could be found
+    QString unableToWrite;    // %1 the file, %2 the reason
 };
 
 // Simplified is tested first, then Traditional, else English.
 const Texts& TextsFor(bool simplifiedChinese, bool traditionalChinese);
+const Texts& TextsFor(platform::UiLanguage language);
 
 }  // namespace shell

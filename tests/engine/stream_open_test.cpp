@@ -49,7 +49,7 @@ TEST(StreamOpen, RoutingGoesThroughTheMixerForJackAlsaOrEffects)
 
 TEST(StreamOpen, CueSpanBoundsAndFailures)
 {
-    CueSpan s = ParseCueSpan(" /m/album.flac | 300 | 1200 *02 Song");
+    CueSpan s = ParseCueSpan("/m/album.flac|300|1200*02 Song");
     EXPECT_TRUE(s.valid);
     EXPECT_EQ(s.audioPath, "/m/album.flac");
     EXPECT_EQ(s.start, 301);
@@ -61,8 +61,10 @@ TEST(StreamOpen, CueSpanBoundsAndFailures)
     EXPECT_FALSE(ParseCueSpan("/m/album.flac").valid);
     EXPECT_LT(ParseCueSpan("/m/a.flac|500|500").length, 1) << "end not after start";
     EXPECT_LT(ParseCueSpan("/m/a.flac|500|100").length, 1);
-    EXPECT_LT(ParseCueSpan("/m/a.flac|x|y").length, 1) << "no numbers count as 0";
+    EXPECT_FALSE(ParseCueSpan("/m/a.flac|x|y").valid) << "bounds must be digits";
+    EXPECT_FALSE(ParseCueSpan(" /m/a.flac | 300 | 1200").valid) << "the strict form has no blanks";
     EXPECT_LT(ParseCueSpan("/m/a.flac|1|99999999999999999999").length, 1) << "overflowing end refused";
+    EXPECT_LT(ParseCueSpan("/m/a.flac|1|999999999999999").length, 1) << "an end past the limit is refused";
 }
 
 TEST(StreamOpen, OnlyHttpAddressesAreOpened)

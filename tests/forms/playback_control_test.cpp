@@ -49,7 +49,7 @@ struct Player : StartedForm {
         options.edVolume.Tag = 2;
         for (MenuItem* m : {&main.pmRandom, &main.pmRepeat, &main.pmTrackPlay, &main.pmSwitch})
             m->setChecked(false);
-        main.ListMode = 0;
+        main.ListMode = library::lmNormal;
         main.SystemVolume.get = [this](float* v) { *v = systemVolume; return true; };
         main.SystemVolume.set = [this](float v) { systemVolume = v; return true; };
         main.SystemVolume.toggleMute = [this] { ++muteToggles; return true; };
@@ -205,7 +205,7 @@ TEST(Playback, EndOfListSwitchesPlaylistOrEndsATemporaryList)
     p.log.clear();
     p.main.pmSwitch.setChecked(false);
     p.main.pmRepeat.setChecked(false);
-    p.main.ListMode = 2;
+    p.main.ListMode = library::lmTemporary;
     p.main.NextIndex = 0;
     p.main.pmPlayClick(&p.main.pmPlay);
     ASSERT_TRUE(p.tickUntilTrackEnds());

@@ -87,6 +87,6 @@ TEST_F(StartFixture, PlaylistOnTheCommandLineIsCopiedInAndBecomesCurrent)
     EXPECT_TRUE(QFileInfo::exists(outside)) << "the original stays where it was";
     EXPECT_EQ(f.ListView1.Count(), 2);
     EXPECT_EQ(f.MList.Count(), 2);
-    EXPECT_EQ(f.ListMode, 0);
+    EXPECT_EQ(f.ListMode, library::lmNormal);
     EXPECT_TRUE(f.SettingsChanged);
 }

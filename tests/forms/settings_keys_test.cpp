@@ -400,7 +400,7 @@ TEST(SettingsKeys, TheWriterKeepsListKeysOfATemporaryListAndDropsAFilelessRow)
     Place place;
     place.write("m3u=old.m3u8\r\nlast_song=3\r\nplay_position=77\r\nlist_queue=1,0\r\nplay_queue=0,1");
     Forms f;
-    f.main.ListMode = 2;
+    f.main.ListMode = library::lmTemporary;
     f.main.PlaylistFile = "/x/new.m3u8";
     f.main.Position = 5;
     ASSERT_TRUE(f.main.SaveSettings());
@@ -409,7 +409,7 @@ TEST(SettingsKeys, TheWriterKeepsListKeysOfATemporaryListAndDropsAFilelessRow)
     EXPECT_EQ(place.value("m3u"), "old.m3u8");
     EXPECT_EQ(place.value("play_position"), "77");
 
-    f.main.ListMode = 0;
+    f.main.ListMode = library::lmNormal;
     for (const char* file : {"/l/a.m3u8", "", "/l/c.m3u8", "/l/d.m3u8"})
         f.main.ListView1.Add()->SubItems << file;
     f.main.ListOrderPos = 0;

@@ -174,6 +174,6 @@ TEST(StartUp, HandedOverPlaylistInsideThePlaylistsFolderOnlySelectsIt)
     EXPECT_TRUE(f.log.empty());
     f.main.OpenExternalFile("/music/a.mp3");
     EXPECT_EQ(f.log, (std::vector<QString>{"SaveSettings", "StopStream", "UpdatePlayButton", "OpenShellFile"}));
-    EXPECT_EQ(f.main.ListMode, 2);
+    EXPECT_EQ(f.main.ListMode, library::lmTemporary);
     EXPECT_FALSE(f.main.StreamOpen);
 }

@@ -1,9 +1,12 @@
 #include "library/cue_sheet.h"
 #include "library/playlist_file.h"
 #include "list_test_host.h"
+#include "platform/codepage.h"
 #include "support/test_support.h"
 
 #include <QDir>
+#include <QFile>
+#include <QStringEncoder>
 
 #include <gtest/gtest.h>
 
@@ -185,4 +188,102 @@ TEST_F(CueFixture, SheetEmbeddedInAnApeTagIsImportedOnFirstLook)
     row->SubItems = QStringList{wv, {}, {}, {}, {}, {}, {}};
     EXPECT_TRUE(ExamineRowForCueSheet(l.s, h, row));
     EXPECT_EQ(l.locations(), (QStringList{wv + "|0|120*Live", wv + "|120|200*Live"}));
+}
+
+TEST_F(CueFixture, SheetLayoutsOfRippersAndOtherPrograms)
+{
+    // the files of a disc ripped to one file per track, and a data file of an enhanced CD
+    for (const char* name : {"01.wav", "02.wav", "03.wav", "data.bin"})
+        WriteAll(tmp.file(QString::fromUtf8(name)), "x");
+    h.durations[tmp.file(QStringLiteral("01.wav"))] = 2500;
+    h.durations[tmp.file(QStringLiteral("02.wav"))] = 1800;
+    h.durations[tmp.file(QStringLiteral("03.wav"))] = 900;
+    const QString w1 = tmp.file(QStringLiteral("01.wav")), w2 = tmp.file(QStringLiteral("02.wav")),
+                  w3 = tmp.file(QStringLiteral("03.wav"));
+    struct Case { const char* what; const char* text; QStringList refs; };
+    const Case cases[] = {
+        {"the gap kept at the end of the previous file",
+         "FILE \"01.wav\" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n  TRACK 02 AUDIO\n    INDEX 00 04:08:00\n"
+         "FILE \"02.wav\" WAVE\n    INDEX 01 00:00:00\n  TRACK 03 AUDIO\n    INDEX 00 02:58:00\n"
+         "FILE \"03.wav\" WAVE\n    INDEX 01 00:00:00\n",
+         {w1 + "|0|2500", w2 + "|0|1800", w3 + "|0|900"}},
+        {"a later INDEX never moves the start, even from 0",
+         "FILE \"01.wav\" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n    INDEX 02 00:44:70\n"
+         "  TRACK 02 AUDIO\n    INDEX 01 02:00:00\n    INDEX 02 02:30:00\n",
+         {w1 + "|0|1200", w1 + "|1200|2500"}},
+        {"a data track before the audio",
+         "FILE \"data.bin\" BINARY\n  TRACK 01 MODE1/2352\n    INDEX 01 00:00:00\n"
+         "FILE \"01.wav\" WAVE\n  TRACK 02 AUDIO\n    INDEX 01 00:00:00\n  TRACK 03 AUDIO\n    INDEX 01 03:00:00\n",
+         {w1 + "|0|1800", w1 + "|1800|2500"}},
+        {"a data track inside the audio file",
+         "FILE \"01.wav\" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n  TRACK 02 MODE2/2352\n"
+         "    INDEX 01 03:00:00\n",
+         {w1 + "|0|2500"}},
+        {"an INDEX too large for any file",
+         "FILE \"01.wav\" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n  TRACK 02 AUDIO\n"
+         "    INDEX 01 99999999:59:74\n",
+         {w1 + "|0|2500"}},
+    };
+    for (const Case& c : cases) {
+        l.mlist.Clear();
+        ImportCueSheet(l.s, h, sheet(QString::fromUtf8(c.text), QStringLiteral("rip.cue")));
+        EXPECT_EQ(l.locations(), c.refs) << c.what;
+    }
+    // captions count the audio tracks only, and an unquoted word is a title like a quoted one
+    l.mlist.Clear();
+    ImportCueSheet(l.s, h, sheet(QStringLiteral("PERFORMER Band\nTITLE Album\nFILE \"data.bin\" BINARY\n"
+                                                "  TRACK 01 MODE1/2352\n    INDEX 01 00:00:00\nFILE \"01.wav\" WAVE\n"
+                                                "  TRACK 02 AUDIO\n    TITLE Intro\n    INDEX 01 00:00:00\n"),
+                                 QStringLiteral("words.cue")));
+    EXPECT_EQ(l.captions(), QStringList{"0101 Band - Intro"});
+    EXPECT_EQ(l.locations(), QStringList{w1 + "|0|2500*Album"});
+}
+
+TEST_F(CueFixture, ASheetForAReencodedFileFindsItsNewExtension)
+{
+    // "Album.wav" was re-encoded: the first other playable extension in the player's order wins
+    for (const char* name : {"Album.flac", "Album.mp3", "Album.txt"})
+        WriteAll(tmp.file(QString::fromUtf8(name)), "x");
+    h.durations[tmp.file(QStringLiteral("Album.mp3"))] = 3000;
+    h.durations[tmp.file(QStringLiteral("Album.flac"))] = 3000;
+    ASSERT_EQ(ImportCueSheet(l.s, h, sheet(QStringLiteral("FILE \"Album.wav\" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n"),
+                                           QStringLiteral("Album.cue"))),
+              1);
+    EXPECT_EQ(l.locations(), QStringList{tmp.file(QStringLiteral("Album.mp3")) + "|0|3000"});
+    QFile::remove(tmp.file(QStringLiteral("Album.mp3")));
+    l.mlist.Clear();
+    ImportCueSheet(l.s, h, tmp.file(QStringLiteral("Album.cue")));
+    EXPECT_EQ(l.locations(), QStringList{tmp.file(QStringLiteral("Album.flac")) + "|0|3000"})
+        << "a plug-in's format comes after the built-in ones";
+}
+
+TEST_F(CueFixture, LegacyCodePageSheetsFindTheirFilesUnderEveryLanguage)
+{
+    // a sheet of a few words cannot tell its code page; these have an album's worth of titles
+    struct Case { const char* codePage; QString performer, title, more; };
+    const Case cases[] = {
+        {"windows-1251", QString::fromUtf8("Кино"), QString::fromUtf8("Группа крови"),
+         QString::fromUtf8("Закрой за мной дверь, я ухожу; Война; Спокойная ночь")},
+        {"GBK", QString::fromUtf8("王菲"), QString::fromUtf8("天空"), QString::fromUtf8("棋子; 我愿意; 红豆; 流年")},
+    };
+    for (const Case& c : cases) {
+        const QString name = c.performer + " - " + c.title + ".flac";
+        WriteAll(tmp.file(name), "x");
+        h.durations[tmp.file(name)] = 3000;
+        const QString text = QStringLiteral("REM COMMENT \"%4\"\r\nPERFORMER \"%1\"\r\nTITLE \"%2\"\r\n"
+                                            "FILE \"%3\" WAVE\r\n  TRACK 01 AUDIO\r\n    TITLE \"%2\"\r\n"
+                                            "    INDEX 01 00:00:00\r\n")
+                                 .arg(c.performer, c.title, name, c.more);
+        const QString file = tmp.file(QStringLiteral("legacy.cue"));
+        WriteAll(file, QStringEncoder(c.codePage).encode(text));
+        for (const auto lang : {platform::UiLanguage::English, platform::UiLanguage::SimplifiedChinese,
+                                platform::UiLanguage::TraditionalChinese}) {
+            platform::SetUiLanguage(lang);
+            l.mlist.Clear();
+            ImportCueSheet(l.s, h, file);
+            EXPECT_EQ(l.captions(), QStringList{"0101 " + c.performer + " - " + c.title})
+                << c.codePage << " sheet under interface language " << int(lang);
+        }
+    }
+    platform::SetUiLanguage(platform::UiLanguage::English);
 }

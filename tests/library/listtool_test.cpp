@@ -62,3 +62,58 @@ TEST(ListTool, CueLoadAndOrderOverRealFiles)
     EXPECT_EQ(QSet<QString>(rows.begin() + 5, rows.end()).size(), 5) << "each row once in the second round";
     EXPECT_NE(rows[4], rows[5]) << "a new round does not repeat the last track";
 }
+
+TEST(ListTool, ListsAndSheetsAsOtherProgramsWriteThem)
+{
+    ASSERT_TRUE(QFile::exists(kTool)) << "listtool is built with the library tests";
+    ASSERT_TRUE(testsupport::HaveProgram(QStringLiteral("sox")));
+    TempDir tmp;
+    QDir().mkpath(tmp.file(QStringLiteral("disc")));
+    QDir().mkpath(tmp.file(QStringLiteral("lists")));
+    const auto tone = [&](const QString& name, const char* seconds) {
+        return testsupport::Run(QStringLiteral("sox"), {"-n", "-r", "8000", "-c", "1", tmp.file(name), "trim", "0", seconds});
+    };
+    ASSERT_EQ(tone(QStringLiteral("disc/01.flac"), "30"), 0);
+    ASSERT_EQ(tone(QStringLiteral("disc/02.flac"), "20"), 0);
+    ASSERT_EQ(tone(QStringLiteral("disc/Album.flac"), "60"), 0);
+    ASSERT_EQ(tone(QStringLiteral("disc/Caf\u00e9.flac"), "5"), 0);
+    WriteAll(tmp.file(QStringLiteral("disc/data.bin")), QByteArray(2352, '\0'));
+
+    // relative entries, Windows separators, and a line in a legacy code page among UTF-8 ones
+    const QString list = tmp.file(QStringLiteral("lists/mix.m3u"));
+    const QByteArray text = "#EXTM3U\r\n#EXTINF:30,One\r\n..\\disc\\01.flac\r\n../disc/02.flac\r\n"
+                            "../disc/Caf\xE9.flac\r\n../disc/Album.flac\r\n";
+    WriteAll(list, text);
+    QByteArray out;
+    ASSERT_EQ(testsupport::Run(kTool, {"load", list}, &out), 0);
+    const QString disc = tmp.file(QStringLiteral("disc/"));
+    EXPECT_EQ(outputLines(out), (QStringList{"One\t" + disc + "01.flac\t30\t0:30", "02\t" + disc + "02.flac\t\t",
+                                             QString::fromUtf8("Café\t") + disc + QString::fromUtf8("Café.flac\t\t"),
+                                             "Album\t" + disc + "Album.flac\t\t"}));
+    EXPECT_EQ(ReadAll(list), text) << "nothing was missing: the list is left as it was";
+
+    struct Case { const char* what; const char* sheet; QStringList refs; };
+    const Case cases[] = {
+        {"the gap kept at the end of the previous file",
+         "FILE \"01.wav\" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n  TRACK 02 AUDIO\n    INDEX 00 00:28:00\n"
+         "FILE \"02.wav\" WAVE\n    INDEX 01 00:00:00\n",
+         {disc + "01.flac|0|300", disc + "02.flac|0|200"}},
+        {"an INDEX 02 after INDEX 01 00:00:00",
+         "FILE \"Album.flac\" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n    INDEX 02 00:04:70\n"
+         "  TRACK 02 AUDIO\n    INDEX 01 00:40:00\n",
+         {disc + "Album.flac|0|400", disc + "Album.flac|400|600"}},
+        {"a data track first",
+         "FILE \"data.bin\" BINARY\n  TRACK 01 MODE1/2352\n    INDEX 01 00:00:00\n"
+         "FILE \"Album.flac\" WAVE\n  TRACK 02 AUDIO\n    INDEX 01 00:00:00\n",
+         {disc + "Album.flac|0|600"}},
+        {"a sheet written for the file before it was re-encoded",
+         "TITLE \"Album\"\nFILE \"Album.wav\" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n",
+         {disc + "Album.flac|0|600*Album"}},
+    };
+    for (const Case& c : cases) {
+        const QString sheet = disc + QStringLiteral("sheet.cue");
+        WriteAll(sheet, c.sheet);
+        ASSERT_EQ(testsupport::Run(kTool, {"cue", sheet}, &out), 0) << c.what;
+        EXPECT_EQ(outputLines(out), c.refs) << c.what;
+    }
+}

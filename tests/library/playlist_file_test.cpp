@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -263,4 +264,108 @@ TEST_F(PlaylistFixture, UniqueNamesAndTheStartUpScan)
     EXPECT_EQ(l.s.ListIndex, 1);
     EXPECT_EQ(switched, 1);
     EXPECT_TRUE(QFile::exists(playlists + QStringLiteral("Old.m3u8")));
+}
+
+TEST_F(PlaylistFixture, RelativeEntriesAreFoundBesideTheListAndTheFileIsLeftAlone)
+{
+    QDir().mkpath(playlists + QStringLiteral("sub"));
+    WriteAll(playlists + QStringLiteral("sub/e.mp3"), "x");
+    // as other players write them: Windows separators, "..", a "./" prefix
+    const QByteArray text = "#EXTM3U\r\n#EXTINF:61,Song E\r\nsub\\e.mp3\r\n..\\..\\music\\a.mp3\r\n"
+                            "../../music/b.mp3\r\n./sub/e.mp3|0|20*Al\r\n";
+    const QString file = write(QStringLiteral("rel.m3u8"), text);
+    const QString elsewhere = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(music)) << "the working folder must not matter";
+    const bool loaded = load(file);
+    QDir::setCurrent(elsewhere);
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(l.locations(), (QStringList{playlists + "sub/e.mp3", m("a.mp3"), m("b.mp3"),
+                                          playlists + "sub/e.mp3|0|20*Al"}));
+    EXPECT_EQ(l.captions()[0], QStringLiteral("Song E"));
+    EXPECT_FALSE(l.s.PlaylistChanged);
+    EXPECT_EQ(ReadAll(file), text) << "nothing was missing: the file is not rewritten";
+
+    LoadPlaylists(l.s, h);
+    ASSERT_EQ(l.lists.Count(), 1);
+    EXPECT_EQ(SubItem(l.lists.Item(0), psSourceFolder), playlists + "sub/") << "the folder of its first entry";
+}
+
+TEST_F(PlaylistFixture, AStrayLegacyByteCostsNoEntry)
+{
+    // names with accents in UTF-8, and one line a legacy program appended in its own code page
+    for (const char* name : {"Beyoncé.mp3", "Sigur Rós.mp3", "Café del Mar.mp3"})
+        WriteAll(music + QString::fromUtf8(name), "x");
+    const QByteArray text = m("Beyoncé.mp3") + "\r\n" + m("Sigur Rós.mp3") + "\r\n" + music.toUtf8()
+                            + "Caf\xE9 del Mar.mp3\r\n" + m("a.mp3") + "\r\n";
+    const QString file = write(QStringLiteral("mixed.m3u8"), text);
+    ASSERT_TRUE(load(file));
+    EXPECT_EQ(l.locations(), (QStringList{m("Beyoncé.mp3"), m("Sigur Rós.mp3"), m("Café del Mar.mp3"), m("a.mp3")}));
+    EXPECT_EQ(ReadAll(file), text);
+}
+
+TEST_F(PlaylistFixture, EntriesFromOtherPlayers)
+{
+    WriteAll(music + QStringLiteral("a b.mp3"), "x");
+    WriteAll(music + QStringLiteral("odd|name.mp3"), "x");
+    const QString file = write(
+        QStringLiteral("other.m3u8"),
+        "#EXTM3U\n"
+        "#EXTINF:10,Gone Title\n#EXTVLCOPT:start-time=5\n# a note\n" + m("gone.mp3") + "\n"  // goes with its info
+        + m("c.mp3") + "\n"
+        "#EXTINF:123,\n" + m("b.mp3") + "\n"                                                 // no title: the name
+        "#EXTINF:-1 tvg-name=\"A, B\" tvg-logo=\"x.png\",Radio Title\nhttp://radio.example/live\n"
+        "file://" + QUrl::toPercentEncoding(music + "a b.mp3", "/") + "\n"                    // a local file
+        "file:///nowhere/x.mp3\n"
+        + m("a.mp3") + QByteArray("\0junk", 5) + "\n"                                         // not a path
+        + m("odd|name.mp3") + "\n");                                                          // no row, kept
+    ASSERT_TRUE(load(file));
+    EXPECT_EQ(l.locations(), (QStringList{m("c.mp3"), m("b.mp3"), "http://radio.example/live", m("a b.mp3")}));
+    EXPECT_EQ(l.captions(), (QStringList{"c", "b", "Radio Title", "a b"}));
+    EXPECT_EQ(l.mlist.Item(1)->SubItems.mid(1, 2), (QStringList{"123", "2:03"}));
+    EXPECT_EQ(l.mlist.Item(2)->SubItems.value(1), QStringLiteral("0"));
+    EXPECT_EQ(ReadAll(file), crlf({m("c.mp3"), "#EXTINF:123,b", m("b.mp3"), "#EXTINF:0,Radio Title",
+                                   "http://radio.example/live", m("a b.mp3"), m("odd|name.mp3")}))
+        << "pruned entries left with their info lines; the unlisted file stays in the list";
+
+    // a list of nothing but such files is no empty list: it is neither reported nor trashed
+    l.mlist.Clear();
+    const QString odd = write(QStringLiteral("odd.m3u8"), m("odd|name.mp3") + "\n");
+    EXPECT_FALSE(load(odd));
+    EXPECT_TRUE(h.messages.isEmpty());
+    EXPECT_EQ(ReadAll(odd), m("odd|name.mp3") + "\n");
+}
+
+TEST(PlaylistText, InfoLinesCommentsAndOddLines)
+{
+    const PlaylistText t = ParsePlaylistText(
+        {"#EXTM3U Sort", "#EXTINF:1,dropped", "#EXTINF:2,kept", "#EXTVLCOPT:x", " /a.mp3 ", "", "#EXTINF:3,sheet",
+         "/b.cue", QStringLiteral("/c.mp3") + QChar(0) + "x", "/d.mp3", "#EXTINF:4,orphan"});
+    EXPECT_EQ(t.groupTag, kHeaderSorted);
+    ASSERT_EQ(t.entries.size(), 3u);
+    EXPECT_EQ(t.entries[0].location, QStringLiteral("/a.mp3"));
+    EXPECT_EQ(t.entries[0].info, QStringLiteral("#EXTINF:2,kept"));
+    EXPECT_EQ(t.entries[1].info, QString()) << "a sheet takes its titles from the sheet";
+    EXPECT_EQ(t.entries[2].location, QStringLiteral("/d.mp3"));
+    EXPECT_TRUE(t.dropped);
+    EXPECT_FALSE(ParsePlaylistText({"#EXTINF:5,x", "/a.mp3", "/b.mp3"}).dropped) << "the player's own form";
+}
+
+TEST(PlaylistText, ExtinfFields)
+{
+    struct Case { const char* line; const char* length; const char* lengthText; const char* title; };
+    const Case cases[] = {
+        {"#EXTINF:215,Artist - Song", "215", "3:35", "Artist - Song"},
+        {"#EXTINF:-1,x", "0", "", "x"},
+        {"#EXTINF:,No length", "", "", "No length"},
+        {"#EXTINF:no comma", "0", "", "no comma"},
+        {"#EXTINF:123,", "123", "2:03", ""},
+        {"#EXTINF:-1 tvg-name=\"A, B\" group-title=\"News\",Channel", "0", "", "Channel"},
+        {"#EXTINF:300 tvg-id=\"x\",T, with comma", "300", "5:00", "T, with comma"},
+    };
+    for (const Case& c : cases) {
+        const ExtinfFields f = ParseExtinf(QString::fromUtf8(c.line));
+        EXPECT_EQ(f.length, QString::fromUtf8(c.length)) << c.line;
+        EXPECT_EQ(f.lengthText, QString::fromUtf8(c.lengthText)) << c.line;
+        EXPECT_EQ(f.title, QString::fromUtf8(c.title)) << c.line;
+    }
 }

@@ -16,25 +16,25 @@ TEST(FileKind, ClassifiesEveryKindAndForm)
     loaded.DShowReady = true;
     struct Case { const char* loc; TFileKind plain, loaded; };
     const Case cases[] = {
-        {"/m/a.MP3", 1, 1},
-        {"/m/a.mp3pro", 1, 1},
-        {"/m/a.flac", 1, 1},          // from a format plug-in's masks
-        {"/m/noext", 0, 0},
-        {"/m/dir.v1/noext", 0, 0},    // a dot in a folder name is no extension
-        {"/m/list.m3u8", 2, 2},
-        {"/m/LIST.M3U", 2, 2},
-        {"/m/a.cue", 3, 3},
-        {"/m/a.flac|0|2500*Album", 6, 6},
-        {"/m/a.mp3|12|40", 6, 6},
-        {"/m/odd|name.mp3", 0, 0},    // "|" without the reference form: not addable
-        {"/m/a.mid", 0, 8},
-        {"/m/film.mkv", 9, 9},
-        {"http://radio.example/stream", 1, 1},
-        {"mms://radio.example/stream", 1, 5},
-        {"https://radio.example/live", 1, 5},
-        {"http://radio.example/a.mp3", 1, 1},
-        {"http://video.example/a.wmv", 1, 5},
-        {"http://video.example/a.wma", 1, 5},
+        {"/m/a.MP3", fkAudio, fkAudio},
+        {"/m/a.mp3pro", fkAudio, fkAudio},
+        {"/m/a.flac", fkAudio, fkAudio},          // from a format plug-in's masks
+        {"/m/noext", fkUnknown, fkUnknown},
+        {"/m/dir.v1/noext", fkUnknown, fkUnknown},    // a dot in a folder name is no extension
+        {"/m/list.m3u8", fkPlaylist, fkPlaylist},
+        {"/m/LIST.M3U", fkPlaylist, fkPlaylist},
+        {"/m/a.cue", fkCueSheet, fkCueSheet},
+        {"/m/a.flac|0|2500*Album", fkCueTrack, fkCueTrack},
+        {"/m/a.mp3|12|40", fkCueTrack, fkCueTrack},
+        {"/m/odd|name.mp3", fkUnknown, fkUnknown},    // "|" without the reference form: not addable
+        {"/m/a.mid", fkUnknown, fkMidi},
+        {"/m/film.mkv", fkVideo, fkVideo},
+        {"http://radio.example/stream", fkAudio, fkAudio},
+        {"mms://radio.example/stream", fkAudio, fkDShow},
+        {"https://radio.example/live", fkAudio, fkDShow},
+        {"http://radio.example/a.mp3", fkAudio, fkAudio},
+        {"http://video.example/a.wmv", fkAudio, fkDShow},
+        {"http://video.example/a.wma", fkAudio, fkDShow},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(GetFileKind(QString::fromUtf8(c.loc), plain), c.plain) << c.loc << " without add-ons";

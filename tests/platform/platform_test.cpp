@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringEncoder>
 
 #include <gtest/gtest.h>
 
@@ -116,6 +117,80 @@ TEST(CodePage, TextDecodingOrder)
     EXPECT_FALSE(IsValidUtf8(QByteArray("\xC0\xAF")));       // overlong "/"
     EXPECT_FALSE(IsValidUtf8(QByteArray("\xED\xA0\x80")));   // surrogate
     EXPECT_TRUE(IsValidUtf8(QString::fromUtf8("𝄞").toUtf8()));
+}
+
+namespace {
+// A sheet as a ripper on a system of that code page writes it.
+QString sheetText(const QString& performer, const QString& title, const QString& track)
+{
+    return QStringLiteral("REM GENRE Rock\r\nREM DATE 1988\r\nPERFORMER \"%1\"\r\nTITLE \"%2\"\r\n"
+                          "FILE \"%1 - %2.flac\" WAVE\r\n  TRACK 01 AUDIO\r\n    TITLE \"%2\"\r\n"
+                          "    INDEX 01 00:00:00\r\n  TRACK 02 AUDIO\r\n    TITLE \"%3\"\r\n    INDEX 01 04:46:00\r\n")
+        .arg(performer, title, track);
+}
+}  // namespace
+
+TEST(CodePage, LegacySheetsReadInTheirOwnCodePageUnderEveryLanguage)
+{
+    struct Case { const char* codePage; QString text; };
+    const Case cases[] = {
+        {"windows-1251", sheetText(QString::fromUtf8("Кино"), QString::fromUtf8("Группа крови"),
+                                   QString::fromUtf8("Закрой за мной дверь, я ухожу"))},
+        {"GBK", sheetText(QString::fromUtf8("王菲"), QString::fromUtf8("天空"), QString::fromUtf8("棋子 我愿意"))},
+        {"Big5", sheetText(QString::fromUtf8("王菲"), QString::fromUtf8("天空"), QString::fromUtf8("棋子 我願意"))},
+        {"Shift_JIS", sheetText(QString::fromUtf8("宇多田ヒカル"), QString::fromUtf8("ファースト・ラヴ"),
+                                QString::fromUtf8("オートマティック"))},
+        {"EUC-KR", sheetText(QString::fromUtf8("아이유"), QString::fromUtf8("좋은 날"), QString::fromUtf8("너랑 나"))},
+        {"windows-1252", sheetText(QString::fromUtf8("Die Ärzte"), QString::fromUtf8("Geräusch"),
+                                   QString::fromUtf8("Unrockbar über alles, Schrei nach Liebe"))},
+    };
+    for (const UiLanguage lang : {UiLanguage::English, UiLanguage::SimplifiedChinese, UiLanguage::TraditionalChinese}) {
+        SetUiLanguage(lang);
+        for (const Case& c : cases) {
+            QStringEncoder enc(c.codePage);
+            const QByteArray bytes = enc.encode(c.text);
+            ASSERT_FALSE(enc.hasError()) << c.codePage;
+            EXPECT_EQ(DecodeText(bytes), c.text) << c.codePage << " sheet under interface language " << int(lang);
+        }
+    }
+    SetUiLanguage(UiLanguage::English);
+}
+
+TEST(CodePage, ZeroBytesStrayLinesAndShortText)
+{
+    SetUiLanguage(UiLanguage::English);
+    const QString text = QStringLiteral("#EXTM3U\r\n/music/a.mp3\r\n");
+    QByteArray le, be;
+    for (QChar c : text) {
+        le += char(c.unicode() & 0xFF) + QByteArray(1, char(c.unicode() >> 8));
+        be += QByteArray(1, char(c.unicode() >> 8)) + char(c.unicode() & 0xFF);
+    }
+    EXPECT_EQ(DecodeText(le), text) << "UTF-16LE without a byte-order mark";
+    EXPECT_EQ(DecodeText(be), text) << "UTF-16BE without a byte-order mark";
+
+    // a UTF-8 list with one line written in a legacy code page: the UTF-8 lines stay as they are
+    SetUiLanguage(UiLanguage::SimplifiedChinese);
+    const QByteArray mixed = QString::fromUtf8("/m/Beyoncé.mp3\n/m/Sigur Rós.mp3\n/m/Björk.mp3\n").toUtf8()
+                             + "/m/Caf\xE9 del Mar.mp3\n";
+    const QStringList lines = DecodeText(mixed).split(u'\n');
+    EXPECT_EQ(lines.mid(0, 3), (QStringList{QString::fromUtf8("/m/Beyoncé.mp3"), QString::fromUtf8("/m/Sigur Rós.mp3"),
+                                            QString::fromUtf8("/m/Björk.mp3")}));
+    EXPECT_EQ(lines.size(), 5);
+    QByteArray crOnly = mixed;
+    crOnly.replace('\n', '\r');
+    EXPECT_EQ(DecodeText(crOnly).split(u'\r').mid(0, 3), lines.mid(0, 3)) << "lines that end in CR alone";
+
+    // one legacy letter says nothing: the interface language's code page reads it
+    SetUiLanguage(UiLanguage::English);
+    EXPECT_EQ(DecodeText("K\xFCnstler"), QString::fromUtf8("Künstler"));
+    EXPECT_EQ(DetectCodePage("K\xFCnstler"), QByteArray("windows-1252"));
+    SetUiLanguage(UiLanguage::SimplifiedChinese);
+    EXPECT_EQ(DetectCodePage("K\xFCnstler"), QByteArray("GBK"));
+    // one tag's legacy fields decode alike: the detected page serves each of them
+    const QByteArray tag = QStringEncoder("windows-1251").encode(QString::fromUtf8("Кино Группа крови Звезда по имени Солнце"));
+    EXPECT_EQ(DecodeCodePage(QStringEncoder("windows-1251").encode(QString::fromUtf8("Кино")), DetectCodePage(tag)),
+              QString::fromUtf8("Кино"));
+    SetUiLanguage(UiLanguage::English);
 }
 
 TEST(CodePage, LanguageFromLocale)

@@ -222,9 +222,9 @@ TEST(Painter, RegionsPaintInTheirOrder)
 TEST(Painter, RowsExaminedAfterThePaintOnlyWhenIdle)
 {
     Rendered r("default");
-    r.f.state.trackRows[1].subItemCount = 3;
-    r.f.state.trackRows[4].subItemCount = 7;
-    r.f.state.trackRows[15].subItemCount = 3;  // below the visible rows
+    r.f.state.trackRows[1].examinedForCueSheet = false;
+    r.f.state.trackRows[4].examinedForCueSheet = false;
+    r.f.state.trackRows[15].examinedForCueSheet = false;  // below the visible rows
     PaintResult res = r.Draw();
     EXPECT_EQ(res.rowsToExamine, (std::vector<int>{1, 4}));
     r.f.state.ListBusy = true;

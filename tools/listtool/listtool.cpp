@@ -8,6 +8,7 @@
 #include "library/play_order.h"
 #include "library/playlist_file.h"
 #include "platform/runtime.h"
+#include "library/track_rows.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -85,7 +86,7 @@ int main(int argc, char** argv)
         }
         library::ImportCueSheet(s, h, QFileInfo(args[1]).absoluteFilePath());
         for (int i = 0; i < mlist.Count(); ++i)
-            out << mlist.Item(i)->SubItems.value(0) << '\n';
+            out << library::SubItem(mlist.Item(i), library::tsLocation) << '\n';
         return 0;
     }
     if (cmd != QLatin1String("load") && cmd != QLatin1String("order"))
@@ -96,8 +97,8 @@ int main(int argc, char** argv)
             return 1;
         for (int i = 0; i < mlist.Count(); ++i) {
             const controls::ListItem* r = mlist.Item(i);
-            out << r->Caption << '\t' << r->SubItems.value(0) << '\t' << r->SubItems.value(1) << '\t'
-                << r->SubItems.value(2) << '\n';
+            out << r->Caption << '\t' << library::SubItem(r, library::tsLocation) << '\t' << library::SubItem(r, library::tsLength)
+                << '\t' << library::SubItem(r, library::tsLengthText) << '\n';
         }
         return s.PlaylistChanged ? 1 : 0;  // still changed: the write failed
     }

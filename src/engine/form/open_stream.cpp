@@ -40,7 +40,7 @@ void TMainForm::OpenStream()
     PointB = 0;
     Gauge1_.setBounds(0, Gauge1_.Top(), Gauge1_.Width(), Gauge1_.Height());
     Gauge2_.setBounds(0, Gauge2_.Top(), Gauge2_.Width(), Gauge2_.Height());
-    const int startPosition = ListMode == 2 ? 0 : CueTrackStart;
+    const int startPosition = ListMode == library::lmTemporary ? 0 : CueTrackStart;
     CueTrackStart = 0;
     if (CurrentKind != library::fkMidi && MidiFont) {
         audio::MidiFontFree(MidiFont);
@@ -257,7 +257,7 @@ void TMainForm::ReportPlayError()
     shell::TestTrace(QStringLiteral("Message ") + m.caption + QStringLiteral(": ") + m.text);
     platform::ShowMessage(m.text, m.caption, platform::MB_OK);
     OpenError = 0;
-    if (ListMode == 2)
+    if (ListMode == library::lmTemporary)
         QMetaObject::invokeMethod(this, [this] { close(); }, Qt::QueuedConnection);
 }
 

@@ -59,7 +59,7 @@ void TMainForm::PlayIndex()
     const int former = CurrentIndex;
     CurrentIndex = NextIndex;
     CurrentTitle = library::StripRatingMarker(row->Caption);
-    CurrentPath = library::ExpandPortablePath(*this, library::SubItem(row, 0));
+    CurrentPath = library::ExpandPortablePath(*this, library::SubItem(row, library::tsLocation));
     PlayingItem = row;
     PlayingRow = CurrentIndex;
     PlayingListIndex = ListIndex;
@@ -183,10 +183,10 @@ void TMainForm::StopStream()
     if (UiReady && LyricOffset != LoadedLyricOffset)
         SaveLyrics();
     if (RenamePending && MList.Count() > 0 && PlayingItem && !platform::IsCueReference(CurrentPath)) {
-        const QString former = library::ExpandPortablePath(*this, library::SubItem(PlayingItem, 0));
+        const QString former = library::ExpandPortablePath(*this, library::SubItem(PlayingItem, library::tsLocation));
         // the row follows the file only once it really moved, and nothing is ever replaced
         if (former != CurrentPath && platform::MoveNoReplace(former, CurrentPath))
-            library::SetSubItem(PlayingItem, 0, CurrentPath);
+            library::SetSubItem(PlayingItem, library::tsLocation, CurrentPath);
         RenamePending = false;
     }
     AudioStreamOpen = false;
@@ -247,7 +247,7 @@ void TMainForm::AdvanceAfterTrack()
     }
     QueueFinished = false;
     if (!pmRepeat.checked() && (trackPlay || atEnd)) {
-        if (ListMode == 2) {
+        if (ListMode == library::lmTemporary) {
             QMetaObject::invokeMethod(this, [this] { close(); }, Qt::QueuedConnection);
             return;
         }
@@ -258,8 +258,8 @@ void TMainForm::AdvanceAfterTrack()
     }
     if (!(trackPlay && pmRepeat.checked())) {
         int lists = ListView1.Count();
-        if (lists == 2 && (library::SubItem(ListView1.Item(0), 0).isEmpty()
-                           || library::SubItem(ListView1.Item(1), 0).isEmpty()))
+        if (lists == 2 && (library::SubItem(ListView1.Item(0), library::psFile).isEmpty()
+                           || library::SubItem(ListView1.Item(1), library::psFile).isEmpty()))
             lists = 1;
         if (lists > 1 && atEnd && (pmSwitch.checked() || pmRadio.checked())) {
             OrderPos = -1;
@@ -380,8 +380,8 @@ void TMainForm::pmNextLs_Click(MenuItem*)
     if (ListBusy || InPlaceEditing)
         return;
     int lists = ListView1.Count();
-    if (lists == 2 && (library::SubItem(ListView1.Item(0), 0).isEmpty()
-                       || library::SubItem(ListView1.Item(1), 0).isEmpty()))
+    if (lists == 2 && (library::SubItem(ListView1.Item(0), library::psFile).isEmpty()
+                       || library::SubItem(ListView1.Item(1), library::psFile).isEmpty()))
         lists = 1;
     if (lists <= 1)
         return;

@@ -26,7 +26,7 @@ void TMainForm::ListView1SelectItem()
     ListIndex = row->Index();
     CueSheetCounter = 1;
     PlayingItem = nullptr;
-    const QString file = library::SubItem(row, 0);
+    const QString file = library::SubItem(row, library::psFile);
     if (file.isEmpty()) {
         // a new list without a file: the track list empties
         if (StreamOpen && PlayingListIndex == -1) {
@@ -37,8 +37,8 @@ void TMainForm::ListView1SelectItem()
         library::ClearTrackList(*this, PlayHost());
         return;
     }
-    if (UiReady && ListMode == 2)
-        ListMode = 0;
+    if (UiReady && ListMode == library::lmTemporary)
+        ListMode = library::lmNormal;
     if (!QFileInfo(file).isFile()) {
         // its file vanished outside the player: the row goes
         ListView1.Delete(ListIndex);
@@ -59,7 +59,7 @@ void TMainForm::ListView1SelectItem()
         if (UiReady)
             SettingsChanged = true;
     }
-    if (MList.Count() > 0 && ListMode != 2 && PlayStarted && PlayingListIndex == -1) {
+    if (MList.Count() > 0 && ListMode != library::lmTemporary && PlayStarted && PlayingListIndex == -1) {
         PlayIndex();
         if (pmPlay.Tag == 1) {
             pmPlay.Tag = 0;
@@ -98,9 +98,7 @@ void TMainForm::OpenShellFile(const QString& path)
             return;
     } else {
         library::ClearTrackList(*this, PlayHost());
-        ListItem* row = MList.Add();
-        row->Caption = library::CaptionFromPath(abs);
-        row->SubItems = QStringList{abs, {}, {}, {}, {}, {}, {}};
+        library::NewTrackRow(MList, abs, library::CaptionFromPath(abs));
     }
     NextIndex = 0;
     MList.SetItemIndex(0);
@@ -121,4 +119,4 @@ bool TMainForm::SavePlaylist()
     return library::SavePlaylist(*this, PlayHost());
 }
 
-int TMainForm::GetFileKind(const QString& path) { return library::GetFileKind(path, Kinds); }
+library::TFileKind TMainForm::GetFileKind(const QString& path) { return library::GetFileKind(path, Kinds); }

@@ -240,13 +240,13 @@ presentation::PaintState TMainForm::MakePaintState() const
             presentation::ListRow r;
             r.text = library::ConvertRatingMarker(library::MoveRatingMarker(item->Caption, true, false));
             if (tracks) {
-                const QString queue = library::SubItem(item, 3);
+                const QString queue = library::SubItem(item, library::tsQueueMark);
                 if (!queue.isEmpty())
                     r.text = queue + r.text;
-                r.duration = library::SubItem(item, 2);
+                r.duration = library::SubItem(item, library::tsLengthText);
             }
             r.selected = item->Selected;
-            r.subItemCount = int(item->SubItems.size());
+            r.examinedForCueSheet = library::IsExaminedForCueSheet(item);
             out.push_back(r);
         }
         return top;
@@ -297,7 +297,7 @@ void TMainForm::ExaminePaintedRows(const std::vector<int>& rows)
     library::ListHost host;
     for (int index : rows) {
         ListItem* row = MList.Item(index);
-        if (row && row->SubItems.size() < 8 && library::ExamineRowForCueSheet(*this, host, row)) {
+        if (row && !library::IsExaminedForCueSheet(row) && library::ExamineRowForCueSheet(*this, host, row)) {
             RedrawAll();  // the grouping that follows an import repaints the list
             return;
         }

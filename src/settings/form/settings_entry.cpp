@@ -11,6 +11,7 @@
 #include "settings/ini_file.h"
 #include "settings/settings_rules.h"
 #include "settings/shortcut.h"
+#include "library/track_rows.h"
 
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -612,7 +613,7 @@ bool TMainForm::SaveSettings()
         return true;  // no settings store configured (a headless test run): nothing to keep
     try {
         TIniFile f(settingsFile());
-        const bool keepList = ListMode != 2;  // a temporary list leaves the last normal list's keys
+        const bool keepList = ListMode != library::lmTemporary;  // a temporary list leaves the last normal list's keys
         auto text = [&](const char* key, const QString& v) { f.WriteString(S(), QString::fromLatin1(key), v); };
         auto num = [&](const char* key, int v) { f.WriteInteger(S(), QString::fromLatin1(key), v); };
         auto flag = [&](const char* key, bool v) { f.WriteBool(S(), QString::fromLatin1(key), v); };
@@ -860,7 +861,7 @@ bool TMainForm::SaveSettings()
                 // a row without a file is left out, and the rows after it move up by one
                 int k = -1;
                 for (int r = 0; r < ListView1.Count() && k < 0; ++r)
-                    if (library::SubItem(ListView1.Item(r), 0).isEmpty())
+                    if (library::SubItem(ListView1.Item(r), library::psFile).isEmpty())
                         k = r;
                 std::vector<int> order;
                 for (int e : ListOrder) {

@@ -12,6 +12,7 @@
 #include "presentation/form/backdrop_form.h"
 #include "shell/language.h"
 #include "shell/test_trace.h"
+#include "library/track_rows.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -213,10 +214,10 @@ void TMainForm::FormShow()
     if (!CommandLine.isEmpty()) {
         const QString arg = CommandLine.first();
         if (QFileInfo(arg).isFile() || arg.contains(u'/')) {
-            if (GetFileKind(arg) == 2)
+            if (GetFileKind(arg) == library::fkPlaylist)
                 AdoptCommandLinePlaylist(arg);
             else
-                ListMode = 2;
+                ListMode = library::lmTemporary;
         }
     }
     Step("TrayIcon");
@@ -237,12 +238,12 @@ void TMainForm::FormShow()
         pmMiniClick(&MListPanel);
     LoadPlaylists();
     Step("StartEntry");
-    if (ListMode == 2 && !CommandLine.isEmpty()) {
+    if (ListMode == library::lmTemporary && !CommandLine.isEmpty()) {
         OpenShellFile(CommandLine.first());
     } else if (MList.Count() > 0) {
         ListItem* sel = MList.Selected();
         const bool autoplay = Form1 && Form1->cbAutoplay.checked();
-        if (autoplay && sel && !sel->SubItems.value(0).contains(u'/'))
+        if (autoplay && sel && !library::SubItem(sel, library::tsLocation).contains(u'/'))
             pmPlayClick(&pmPlay);
         else if (!(Form1 && (Form1->cbList.checked() || Form1->cbWin10.checked())))
             ShowVisionLayout();
@@ -363,11 +364,11 @@ void TMainForm::WMCopyData(const QString& path) { OpenExternalFile(path); }
 void TMainForm::OpenExternalFile(const QString& path)
 {
     shell::TestTrace(QStringLiteral("OpenExternalFile ") + path);
-    const bool isPlaylist = GetFileKind(path) == 2;
+    const bool isPlaylist = GetFileKind(path) == library::fkPlaylist;
     const QString folder = path.left(path.lastIndexOf(u'/') + 1);
     if (isPlaylist && folder == AppDir + QStringLiteral("playlists/")) {
         for (int i = 0; i < ListView1.Count(); ++i) {
-            if (ListView1.Item(i)->SubItems.value(0) == path) {
+            if (library::SubItem(ListView1.Item(i), library::psFile) == path) {
                 PlayingListIndex = -1;
                 ListView1.SetItemIndex(i);
                 break;
@@ -385,7 +386,7 @@ void TMainForm::OpenExternalFile(const QString& path)
         else
             UpdatePlayButton();
     }
-    ListMode = 2;
+    ListMode = library::lmTemporary;
     OpenShellFile(path);
 }
 
