@@ -3,7 +3,8 @@
 # stored as 2 s, rewind then forward lands the recorded sound at 2 s of a sweep whose pitch tells the
 # position; volume down lowers the recorded level by the stored step, on the channel's own volume
 # with the local-volume option (2 % of the amplitude) and on the PulseAudio sink's volume without
-# it (2 % of the sink volume, which PulseAudio applies as its cube).
+# it (2 % of the sink volume, which PulseAudio applies as its cube), which the player sets on its own
+# connection to the server: no process is started for it.
 . "$(dirname "$0")/lib.sh"
 . "$(dirname "$0")/playback_lib.sh"
 
@@ -22,8 +23,16 @@ keys=("hk_rewind=Ctrl+Alt+F7|F7" "hk_forward=Ctrl+Alt+F8|F8" "hk_volume-=Ctrl+Al
 
 play_file() {  # DIR FILE TITLE: starts the player with FILE and waits for its window; WIN is set
   : >"$TAVIX_TEST_TRACE"
-  "$1/tavix" "$2" >"$E2E_TMP/$3.log" 2>&1 &
-  PLAYER_PID=$!; E2E_PIDS+=($PLAYER_PID)
+  if [ -n "${EXEC_LOG:-}" ]; then  # every program the player starts is written to EXEC_LOG
+    strace -f -qq -e trace=execve -o "$EXEC_LOG" "$1/tavix" "$2" >"$E2E_TMP/$3.log" 2>&1 &
+    E2E_PIDS+=($!)
+    local tracer=$!
+    wait_for 5 pgrep -P "$tracer" || fail "$3: the player did not start under strace"
+    PLAYER_PID=$(pgrep -P "$tracer" | head -1); E2E_PIDS+=($PLAYER_PID)
+  else
+    "$1/tavix" "$2" >"$E2E_TMP/$3.log" 2>&1 &
+    PLAYER_PID=$!; E2E_PIDS+=($PLAYER_PID)
+  fi
   wait_for 10 grep -q "^Play " "$TAVIX_TEST_TRACE" || fail "$3: no play: $(cat "$TAVIX_TEST_TRACE")"
   wait_for 5 xdotool search --onlyvisible --name "^$3\$" || fail "$3: no window titled with the entry"
   WIN=$(xdotool search --onlyvisible --name "^$3\$" | head -1)
@@ -115,8 +124,12 @@ pactl get-sink-volume "$sink" | grep -q " 100% " || fail "channel: the sink's vo
 check_ratio channel "$before" "$after" 0.98
 pass "volume down on the channel: level $before -> $after ($(python3 -c "print(round($after / $before, 4))"), wanted 0.98)"
 
+export EXEC_LOG=$E2E_TMP/exec.txt
 read -r before after < <(level_step system local_volume=0 volume_tune=2)
+unset EXEC_LOG
 grep -q "^Volume system 0.98$" "$TAVIX_TEST_TRACE" || fail "system: $(grep ^Volume "$TAVIX_TEST_TRACE")"
+started=$(grep -c 'execve(' "$E2E_TMP/exec.txt")
+[ "$started" -eq 1 ] || fail "system: the player started programs: $(grep 'execve(' "$E2E_TMP/exec.txt" | tail -n +2)"
 vol=$(pactl get-sink-volume "$sink")
 pactl set-sink-volume "$sink" 100%
 echo "$vol" | grep -q " 98% " || fail "system: the sink's volume is not 98 %: $vol"

@@ -351,6 +351,17 @@ BOOL AlsaStart();
 // Stops the writer; reset drops what is queued.
 BOOL AlsaStop(BOOL reset);
 
+// --- the system's output volume: PulseAudio's default sink on the library's own connection, else
+// ALSA's "Master" control. None of these waits for the sound server.
+// Starts following the volume (connecting on a worker thread); the first answers come a moment later.
+void SystemVolumeOpen();
+// The volume, 0..1 (for PulseAudio in whole percents); FALSE while it is not known yet.
+BOOL SystemVolumeGet(float* volume);
+// Sets the volume of every channel; the server applies it after the call returns.
+BOOL SystemVolumeSet(float volume);
+// Mutes or unmutes.
+BOOL SystemVolumeToggleMute();
+
 namespace testing {
 // Makes the next Init fail with ERROR_DRIVER (a machine without a usable sound system).
 void FailNextInit();
@@ -359,6 +370,8 @@ void SetNoSoundCapture(const char* wavPath);
 // Xruns counted since the JACK or ALSA output started.
 DWORD JackXruns();
 DWORD AlsaXruns();
+// Lines the libraries behind the façade reported to its quiet log since the start.
+DWORD QuietLogLines();
 // Caps the instruction set the equaliser's joint pass may use (0 SSE2, 1 AVX2, 2 AVX-512), so each
 // pass is checked whatever this processor has. Returns the level in force before.
 int LimitEqualiserLevel(int level);

@@ -1,7 +1,8 @@
 // Set-up, devices, configuration, errors and the handle table.
-#include "engine/audio/internal.h"
+#include "engine/audio/output.h"
 
 #include <algorithm>
+#include <deque>
 #include <set>
 #include <unordered_map>
 
@@ -34,6 +35,18 @@ Core& core()
     return *c;
 }
 thread_local int t_error = ERROR_OK;
+
+struct Log {
+    static constexpr size_t kLines = 32;
+    std::mutex lock;
+    std::deque<std::string> lines;
+    std::atomic<DWORD> total{0};
+};
+Log& quietLog()
+{
+    static Log* l = new Log;  // libraries may still report during exit
+    return *l;
+}
 std::atomic<bool> g_failNextInit{false};
 std::atomic<DWORD> g_subHandles{0x40000000u};
 
@@ -138,6 +151,19 @@ int DeviceRate()
 
 DWORD Config(DWORD option) { return option < 64 ? core().config[option].load() : 0; }
 
+void QuietLog(const char* from, const char* text)
+{
+    Log& l = quietLog();
+    // a library may report from its real-time thread: never wait there, drop the line instead
+    std::unique_lock<std::mutex> g(l.lock, std::try_to_lock);
+    if (!g.owns_lock())
+        return;
+    if (l.lines.size() == Log::kLines)
+        l.lines.pop_front();
+    l.lines.push_back(std::string(from) + ": " + (text ? text : ""));
+    l.total.fetch_add(1);
+}
+
 void DestroyChannel(ChanPtr c);  // channel.cpp
 
 }  // namespace detail
@@ -159,7 +185,7 @@ BOOL Init(int device, DWORD freq, DWORD flags, void* /*window*/, const void* /*c
     if (device > 0) {
         if (!PulseConnect())
             return Fail(ERROR_DRIVER);
-        if (size_t(device) > PulseSinks().size() + 1)
+        if (size_t(device) > kPulseOutput.devices().size() + 1)
             return Fail(ERROR_DEVICE);
         int r = 0, ch = 0;
         if (PulseDefaultSpec(&r, &ch))
@@ -240,7 +266,7 @@ BOOL GetDeviceInfo(DWORD device, DeviceInfo* info)
     } else {
         if (!PulseConnect())
             return Fail(ERROR_DEVICE);
-        const std::vector<PulseDevice> sinks = PulseSinks();
+        const std::vector<OutputDevice> sinks = kPulseOutput.devices();
         if (device > sinks.size() + 1 || sinks.empty())
             return Fail(ERROR_DEVICE);
         if (device == 1) {
@@ -248,8 +274,8 @@ BOOL GetDeviceInfo(DWORD device, DeviceInfo* info)
             info->driver = Intern("default");
             flags |= DEVICE_DEFAULT;
         } else {
-            info->name = Intern(sinks[device - 2].description);
-            info->driver = Intern(sinks[device - 2].name);
+            info->name = Intern(sinks[device - 2].name);
+            info->driver = Intern(sinks[device - 2].id);
         }
     }
     if (open == int(device))
@@ -259,5 +285,7 @@ BOOL GetDeviceInfo(DWORD device, DeviceInfo* info)
 }
 
 void testing::FailNextInit() { g_failNextInit = true; }
+
+DWORD testing::QuietLogLines() { return quietLog().total.load(); }
 
 }  // namespace audio

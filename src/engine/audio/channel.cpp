@@ -1,5 +1,5 @@
 // Channels: creation, the worker that decodes ahead, control, positions, data reads, tags, effects.
-#include "engine/audio/internal.h"
+#include "engine/audio/output.h"
 
 #include <algorithm>
 #include <chrono>
@@ -147,15 +147,40 @@ void MakeHistory(Chan& c)
         c.hist[i].store(0.0f, std::memory_order_relaxed);
 }
 
-bool AttachSink(Chan& c)
+// What a channel's own output plays: the signal path (signal_path.cpp) while it plays.
+int ChannelFeed(void* ctx, float* out, int frames, bool mayShort)
 {
-    MakeHistory(c);
+    Chan& c = *static_cast<Chan*>(ctx);
+    if (c.state.load(std::memory_order_acquire) != ACTIVE_PLAYING)
+        return 0;
+    return mayShort ? RenderAvailable(c, out, frames) : (Render(c, out, frames), frames);
+}
+
+// Opens the channel's output on the library's device: 0 is no sound, 1 the default PulseAudio
+// sink, 2... the sinks as listed. Under the channel's ctl.
+bool OpenOutput(Chan& c)
+{
+    if (c.out.load())
+        return true;
     const int device = OpenDevice();
-    if (device == 0)
-        c.sink = MakeNullSink(c, NoSoundCapturePath());
-    else
-        c.sink = MakePulseSink(c, device);
-    return c.sink != nullptr || Fail(ERROR_DEVICE);
+    const OutputDriver& driver = device == 0 ? kNullOutput : kPulseOutput;
+    std::string id;
+    if (device >= 2) {
+        const std::vector<OutputDevice> devices = driver.devices();
+        if (size_t(device - 2) >= devices.size())
+            return Fail(ERROR_DEVICE);
+        id = devices[size_t(device - 2)].id;
+    }
+    OutputFormat f;
+    f.rate = c.rate;
+    f.chans = c.chans;
+    f.buffer = Config(CONFIG_BUFFER) / 1000.0;
+    f.period = Config(CONFIG_UPDATEPERIOD) / 1000.0;
+    c.outOwner = driver.open(id, f, Feed{ChannelFeed, &c});
+    if (!c.outOwner)
+        return Fail(ERROR_DEVICE);
+    c.out.store(c.outOwner.get(), std::memory_order_release);
+    return true;
 }
 
 // A new channel around a source: registered, given its output unless it is a decode channel.
@@ -168,8 +193,8 @@ DWORD Finish(std::unique_ptr<Source> src, DWORD flags, Kind kind, const std::str
     c->chans = std::clamp(src->chans, 1, kMaxChans);
     c->filename = name;
     c->src = std::move(src);
-    if (!c->Decode() && !AttachSink(*c))
-        return 0;
+    if (!c->Decode())
+        MakeHistory(*c);
     Chan* raw = c.get();
     const DWORD h = Register(c);
     if (!h)
@@ -244,10 +269,11 @@ void ReadHeard(Chan& c, float* out, size_t frames)
     const uint64_t written = c.histWritten.load(std::memory_order_acquire);
     uint64_t end = 0;
     double heard = 0;
-    if (c.sink && c.state.load(std::memory_order_acquire) == ACTIVE_PLAYING && c.sink->HeardNow(&heard)) {
+    Output* o = c.out.load(std::memory_order_acquire);
+    if (o && c.state.load(std::memory_order_acquire) == ACTIVE_PLAYING && o->HeardNow(&heard)) {
         end = std::min(written, uint64_t(std::max(heard, 0.0)));
     } else {
-        const double lat = c.sink ? c.sink->LatencyFrames() : 0.0;
+        const double lat = o ? o->DelayFrames() : 0.0;
         end = written > uint64_t(lat) ? written - uint64_t(lat) : 0;
     }
     const uint64_t oldest = written > c.histFrames ? written - c.histFrames : 0;
@@ -270,8 +296,8 @@ void ReadHeard(Chan& c, float* out, size_t frames)
 
 double LatencyOf(Chan& c)
 {
-    if (c.sink)
-        return c.sink->LatencyFrames();
+    if (Output* o = c.out.load(std::memory_order_acquire))
+        return o->DelayFrames();
     if (c.mixer.load())
         return MixerLatencyFrames(c);
     return 0.0;
@@ -289,8 +315,8 @@ int64_t HeardFrame(Chan& c)
         pad = c.pad.load();
         lat = LatencyOf(c);
     };
-    if (c.sink)
-        c.sink->Locked(read);
+    if (Output* o = c.out.load(std::memory_order_acquire))
+        o->Locked(read);
     else
         read();
     const double unheard = std::max(0.0, lat - double(pad));
@@ -299,7 +325,7 @@ int64_t HeardFrame(Chan& c)
 
 }  // namespace
 
-bool AttachSinkForMixer(Chan& c) { return AttachSink(c); }
+void MakeHistoryForMixer(Chan& c) { MakeHistory(c); }
 DWORD RegisterNew(ChanPtr c)
 {
     Chan* raw = c.get();
@@ -365,7 +391,8 @@ void DestroyChannel(ChanPtr c)
         return;
     c->state.store(ACTIVE_STOPPED);
     RtWithdraw(c.get());  // no pull output can reach it by handle any more
-    c->sink.reset();      // the output thread has let go when this returns
+    c->out.store(nullptr);
+    c->outOwner.reset();  // the output thread has let go when this returns
     if (c->mixer.load())
         DetachFromMixer(*c);
     if (c->kind == Kind::Mixer)
@@ -563,11 +590,13 @@ BOOL ChannelPlay(DWORD handle, BOOL restart)
             return 0;
     std::lock_guard<std::mutex> g(c->ctl);
     if (c->state.load() != ACTIVE_PLAYING) {
+        if (!OpenOutput(*c))
+            return 0;
         // the first block comes from the worker: give it a moment so that playback starts with sound
         for (int i = 0; i < 200 && c->worker.joinable() && !c->eof.load() && c->ring.Fill() < c->ring.Capacity() / 4; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         c->state.store(ACTIVE_PLAYING);
-        if (!c->sink->Start()) {
+        if (!c->out.load()->Start()) {
             c->state.store(ACTIVE_STOPPED);
             return Fail(ERROR_START);
         }
@@ -583,7 +612,7 @@ BOOL ChannelPause(DWORD handle)
     std::lock_guard<std::mutex> g(c->ctl);
     if (c->state.load() != ACTIVE_PLAYING)
         return Fail(c->state.load() == ACTIVE_PAUSED ? ERROR_ALREADY : ERROR_NOPLAY);
-    c->sink->Pause();
+    c->out.load()->Pause();
     c->state.store(ACTIVE_PAUSED);
     return Ok();
 }
@@ -594,9 +623,12 @@ BOOL ChannelStop(DWORD handle)
     if (!c)
         return 0;
     std::lock_guard<std::mutex> g(c->ctl);
-    c->sink->Pause();
+    Output* o = c->out.load();
+    if (o)
+        o->Pause();
     c->state.store(ACTIVE_STOPPED);
-    c->sink->Flush();
+    if (o)
+        o->Flush();
     return Ok();
 }
 
@@ -625,7 +657,7 @@ DWORD ChannelIsActive(DWORD handle)
         return s;
     if (c->kind == Kind::Mixer)
         return ACTIVE_PLAYING;
-    const bool heardAll = c->pad.load() > 0 && double(c->pad.load()) >= c->sink->LatencyFrames();
+    const bool heardAll = c->pad.load() > 0 && double(c->pad.load()) >= c->out.load()->DelayFrames();
     if (c->ended.load() && heardAll)
         return ACTIVE_STOPPED;
     if (c->ring.Fill() == 0 && heardAll && c->pad.load() > 0)
@@ -682,11 +714,11 @@ BOOL ChannelSetPosition(DWORD handle, QWORD pos, DWORD mode)
     for (int i = 0; i < 200 && !c->eof.load() && c->ring.WriteIndex() < want && c->ring.Free() > 0; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     c->ended.store(false);
-    if (c->sink)
-        c->sink->Flush();
+    if (Output* o = c->out.load())
+        o->Flush();
     if (Chan* m = c->mixer.load())
-        if (m->sink)
-            m->sink->Flush();
+        if (Output* o = m->out.load())
+            o->Flush();
     return Ok();
 }
 

@@ -39,6 +39,9 @@
         return loaded;                                                        \
     }
 
+struct pa_threaded_mainloop;
+struct pa_context;
+
 namespace audio::detail {
 
 constexpr int kMaxChans = 8;
@@ -86,24 +89,7 @@ struct Chain {
     std::vector<ChainEntry> entries;  // highest priority first
 };
 
-struct Chan;
-
-// A channel's output on the open device: pulls Render on its own thread.
-class Sink {
-public:
-    virtual ~Sink() = default;  // stops pulling before it returns
-    virtual bool Start() = 0;
-    virtual void Pause() = 0;
-    virtual void Flush() = 0;
-    // Frames rendered but not heard yet.
-    virtual double LatencyFrames() = 0;
-    // How many frames of the channel's history are heard by now, without a lock (data reads while
-    // playing); false when the output cannot tell that cheaply.
-    virtual bool HeardNow(double* frames) { (void)frames; return false; }
-    // Runs f while the output thread is not inside Render (position reads stay consistent).
-    virtual void Locked(const std::function<void()>& f) { f(); }
-};
-
+class Output;
 struct MixerState;
 struct MixerInput;
 
@@ -156,7 +142,10 @@ struct Chan {
     size_t histFrames = 0;
     std::atomic<uint64_t> histWritten{0};
 
-    std::unique_ptr<Sink> sink;
+    // The channel's output on the open device: opened at the first play (a channel that never
+    // plays holds no stream on the sound server), closed with the channel. Set once, under ctl.
+    std::atomic<Output*> out{nullptr};
+    std::unique_ptr<Output> outOwner;
     std::atomic<Chan*> mixer{nullptr};  // the mixer this decode channel feeds
     std::unique_ptr<MixerState> mix;    // when this channel is a mixer
     std::atomic<double> pullLatency{0};  // seconds a pull output holds after reading this channel
@@ -186,6 +175,9 @@ bool Ok();
 int OpenDevice();                      // -1 before Init
 int DeviceRate();
 DWORD Config(DWORD option);
+// The library's own quiet log: what the libraries behind it report (a JACK server that does not
+// answer the probe at start) is kept here, never printed on the player's terminal.
+void QuietLog(const char* from, const char* text);
 
 // --- output threads reach channels by handle without a lock (channel.cpp)
 struct RtSection {
@@ -215,19 +207,13 @@ void RunChain(Chan& c, float* buf, int frames);
 // Volume with a ramp from the last block's value.
 void ApplyVolume(Chan& c, float* buf, int frames);
 
-// --- sinks (out_*.cpp)
-std::unique_ptr<Sink> MakeNullSink(Chan& c, const std::string& capturePath);
-std::unique_ptr<Sink> MakePulseSink(Chan& c, int device);
-std::string NoSoundCapturePath();
-
-// --- PulseAudio devices (out_pulse.cpp)
-struct PulseDevice {
-    std::string name, description;
-};
+// --- PulseAudio's connection (out_pulse.cpp), shared by the outputs and the system volume
 bool PulseConnect();
-void PulseDisconnect();
-std::vector<PulseDevice> PulseSinks();
 bool PulseDefaultSpec(int* rate, int* chans);
+// The connection's main loop and context (null before the first PulseConnect); use the context
+// only with the loop's lock held.
+pa_threaded_mainloop* PulseLoop();
+pa_context* PulseContext();
 
 // --- sources
 std::unique_ptr<Source> OpenFFmpegFile(const std::string& path, int* error);

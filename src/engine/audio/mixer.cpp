@@ -5,7 +5,7 @@ extern "C" {
 #include <libswresample/swresample.h>
 }
 
-#include "engine/audio/internal.h"
+#include "engine/audio/output.h"
 
 #include <algorithm>
 #include <chrono>
@@ -152,7 +152,8 @@ double MixerLatencyFrames(Chan& c)
     Chan* m = c.mixer.load();
     if (!m)
         return 0.0;
-    double held = m->sink ? m->sink->LatencyFrames() : m->pullLatency.load() * m->rate;
+    Output* o = m->out.load(std::memory_order_acquire);
+    double held = o ? o->DelayFrames() : m->pullLatency.load() * m->rate;
     for (auto& slot : m->mix->inputs)
         if (MixerInput* in = slot.load(); in && in->ch == &c)
             held += in->heldFrames.load(std::memory_order_relaxed);
@@ -185,7 +186,7 @@ void MixerDetachAll(Chan& m)
         FreeInput(in);
 }
 
-bool AttachSinkForMixer(Chan& c);  // channel.cpp
+void MakeHistoryForMixer(Chan& c);  // channel.cpp
 DWORD RegisterNew(ChanPtr c);     // channel.cpp
 
 }  // namespace detail
@@ -205,8 +206,8 @@ HSTREAM MixerStreamCreate(DWORD freq, DWORD chans, DWORD flags)
     c->chans = int(chans);
     c->mix = std::make_unique<MixerState>();
     c->mix->tmp.resize(size_t(kBlock) * chans);
-    if (!c->Decode() && !AttachSinkForMixer(*c))
-        return 0;
+    if (!c->Decode())
+        MakeHistoryForMixer(*c);
     return RegisterNew(std::move(c));
 }
 

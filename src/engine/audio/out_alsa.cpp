@@ -1,7 +1,7 @@
-// ALSA output in the role of WASAPI: shared through a PCM's own name ("default" first), exclusive
-// only on a "hw:" device. A writer thread pulls float frames from the player's procedure and
-// converts them to what the device takes: float, else S32, S24_3LE, S16.
-#include "engine/audio/internal.h"
+// ALSA output in the role of WASAPI, a push driver: shared through a PCM's own name ("default"
+// first), exclusive only on a "hw:" device. The shared writer feeds it whole periods, which it
+// converts to what the device takes: float, else S32, S24_3LE, S16.
+#include "engine/audio/output.h"
 
 #include <alsa/asoundlib.h>
 
@@ -13,27 +13,18 @@ namespace audio {
 namespace detail {
 namespace {
 
-struct AlsaDev {
-    std::string id, desc;
-};
-
+// The façade's state: the device list it numbers, and the one output AlsaInit opened.
 struct Alsa {
     std::mutex lock;  // API side
-    std::vector<AlsaDev> devices;
+    std::vector<OutputDevice> devices;
     std::set<std::string> names;
-    snd_pcm_t* pcm = nullptr;
-    snd_pcm_format_t format = SND_PCM_FORMAT_FLOAT_LE;
-    DWORD fmtCode = ALSA_FORMAT_FLOAT;
-    unsigned rate = 0, chans = 0;
-    snd_pcm_uframes_t period = 0, buffer = 0;
+    std::unique_ptr<Output> out;
+    std::string openId;
     DWORD flags = 0;
     ALSAPROC proc = nullptr;
     void* user = nullptr;
-    std::thread writer;
-    std::atomic<bool> running{false};
+    int chans = 2;  // of the open output, for the feed
     std::atomic<DWORD> xruns{0};
-    bool canPause = false;
-    bool paused = false;  // held by the device with what it had queued
 };
 Alsa& alsa()
 {
@@ -41,10 +32,9 @@ Alsa& alsa()
     return *a;
 }
 
-void ListDevices(Alsa& a)
+std::vector<OutputDevice> AlsaDevices()
 {
-    a.devices.clear();
-    a.devices.push_back({"default", "Default"});
+    std::vector<OutputDevice> devices{{"default", "Default"}};
     void** hints = nullptr;
     if (snd_device_name_hint(-1, "pcm", &hints) == 0) {
         for (void** h = hints; *h; ++h) {
@@ -54,7 +44,7 @@ void ListDevices(Alsa& a)
             if (name && (!io || std::strcmp(io, "Output") == 0) && std::strcmp(name, "default") != 0) {
                 std::string d = desc ? desc : name;
                 std::replace(d.begin(), d.end(), '\n', ' ');
-                a.devices.push_back({name, d});
+                devices.push_back({name, d});
             }
             free(name);
             free(desc);
@@ -62,6 +52,7 @@ void ListDevices(Alsa& a)
         }
         snd_device_name_free_hint(hints);
     }
+    return devices;
 }
 
 // Converts float frames in place into the device's sample format; returns the bytes.
@@ -95,46 +86,124 @@ size_t ConvertOut(float* buf, size_t samples, snd_pcm_format_t fmt)
     }
 }
 
-void Writer()
-{
-    t_realtime = true;
-    Alsa& a = alsa();
-    std::vector<float> buf(size_t(a.period) * a.chans);
-    while (a.running.load()) {
-        snd_pcm_sframes_t delay = 0;
-        if (snd_pcm_delay(a.pcm, &delay) < 0)
-            delay = 0;
-        t_pullLatency = double(delay + snd_pcm_sframes_t(a.period)) / a.rate;
-        const DWORD want = DWORD(buf.size() * 4);
-        DWORD got = a.proc(buf.data(), want, a.user);
-        if (got == DWORD(-1))
-            got = 0;
-        const size_t frames = std::min<size_t>(got / 4 / a.chans, a.period);
-        std::memset(buf.data() + frames * a.chans, 0, (a.period - frames) * a.chans * sizeof(float));
-        ConvertOut(buf.data(), buf.size(), a.format);
-        snd_pcm_sframes_t w = snd_pcm_writei(a.pcm, buf.data(), a.period);
-        if (w == -EPIPE || w == -ESTRPIPE) {
-            a.xruns.fetch_add(1);
-            snd_pcm_recover(a.pcm, int(w), 1);
-        } else if (w < 0 && snd_pcm_recover(a.pcm, int(w), 1) < 0) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+class AlsaDevice : public PushDevice {
+public:
+    ~AlsaDevice() override
+    {
+        if (pcm) {
+            snd_pcm_drop(pcm);
+            snd_pcm_close(pcm);
         }
     }
+    bool Write(float* frames, int count) override
+    {
+        ConvertOut(frames, size_t(count) * chans, format);
+        const snd_pcm_sframes_t w = snd_pcm_writei(pcm, frames, snd_pcm_uframes_t(count));
+        if (w == -EPIPE || w == -ESTRPIPE) {
+            alsa().xruns.fetch_add(1);
+            snd_pcm_recover(pcm, int(w), 1);
+        } else if (w < 0 && snd_pcm_recover(pcm, int(w), 1) < 0) {
+            return false;
+        }
+        return true;
+    }
+    double DelayFrames() override
+    {
+        snd_pcm_sframes_t delay = 0;
+        return snd_pcm_delay(pcm, &delay) < 0 ? 0.0 : double(std::max<snd_pcm_sframes_t>(delay, 0));
+    }
+    void Resume() override
+    {
+        if (!held_ || snd_pcm_pause(pcm, 0) < 0)
+            snd_pcm_prepare(pcm);
+        held_ = false;
+    }
+    // the device keeps what it has queued and goes on with it at the next start
+    void Hold() override
+    {
+        held_ = canPause && snd_pcm_pause(pcm, 1) == 0;
+        if (!held_)
+            Drop();
+    }
+    void Drop() override
+    {
+        snd_pcm_drop(pcm);
+        snd_pcm_prepare(pcm);
+        held_ = false;
+    }
+    snd_pcm_t* pcm = nullptr;
+    snd_pcm_format_t format = SND_PCM_FORMAT_FLOAT_LE;
+    int chans = 2;
+    bool canPause = false;
+
+private:
+    bool held_ = false;
+};
+
+// Opens a PCM by its id with the nearest rate, channels, buffer and period it takes.
+std::unique_ptr<Output> OpenAlsa(const std::string& id, OutputFormat& f, Feed feed)
+{
+    const std::string name = id.empty() ? "default" : id;
+    if (f.exclusive && name.rfind("hw:", 0) != 0)
+        return nullptr;  // exclusive use is direct hardware access only
+    auto dev = std::make_unique<AlsaDevice>();
+    if (snd_pcm_open(&dev->pcm, name.c_str(), SND_PCM_STREAM_PLAYBACK, 0) < 0) {
+        dev->pcm = nullptr;
+        return nullptr;
+    }
+    snd_pcm_t* pcm = dev->pcm;
+    snd_pcm_hw_params_t* hw;
+    snd_pcm_hw_params_alloca(&hw);
+    snd_pcm_hw_params_any(pcm, hw);
+    snd_pcm_hw_params_set_access(pcm, hw, SND_PCM_ACCESS_RW_INTERLEAVED);
+    snd_pcm_hw_params_set_rate_resample(pcm, hw, f.exclusive ? 0 : 1);
+    const std::pair<snd_pcm_format_t, DWORD> formats[] = {{SND_PCM_FORMAT_FLOAT_LE, ALSA_FORMAT_FLOAT},
+                                                          {SND_PCM_FORMAT_S32_LE, ALSA_FORMAT_32BIT},
+                                                          {SND_PCM_FORMAT_S24_3LE, ALSA_FORMAT_24BIT},
+                                                          {SND_PCM_FORMAT_S16_LE, ALSA_FORMAT_16BIT}};
+    bool formatOk = false;
+    for (const auto& [fmt, code] : formats)
+        if (snd_pcm_hw_params_test_format(pcm, hw, fmt) == 0 && snd_pcm_hw_params_set_format(pcm, hw, fmt) == 0) {
+            dev->format = fmt;
+            f.sampleFormat = code;
+            formatOk = true;
+            break;
+        }
+    unsigned ch = f.chans > 0 ? unsigned(f.chans) : 2, rate = f.rate > 0 ? unsigned(f.rate) : 48000;
+    unsigned bufferUs = unsigned(std::clamp(f.buffer, 0.01, 2.0) * 1e6);
+    unsigned periodUs = unsigned(std::clamp(f.period > 0 ? f.period : f.buffer / 4, 0.002, 0.5) * 1e6);
+    if (!formatOk || snd_pcm_hw_params_set_channels_near(pcm, hw, &ch) < 0 || ch > unsigned(kMaxChans)
+        || snd_pcm_hw_params_set_rate_near(pcm, hw, &rate, nullptr) < 0
+        || snd_pcm_hw_params_set_buffer_time_near(pcm, hw, &bufferUs, nullptr) < 0
+        || snd_pcm_hw_params_set_period_time_near(pcm, hw, &periodUs, nullptr) < 0 || snd_pcm_hw_params(pcm, hw) < 0)
+        return nullptr;
+    dev->canPause = snd_pcm_hw_params_can_pause(hw);
+    snd_pcm_uframes_t period = 0, buffer = 0;
+    snd_pcm_hw_params_get_period_size(hw, &period, nullptr);
+    snd_pcm_hw_params_get_buffer_size(hw, &buffer);
+    dev->periodFrames = int(std::max<snd_pcm_uframes_t>(period, 32));
+    dev->chans = int(ch);
+    f.rate = int(rate);
+    f.chans = int(ch);
+    f.bufferFrames = int(buffer);
+    return MakePushOutput(std::move(dev), f, feed);
 }
 
-void Close(Alsa& a)
+// The façade's feed: the player's procedure.
+int ProcFeed(void*, float* out, int frames, bool)
 {
-    a.running.store(false);
-    if (a.writer.joinable())
-        a.writer.join();
-    if (a.pcm) {
-        snd_pcm_drop(a.pcm);
-        snd_pcm_close(a.pcm);
-        a.pcm = nullptr;
-    }
+    Alsa& a = alsa();
+    const int chans = a.chans;
+    DWORD got = a.proc(out, DWORD(frames) * chans * 4, a.user);
+    if (got == DWORD(-1))
+        got = 0;
+    return int(std::min<size_t>(got / 4 / chans, size_t(frames)));
 }
 
 }  // namespace
+
+const OutputDriver kAlsaOutput{"alsa", false, AlsaDevices, OpenAlsa};
+
 }  // namespace detail
 
 using namespace detail;
@@ -146,14 +215,14 @@ BOOL AlsaGetDeviceInfo(DWORD device, AlsaDeviceInfo* info)
     Alsa& a = alsa();
     std::lock_guard<std::mutex> g(a.lock);
     if (device == 0 || a.devices.empty())
-        ListDevices(a);
+        a.devices = AlsaDevices();
     if (device >= a.devices.size())
         return Fail(ERROR_DEVICE);
     *info = AlsaDeviceInfo{};
     info->id = a.names.insert(a.devices[device].id).first->c_str();
-    info->name = a.names.insert(a.devices[device].desc).first->c_str();
+    info->name = a.names.insert(a.devices[device].name).first->c_str();
     info->flags = DWORD(DEVICE_ENABLED) | (device == 0 ? DWORD(DEVICE_DEFAULT) : 0u)
-        | (a.pcm && a.devices[device].id == snd_pcm_name(a.pcm) ? DWORD(DEVICE_INIT) : 0u);
+        | (a.out && a.devices[device].id == a.openId ? DWORD(DEVICE_INIT) : 0u);
     info->mixfreq = 48000;
     info->mixchans = 2;
     info->minperiod = 0.003f;
@@ -165,62 +234,33 @@ BOOL AlsaInit(int device, DWORD freq, DWORD chans, DWORD flags, float buffer, fl
 {
     Alsa& a = alsa();
     std::lock_guard<std::mutex> g(a.lock);
-    if (a.pcm)
+    if (a.out)
         return Fail(ERROR_ALREADY);
     if (!proc)
         return Fail(ERROR_ILLPARAM);
     if (a.devices.empty())
-        ListDevices(a);
+        a.devices = AlsaDevices();
     if (device < 0)
         device = 0;
     if (size_t(device) >= a.devices.size())
         return Fail(ERROR_DEVICE);
     const std::string& id = a.devices[size_t(device)].id;
-    const bool exclusive = flags & ALSA_EXCLUSIVE;
-    if (exclusive && id.rfind("hw:", 0) != 0)
-        return Fail(ERROR_DEVICE);  // exclusive use is direct hardware access only
-    if (snd_pcm_open(&a.pcm, id.c_str(), SND_PCM_STREAM_PLAYBACK, 0) < 0) {
-        a.pcm = nullptr;
+    OutputFormat f;
+    f.rate = int(freq);
+    f.chans = int(chans);
+    f.buffer = buffer;
+    f.period = period;
+    f.exclusive = flags & ALSA_EXCLUSIVE;
+    if (f.exclusive && id.rfind("hw:", 0) != 0)
         return Fail(ERROR_DEVICE);
-    }
-    snd_pcm_hw_params_t* hw;
-    snd_pcm_hw_params_alloca(&hw);
-    snd_pcm_hw_params_any(a.pcm, hw);
-    snd_pcm_hw_params_set_access(a.pcm, hw, SND_PCM_ACCESS_RW_INTERLEAVED);
-    snd_pcm_hw_params_set_rate_resample(a.pcm, hw, exclusive ? 0 : 1);
-    const std::pair<snd_pcm_format_t, DWORD> formats[] = {{SND_PCM_FORMAT_FLOAT_LE, ALSA_FORMAT_FLOAT},
-                                                          {SND_PCM_FORMAT_S32_LE, ALSA_FORMAT_32BIT},
-                                                          {SND_PCM_FORMAT_S24_3LE, ALSA_FORMAT_24BIT},
-                                                          {SND_PCM_FORMAT_S16_LE, ALSA_FORMAT_16BIT}};
-    bool formatOk = false;
-    for (const auto& [f, code] : formats)
-        if (snd_pcm_hw_params_test_format(a.pcm, hw, f) == 0 && snd_pcm_hw_params_set_format(a.pcm, hw, f) == 0) {
-            a.format = f;
-            a.fmtCode = code;
-            formatOk = true;
-            break;
-        }
-    unsigned ch = chans ? chans : 2, rate = freq ? freq : 48000;
-    unsigned bufferUs = unsigned(std::clamp(buffer, 0.01f, 2.0f) * 1e6f);
-    unsigned periodUs = unsigned(std::clamp(period > 0 ? period : buffer / 4, 0.002f, 0.5f) * 1e6f);
-    if (!formatOk || snd_pcm_hw_params_set_channels_near(a.pcm, hw, &ch) < 0 || ch > unsigned(kMaxChans)
-        || snd_pcm_hw_params_set_rate_near(a.pcm, hw, &rate, nullptr) < 0
-        || snd_pcm_hw_params_set_buffer_time_near(a.pcm, hw, &bufferUs, nullptr) < 0
-        || snd_pcm_hw_params_set_period_time_near(a.pcm, hw, &periodUs, nullptr) < 0 || snd_pcm_hw_params(a.pcm, hw) < 0) {
-        snd_pcm_close(a.pcm);
-        a.pcm = nullptr;
-        return Fail(ERROR_FORMAT);
-    }
-    a.canPause = snd_pcm_hw_params_can_pause(hw);
-    a.paused = false;
-    snd_pcm_hw_params_get_period_size(hw, &a.period, nullptr);
-    snd_pcm_hw_params_get_buffer_size(hw, &a.buffer);
-    a.rate = rate;
-    a.chans = ch;
-    a.flags = flags;
     a.proc = proc;
     a.user = user;
-    a.period = std::max<snd_pcm_uframes_t>(a.period, 32);
+    a.out = kAlsaOutput.open(id, f, Feed{ProcFeed, nullptr});
+    if (!a.out)
+        return Fail(ERROR_FORMAT);
+    a.openId = id;
+    a.flags = flags;
+    a.chans = f.chans;
     return Ok();
 }
 
@@ -228,9 +268,9 @@ BOOL AlsaFree()
 {
     Alsa& a = alsa();
     std::lock_guard<std::mutex> g(a.lock);
-    if (!a.pcm)
+    if (!a.out)
         return Fail(ERROR_INIT);
-    Close(a);
+    a.out.reset();
     return Ok();
 }
 
@@ -238,15 +278,16 @@ BOOL AlsaGetInfo(AlsaInfo* info)
 {
     Alsa& a = alsa();
     std::lock_guard<std::mutex> g(a.lock);
-    if (!a.pcm)
+    if (!a.out)
         return Fail(ERROR_INIT);
     if (!info)
         return Fail(ERROR_ILLPARAM);
+    const OutputFormat& f = a.out->format;
     info->initflags = a.flags;
-    info->freq = a.rate;
-    info->chans = a.chans;
-    info->format = a.fmtCode;
-    info->buflen = DWORD(a.buffer * a.chans * (snd_pcm_format_physical_width(a.format) / 8));
+    info->freq = DWORD(f.rate);
+    info->chans = DWORD(f.chans);
+    info->format = f.sampleFormat;
+    info->buflen = DWORD(f.bufferFrames * f.chans * (f.sampleFormat == ALSA_FORMAT_24BIT ? 3 : f.sampleFormat == ALSA_FORMAT_16BIT ? 2 : 4));
     return Ok();
 }
 
@@ -254,16 +295,10 @@ BOOL AlsaStart()
 {
     Alsa& a = alsa();
     std::lock_guard<std::mutex> g(a.lock);
-    if (!a.pcm)
+    if (!a.out)
         return Fail(ERROR_INIT);
-    if (a.running.load())
-        return Ok();
-    if (!a.paused || snd_pcm_pause(a.pcm, 0) < 0)
-        snd_pcm_prepare(a.pcm);
-    a.paused = false;
     a.xruns.store(0);
-    a.running.store(true);
-    a.writer = std::thread(Writer);
+    a.out->Start();
     return Ok();
 }
 
@@ -271,17 +306,11 @@ BOOL AlsaStop(BOOL reset)
 {
     Alsa& a = alsa();
     std::lock_guard<std::mutex> g(a.lock);
-    if (!a.pcm)
+    if (!a.out)
         return Fail(ERROR_INIT);
-    a.running.store(false);
-    if (a.writer.joinable())
-        a.writer.join();
-    // without reset the device keeps what it has queued and goes on with it at the next start
-    a.paused = !reset && a.canPause && snd_pcm_pause(a.pcm, 1) == 0;
-    if (!a.paused) {
-        snd_pcm_drop(a.pcm);
-        snd_pcm_prepare(a.pcm);
-    }
+    a.out->Pause();
+    if (reset)
+        a.out->Flush();
     return Ok();
 }
 

@@ -1,6 +1,7 @@
-// JACK output in the role of ASIO: a client whose process callback pulls float frames from the
-// player's procedure (which reads its mixer) and spreads them over one port per channel.
-#include "engine/audio/internal.h"
+// JACK output in the role of ASIO, a pull driver: the client is the driver's connection (JackInit to
+// JackFree); an open output is one port per channel, whose process callback pulls float frames
+// from the feed (the player's procedure, which reads its mixer) and spreads them over the ports.
+#include "engine/audio/output.h"
 
 #include <dlfcn.h>
 #include <jack/jack.h>
@@ -18,25 +19,24 @@ namespace {
     X(jack_activate) X(jack_client_close) X(jack_client_open) X(jack_connect) X(jack_deactivate) X(jack_free)          \
     X(jack_get_buffer_size) X(jack_get_ports) X(jack_get_sample_rate) X(jack_port_get_buffer)                          \
     X(jack_port_get_latency_range) X(jack_port_name) X(jack_port_register) X(jack_port_unregister)                     \
-    X(jack_set_process_callback) X(jack_set_xrun_callback)
+    X(jack_set_error_function) X(jack_set_info_function) X(jack_set_process_callback) X(jack_set_xrun_callback)
 
 TAVIX_LAZY_LIBRARY(JackLib, LoadJackLib, "libjack.so.0", TAVIX_JACK_CALLS)
 
 constexpr int kMaxFrames = 8192;
 
+class JackOutput;
+
 struct Jack {
     std::mutex lock;  // API side
     jack_client_t* client = nullptr;
-    std::vector<jack_port_t*> ports;
+    std::atomic<JackOutput*> live{nullptr};  // what the process callback plays
+    std::unique_ptr<Output> out;             // the façade's output, between JackStart and JackStop
+    // the façade's feed: the player's procedure
     JACKPROC proc = nullptr;
     void* user = nullptr;
     int chans = 1;
-    std::atomic<bool> running{false};
-    std::atomic<bool> paused{false};
     std::atomic<DWORD> xruns{0};
-    std::unique_ptr<float[]> inter{new float[size_t(kMaxFrames) * kMaxChans]};
-    jack_port_t* portTable[kMaxChans] = {};
-    std::atomic<int> livePorts{0};
     std::thread probeCloser;
 };
 Jack& jack()
@@ -51,29 +51,86 @@ void JoinProbeCloser()
         jack().probeCloser.join();
 }
 
+class JackOutput : public Output {
+public:
+    JackOutput(jack_client_t* client, const OutputFormat& f, Feed feed) : client_(client), feed_(feed)
+    {
+        format = f;
+        format.rate = int(LoadJackLib()->jack_get_sample_rate(client));
+        format.bufferFrames = int(LoadJackLib()->jack_get_buffer_size(client));
+        for (; ports_ < f.chans; ++ports_) {
+            const std::string name = "out_" + std::to_string(ports_ + 1);
+            port_[ports_] = LoadJackLib()->jack_port_register(client, name.c_str(), JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
+            if (!port_[ports_])
+                return;
+        }
+        ok_ = true;
+        jack().live.store(this, std::memory_order_release);
+        const char** phys = LoadJackLib()->jack_get_ports(client, nullptr, JACK_DEFAULT_AUDIO_TYPE, JackPortIsPhysical | JackPortIsInput);
+        for (int p = 0; phys && p < ports_ && phys[p]; ++p)
+            LoadJackLib()->jack_connect(client, LoadJackLib()->jack_port_name(port_[p]), phys[p]);
+        LoadJackLib()->jack_free(phys);
+    }
+    ~JackOutput() override
+    {
+        running_.store(false);
+        jack().live.store(nullptr, std::memory_order_release);
+        // the ports go only after the process callback has let go of them
+        LoadJackLib()->jack_deactivate(client_);
+        for (int p = 0; p < ports_; ++p)
+            LoadJackLib()->jack_port_unregister(client_, port_[p]);
+        LoadJackLib()->jack_activate(client_);
+    }
+    bool ok() const { return ok_; }
+    bool Start() override
+    {
+        running_.store(true, std::memory_order_release);
+        return true;
+    }
+    void Pause() override { running_.store(false, std::memory_order_release); }
+    void Flush() override {}  // JACK holds one period: nothing to drop
+    double DelayFrames() override
+    {
+        jack_latency_range_t range{0, 0};
+        LoadJackLib()->jack_port_get_latency_range(port_[0], JackPlaybackLatency, &range);
+        return double(range.max) + format.bufferFrames;
+    }
+
+    // The real-time process callback's work.
+    void Process(jack_nframes_t nframes)
+    {
+        float* out[kMaxChans];
+        for (int p = 0; p < ports_; ++p)
+            out[p] = static_cast<float*>(LoadJackLib()->jack_port_get_buffer(port_[p], nframes));
+        if (int(nframes) > kMaxFrames) {
+            for (int p = 0; p < ports_; ++p)
+                std::memset(out[p], 0, nframes * sizeof(float));
+            return;
+        }
+        jack_latency_range_t range{0, 0};
+        LoadJackLib()->jack_port_get_latency_range(port_[0], JackPlaybackLatency, &range);
+        t_pullLatency = double(range.max + nframes) / format.rate;
+        PullFeed(feed_, running_.load(std::memory_order_acquire), inter_.get(), int(nframes), ports_, false);
+        for (jack_nframes_t f = 0; f < nframes; ++f)
+            for (int p = 0; p < ports_; ++p)
+                out[p][f] = inter_[size_t(f) * ports_ + p];
+    }
+
+private:
+    jack_client_t* client_;
+    Feed feed_;
+    jack_port_t* port_[kMaxChans] = {};
+    int ports_ = 0;
+    bool ok_ = false;
+    std::atomic<bool> running_{false};
+    std::unique_ptr<float[]> inter_{new float[size_t(kMaxFrames) * kMaxChans]};
+};
+
 // The real-time process callback.
 int Process(jack_nframes_t nframes, void*)
 {
-    t_realtime = true;
-    Jack& j = jack();
-    const int ports = j.livePorts.load(std::memory_order_acquire);
-    float* out[kMaxChans];
-    for (int p = 0; p < ports; ++p)
-        out[p] = static_cast<float*>(LoadJackLib()->jack_port_get_buffer(j.portTable[p], nframes));
-    int got = 0;
-    if (j.running.load(std::memory_order_acquire) && !j.paused.load(std::memory_order_acquire) && j.proc
-        && int(nframes) <= kMaxFrames && ports > 0) {
-        jack_latency_range_t range{0, 0};
-        LoadJackLib()->jack_port_get_latency_range(j.portTable[0], JackPlaybackLatency, &range);
-        t_pullLatency = double(range.max + nframes) / LoadJackLib()->jack_get_sample_rate(j.client);
-        const DWORD bytes = j.proc(0, 0, j.inter.get(), DWORD(nframes) * ports * 4, j.user);
-        got = bytes == DWORD(-1) ? 0 : int(std::min<DWORD>(bytes / (4 * ports), nframes));
-        for (int f = 0; f < got; ++f)
-            for (int p = 0; p < ports; ++p)
-                out[p][f] = j.inter[size_t(f) * ports + p];
-    }
-    for (int p = 0; p < ports; ++p)
-        std::memset(out[p] + got, 0, (nframes - got) * sizeof(float));
+    if (JackOutput* o = jack().live.load(std::memory_order_acquire))
+        o->Process(nframes);
     return 0;
 }
 
@@ -87,36 +144,71 @@ jack_client_t* OpenClient(const char* name)
 {
     if (!LoadJackLib())
         return nullptr;
+    // libjack prints to the terminal by default, also when no server runs at all
+    static const bool quiet = [] {
+        LoadJackLib()->jack_set_error_function([](const char* m) { QuietLog("jack", m); });
+        LoadJackLib()->jack_set_info_function([](const char* m) { QuietLog("jack", m); });
+        return true;
+    }();
+    (void)quiet;
     jack_status_t status;
     return LoadJackLib()->jack_client_open(name, JackNoStartServer, &status);
 }
 
+// The one device is the running server. Probing connects a client; closing it unlocks and unmaps
+// the server's whole shared graph, tens of milliseconds that the answer (awaited by the start-up)
+// need not wait for; the next client and the program's end wait for it.
+std::vector<OutputDevice> JackDevices()
+{
+    std::lock_guard<std::mutex> g(jack().lock);
+    if (!jack().client) {
+        JoinProbeCloser();
+        jack_client_t* probe = OpenClient("Tavix probe");
+        if (!probe)
+            return {};
+        static const bool joinAtExit = std::atexit([] { JoinProbeCloser(); }) == 0;
+        (void)joinAtExit;
+        jack().probeCloser = std::thread([probe] { LoadJackLib()->jack_client_close(probe); });
+    }
+    return {{"jack", "JACK"}};
+}
+
+// Opens the ports on the connected client (JackInit); the server's rate is the output's.
+std::unique_ptr<Output> OpenJack(const std::string&, OutputFormat& format, Feed feed)
+{
+    if (!jack().client || format.chans < 1 || format.chans > kMaxChans)
+        return nullptr;
+    auto out = std::make_unique<JackOutput>(jack().client, format, feed);
+    if (!out->ok())
+        return nullptr;
+    format = out->format;
+    return out;
+}
+
+// The façade's feed: the player's procedure.
+int ProcFeed(void*, float* out, int frames, bool)
+{
+    Jack& j = jack();
+    const DWORD bytes = j.proc(0, 0, out, DWORD(frames) * j.chans * 4, j.user);
+    return bytes == DWORD(-1) ? 0 : int(std::min<DWORD>(bytes / (4 * j.chans), DWORD(frames)));
+}
+
 }  // namespace
+
+const OutputDriver kJackOutput{"jack", true, JackDevices, OpenJack};
+
 }  // namespace detail
 
 using namespace detail;
+
 
 BOOL JackGetDeviceInfo(DWORD device, JackDeviceInfo* info)
 {
     if (!info)
         return Fail(ERROR_ILLPARAM);
-    if (device != 0)
+    const std::vector<OutputDevice> devices = kJackOutput.devices();
+    if (device >= devices.size())
         return Fail(ERROR_DEVICE);
-    {
-        std::lock_guard<std::mutex> g(jack().lock);
-        if (!jack().client) {  // is a server running?
-            JoinProbeCloser();
-            jack_client_t* probe = OpenClient("Tavix probe");
-            if (!probe)
-                return Fail(ERROR_DEVICE);
-            // Closing unlocks and unmaps the server's whole shared graph, tens of milliseconds that
-            // the answer (awaited by the start-up) need not wait for; the next client and the
-            // program's end wait for it.
-            static const bool joinAtExit = std::atexit([] { JoinProbeCloser(); }) == 0;
-            (void)joinAtExit;
-            jack().probeCloser = std::thread([probe] { LoadJackLib()->jack_client_close(probe); });
-        }
-    }
     info->name = "JACK";
     info->driver = "jack";
     return Ok();
@@ -138,7 +230,6 @@ BOOL JackInit(int device, DWORD)
     LoadJackLib()->jack_set_xrun_callback(j.client, Xrun, nullptr);
     j.proc = nullptr;
     j.chans = 1;
-    j.paused = false;
     if (LoadJackLib()->jack_activate(j.client) != 0) {
         LoadJackLib()->jack_client_close(j.client);
         j.client = nullptr;
@@ -153,13 +244,7 @@ BOOL JackStop()
     std::lock_guard<std::mutex> g(j.lock);
     if (!j.client)
         return Fail(ERROR_INIT);
-    j.running.store(false);
-    const int n = j.livePorts.exchange(0);
-    // the ports go only after the process callback has let go of them
-    LoadJackLib()->jack_deactivate(j.client);
-    for (int p = 0; p < n; ++p)
-        LoadJackLib()->jack_port_unregister(j.client, j.portTable[p]);
-    LoadJackLib()->jack_activate(j.client);
+    j.out.reset();
     return Ok();
 }
 
@@ -232,7 +317,7 @@ BOOL JackChannelEnable(BOOL input, DWORD channel, JACKPROC proc, void* user)
         return Fail(ERROR_INIT);
     if (input || channel != 0)
         return Fail(ERROR_ILLPARAM);
-    if (j.running.load())
+    if (j.out)
         return Fail(ERROR_START);
     j.proc = proc;
     j.user = user;
@@ -265,48 +350,42 @@ BOOL JackStart(DWORD, DWORD)
     std::lock_guard<std::mutex> g(j.lock);
     if (!j.client)
         return Fail(ERROR_INIT);
-    if (j.running.load())
+    if (j.out)
         return Fail(ERROR_ALREADY);
     if (!j.proc)
         return Fail(ERROR_NOCHAN);
-    int n = 0;
-    for (; n < j.chans; ++n) {
-        const std::string name = "out_" + std::to_string(n + 1);
-        j.portTable[n] = LoadJackLib()->jack_port_register(j.client, name.c_str(), JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
-        if (!j.portTable[n])
-            break;
-    }
-    if (n < j.chans) {
-        for (int p = 0; p < n; ++p)
-            LoadJackLib()->jack_port_unregister(j.client, j.portTable[p]);
-        return Fail(ERROR_START);
-    }
+    OutputFormat format;
+    format.chans = j.chans;
     j.xruns.store(0);
-    j.paused.store(false);
-    j.livePorts.store(n, std::memory_order_release);
-    j.running.store(true, std::memory_order_release);
-    const char** phys = LoadJackLib()->jack_get_ports(j.client, nullptr, JACK_DEFAULT_AUDIO_TYPE, JackPortIsPhysical | JackPortIsInput);
-    for (int p = 0; phys && p < n && phys[p]; ++p)
-        LoadJackLib()->jack_connect(j.client, LoadJackLib()->jack_port_name(j.portTable[p]), phys[p]);
-    LoadJackLib()->jack_free(phys);
+    j.out = kJackOutput.open("", format, Feed{ProcFeed, nullptr});
+    if (!j.out)
+        return Fail(ERROR_START);
+    j.out->Start();
+    return Ok();
+}
+
+// Pausing and resuming run on the output the façade holds.
+static BOOL JackOnOutput(BOOL input, int channel, void (*what)(Output&))
+{
+    if (input || (channel != 0 && channel != -1))
+        return Fail(ERROR_ILLPARAM);
+    Jack& j = jack();
+    std::lock_guard<std::mutex> g(j.lock);
+    if (j.out)
+        what(*j.out);
     return Ok();
 }
 
 BOOL JackChannelPause(BOOL input, DWORD channel)
 {
-    if (input || channel != 0)
-        return Fail(ERROR_ILLPARAM);
-    jack().paused.store(true);
-    return Ok();
+    return JackOnOutput(input, channel == 0 ? 0 : 1, [](Output& o) { o.Pause(); });
 }
 
 BOOL JackChannelReset(BOOL input, int channel, DWORD flags)
 {
-    if (input || (channel != 0 && channel != -1))
-        return Fail(ERROR_ILLPARAM);
-    if (flags & JACK_RESET_PAUSE)
-        jack().paused.store(false);
-    return Ok();
+    if (!(flags & JACK_RESET_PAUSE))
+        return JackOnOutput(input, channel, [](Output&) {});
+    return JackOnOutput(input, channel, [](Output& o) { o.Start(); });
 }
 
 DWORD testing::JackXruns() { return jack().xruns.load(); }

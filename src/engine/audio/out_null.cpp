@@ -1,9 +1,10 @@
-// Device 0, "no sound": a thread per channel consumes it at real-time pace; nothing is heard.
-// For tests it can also write what it plays into a WAV file.
-#include "engine/audio/internal.h"
+// Device 0, "no sound": a push output that takes blocks at real-time pace; nothing is heard.
+// For tests it can also write what it plays into a WAV file, and then it keeps the device's time
+// while paused: a pause is recorded as silence.
+#include "engine/audio/output.h"
 
 #include <chrono>
-#include <condition_variable>
+#include <thread>
 
 namespace audio {
 namespace detail {
@@ -12,77 +13,54 @@ namespace {
 std::mutex g_captureLock;
 std::string g_capturePath;
 
-class NullSink : public Sink {
-public:
-    NullSink(Chan& c, const std::string& capture) : c_(c)
-    {
-        if (!capture.empty())
-            wav_.Open(capture, c.rate, c.chans, true);
-        period_ = std::max(1, c.rate / 100);  // 10 ms
-        buf_.resize(size_t(period_) * c.chans);
-        thread_ = std::thread([this] { Run(); });
-    }
-    ~NullSink() override
-    {
-        stop_.store(true);
-        run_.store(1);
-        run_.notify_one();
-        thread_.join();
-    }
-    bool Start() override
-    {
-        run_.store(1);
-        run_.notify_one();
-        return true;
-    }
-    void Pause() override { run_.store(0); }
-    void Flush() override {}
-    double LatencyFrames() override { return 0.0; }  // periods are short: what is rendered is heard
-
-private:
-    void Run()
-    {
-        t_realtime = true;
-        using clock = std::chrono::steady_clock;
-        const auto period = std::chrono::nanoseconds(int64_t(period_) * 1000000000LL / c_.rate);
-        auto next = clock::now();
-        while (!stop_.load()) {
-            if (!run_.load() && !wav_.IsOpen()) {
-                run_.wait(0);
-                next = clock::now();
-                continue;
-            }
-            // a capture keeps the device's time: a pause is heard as silence
-            if (run_.load() && c_.state.load() == ACTIVE_PLAYING)
-                Render(c_, buf_.data(), period_);
-            else
-                std::fill(buf_.begin(), buf_.end(), 0.0f);
-            wav_.Write(buf_.data(), buf_.size() * sizeof(float));  // tests only
-            next += period;
-            std::this_thread::sleep_until(next);
-        }
-    }
-    Chan& c_;
-    WavWriter wav_;
-    int period_ = 441;
-    std::vector<float> buf_;
-    std::atomic<int> run_{0};
-    std::atomic<bool> stop_{false};
-    std::thread thread_;
-};
-
-}  // namespace
-
-std::unique_ptr<Sink> MakeNullSink(Chan& c, const std::string& capturePath)
-{
-    return std::make_unique<NullSink>(c, capturePath);
-}
-
-std::string NoSoundCapturePath()
+std::string CapturePath()
 {
     std::lock_guard<std::mutex> g(g_captureLock);
     return g_capturePath;
 }
+
+class NullDevice : public PushDevice {
+public:
+    explicit NullDevice(const OutputFormat& f) : rate_(f.rate), chans_(f.chans)
+    {
+        periodFrames = std::max(1, f.rate / 100);  // 10 ms
+        if (const std::string capture = CapturePath(); !capture.empty())
+            wav_.Open(capture, f.rate, f.chans, true);
+        next_ = clock::now();
+    }
+    bool Write(float* frames, int count) override
+    {
+        wav_.Write(frames, size_t(count) * chans_ * sizeof(float));  // tests only
+        // back from a wait: the pace starts again now rather than catching up
+        const auto period = std::chrono::nanoseconds(int64_t(count) * 1000000000LL / rate_);
+        if (clock::now() - next_ > 2 * period)
+            next_ = clock::now();
+        next_ += period;
+        std::this_thread::sleep_until(next_);
+        return true;
+    }
+    double DelayFrames() override { return 0.0; }  // periods are short: what is written is heard
+    bool KeepsClock() const override { return wav_.IsOpen(); }
+
+private:
+    using clock = std::chrono::steady_clock;
+    int rate_, chans_;
+    WavWriter wav_;
+    clock::time_point next_;
+};
+
+std::vector<OutputDevice> NullDevices() { return {{"nosound", "No sound"}}; }
+
+std::unique_ptr<Output> OpenNull(const std::string&, OutputFormat& format, Feed feed)
+{
+    auto dev = std::make_unique<NullDevice>(format);
+    format.bufferFrames = dev->periodFrames;
+    return MakePushOutput(std::move(dev), format, feed);
+}
+
+}  // namespace
+
+const OutputDriver kNullOutput{"null", false, NullDevices, OpenNull};
 
 }  // namespace detail
 

@@ -1,6 +1,7 @@
-// PulseAudio output (the role of the system's own sound devices): one playback stream per channel,
-// fed from the server's write requests on its threaded main loop. Pause corks, seek flushes.
-#include "engine/audio/internal.h"
+// PulseAudio output (the role of the system's own sound devices), a pull driver: one playback
+// stream per playing channel, fed from the server's write requests on its threaded main loop.
+// Pause corks, seek flushes. The connection is also the system volume's (system_volume.cpp).
+#include "engine/audio/output.h"
 
 #include <pulse/pulseaudio.h>
 
@@ -38,26 +39,27 @@ void WaitOp(pa_operation* op, Done)
     pa_operation_unref(op);
 }
 
-class PulseSink : public Sink {
+class PulseOutput : public Output {
 public:
-    PulseSink(Chan& c, const char* device) : c_(c)
+    PulseOutput(const char* device, const OutputFormat& f, Feed feed) : feed_(feed), rate_(f.rate), chans_(f.chans)
     {
+        format = f;
         LoopLock g;
-        pa_sample_spec spec{PA_SAMPLE_FLOAT32LE, uint32_t(c.rate), uint8_t(c.chans)};
+        pa_sample_spec spec{PA_SAMPLE_FLOAT32LE, uint32_t(f.rate), uint8_t(f.chans)};
         pa_channel_map map;
-        pa_channel_map_init_extend(&map, uint8_t(c.chans), PA_CHANNEL_MAP_WAVEEX);
+        pa_channel_map_init_extend(&map, uint8_t(f.chans), PA_CHANNEL_MAP_WAVEEX);
         s_ = pa_stream_new(server().ctx, "Tavix", &spec, &map);
         if (!s_)
             return;
         pa_stream_set_state_callback(s_, [](pa_stream*, void*) { pa_threaded_mainloop_signal(server().loop, 0); }, nullptr);
-        pa_stream_set_write_callback(s_, [](pa_stream*, size_t n, void* self) { static_cast<PulseSink*>(self)->Fill(n); }, this);
-        const size_t frameBytes = size_t(c.chans) * 4;
-        const DWORD bufferMs = std::clamp<DWORD>(Config(CONFIG_BUFFER), 20, 5000);
-        const DWORD updateMs = std::clamp<DWORD>(Config(CONFIG_UPDATEPERIOD), 5, bufferMs / 2);
+        pa_stream_set_write_callback(s_, [](pa_stream*, size_t n, void* self) { static_cast<PulseOutput*>(self)->Fill(n); }, this);
+        const size_t frameBytes = size_t(f.chans) * 4;
+        const DWORD bufferMs = std::clamp<DWORD>(DWORD(f.buffer * 1000 + 0.5), 20, 5000);
+        const DWORD updateMs = std::clamp<DWORD>(DWORD(f.period * 1000 + 0.5), 5, bufferMs / 2);
         pa_buffer_attr attr;
         attr.maxlength = uint32_t(-1);
-        attr.tlength = uint32_t(size_t(c.rate) * bufferMs / 1000 * frameBytes);
-        attr.minreq = uint32_t(size_t(c.rate) * updateMs / 1000 * frameBytes);
+        attr.tlength = uint32_t(size_t(f.rate) * bufferMs / 1000 * frameBytes);
+        attr.minreq = uint32_t(size_t(f.rate) * updateMs / 1000 * frameBytes);
         attr.prebuf = attr.minreq;  // start as soon as one refill is there
         attr.fragsize = uint32_t(-1);
         const auto flags = pa_stream_flags_t(PA_STREAM_START_CORKED | PA_STREAM_INTERPOLATE_TIMING
@@ -75,7 +77,7 @@ public:
             pa_threaded_mainloop_wait(server().loop);
         }
     }
-    ~PulseSink() override
+    ~PulseOutput() override
     {
         if (!s_)
             return;
@@ -93,6 +95,7 @@ public:
         LoopLock g;
         if (pa_stream_get_state(s_) != PA_STREAM_READY)
             return false;
+        running_ = true;
         if (pa_operation* op = pa_stream_cork(s_, 0, nullptr, nullptr))
             pa_operation_unref(op);
         Fill(pa_stream_writable_size(s_));
@@ -103,6 +106,7 @@ public:
     void Pause() override
     {
         LoopLock g;
+        running_ = false;
         Forget();
         if (pa_operation* op = pa_stream_cork(s_, 1, nullptr, nullptr))
             pa_operation_unref(op);
@@ -116,14 +120,10 @@ public:
         written_ = 0;
         Fill(pa_stream_writable_size(s_));
     }
-    double LatencyFrames() override
+    double DelayFrames() override
     {
         LoopLock g;
-        pa_usec_t usec = 0;
-        int negative = 0;
-        if (pa_stream_get_latency(s_, &usec, &negative) < 0)
-            return double(written_);  // no timing yet: nothing written has been heard
-        return negative ? 0.0 : std::min(double(usec) * c_.rate / 1e6, double(written_));
+        return Delay();
     }
     bool HeardNow(double* frames) override
     {
@@ -139,7 +139,7 @@ public:
             const int64_t age = Now() - at;
             if (at == 0 || age < 0 || age > kSnapMaxAge)
                 return false;
-            *frames = heard + double(age) * c_.rate / 1e9;
+            *frames = heard + double(age) * rate_ / 1e9;
             return true;
         }
         return false;
@@ -154,10 +154,9 @@ private:
     // Runs on the main loop's thread (or with its lock held): the output side of this channel.
     void Fill(size_t)
     {
-        t_realtime = true;
-        if (c_.state.load(std::memory_order_acquire) != ACTIVE_PLAYING)
+        if (!running_)
             return;
-        const size_t frameBytes = size_t(c_.chans) * 4;
+        const size_t frameBytes = size_t(chans_) * 4;
         // the server asks once for what it wants; a write block may be smaller, so keep writing
         for (size_t want = pa_stream_writable_size(s_); want >= frameBytes && want != size_t(-1);
              want = pa_stream_writable_size(s_)) {
@@ -166,10 +165,11 @@ private:
             if (pa_stream_begin_write(s_, &data, &bytes) < 0 || !data || bytes < frameBytes)
                 return;
             const int asked = int(bytes / frameBytes);
-            const int frames = RenderAvailable(c_, static_cast<float*>(data), asked);
+            const int frames = PullFeed(feed_, true, static_cast<float*>(data), asked, chans_, true);
             if (pa_stream_write(s_, data, size_t(frames) * frameBytes, nullptr, 0, PA_SEEK_RELATIVE) < 0)
                 return;
             written_ += frames;
+            fed_ += frames;
             if (frames < asked) {
                 // The ring ran short before the end (a seek's or a start's refill, a slow stream): what
                 // came is playing; the rest follows in a moment, rather than silence now and a gap.
@@ -188,7 +188,7 @@ private:
         else
             retry_ = pa_context_rttime_new(server().ctx, pa_rtclock_now() + kRetryUs,
                                            [](pa_mainloop_api*, pa_time_event*, const struct timeval*, void* self) {
-                                               static_cast<PulseSink*>(self)->Fill(0);
+                                               static_cast<PulseOutput*>(self)->Fill(0);
                                            },
                                            this);
     }
@@ -199,14 +199,23 @@ private:
     // What is heard right after a write, for HeardNow: while playing it moves on with the clock, so
     // spectrum reads need not take the server's lock. Older than a few refills it is not trusted.
     static constexpr int64_t kSnapMaxAge = 400'000'000;
+    // Frames written but not heard yet; under the loop's lock. Before the first timing update
+    // nothing written has been heard.
+    double Delay()
+    {
+        pa_usec_t usec = 0;
+        int negative = 0;
+        if (pa_stream_get_latency(s_, &usec, &negative) < 0)
+            return double(written_);
+        return negative ? 0.0 : std::min(double(usec) * rate_ / 1e6, double(written_));
+    }
     void Remember()
     {
         pa_usec_t usec = 0;
         int negative = 0;
         if (pa_stream_get_latency(s_, &usec, &negative) < 0)
             return Forget();
-        const double lat = negative ? 0.0 : std::min(double(usec) * c_.rate / 1e6, double(written_));
-        const double heard = double(c_.histWritten.load(std::memory_order_acquire)) - lat;
+        const double heard = double(fed_) - Delay();
         seq_.fetch_add(1, std::memory_order_relaxed);
         std::atomic_thread_fence(std::memory_order_release);
         snapHeard_.store(heard, std::memory_order_relaxed);
@@ -220,10 +229,13 @@ private:
         snapAt_.store(0, std::memory_order_relaxed);
         seq_.fetch_add(1, std::memory_order_release);
     }
-    Chan& c_;
+    Feed feed_;
+    int rate_, chans_;
     pa_stream* s_ = nullptr;
     bool ok_ = false;
+    bool running_ = false;  // between Start and Pause; under the loop's lock
     int64_t written_ = 0;  // frames since the last flush; under the loop's lock
+    int64_t fed_ = 0;      // frames since the stream opened; under the loop's lock
     pa_time_event* retry_ = nullptr;  // a refill after a short write; under the loop's lock
     // the last write's snapshot (written under the loop's lock, read by anyone)
     std::atomic<uint32_t> seq_{0};
@@ -234,8 +246,28 @@ private:
 void SinkList(pa_context*, const pa_sink_info* i, int eol, void* out)
 {
     if (!eol && i)
-        static_cast<std::vector<PulseDevice>*>(out)->push_back({i->name, i->description ? i->description : i->name});
+        static_cast<std::vector<OutputDevice>*>(out)->push_back({i->name, i->description ? i->description : i->name});
     pa_threaded_mainloop_signal(server().loop, 0);
+}
+
+std::vector<OutputDevice> PulseDevices()
+{
+    std::vector<OutputDevice> out;
+    if (!server().ctx)
+        return out;
+    LoopLock l;
+    WaitOp(pa_context_get_sink_info_list(server().ctx, SinkList, &out), 0);
+    return out;
+}
+
+std::unique_ptr<Output> OpenPulse(const std::string& device, OutputFormat& format, Feed feed)
+{
+    if (!PulseConnect())
+        return nullptr;
+    auto out = std::make_unique<PulseOutput>(device.empty() ? nullptr : device.c_str(), format, feed);
+    if (!out->ok())
+        return nullptr;
+    return out;
 }
 
 }  // namespace
@@ -277,15 +309,8 @@ bool PulseConnect()
     }
 }
 
-std::vector<PulseDevice> PulseSinks()
-{
-    std::vector<PulseDevice> out;
-    if (!server().ctx)
-        return out;
-    LoopLock l;
-    WaitOp(pa_context_get_sink_info_list(server().ctx, SinkList, &out), 0);
-    return out;
-}
+pa_threaded_mainloop* PulseLoop() { return server().loop; }
+pa_context* PulseContext() { return server().ctx; }
 
 bool PulseDefaultSpec(int* rate, int* chans)
 {
@@ -311,21 +336,6 @@ bool PulseDefaultSpec(int* rate, int* chans)
     return r.rate > 0;
 }
 
-std::unique_ptr<Sink> MakePulseSink(Chan& c, int device)
-{
-    if (!PulseConnect())
-        return nullptr;
-    std::string name;
-    if (device >= 2) {
-        const std::vector<PulseDevice> sinks = PulseSinks();
-        if (size_t(device - 2) >= sinks.size())
-            return nullptr;
-        name = sinks[device - 2].name;
-    }
-    auto sink = std::make_unique<PulseSink>(c, name.empty() ? nullptr : name.c_str());
-    if (!sink->ok())
-        return nullptr;
-    return sink;
-}
+const OutputDriver kPulseOutput{"pulse", true, PulseDevices, OpenPulse};
 
 }  // namespace audio::detail

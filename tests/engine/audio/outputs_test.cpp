@@ -1,0 +1,113 @@
+// The outputs behind the façade and the system volume: what the libraries report stays off the
+// player's terminal; the volume is the sound server's.
+#include "engine/audio/audio.h"
+#include "engine/audio/system_volume.h"
+#include "support/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <unistd.h>
+
+using namespace audio;
+
+// The player asks for a JACK server at every start; with none running, libjack's own messages
+// ("Cannot connect to server socket...") go to the quiet log, not to stderr.
+TEST(Outputs, JackProbeWithoutServerPrintsNothing)
+{
+    const char* old = std::getenv("JACK_DEFAULT_SERVER");
+    const std::string saved = old ? old : "";
+    setenv("JACK_DEFAULT_SERVER", ("tavix-none-" + std::to_string(getpid())).c_str(), 1);
+    const DWORD before = audio::testing::QuietLogLines();
+    ::testing::internal::CaptureStderr();
+    JackDeviceInfo info{};
+    const BOOL found = JackGetDeviceInfo(0, &info);
+    const int code = ErrorGetCode();
+    const std::string printed = ::testing::internal::GetCapturedStderr();
+    if (old)
+        setenv("JACK_DEFAULT_SERVER", saved.c_str(), 1);
+    else
+        unsetenv("JACK_DEFAULT_SERVER");
+    EXPECT_FALSE(found);
+    EXPECT_EQ(code, ERROR_DEVICE);
+    EXPECT_EQ(printed, "") << "the JACK probe printed on the terminal";
+    EXPECT_GT(audio::testing::QuietLogLines(), before) << "libjack's messages did not reach the quiet log";
+}
+
+// ALSA's mapped scale, the one its mixer programs show: linear over a small dB range, 10^(dB/60)
+// over a large one, with the bottom of the range (unless it mutes) at 0.
+TEST(Outputs, AlsaMappedVolumeScale)
+{
+    constexpr long kMute = -9999999;  // SND_CTL_TLV_DB_GAIN_MUTE
+    struct Case {
+        long db, min, max;
+        double mapped;
+    } cases[] = {
+        {-1000, -2000, 0, 0.5},  // 20 dB range: linear
+        {0, kMute, 0, 1.0},
+        {-6000, kMute, 0, 0.1},  // 60 dB down is a tenth
+        {-6000, -6000, 0, 0.0},  // the bottom of the range is silent
+        {0, -6000, 0, 1.0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_NEAR(audio::detail::MappedFromDb(c.db, c.min, c.max), c.mapped, 1e-9) << c.db << " in " << c.min << ".." << c.max;
+        EXPECT_NEAR(double(audio::detail::DbFromMapped(c.mapped, c.min, c.max)), double(c.db), 1.0) << c.mapped;
+    }
+    EXPECT_NEAR(audio::detail::MappedFromDb(audio::detail::DbFromMapped(0.5, -6000, 0), -6000, 0), 0.5, 0.001);
+}
+
+namespace {
+
+std::string Pactl(const QStringList& args)
+{
+    QByteArray out;
+    testsupport::Run("pactl", args, &out, 5000);
+    return out.toStdString();
+}
+
+// Polls what (with a limit) while the server's answers come in on their own thread.
+template <typename What>
+bool Within(int ms, What what)
+{
+    for (int waited = 0; waited < ms; waited += 20) {
+        if (what())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return what();
+}
+
+}  // namespace
+
+// The system volume is the default sink's, on the library's own connection: a change made by
+// another program is followed, a step of the player's reaches the server, and so does mute.
+TEST(Outputs, SystemVolumeFollowsAndSetsTheDefaultSink)
+{
+    if (testsupport::Run("pactl", {"info"}, nullptr, 5000) != 0)
+        GTEST_SKIP() << "no PulseAudio server runs (scripts/test-env.sh starts one)";
+    const std::string before = Pactl({"get-sink-volume", "@DEFAULT_SINK@"});
+    const std::string mutedBefore = Pactl({"get-sink-mute", "@DEFAULT_SINK@"});
+    ASSERT_EQ(testsupport::Run("pactl", {"set-sink-volume", "@DEFAULT_SINK@", "50%"}), 0);
+    SystemVolumeOpen();
+    float v = -1;
+    EXPECT_TRUE(Within(5000, [&] { return SystemVolumeGet(&v) && v == 0.5f; })) << "read " << v << ", the sink is at 50 %";
+    ASSERT_EQ(testsupport::Run("pactl", {"set-sink-volume", "@DEFAULT_SINK@", "70%"}), 0);
+    EXPECT_TRUE(Within(5000, [&] { return SystemVolumeGet(&v) && v == 0.7f; })) << "a change by another program was not followed: " << v;
+
+    EXPECT_TRUE(SystemVolumeSet(0.98f));
+    EXPECT_TRUE(SystemVolumeGet(&v) && v == 0.98f) << "a step right after this one must step from the new volume";
+    EXPECT_TRUE(Within(5000, [] { return Pactl({"get-sink-volume", "@DEFAULT_SINK@"}).find(" 98% ") != std::string::npos; }))
+        << Pactl({"get-sink-volume", "@DEFAULT_SINK@"});
+    EXPECT_TRUE(SystemVolumeToggleMute());
+    EXPECT_TRUE(Within(5000, [&] { return Pactl({"get-sink-mute", "@DEFAULT_SINK@"}) != mutedBefore; })) << "mute did not reach the sink";
+    EXPECT_TRUE(SystemVolumeToggleMute());
+    EXPECT_TRUE(Within(5000, [&] { return Pactl({"get-sink-mute", "@DEFAULT_SINK@"}) == mutedBefore; }));
+
+    const size_t pct = before.find('%');
+    const size_t from = before.rfind(' ', pct);
+    if (pct != std::string::npos && from != std::string::npos)
+        testsupport::Run("pactl", {"set-sink-volume", "@DEFAULT_SINK@", QString::fromStdString(before.substr(from + 1, pct - from))});
+}
