@@ -1,6 +1,7 @@
 // Entry points of the playlists called by the start-up and shut-down steps.
 #include "shell/form/main_form.h"
 
+#include "library/cue_sheet.h"
 #include "library/play_order.h"
 #include "library/playlist_file.h"
 #include "library/track_rows.h"
@@ -116,3 +117,42 @@ bool TMainForm::SavePlaylist()
 }
 
 library::TFileKind TMainForm::GetFileKind(const QString& path) { return library::GetFileKind(path, Kinds); }
+
+bool TMainForm::ExamineRowForEmbeddedCue(ListItem* row)
+{
+    if (!row)
+        return false;
+    const bool wasCurrent = StreamOpen && row->Index() == CurrentIndex;
+    ListItem* playing = StreamOpen && !wasCurrent ? PlayingItem : nullptr;
+    const QString file = library::ExpandPortablePath(*this, library::SubItem(row, library::tsLocation));
+    if (!library::ExamineRowForCueSheet(*this, *this, row))
+        return false;
+    if (!MList.Selected()) {
+        // the file's row was the list's only row: its first track takes its place
+        const QString prefix = file + u'|';
+        for (int r = 0; r < MList.Count(); ++r)
+            if (library::ExpandPortablePath(*this, library::SubItem(MList.Item(r), library::tsLocation)).startsWith(prefix)) {
+                MList.SetItemIndex(r);
+                break;
+            }
+    }
+    // the import replaced the playing file's row by its tracks: the open stream played all of them
+    if (wasCurrent) {
+        StreamOpen = false;
+        StopStream();
+    }
+    NextIndex = MList.ItemIndex();
+    if (playing && playing->Owner() == &MList) {
+        CurrentIndex = playing->Index();
+    } else if (PlayStarted) {
+        PlayIndex();
+        if (IsPaused()) {
+            SetPaused(false);
+            UpdatePlayButton();
+        }
+    }
+    PlaylistChanged = true;
+    SetGroupTag(library::ListHost::laAsStored);
+    pmGroupClick(nullptr);
+    return true;
+}

@@ -5,7 +5,6 @@
 
 void TMainForm::ProcessMessages() {}
 bool TMainForm::ReadTagInfo(const QString&, QString*, QString*) { return false; }
-double TMainForm::FileDuration(const QString&) { return 0; }
 void TMainForm::ShowListControls() {}
 void TMainForm::RepaintList() {}
 void TMainForm::RefreshMediaLibrary() {}
@@ -13,7 +12,6 @@ void TMainForm::ScrollIntoView(ListView*, int) {}
 void TMainForm::FixTitleColumnWidth() {}
 void TMainForm::SortPlaylists() {}
 void TMainForm::ForgetCoverCandidates() {}
-void TMainForm::DeleteSelectedPlaylist() {}
 void TMainForm::pmSwitchClick(MenuItem*) { Step("pmSwitchClick"); }
 void TMainForm::ShowEmptyState() { Step("ShowEmptyState"); }
 void TMainForm::TogglePlaylistsPanel() { Step("TogglePlaylistsPanel"); }
