@@ -167,3 +167,19 @@ TEST_F(ListWindow, ListWhoseEntriesAreAllGoneLeavesWithItsRowAndSaysSoOnce)
     m.ListView1.SetItemIndex(0);
     EXPECT_EQ(w->messages.size(), 1) << "selecting again says nothing more";
 }
+
+TEST_F(ListWindow, SheetOnTheCommandLinePlaysItsFirstTrack)
+{
+    tone(music + "tones.wav", 6);
+    testsupport::WriteAll(music + "disc.cue", "FILE \"tones.wav\" WAVE\r\nTRACK 01 AUDIO\r\nINDEX 01 00:00:00\r\n"
+                                              "TRACK 02 AUDIO\r\nINDEX 01 00:03:00\r\n");
+    testsupport::WriteAll(app + "tavix.ini", "");
+    w = std::make_unique<StartedForm>(QStringList{music + "disc.cue"});
+    TMainForm& m = w->main;
+    const QString wav = music + "tones.wav";
+    EXPECT_EQ(locations(m), (QStringList{wav + "|0|30", wav + "|30|60"}));
+    EXPECT_EQ(m.CurrentPath, wav + "|0|30") << "the first track was opened";
+    EXPECT_EQ(m.OpenError, 0);
+    EXPECT_EQ(m.PlayingItem, m.MList.Item(0));
+    EXPECT_EQ(m.CueSheetCounter, 2);
+}

@@ -99,7 +99,12 @@ void TMainForm::OpenShellFile(const QString& path)
             return;
     } else {
         library::ClearTrackList(*this, *this);
-        library::NewTrackRow(MList, abs, library::CaptionFromPath(abs));
+        if (library::GetFileKind(abs, Kinds) != library::fkCueSheet)
+            library::NewTrackRow(MList, abs, library::CaptionFromPath(abs));
+        else if (library::ImportCueSheet(*this, *this, abs) > 0)
+            ++CueSheetCounter;
+        if (MList.Count() == 0)
+            return;
     }
     NextIndex = 0;
     MList.SetItemIndex(0);
