@@ -183,3 +183,21 @@ TEST_F(ListWindow, SheetOnTheCommandLinePlaysItsFirstTrack)
     EXPECT_EQ(m.PlayingItem, m.MList.Item(0));
     EXPECT_EQ(m.CueSheetCounter, 2);
 }
+
+TEST_F(ListWindow, RowScrolledIntoViewIsAmongTheShownRows)
+{
+    testsupport::WriteAll(app + "tavix.ini", "");
+    w = std::make_unique<StartedForm>();
+    TMainForm& m = w->main;
+    for (int i = 0; i < 40; ++i)
+        library::NewTrackRow(m.MList, music + QString::number(i) + ".wav", QString::number(i));
+    const int shown = (m.Geometry.MList.height() - 4) / m.RowHeight;
+    ASSERT_GT(shown, 1);
+    ASSERT_LT(shown, 40);
+    m.ScrollIntoView(&m.MList, 39);
+    EXPECT_EQ(m.MList.TopIndex, 40 - shown);
+    m.ScrollIntoView(&m.MList, 3);
+    EXPECT_EQ(m.MList.TopIndex, 3);
+    m.ScrollIntoView(&m.MList, 4);
+    EXPECT_EQ(m.MList.TopIndex, 3) << "a shown row does not scroll";
+}

@@ -6,9 +6,7 @@
 void TMainForm::ProcessMessages() {}
 bool TMainForm::ReadTagInfo(const QString&, QString*, QString*) { return false; }
 void TMainForm::ShowListControls() {}
-void TMainForm::RepaintList() {}
 void TMainForm::RefreshMediaLibrary() {}
-void TMainForm::ScrollIntoView(ListView*, int) {}
 void TMainForm::FixTitleColumnWidth() {}
 void TMainForm::SortPlaylists() {}
 void TMainForm::ForgetCoverCandidates() {}
