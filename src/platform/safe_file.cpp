@@ -1,7 +1,9 @@
 #include "platform/safe_file.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 #include <algorithm>
 #include <cerrno>
@@ -344,6 +346,23 @@ bool MoveNoReplace(const QString& from, const QString& to)
     }
     ::unlink(f.constData());
     return true;
+}
+
+// Qt puts "files/" and "info/" into the working folder when it cannot make the home trash:
+// make the trash first, and accept only a move that landed in a trash folder.
+bool MoveToTrash(const QString& path)
+{
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (data.isEmpty() || !QDir().mkpath(data + QStringLiteral("/Trash/files"))
+        || !QDir().mkpath(data + QStringLiteral("/Trash/info")))
+        return false;
+    QString where;
+    if (!QFile::moveToTrash(path, &where))
+        return false;
+    if (where.contains(QLatin1String("/Trash/")) || where.contains(QLatin1String("/.Trash")))
+        return true;
+    MoveNoReplace(where, path);
+    return false;
 }
 
 }  // namespace platform

@@ -63,4 +63,7 @@ bool WriteFileAtomic(const QString& path, const QByteArray& data, QString* error
 // Falls back to copy-then-delete across file systems, still without replacing.
 bool MoveNoReplace(const QString& from, const QString& to);
 
+// Moves the file into the user's trash; false (the file stays where it was) when there is no trash.
+bool MoveToTrash(const QString& path);
+
 }  // namespace platform

@@ -2,7 +2,7 @@
 // the playlists folder and becomes the current list.
 #include "engine/audio/audio.h"
 #include "engine/form/vst_form.h"
-#include "platform/app_paths.h"
+#include "forms/app_folders.h"
 #include "settings/form/options_form.h"
 #include "shell/form/main_form.h"
 #include "support/test_support.h"
@@ -14,25 +14,13 @@
 
 namespace {
 
-struct StartFixture : ::testing::Test {
-    testsupport::TempDir tmp;
-    platform::AppPaths saved = platform::CurrentAppPaths();
-    QString app, music;
+struct StartFixture : ::testing::Test, AppFolders {
     void SetUp() override
     {
-        app = tmp.path() + "/app/";
-        music = tmp.path() + "/music/";
-        QDir().mkpath(app + "playlists");
-        QDir().mkpath(music);
         for (const char* n : {"a.wav", "b.wav", "c.wav"})
             testsupport::WriteAll(music + n, "RIFF");
-        platform::SetCurrentAppPaths(testsupport::PortableAppPaths(app));
     }
-    void TearDown() override
-    {
-        platform::SetCurrentAppPaths(saved);
-        audio::Free();
-    }
+    void TearDown() override { audio::Free(); }
     QByteArray list(std::initializer_list<const char*> names)
     {
         QByteArray b = "#EXTM3U\r\n";

@@ -19,8 +19,9 @@ struct StartedForm {
     QStringList messages;
     platform::MessageHandler oldHandler;
 
-    StartedForm()
+    explicit StartedForm(const QStringList& commandLine = {})
     {
+        main.CommandLine = commandLine;
         main.Form1 = &options;
         main.vstForm = &vst;
         oldHandler = platform::SetMessageHandler([this](const QString& text, const QString& caption, int) {

@@ -124,7 +124,12 @@ void TMainForm::OpenShellFile(const QString& path)
             return;
     } else {
         library::ClearTrackList(*this, *this);
-        library::NewTrackRow(MList, abs, library::CaptionFromPath(abs));
+        if (library::GetFileKind(abs, Kinds) != library::fkCueSheet)
+            library::NewTrackRow(MList, abs, library::CaptionFromPath(abs));
+        else if (library::ImportCueSheet(*this, *this, abs) > 0)
+            ++CueSheetCounter;
+        if (MList.Count() == 0)
+            return;
     }
     NextIndex = 0;
     MList.SetItemIndex(0);
@@ -142,3 +147,42 @@ bool TMainForm::SavePlaylist()
 }
 
 library::TFileKind TMainForm::GetFileKind(const QString& path) { return library::GetFileKind(path, Kinds); }
+
+bool TMainForm::ExamineRowForEmbeddedCue(ListItem* row)
+{
+    if (!row)
+        return false;
+    const bool wasCurrent = StreamOpen && row->Index() == CurrentIndex;
+    ListItem* playing = StreamOpen && !wasCurrent ? PlayingItem : nullptr;
+    const QString file = library::ExpandPortablePath(*this, library::SubItem(row, library::tsLocation));
+    if (!library::ExamineRowForCueSheet(*this, *this, row))
+        return false;
+    if (!MList.Selected()) {
+        // the file's row was the list's only row: its first track takes its place
+        const QString prefix = file + u'|';
+        for (int r = 0; r < MList.Count(); ++r)
+            if (library::ExpandPortablePath(*this, library::SubItem(MList.Item(r), library::tsLocation)).startsWith(prefix)) {
+                MList.SetItemIndex(r);
+                break;
+            }
+    }
+    // the import replaced the playing file's row by its tracks: the open stream played all of them
+    if (wasCurrent) {
+        StreamOpen = false;
+        StopStream();
+    }
+    NextIndex = MList.ItemIndex();
+    if (playing && playing->Owner() == &MList) {
+        CurrentIndex = playing->Index();
+    } else if (PlayStarted) {
+        PlayIndex();
+        if (IsPaused()) {
+            SetPaused(false);
+            UpdatePlayButton();
+        }
+    }
+    PlaylistChanged = true;
+    SetGroupTag(library::ListHost::laAsStored);
+    pmGroupClick(nullptr);
+    return true;
+}

@@ -1,8 +1,17 @@
 // The window as the list logic's host: each hook answers from the control or state that holds it.
 #include "shell/form/main_form.h"
 
+#include "engine/audio/audio.h"
+#include "engine/stream_open.h"
+#include "library/play_order.h"
+#include "library/playlist_file.h"
+#include "library/track_rows.h"
+#include "platform/address.h"
 #include "platform/message.h"
+#include "platform/safe_file.h"
 #include "settings/form/options_form.h"
+
+#include <QFileInfo>
 
 bool TMainForm::IsRunning() { return Running; }
 bool TMainForm::WindowUp() { return UiReady; }
@@ -33,3 +42,100 @@ void TMainForm::SetGroupTag(int tag) { pmGroup.Tag = tag; }
 void TMainForm::SetSettingsChanged() { SettingsChanged = true; }
 
 double TMainForm::GetEntryDuration(const QString& location) { return library::EntryDuration(*this, location); }
+
+// A decoding stream that is never played: only its length is read, then it is freed.
+double TMainForm::FileDuration(const QString& location)
+{
+    if (platform::IsAddress(location))
+        return 0;
+    const QString path = library::ExpandPortablePath(*this, location);
+    const QString ext = library::KindExt(path);
+    if (ext.isEmpty() || !AudioExts.contains(ext, Qt::CaseInsensitive) || !QFileInfo(path).isFile())
+        return 0;
+    const QByteArray p8 = path.toUtf8();
+    const std::uint32_t flags = audio::STREAM_DECODE | audio::UNICODE;
+    std::uint32_t channel = 0;
+    switch (engine::ChooseCreateCall(false, engine::CreationExt(path), DtsLoaded, DsdAvailable)) {
+    case engine::CreateCall::Music:
+        channel = audio::MusicLoad(0, p8.constData(), 0, 0, flags, 0);
+        break;
+    case engine::CreateCall::Dts:
+        channel = audio::DtsStreamCreateFile(0, p8.constData(), 0, 0, flags);
+        break;
+    case engine::CreateCall::DtsThenFile:
+        channel = audio::DtsStreamCreateFile(0, p8.constData(), 0, 0, flags);
+        if (!channel)
+            channel = audio::StreamCreateFile(0, p8.constData(), 0, 0, flags);
+        break;
+    case engine::CreateCall::Dsd:
+        channel = audio::DsdStreamCreateFile(0, p8.constData(), 0, 0, flags, 0);
+        break;
+    case engine::CreateCall::File:
+        channel = audio::StreamCreateFile(0, p8.constData(), 0, 0, flags);
+        break;
+    case engine::CreateCall::Url:
+    case engine::CreateCall::Nothing:
+        break;
+    }
+    if (!channel)
+        return 0;
+    const double seconds = audio::ChannelBytes2Seconds(channel, audio::ChannelGetLength(channel, audio::POS_BYTE));
+    audio::ChannelFree(channel);
+    return seconds > 0 ? seconds * 10 : 0;
+}
+
+// The delete command on the list of playlists: the selected list's file goes to the trash with its row.
+void TMainForm::DeleteSelectedPlaylist()
+{
+    ListItem* row = ListView1.Selected();
+    if (!row)
+        return;
+    const int deleted = row->Index();
+    ListItem* playingList = nullptr;
+    if (StreamOpen && PlayingListIndex >= 0) {
+        if (PlayingListIndex == deleted)
+            PlayingListIndex = -1;
+        else
+            playingList = ListView1.Item(PlayingListIndex);
+    }
+    const QString file = library::SubItem(row, library::psFile);
+    if (!file.isEmpty())
+        platform::MoveToTrash(file);
+    ListView1.Delete(deleted);
+    if (ListIndex == deleted)
+        ListIndex = -1;
+    else if (ListIndex > deleted)
+        --ListIndex;
+    PlaylistChanged = false;
+    if (playingList) {
+        ListView1.SetItemIndex(playingList->Index());  // loads the playing list
+        PlayingListIndex = playingList->Index();
+    } else {
+        library::ClearTrackList(*this, *this);
+        PlayingItem = nullptr;
+    }
+    if (pmRandom.checked())
+        library::InitPlaylistShuffle(*this);
+    SettingsChanged = true;
+    const int count = ListView1.Count();
+    if (count == 0 || (count == 1 && library::SubItem(ListView1.Item(0), library::psFile).isEmpty())) {
+        ShowEmptyState();
+        return;
+    }
+    if (!ListView1.Selected())
+        ListView1.SetItemIndex(std::min(deleted, count - 1));
+}
+
+void TMainForm::RepaintList() { RedrawAll(); }
+
+// Both lists show as many rows as the track list's height holds.
+void TMainForm::ScrollIntoView(ListView* list, int row)
+{
+    if (!list || row < 0 || row >= list->Count())
+        return;
+    const int shown = std::max(1, (Geometry.MList.height() - 4) / std::max(1, RowHeight));
+    if (row < list->TopIndex)
+        list->TopIndex = row;
+    else if (row >= list->TopIndex + shown)
+        list->TopIndex = row - shown + 1;
+}

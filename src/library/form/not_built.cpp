@@ -5,14 +5,11 @@
 
 void TMainForm::ProcessMessages() {}
 bool TMainForm::ReadTagInfo(const QString&, QString*, QString*) { return false; }
-double TMainForm::FileDuration(const QString&) { return 0; }
 void TMainForm::ShowListControls() {}
-void TMainForm::RepaintList() {}
 void TMainForm::RefreshMediaLibrary() {}
 void TMainForm::FixTitleColumnWidth() {}
 void TMainForm::SortPlaylists() {}
 void TMainForm::ForgetCoverCandidates() {}
-void TMainForm::DeleteSelectedPlaylist() {}
 void TMainForm::pmSwitchClick(MenuItem*) { Step("pmSwitchClick"); }
 void TMainForm::ShowEmptyState() { Step("ShowEmptyState"); }
 void TMainForm::TogglePlaylistsPanel() { Step("TogglePlaylistsPanel"); }

@@ -302,7 +302,7 @@ void TMainForm::ExaminePaintedRows(const std::vector<int>& rows)
         return;
     for (int index : rows) {
         ListItem* row = MList.Item(index);
-        if (row && !library::IsExaminedForCueSheet(row) && library::ExamineRowForCueSheet(*this, *this, row)) {
+        if (row && !library::IsExaminedForCueSheet(row) && ExamineRowForEmbeddedCue(row)) {
             RedrawAll();  // the grouping that follows an import repaints the list
             return;
         }
