@@ -94,23 +94,6 @@ QString folderOf(const QString& path)
     return slash < 0 ? QString() : path.left(slash + 1);
 }
 
-// Qt puts "files/" and "info/" into the working folder when it cannot make the home trash:
-// make the trash first, and accept only a move that landed in a trash folder.
-bool MoveToTrash(const QString& path)
-{
-    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    if (data.isEmpty() || !QDir().mkpath(data + QStringLiteral("/Trash/files"))
-        || !QDir().mkpath(data + QStringLiteral("/Trash/info")))
-        return false;
-    QString where;
-    if (!QFile::moveToTrash(path, &where))
-        return false;
-    if (where.contains(QLatin1String("/Trash/")) || where.contains(QLatin1String("/.Trash")))
-        return true;
-    platform::MoveNoReplace(where, path);
-    return false;
-}
-
 }  // namespace
 
 QStringList SplitLines(const QString& text)
@@ -298,7 +281,10 @@ bool AppendPlaylistRows(ListState& s, ListHost& h, const std::vector<PlaylistEnt
         }
         if (IsCueSheetLocation(e.location)) {
             MaxCueGroupNumber(s);
-            ImportCueSheet(s, h, ExpandPortablePath(e.location, s.DriveRoot));
+            // a sheet whose tracks cannot be read now keeps its line, so the save does not lose it
+            if (ImportCueSheet(s, h, ExpandPortablePath(e.location, s.DriveRoot)) == 0
+                && s.Unlisted.file == s.PlaylistFile)
+                s.Unlisted.lines << e.location;
             h.ProcessMessages();
             continue;
         }
@@ -415,7 +401,7 @@ bool LoadPlaylist(ListState& s, ListHost& h)
         if (h.WindowUp() && sel && !SubItem(sel, psFile).isEmpty()) {
             h.DeleteSelectedPlaylist();
         } else {
-            MoveToTrash(s.PlaylistFile);  // kept when there is no trash to take it
+            platform::MoveToTrash(s.PlaylistFile);  // kept when there is no trash to take it
             s.PlaylistFile.clear();
             if (s.ListView1 && s.ListView1->Count() == 1)
                 h.ShowEmptyState();

@@ -113,6 +113,18 @@ TEST_F(ListWindow, CueLineOfAPlaylistImportsTheSheetWithTheFileLength)
     EXPECT_EQ(m.FileDuration(music + "none.wav"), 0);
 }
 
+TEST_F(ListWindow, CueLineWhoseTracksCannotBeReadStaysInTheFile)
+{
+    tone(music + "a.wav", 1);
+    testsupport::WriteAll(music + "gone.cue", "FILE \"gone.wav\" WAVE\r\n  TRACK 01 AUDIO\r\n    INDEX 01 00:00:00\r\n");
+    writeList("mixed.m3u8", {music + "a.wav", music + "gone.cue"});
+    TMainForm& m = start("mixed.m3u8");
+    EXPECT_EQ(locations(m), QStringList{music + "a.wav"});
+    ASSERT_TRUE(m.SavePlaylist());
+    const QString saved = QString::fromUtf8(testsupport::ReadAll(app + "playlists/mixed.m3u8"));
+    EXPECT_TRUE(saved.contains(music + "gone.cue\r\n")) << "the sheet's line was dropped: " << saved.toStdString();
+}
+
 TEST_F(ListWindow, SheetEmbeddedInAWavPackFileImportsOnFirstPaintAndPlaybackMovesToItsTrack)
 {
     const QString wv = music + "live.wv";

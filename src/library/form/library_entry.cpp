@@ -122,14 +122,10 @@ void TMainForm::OpenShellFile(const QString& path)
         library::ClearTrackList(*this, *this);
         if (library::ImportCueSheet(*this, *this, abs) == 0)
             return;
+        ++CueSheetCounter;
     } else {
         library::ClearTrackList(*this, *this);
-        if (library::GetFileKind(abs, Kinds) != library::fkCueSheet)
-            library::NewTrackRow(MList, abs, library::CaptionFromPath(abs));
-        else if (library::ImportCueSheet(*this, *this, abs) > 0)
-            ++CueSheetCounter;
-        if (MList.Count() == 0)
-            return;
+        library::NewTrackRow(MList, abs, library::CaptionFromPath(abs));
     }
     NextIndex = 0;
     MList.SetItemIndex(0);

@@ -128,14 +128,3 @@ void TMainForm::DeleteSelectedPlaylist()
 
 void TMainForm::RepaintList() { RedrawAll(); }
 
-// Both lists show as many rows as the track list's height holds.
-void TMainForm::ScrollIntoView(ListView* list, int row)
-{
-    if (!list || row < 0 || row >= list->Count())
-        return;
-    const int shown = std::max(1, (Geometry.MList.height() - 4) / std::max(1, RowHeight));
-    if (row < list->TopIndex)
-        list->TopIndex = row;
-    else if (row >= list->TopIndex + shown)
-        list->TopIndex = row - shown + 1;
-}
