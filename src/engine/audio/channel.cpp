@@ -326,6 +326,11 @@ int64_t HeardFrame(Chan& c)
 }  // namespace
 
 void MakeHistoryForMixer(Chan& c) { MakeHistory(c); }
+bool OpenOutputForMixer(Chan& c)
+{
+    std::lock_guard<std::mutex> g(c.ctl);
+    return OpenOutput(c);
+}
 DWORD RegisterNew(ChanPtr c)
 {
     Chan* raw = c.get();
