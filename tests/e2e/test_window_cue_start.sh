@@ -1,0 +1,29 @@
+#!/bin/bash
+# A CUE sheet named on the command line plays its tracks in order, each only its span: one file of
+# three 2-second tones (440, 660, 880 Hz) described by a sheet of three tracks.
+. "$(dirname "$0")/lib.sh"
+. "$(dirname "$0")/playback_lib.sh"
+
+dir=$(make_player_dir cue-start)
+export TAVIX_TEST_TRACE=$E2E_TMP/trace.txt
+for f in 440 660 880; do sox -n -r 44100 -c 2 "$E2E_TMP/p$f.wav" synth 2 sine $f gain -6 || fail "sox"; done
+sox "$E2E_TMP/p440.wav" "$E2E_TMP/p660.wav" "$E2E_TMP/p880.wav" "$E2E_TMP/album.wav" || fail "sox concat"
+printf 'PERFORMER "Tester"\r\nTITLE "Album"\r\nFILE "album.wav" WAVE\r\n  TRACK 01 AUDIO\r\n    TITLE "One"\r\n    INDEX 01 00:00:00\r\n  TRACK 02 AUDIO\r\n    TITLE "Two"\r\n    INDEX 01 00:02:00\r\n  TRACK 03 AUDIO\r\n    TITLE "Three"\r\n    INDEX 01 00:04:00\r\n' >"$E2E_TMP/album.cue"
+
+record_start "$E2E_TMP/rec.raw"
+"$dir/tavix" "$E2E_TMP/album.cue" >"$E2E_TMP/out.log" 2>&1 &
+pid=$!; E2E_PIDS+=($pid)
+wait_for 10 grep -q "^Play " "$TAVIX_TEST_TRACE" || fail "no play: $(cat "$TAVIX_TEST_TRACE")"
+wait_for 12 bash -c "! kill -0 $pid 2>/dev/null" || fail "the player did not end after the sheet's last track"
+record_stop
+plays=$(grep -c "^Play " "$TAVIX_TEST_TRACE")
+[ "$plays" -eq 3 ] || fail "expected three tracks played, trace: $(cat "$TAVIX_TEST_TRACE")"
+grep -q "^Message" "$TAVIX_TEST_TRACE" && fail "a message was shown: $(grep '^Message' "$TAVIX_TEST_TRACE")"
+for k in 0 1 2; do
+  want=$(echo "440 660 880" | cut -d' ' -f$((k + 1)))
+  f=$(dominant_freq "$E2E_TMP/rec.raw" "$(echo "$k * 2 + 0.5" | bc)" 1)
+  check_freq "$f" "$want" || fail "track $((k + 1)): recorded $f Hz, wanted $want"
+done
+secs=$(heard_seconds "$E2E_TMP/rec.raw")
+within "$secs" 5.6 6.6 || fail "the tracks together are not the file's 6 seconds: heard $secs s"
+pass "the sheet's three tracks play in order, each its span"
