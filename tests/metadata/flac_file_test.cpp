@@ -166,8 +166,9 @@ TEST_F(FlacFileTest, SaveStrategies)
         }
         TFLACfile back;
         ASSERT_TRUE(back.ReadFromFile(path));
-        if (!vendor.isEmpty())
+        if (!vendor.isEmpty()) {
             EXPECT_EQ(back.Vendor, vendor) << "a save keeps the vendor string";
+        }
     }
 }
 

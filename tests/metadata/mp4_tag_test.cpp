@@ -109,8 +109,9 @@ TEST(Mp4TagTest, ResultCodesAndDamagedFiles)
         TMP4Tag tag;
         EXPECT_EQ(tag.LoadFromFile(path), c.result) << c.what;
         EXPECT_EQ(tag.Count(), c.items) << c.what;
-        if (c.result == 0 && c.items > 0 && c.bytes.contains("Memo"))
+        if (c.result == 0 && c.items > 0 && c.bytes.contains("Memo")) {
             EXPECT_TRUE(MP4TextItems(tag).contains("Title=Memo")) << c.what;
+        }
     }
     TMP4Tag tag;
     EXPECT_EQ(tag.LoadFromFile(dir.file("missing.m4a")), 4);

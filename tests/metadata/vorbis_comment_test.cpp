@@ -94,8 +94,9 @@ VorbisCommentList StoredComments(const QString& path, int* blocks = nullptr)
     const QByteArray head = f.read(4);
     if (head == "OggS") {
         OggPackets packets;
-        if (ReadOggPackets(f, 0, 2, packets))
+        if (ReadOggPackets(f, 0, 2, packets)) {
             EXPECT_TRUE(ParseVorbisComments(packets.packets[1], 7, list));
+        }
         return list;
     }
     const QByteArray all = head + f.readAll();
@@ -103,8 +104,9 @@ VorbisCommentList StoredComments(const QString& path, int* blocks = nullptr)
     for (qint64 p = 4; p + 4 <= all.size();) {
         const uchar type = uchar(all[p]);
         const qint64 size = (qint64(uchar(all[p + 1])) << 16) | (uchar(all[p + 2]) << 8) | uchar(all[p + 3]);
-        if ((type & 0x7F) == TFLACfile::VorbisComment && found++ == 0)
+        if ((type & 0x7F) == TFLACfile::VorbisComment && found++ == 0) {
             EXPECT_TRUE(ParseVorbisComments(all.mid(p + 4, size), 0, list));
+        }
         p += 4 + size;
         if (type & 0x80)
             break;
