@@ -19,30 +19,31 @@ int OutputDeviceTable::DeviceAt(int i) const
     return i >= 0 && i < Count() ? Devices[size_t(i)] : 0;
 }
 
-OutputDeviceTable BuildDeviceTable(const DeviceProbe& probe, bool mixer, bool jackLoaded, bool alsaLoaded)
+OutputDeviceTable BuildDeviceTable(const std::vector<DeviceListing>& listings, bool mixer)
 {
     OutputDeviceTable t;
-    for (size_t i = 0; i < probe.sinks.size(); ++i)
-        if (probe.sinks[i].flags & 1)
-            t.Add(probe.sinks[i].name, otPulse, int(i) + 1);
-    if (mixer && jackLoaded)
-        for (size_t j = 0; j < probe.jack.size(); ++j)
-            t.Add(QStringLiteral("JACK - ") + probe.jack[j].name, otJack, int(j));
-    if (mixer && alsaLoaded)
-        for (size_t j = 0; j < probe.alsa.size(); ++j)
-            if ((probe.alsa[j].flags & 1) && !(probe.alsa[j].flags & 0x10))
-                t.Add(QStringLiteral("ALSA - ") + probe.alsa[j].name, otAlsa, int(j));
+    for (const DeviceListing& l : listings) {
+        const OutputKind& k = *l.kind;
+        if (!l.loaded || (k.viaMixer && !mixer))
+            continue;
+        for (size_t i = 0; i < l.devices.size(); ++i) {
+            const unsigned flags = l.devices[i].flags;
+            if ((flags & k.needFlags) == k.needFlags && !(flags & k.skipFlags))
+                t.Add(QString::fromUtf8(k.prefix) + l.devices[i].name, k.type, int(i) + k.firstDevice);
+        }
+    }
     return t;
 }
 
-int RestoreDeviceIndex(const OutputDeviceTable& t, int storedType, int storedDevice, bool jackLoaded,
-                       bool alsaLoaded, bool* changed)
+int RestoreDeviceIndex(const OutputDeviceTable& t, int storedType, int storedDevice,
+                       const std::vector<DeviceListing>& listings, bool* changed)
 {
-    if ((storedType == otJack && !jackLoaded) || (storedType == otAlsa && !alsaLoaded)) {
-        storedType = otPulse;
-        if (changed)
-            *changed = true;
-    }
+    for (const DeviceListing& l : listings)
+        if (l.kind->type == storedType && !l.loaded) {
+            storedType = otPulse;
+            if (changed)
+                *changed = true;
+        }
     for (int i = 0; i < t.Count(); ++i)
         if (t.Types[size_t(i)] == storedType && t.Devices[size_t(i)] == storedDevice)
             return i;

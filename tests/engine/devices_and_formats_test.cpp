@@ -7,26 +7,32 @@
 using namespace engine;
 
 namespace {
-DeviceProbe probe()
+// Rows shaped like the window's: sinks counted from 1, the JACK server whatever its flags, ALSA
+// playback devices only.
+const OutputKind kSinks{otPulse, "", 1, false, dfEnabled, 0};
+const OutputKind kJack{otJack, "JACK - ", 0, true, 0, 0};
+const OutputKind kAlsa{otAlsa, "ALSA - ", 0, true, dfEnabled, dfInput};
+
+std::vector<DeviceListing> probe(bool jack = true, bool alsa = true)
 {
-    DeviceProbe p;
-    p.sinks = {{"Default", 1}, {"TavixNull", 1}, {"Unplugged", 0}};
-    p.jack = {{"jackd", 0}};
-    p.alsa = {{"default", 1}, {"Mic", 1 | 0x10}, {"hw:0,0", 1}};
-    return p;
+    return {
+        {&kSinks, {{"Default", 1}, {"TavixNull", 1}, {"Unplugged", 0}}, true},
+        {&kJack, {{"jackd", 0}}, jack},
+        {&kAlsa, {{"default", 1}, {"Mic", 1 | 0x10}, {"hw:0,0", 1}}, alsa},
+    };
 }
 }  // namespace
 
 TEST(OutputDevices, ListsEnabledOutputsWithHonestPrefixes)
 {
-    const OutputDeviceTable t = BuildDeviceTable(probe(), true, true, true);
+    const OutputDeviceTable t = BuildDeviceTable(probe(), true);
     EXPECT_EQ(t.Items, (QStringList{"Default", "TavixNull", "JACK - jackd", "ALSA - default", "ALSA - hw:0,0"}));
     EXPECT_EQ(t.Types, (std::vector<int>{0, 0, 1, 2, 2}));
     EXPECT_EQ(t.Devices, (std::vector<int>{1, 2, 0, 0, 2}));
-    EXPECT_EQ(BuildDeviceTable(probe(), false, true, true).Count(), 2) << "no mixer, no JACK or ALSA items";
-    DeviceProbe none = probe();
-    none.sinks.clear();
-    EXPECT_EQ(BuildDeviceTable(none, true, true, false).Items, QStringList{"JACK - jackd"})
+    EXPECT_EQ(BuildDeviceTable(probe(), false).Count(), 2) << "no mixer, no JACK or ALSA items";
+    std::vector<DeviceListing> none = probe(true, false);
+    none[0].devices.clear();
+    EXPECT_EQ(BuildDeviceTable(none, true).Items, QStringList{"JACK - jackd"})
         << "no sink still lists the other outputs";
 }
 
@@ -35,7 +41,7 @@ TEST(OutputDevices, OutOfRangeIsTheNoSoundOutput)
     const OutputDeviceTable empty;
     EXPECT_EQ(empty.TypeAt(0), 0);
     EXPECT_EQ(empty.DeviceAt(0), 0);
-    const OutputDeviceTable t = BuildDeviceTable(probe(), true, true, true);
+    const OutputDeviceTable t = BuildDeviceTable(probe(), true);
     EXPECT_EQ(t.TypeAt(-1), 0);
     EXPECT_EQ(t.DeviceAt(-1), 0);
     EXPECT_EQ(t.DeviceAt(99), 0);
@@ -43,7 +49,7 @@ TEST(OutputDevices, OutOfRangeIsTheNoSoundOutput)
 
 TEST(OutputDevices, RestoreRules)
 {
-    const OutputDeviceTable t = BuildDeviceTable(probe(), true, true, true);
+    const OutputDeviceTable t = BuildDeviceTable(probe(), true);
     struct Case {
         int type, device;
         bool jack, alsa;
@@ -59,10 +65,10 @@ TEST(OutputDevices, RestoreRules)
     };
     for (const Case& c : cases) {
         bool changed = false;
-        EXPECT_EQ(RestoreDeviceIndex(t, c.type, c.device, c.jack, c.alsa, &changed), c.want) << c.type << c.device;
+        EXPECT_EQ(RestoreDeviceIndex(t, c.type, c.device, probe(c.jack, c.alsa), &changed), c.want) << c.type << c.device;
         EXPECT_EQ(changed, c.changed) << c.type << c.device;
     }
-    EXPECT_EQ(RestoreDeviceIndex(OutputDeviceTable(), 0, 1, true, true, nullptr), -1);
+    EXPECT_EQ(RestoreDeviceIndex(OutputDeviceTable(), 0, 1, probe(), nullptr), -1);
 }
 
 TEST(FormatAddons, BoxesAndMasks)

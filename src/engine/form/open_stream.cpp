@@ -4,7 +4,7 @@
 
 #include "engine/audio/audio.h"
 #include "engine/capture_buffer.h"
-#include "engine/output_devices.h"
+#include "engine/form/output_routes.h"
 #include "engine/stream_open.h"
 #include "library/play_order.h"
 #include "library/track_rows.h"
@@ -15,7 +15,6 @@
 #include <QFileInfo>
 
 #include <atomic>
-#include <cmath>
 
 namespace engine_form {
 // Module state the output threads read: the capture switch and the channel the ALSA writer pulls.
@@ -25,13 +24,6 @@ engine::CaptureBuffer Capture;
 }  // namespace engine_form
 
 using engine_form::CaptureOn;
-
-namespace {
-
-int typeAt(const std::vector<int>& v, int i) { return i >= 0 && i < int(v.size()) ? v[size_t(i)] : engine::otPulse; }
-int deviceAt(const std::vector<int>& v, int i) { return i >= 0 && i < int(v.size()) ? v[size_t(i)] : 0; }
-
-}  // namespace
 
 void TMainForm::OpenStream()
 {
@@ -65,8 +57,9 @@ void TMainForm::OpenStream()
     if (IsUrl && !engine::IsPlayableAddress(path))
         ok = 0;
 
-    const int openType = typeAt(OutputTypes, o.cmbDevice.Tag);
-    const int selectedType = typeAt(OutputTypes, o.cmbDevice.itemIndex());
+    const int openType = engine_form::ItemType(*this, o.cmbDevice.Tag);
+    const engine_form::OutputRoute& route = engine_form::RouteOf(openType);
+    const engine_form::OutputRoute& selected = engine_form::RouteOf(engine_form::ItemType(*this, o.cmbDevice.itemIndex()));
     const bool effects = o.cbVST.checked() || o.cbWadsp.checked();
     std::uint32_t channel = 0;
     if (ok >= 1 && CurrentKind != library::fkVideo) {
@@ -133,7 +126,7 @@ void TMainForm::OpenStream()
         pmVision.setVisible(true);
         pmEQ.setVisible(true);
     }
-    if (o.cbLocalVol.checked() && selectedType != engine::otJack)
+    if (o.cbLocalVol.checked() && selected.localVolume)
         audio::ChannelSetAttribute(channel, audio::ATTRIB_VOL, o.cbLocalVol.Tag == 1 ? 0.0f : LocalVolume);
 
     const int tenths = engine::LengthTenths(audio::ChannelBytes2Seconds(channel, audio::ChannelGetLength(channel, audio::POS_BYTE)));
@@ -152,92 +145,14 @@ void TMainForm::OpenStream()
     audio::ChannelInfo info;
     audio::ChannelGetInfo(channel, &info);
 
-    switch (openType) {
-    case engine::otJack: {
-        if (!AsioReady) {
-            OpenError = 4;
-            return;
-        }
-        audio::JackInfo ji;
-        audio::JackGetInfo(&ji);
-        AsioBufferLength = engine::JackBufferLength(o.edBuffer.Tag, ji.bufpref, ji.bufmin, ji.bufmax, ji.bufgran);
-        int n = engine::JackChannelCount(int(ji.outputs), int(info.chans), JackDeviceName);
-        if (n < 1)
-            n = 2;
-        if (effects) {
-            if (!MixerStream)
-                MixerStream = audio::MixerStreamCreate(audio::DWORD(std::trunc(audio::JackGetRate())), 2, engine::kOutputMixerFlags);
-        } else {
-            audio::JackSetRate(info.freq);  // a server with a fixed rate keeps its own; the mixer resamples
-            if (MixerStream)
-                audio::ChannelFree(MixerStream);
-            MixerStream = audio::MixerStreamCreate(audio::DWORD(std::trunc(audio::JackGetRate())), audio::DWORD(n),
-                                                   engine::kOutputMixerFlags);
-        }
-        audio::MixerStreamAddChannel(MixerStream, channel, engine::kAddToMixerFlags);
-        audio::JackChannelEnable(0, 0, &TMainForm::AsioProc, reinterpret_cast<void*>(std::uintptr_t(MixerStream)));
-        for (int i = 1; i < n; ++i)
-            audio::JackChannelJoin(0, audio::DWORD(i), 0);
-        audio::JackChannelSetFormat(0, 0, audio::JACK_FORMAT_FLOAT);
-        if (!audio::JackStart(AsioBufferLength, 0)) {
-            OpenError = 4;
-            return;
-        }
-        break;
-    }
-    case engine::otAlsa: {
-        const engine::AlsaSetup a = engine::AlsaBuffer(o.edBuffer.Tag, o.cbExclusive.checked());
-        const int device = deviceAt(OutputDevices, o.cmbDevice.itemIndex());
-        auto init = [&](audio::DWORD rate) {
-            if (WasapiReady)
-                audio::AlsaFree();
-            engine_form::AlsaSource = 0;
-            WasapiReady = audio::AlsaInit(device, rate, 0, a.flags, a.buffer, a.period, &TMainForm::WasapiProc, nullptr);
-            if (WasapiReady) {
-                audio::AlsaInfo ai;
-                audio::AlsaGetInfo(&ai);
-                if (MixerStream)
-                    audio::ChannelFree(MixerStream);
-                MixerStream = audio::MixerStreamCreate(ai.freq, ai.chans ? ai.chans : 2, engine::kOutputMixerFlags);
-            }
-        };
-        if (!effects)
-            init(info.freq);
-        else if (!MixerStream)
-            init(0);
-        if (!WasapiReady) {
-            OpenError = 6;
-            return;
-        }
-        audio::MixerStreamAddChannel(MixerStream, channel, engine::kAddToMixerFlags);
-        engine_form::AlsaSource = MixerStream;
-        if (!audio::AlsaStart()) {
-            OpenError = 5;
-            return;
-        }
-        break;
-    }
-    default:
-        if (OutputInitFailed) {
-            OpenError = 2;  // the chosen sink is not there: say so rather than play unheard
-            return;
-        }
-        if (effects || (MixerAvailable && DShowChannel)) {
-            audio::MixerStreamAddChannel(MixerStream, channel, engine::kAddToMixerFlags);
-            if (!audio::ChannelPlay(MixerStream, 0)) {
-                OpenError = 2;
-                return;
-            }
-        } else if (!audio::ChannelPlay(channel, 0)) {
-            OpenError = 2;
-            return;
-        }
-        break;
+    if (const int error = route.open(*this, channel, info, effects)) {
+        OpenError = error;
+        return;
     }
 
     ShowTimeInMini();
     AudioStreamOpen = true;
-    CaptureOn = selectedType == engine::otJack || selectedType == engine::otAlsa || VisMode >= 3;
+    CaptureOn = selected.kind.viaMixer || VisMode >= 3;
     if (!pmMini_.checked() && (pmVision_.checked() || !(o.cbList.checked() || o.cbWin10.checked())))
         ShowVisionLayout();
 }
@@ -265,11 +180,8 @@ void TMainForm::FreePlayingChannel()
 {
     StreamOpen = false;
     CaptureOn = false;
-    const int type = typeAt(OutputTypes, Form1 ? Form1->cmbDevice.Tag : -1);
-    if (type == engine::otJack)
-        audio::JackStop();
-    else if (type == engine::otAlsa)
-        audio::AlsaStop(1);
+    if (const auto stop = engine_form::RouteOf(engine_form::ItemType(*this, Form1 ? Form1->cmbDevice.Tag : -1)).stop)
+        stop();
     if (MixerStream && SourceStream)
         audio::MixerChannelRemove(SourceStream);
     DShowChannel = false;

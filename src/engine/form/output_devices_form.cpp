@@ -1,10 +1,11 @@
-// The capabilities of the audio library, the list of outputs and the choice of one; the JACK and
-// ALSA pull callbacks.
+// The capabilities of the audio library, the table of outputs, the list of their devices and the
+// choice of one; the pull callbacks of the outputs that go through the mixer.
 #include "shell/form/main_form.h"
 
 #include "engine/audio/audio.h"
 #include "engine/capture_buffer.h"
 #include "engine/format_addons.h"
+#include "engine/form/output_routes.h"
 #include "engine/output_devices.h"
 #include "engine/stream_open.h"
 #include "settings/form/options_form.h"
@@ -16,6 +17,34 @@ namespace engine_form {
 extern std::atomic<bool> CaptureOn;
 extern std::atomic<std::uint32_t> AlsaSource;
 extern engine::CaptureBuffer Capture;
+}  // namespace engine_form
+
+namespace engine_form {
+
+const std::vector<const OutputRoute*>& OutputRoutes()
+{
+    static const std::vector<const OutputRoute*> table{&kPulseRoute, &kJackRoute, &kAlsaRoute};
+    return table;
+}
+
+const OutputRoute& RouteOf(int type)
+{
+    for (const OutputRoute* r : OutputRoutes())
+        if (r->kind.type == type)
+            return *r;
+    return *OutputRoutes().front();
+}
+
+int ItemType(const TMainForm& f, int item)
+{
+    return item >= 0 && item < int(f.OutputTypes.size()) ? f.OutputTypes[size_t(item)] : engine::otPulse;
+}
+
+int ItemDevice(const TMainForm& f, int item)
+{
+    return item >= 0 && item < int(f.OutputDevices.size()) ? f.OutputDevices[size_t(item)] : 0;
+}
+
 }  // namespace engine_form
 
 namespace {
@@ -39,26 +68,16 @@ QString masksOf(const char* family)
 }  // namespace
 
 struct TMainForm::OutputProbes {
-    // Connecting a JACK client and reading the ALSA configuration take tens of milliseconds: asked
-    // on workers from the window's creation on, so the answers are there when the list is built.
-    std::shared_future<QString> jack;  // the JACK device's name, empty when no server answers
-    std::shared_future<std::vector<engine::DeviceProbe::Dev>> alsa;
+    // The answers of the outputs listed on workers, in the table's order (invalid for the others).
+    std::vector<std::shared_future<std::vector<engine::OutputDev>>> devices;
 };
 
 void TMainForm::StartOutputProbes()
 {
     Probes = std::make_shared<OutputProbes>();
-    Probes->jack = std::async(std::launch::async, [] {
-        audio::JackDeviceInfo ji;
-        return audio::JackGetDeviceInfo(0, &ji) ? QString::fromUtf8(ji.name ? ji.name : "") : QString();
-    }).share();
-    Probes->alsa = std::async(std::launch::async, [] {
-        std::vector<engine::DeviceProbe::Dev> devices;
-        audio::AlsaDeviceInfo ai;
-        for (audio::DWORD j = 0; audio::AlsaGetDeviceInfo(j, &ai); ++j)
-            devices.push_back({QString::fromUtf8(ai.name ? ai.name : (ai.id ? ai.id : "")), ai.flags});
-        return devices;
-    }).share();
+    for (const engine_form::OutputRoute* r : engine_form::OutputRoutes())
+        Probes->devices.push_back(r->probeOnWorker ? std::async(std::launch::async, r->probe).share()
+                                                   : std::shared_future<std::vector<engine::OutputDev>>());
 }
 
 void TMainForm::BuildOutputDevices()
@@ -79,27 +98,27 @@ void TMainForm::BuildOutputDevices()
     o.cmbDevice.OnChange = [this](ComboBox*) { cmbDeviceSelect(); };
     o.cbExclusive.OnClick = [this](CheckBox*) { cbExclusiveClick(); };
     o.cbDSDNative.OnClick = [this](CheckBox*) { cbDSDNativeClick(); };
-    engine::DeviceProbe probe;
-    audio::DeviceInfo di;
-    for (audio::DWORD i = 1; audio::GetDeviceInfo(i, &di); ++i)
-        probe.sinks.push_back({QString::fromUtf8(di.name ? di.name : ""), di.flags});
-    // the mixer is part of the library; JACK counts when a server answers, ALSA when it lists a device
+    // the mixer is part of the library; an output with a capability flag counts when it lists a device
     MixerAvailable = true;
-    if (!Probes || !Probes->jack.valid() || !Probes->alsa.valid())
+    const std::vector<const engine_form::OutputRoute*>& routes = engine_form::OutputRoutes();
+    if (!Probes || Probes->devices.size() != routes.size())
         StartOutputProbes();
-    const QString jackName = Probes->jack.get();  // the stand-in has one JACK device: the server
-    if (!jackName.isEmpty())
-        probe.jack.push_back({jackName, 1});
-    AsioLibLoaded = !probe.jack.empty();
-    probe.alsa = Probes->alsa.get();
-    WasapiLibLoaded = !probe.alsa.empty();
-    const engine::OutputDeviceTable t = engine::BuildDeviceTable(probe, MixerAvailable, AsioLibLoaded, WasapiLibLoaded);
+    std::vector<engine::DeviceListing> listings;
+    for (size_t i = 0; i < routes.size(); ++i) {
+        const engine_form::OutputRoute& r = *routes[i];
+        engine::DeviceListing l{&r.kind, r.probeOnWorker ? Probes->devices[i].get() : r.probe(), true};
+        if (r.loaded)
+            l.loaded = this->*r.loaded = !l.devices.empty();
+        if (r.listed)
+            r.listed(*this, l.devices);
+        listings.push_back(std::move(l));
+    }
+    const engine::OutputDeviceTable t = engine::BuildDeviceTable(listings, MixerAvailable);
     o.cmbDevice.setItems(t.Items);
     OutputTypes = t.Types;
     OutputDevices = t.Devices;
     if (!t.Items.isEmpty())
         o.cmbDevice.setItemIndex(0);
-    JackDeviceName = probe.jack.empty() ? QString() : probe.jack.front().name;
 }
 
 void TMainForm::LoadFormatAddons()
@@ -154,63 +173,27 @@ void TMainForm::cmbDeviceSelect()
         FreePlayingChannel();
         StopVisualisation();
     }
-    const int oldType = o.cmbDevice.Tag >= 0 && o.cmbDevice.Tag < int(OutputTypes.size()) ? OutputTypes[size_t(o.cmbDevice.Tag)] : 0;
-    if (oldType == engine::otJack) {
-        audio::JackFree();
-        AsioReady = false;
-    } else if (oldType == engine::otAlsa) {
-        audio::AlsaFree();
-        WasapiReady = false;
+    const engine_form::OutputRoute& old = engine_form::RouteOf(engine_form::ItemType(*this, o.cmbDevice.Tag));
+    if (old.free) {
+        old.free();
+        this->*old.ready = false;
     }
     o.cmbDevice.Tag = sel;
-    const int type = sel >= 0 && sel < int(OutputTypes.size()) ? OutputTypes[size_t(sel)] : engine::otPulse;
-    const int device = sel >= 0 && sel < int(OutputDevices.size()) ? OutputDevices[size_t(sel)] : 0;
-    o.cbExclusive.setEnabled(type == engine::otAlsa);
-    if (type == engine::otPulse) {
-        const int buffer = o.edBuffer.Tag > 0 ? o.edBuffer.Tag : 600;
-        audio::SetConfig(audio::CONFIG_BUFFER, audio::DWORD(buffer));
-        audio::SetConfig(audio::CONFIG_UPDATETHREADS, 1);
-        audio::SetConfig(audio::CONFIG_UPDATEPERIOD, audio::DWORD(buffer / 5));
-        audio::Free();
-        MixerStream = 0;
-        OutputInitFailed = false;
-        if (!audio::Init(device, 44100, 0, nullptr, nullptr)) {
-            // decoding goes on without sound; opens report the missing output
-            OutputInitFailed = device != 0;
-            audio::Init(0, 44100, 0, nullptr, nullptr);
-        }
-        audio::Info info;
-        if (MixerAvailable && audio::GetInfo(&info)) {
-            const audio::DWORD speakers = info.speakers < 2 ? 2 : (info.speakers > 8 ? 8 : info.speakers);
-            MixerStream = audio::MixerStreamCreate(info.freq ? info.freq : 44100, speakers, 0x2100);
-        }
-        o.cbDSDNative.setVisible(false);
-        o.cbExclusive.setVisible(false);
-    } else {
+    const engine_form::OutputRoute& route = engine_form::RouteOf(engine_form::ItemType(*this, sel));
+    o.cbExclusive.setEnabled(route.exclusive);
+    o.cbDSDNative.setVisible(false);
+    o.cbExclusive.setVisible(route.exclusive);
+    if (route.kind.viaMixer) {
+        // the library keeps no sink of its own: the output pulls from the mixer
         audio::SetConfig(audio::CONFIG_UPDATETHREADS, 0);
         audio::Free();
         audio::Init(0, 44100, 0, nullptr, nullptr);
         OutputInitFailed = false;
-        if (type == engine::otJack) {
-            AsioReady = audio::JackInit(device, 0);
-            audio::JackDeviceInfo ji;
-            if (audio::JackGetDeviceInfo(audio::DWORD(device), &ji))
-                JackDeviceName = QString::fromUtf8(ji.name ? ji.name : "");
-            const bool dsd = AsioReady && DsdAvailable && audio::JackSetDSD(1);
-            o.cbDSDNative.setEnabled(dsd);
-            o.cbDSDNative.Tag = dsd ? 1 : 0;
-            if (dsd && !o.cbDSDNative.checked())
-                audio::JackSetDSD(0);
-            if (!dsd)
-                o.cbDSDNative.setChecked(false);
-            o.cbDSDNative.setVisible(true);
-            o.cbExclusive.setVisible(false);
-        } else {
-            o.cbDSDNative.setVisible(false);
-            o.cbExclusive.setVisible(true);
-        }
-        MixerStream = 0;
     }
+    if (route.select)
+        route.select(*this, engine_form::ItemDevice(*this, sel));
+    if (route.kind.viaMixer)
+        MixerStream = 0;
     if (wasOpen)
         ReopenPlayingEntry(position);
     if (o.OptionsActive)
@@ -266,16 +249,11 @@ void TMainForm::cbExclusiveClick()
 void TMainForm::FreeMixerAndOutputs()
 {
     Step("FreeMixerAndOutputs");
-    const int type = Form1 && Form1->cmbDevice.Tag >= 0 && Form1->cmbDevice.Tag < int(OutputTypes.size())
-                         ? OutputTypes[size_t(Form1->cmbDevice.Tag)] : 0;
-    if (type == engine::otJack && AsioReady) {
-        audio::JackStop();
-        audio::JackFree();
-        AsioReady = false;
-    } else if (type == engine::otAlsa && WasapiReady) {
-        audio::AlsaStop(1);
-        audio::AlsaFree();
-        WasapiReady = false;
+    const engine_form::OutputRoute& route = engine_form::RouteOf(engine_form::ItemType(*this, Form1 ? Form1->cmbDevice.Tag : -1));
+    if (route.free && this->*route.ready) {
+        route.stop();
+        route.free();
+        this->*route.ready = false;
     }
     engine_form::AlsaSource = 0;
     if (MixerStream)
@@ -311,12 +289,10 @@ std::uint32_t TMainForm::WasapiProc(void* buffer, std::uint32_t length, void*)
 
 std::uint32_t TMainForm::VisStreamData(std::int16_t* out, std::uint32_t samples)
 {
-    const int type = Form1 ? (Form1->cmbDevice.itemIndex() >= 0 && Form1->cmbDevice.itemIndex() < int(OutputTypes.size())
-                                  ? OutputTypes[size_t(Form1->cmbDevice.itemIndex())] : 0)
-                           : 0;
+    const bool captured = Form1 && engine_form::RouteOf(engine_form::ItemType(*this, Form1->cmbDevice.itemIndex())).kind.viaMixer;
     std::vector<float> f(samples);
     std::uint32_t m = 0;
-    if (type == engine::otPulse) {
+    if (!captured) {
         const audio::DWORD n = audio::ChannelGetData(MixerStream, f.data(), samples * 4);
         if (n == 0 || n == audio::DWORD(-1))
             return 0;

@@ -1,0 +1,44 @@
+#pragma once
+// The window's table of outputs (output_devices_form.cpp): one row per output, in the order the
+// device list shows them, each defined in its own route_*.cpp. The device list, the choice of a
+// device, OpenStream's routing and the capture path read only these rows.
+#include "engine/audio/audio.h"
+#include "engine/output_devices.h"
+#include "shell/form/main_form.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace engine_form {
+
+struct OutputRoute {
+    engine::OutputKind kind;
+    bool probeOnWorker;  // listing takes tens of milliseconds: asked from the window's creation on
+    bool localVolume;    // the channel's own volume applies (not where the server owns the volume)
+    bool exclusive;      // offers cbExclusive
+    // The devices there now; empty when the library or server is missing.
+    std::vector<engine::OutputDev> (*probe)();
+    // The capability flag the list sets (loaded when it reports a device); null: always loaded.
+    bool TMainForm::*loaded;
+    // Set while the output is initialised; null for an output that is never freed on its own.
+    bool TMainForm::*ready;
+    // What the output's devices tell the window besides the list (may be null).
+    void (*listed)(TMainForm& f, const std::vector<engine::OutputDev>& devices);
+    // The output chosen on device (the stored "device"); may be null.
+    void (*select)(TMainForm& f, int device);
+    // Routes the opened channel to the output and starts it; the OpenError code, 0 when it plays.
+    int (*open)(TMainForm& f, std::uint32_t channel, const audio::ChannelInfo& info, bool effects);
+    void (*stop)();  // may be null
+    void (*free)();  // may be null
+};
+
+const std::vector<const OutputRoute*>& OutputRoutes();
+// The row of a type code; an unknown code is the first row's.
+const OutputRoute& RouteOf(int type);
+// The type code of cmbDevice's item i (the no-sound output when out of range).
+int ItemType(const TMainForm& f, int item);
+int ItemDevice(const TMainForm& f, int item);
+
+extern const OutputRoute kPulseRoute, kJackRoute, kAlsaRoute;
+
+}  // namespace engine_form

@@ -1,0 +1,63 @@
+// ALSA playback devices in the role of WASAPI. The channel plays through a mixer of the device's
+// rate and channels, which WasapiProc pulls from the output's writer thread.
+#include "engine/form/output_routes.h"
+
+#include "engine/stream_open.h"
+#include "settings/form/options_form.h"
+
+#include <atomic>
+
+namespace engine_form {
+extern std::atomic<std::uint32_t> AlsaSource;
+
+namespace {
+
+std::vector<engine::OutputDev> probe()
+{
+    std::vector<engine::OutputDev> devices;
+    audio::AlsaDeviceInfo ai;
+    for (audio::DWORD j = 0; audio::AlsaGetDeviceInfo(j, &ai); ++j)
+        devices.push_back({QString::fromUtf8(ai.name ? ai.name : (ai.id ? ai.id : "")), ai.flags});
+    return devices;
+}
+
+int open(TMainForm& f, std::uint32_t channel, const audio::ChannelInfo& info, bool effects)
+{
+    TForm1& o = *f.Form1;
+    const engine::AlsaSetup a = engine::AlsaBuffer(o.edBuffer.Tag, o.cbExclusive.checked());
+    const int device = ItemDevice(f, o.cmbDevice.itemIndex());
+    auto init = [&](audio::DWORD rate) {
+        if (f.WasapiReady)
+            audio::AlsaFree();
+        AlsaSource = 0;
+        f.WasapiReady = audio::AlsaInit(device, rate, 0, a.flags, a.buffer, a.period, &TMainForm::WasapiProc, nullptr);
+        if (f.WasapiReady) {
+            audio::AlsaInfo ai;
+            audio::AlsaGetInfo(&ai);
+            if (f.MixerStream)
+                audio::ChannelFree(f.MixerStream);
+            f.MixerStream = audio::MixerStreamCreate(ai.freq, ai.chans ? ai.chans : 2, engine::kOutputMixerFlags);
+        }
+    };
+    if (!effects)
+        init(info.freq);
+    else if (!f.MixerStream)
+        init(0);
+    if (!f.WasapiReady)
+        return 6;
+    audio::MixerStreamAddChannel(f.MixerStream, channel, engine::kAddToMixerFlags);
+    AlsaSource = f.MixerStream;
+    return audio::AlsaStart() ? 0 : 5;
+}
+
+void stopOutput() { audio::AlsaStop(1); }
+void freeOutput() { audio::AlsaFree(); }
+
+}  // namespace
+
+const OutputRoute kAlsaRoute{
+    {engine::otAlsa, "ALSA - ", 0, true, engine::dfEnabled, engine::dfInput},
+    true, true, true, probe, &TMainForm::WasapiLibLoaded, &TMainForm::WasapiReady, nullptr, nullptr, open, stopOutput, freeOutput,
+};
+
+}  // namespace engine_form

@@ -1,0 +1,59 @@
+// PulseAudio sinks: the library's own devices. A channel plays straight to the sink, or through the
+// mixer when effects or a video's sound share it.
+#include "engine/form/output_routes.h"
+
+#include "engine/stream_open.h"
+#include "settings/form/options_form.h"
+
+namespace engine_form {
+namespace {
+
+std::vector<engine::OutputDev> probe()
+{
+    std::vector<engine::OutputDev> sinks;
+    audio::DeviceInfo di;
+    for (audio::DWORD i = 1; audio::GetDeviceInfo(i, &di); ++i)
+        sinks.push_back({QString::fromUtf8(di.name ? di.name : ""), di.flags});
+    return sinks;
+}
+
+void select(TMainForm& f, int device)
+{
+    const int buffer = f.Form1->edBuffer.Tag > 0 ? f.Form1->edBuffer.Tag : 600;
+    audio::SetConfig(audio::CONFIG_BUFFER, audio::DWORD(buffer));
+    audio::SetConfig(audio::CONFIG_UPDATETHREADS, 1);
+    audio::SetConfig(audio::CONFIG_UPDATEPERIOD, audio::DWORD(buffer / 5));
+    audio::Free();
+    f.MixerStream = 0;
+    f.OutputInitFailed = false;
+    if (!audio::Init(device, 44100, 0, nullptr, nullptr)) {
+        // decoding goes on without sound; opens report the missing output
+        f.OutputInitFailed = device != 0;
+        audio::Init(0, 44100, 0, nullptr, nullptr);
+    }
+    audio::Info info;
+    if (f.MixerAvailable && audio::GetInfo(&info)) {
+        const audio::DWORD speakers = info.speakers < 2 ? 2 : (info.speakers > 8 ? 8 : info.speakers);
+        f.MixerStream = audio::MixerStreamCreate(info.freq ? info.freq : 44100, speakers, 0x2100);
+    }
+}
+
+int open(TMainForm& f, std::uint32_t channel, const audio::ChannelInfo&, bool effects)
+{
+    if (f.OutputInitFailed)
+        return 2;  // the chosen sink is not there: say so rather than play unheard
+    if (effects || (f.MixerAvailable && f.DShowChannel)) {
+        audio::MixerStreamAddChannel(f.MixerStream, channel, engine::kAddToMixerFlags);
+        return audio::ChannelPlay(f.MixerStream, 0) ? 0 : 2;
+    }
+    return audio::ChannelPlay(channel, 0) ? 0 : 2;
+}
+
+}  // namespace
+
+const OutputRoute kPulseRoute{
+    {engine::otPulse, "", 1, false, engine::dfEnabled, 0},
+    false, true, false, probe, nullptr, nullptr, nullptr, select, open, nullptr, nullptr,
+};
+
+}  // namespace engine_form
