@@ -1,5 +1,7 @@
 #include "metadata/lrc_text.h"
 
+#include "metadata/tag_access.h"
+
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -16,17 +18,6 @@ QStringList splitLines(const QString& text)
     return text.split(eol);
 }
 
-// Blanks and control characters at both ends.
-QString trimControls(const QString& s)
-{
-    qsizetype a = 0, b = s.size();
-    while (a < b && s[a].unicode() <= 0x20)
-        ++a;
-    while (b > a && s[b - 1].unicode() <= 0x20)
-        --b;
-    return s.mid(a, b - a);
-}
-
 // One timed line: each leading "[...]" gives an entry, all with the text after the last tag.
 void parseTimedLine(const QString& line, const std::function<int(const QString&)>& timeToTenths,
                     std::vector<int>& times, QStringList& texts)
@@ -41,7 +32,7 @@ void parseTimedLine(const QString& line, const std::function<int(const QString&)
             break;
         }
         found.push_back(timeToTenths(work.mid(1, close - 1)));
-        work = trimControls(work.mid(close + 1));
+        work = TrimText(work.mid(close + 1));
     }
     for (int t : found) {
         times.push_back(t);
@@ -71,7 +62,7 @@ LrcText ParseLrcText(const QString& text, const std::function<int(const QString&
     std::vector<int> times;
     QStringList texts;
     for (const QString& raw : splitLines(work)) {
-        const QString line = trimControls(raw);
+        const QString line = TrimText(raw);
         if (!line.startsWith(u'['))
             continue;
         if (line.contains(u']') && !line.endsWith(u']')) {
