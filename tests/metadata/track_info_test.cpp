@@ -169,19 +169,34 @@ TEST(TrackInfo, Mp4BlockKeysOfFourOrMoreLettersCaseIgnoredLastWins)
     EXPECT_EQ(Show(Read(host, "/m/Song.m4a")), Show({})) << "a file the library cannot open gives nothing";
 }
 
-TEST(TrackInfo, ReadsM4aThroughTheAudioLibraryAsMutagenDoes)
+TEST(TrackInfo, TagprobeInfoAgreesWithMutagen)
 {
+    const QStringList tags{"-metadata", "artist=M Artist", "-metadata", "title=M Title", "-metadata", "album=M Album",
+                           "-metadata", "track=3/12", "-metadata", "genre=Soul", "-metadata", "date=2004"};
+    const QString xiph = "k = ('artist', 'title', 'album', 'tracknumber', 'genre', 'date')\n"
+                         "v = [t.get(x, [''])[0] for x in k]";
+    const struct Case {
+        const char* name;
+        const char* codec;
+        QString mutagen;  // sets v to the six values from t, the file's tags
+    } cases[] = {
+        {"a.m4a", "aac", "n, c = t['trkn'][0]\nv = [t['\\xa9ART'][0], t['\\xa9nam'][0], t['\\xa9alb'][0], "
+                         "'%d/%d' % (n, c), t['\\xa9gen'][0], t['\\xa9day'][0]]"},
+        {"a.ogg", "libvorbis", xiph + "\nv[3] = v[3].split('/')[0]"},  // the Vorbis reader keeps the number only
+        {"a.flac", "flac", xiph},
+        {"a.wma", "wmav2", "t['WM/Year'] = '2004'; f.save()\n"
+                           "v = [str(t[x][0]) for x in ('Author', 'Title', 'WM/AlbumTitle', 'WM/TrackNumber', 'WM/Genre', 'WM/Year')]"},
+    };
     TempDir dir;
-    const QString m4a = tags2::MakeAudio(dir, "a.m4a", "aac",
-                                         {"-metadata", "artist=M Artist", "-metadata", "title=M Title", "-metadata",
-                                          "album=M Album", "-metadata", "track=3/12", "-metadata", "genre=Soul",
-                                          "-metadata", "date=2004"});
-    const QByteArray probe = tags2::Tool(TAVIX_BINARY_DIR "/bin/tagprobe", {"read", "info", m4a});
-    const QByteArray mutagen = tags2::Mutagen(
-        m4a, "t = mutagen.File(P).tags\nn, c = t['trkn'][0]\n"
-             "print('Artist=%s\\nTitle=%s\\nAlbum=%s\\nTrack=%d/%d\\nGenre=%s\\nYear=%s\\nFormat=M4A' % ("
-             "t['\\xa9ART'][0], t['\\xa9nam'][0], t['\\xa9alb'][0], n, c, t['\\xa9gen'][0], t['\\xa9day'][0]))");
-    EXPECT_EQ(probe, mutagen);
+    for (const Case& c : cases) {
+        const QString file = tags2::MakeAudio(dir, c.name, c.codec, tags);
+        const QByteArray mutagen = tags2::Mutagen(
+            file, "f = mutagen.File(P)\nt = f.tags\n" + c.mutagen
+                      + "\nfor n, x in zip(('Artist', 'Title', 'Album', 'Track', 'Genre', 'Year'), v): print(n + '=' + x)");
+        const QByteArray probe = tags2::Tool(TAVIX_BINARY_DIR "/bin/tagprobe", {"read", "info", file});
+        EXPECT_EQ(probe.left(probe.indexOf("Format=")), mutagen) << c.name;
+        EXPECT_TRUE(mutagen.contains("Title=M Title")) << c.name << ": " << mutagen.constData();
+    }
 }
 
 TEST(TrackInfo, CleanTagTextRemovesOnlyTheNineCharacters)
