@@ -4,6 +4,7 @@
 #include "support/full_disk.h"
 
 #include <QFile>
+#include <QDirIterator>
 #include <QRegularExpression>
 
 #include <sys/stat.h>
@@ -355,4 +356,19 @@ TEST(TrackInfo, LoadTextFileEndsEveryLineWithCrLf)
     EXPECT_EQ(LoadTextFile(dir.path()), "") << "a folder reads as empty";
     ASSERT_EQ(::mkfifo(QFile::encodeName(dir.file("fifo.lrc")).constData(), 0600), 0);
     EXPECT_EQ(LoadTextFile(dir.file("fifo.lrc")), "") << "a FIFO reads as empty without blocking";
+}
+
+TEST(TrackInfo, EveryCorpusFileIsReadInOneProcess)
+{
+    if (testsupport::CorpusDir().isEmpty())
+        GTEST_SKIP() << testsupport::CorpusMissing();
+    QStringList files;
+    QDirIterator it(testsupport::CorpusDir(), QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << it.next();
+    files.sort();
+    QByteArray out;
+    const int rc = testsupport::Run(TAVIX_BINARY_DIR "/bin/tagprobe", QStringList{"read", "info"} + files, &out, 120000);
+    EXPECT_EQ(rc, 0) << "no file makes the reader fail or crash";
+    EXPECT_EQ(out.count("\nFile=") + out.startsWith("File="), files.size());
 }
