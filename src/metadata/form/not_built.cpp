@@ -4,5 +4,4 @@
 
 void TMainForm::SaveLyrics() { Step("SaveLyrics"); }
 void TMainForm::UnloadVersefind() { Step("UnloadVersefind"); }
-void TMainForm::UpdateNowPlayingInfo() { Step("UpdateNowPlayingInfo"); }
 void TMainForm::FindCover() { Step("FindCover"); }
