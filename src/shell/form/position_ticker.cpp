@@ -68,6 +68,7 @@ void TMainForm::FollowLyricLine(int p)
         if (line < LyricLine)
             PrevLyricLine = line;
         LyricLine = line;
+        shell::TestTrace(QStringLiteral("LyricLine %1 at %2").arg(line).arg(p));
         if (line >= 0 && line < LyricLines.size())
             lbTitle.setCaption(LyricLines[line] + (line == LyricLines.size() - 1 ? QStringLiteral(".") : QStringLiteral("..")));
         RedrawAll();
