@@ -308,3 +308,29 @@ TEST(Lyrics, PluginThatNeverDeliversTimesEndsAndAWaitingCoverDefers)
     EXPECT_EQ(e.answers.size(), asked);
     EXPECT_FALSE(QFileInfo::exists(e.lyricsFolder() + "Artist - Song.lrc"));
 }
+
+TEST(Lyrics, EmbeddedInTheTagsOfRealFiles)
+{
+    if (!testsupport::HaveProgram("ffmpeg") || !testsupport::HaveProgram("metaflac"))
+        GTEST_SKIP() << "ffmpeg or metaflac is not installed";
+    testsupport::TempDir dir;
+    const QString mp3 = dir.file("uslt.mp3"), ape = dir.file("ape.mp3"), flac = dir.file("a.flac");
+    for (const QString& f : {mp3, ape, flac})
+        ASSERT_EQ(testsupport::Run("ffmpeg", {"-v", "error", "-f", "lavfi", "-i", "sine=duration=0.2", f}), 0);
+    const QString py = QStringLiteral(
+        "import sys\nfrom mutagen.id3 import ID3, USLT\nfrom mutagen.apev2 import APEv2\n"
+        "t = ID3(sys.argv[1]); t.add(USLT(encoding=3, lang='eng', desc='', text='[00:01.00]uslt line')); t.save()\n"
+        "a = APEv2(); a['LYRICIST'] = '[00:02.00]lyricist line'; a.save(sys.argv[2])\n");
+    ASSERT_EQ(testsupport::Run("/usr/bin/python3", {"-c", py, mp3, ape}), 0);
+    ASSERT_EQ(testsupport::Run("metaflac", {"--set-tag=LYRICS=[00:03.00]flac line", flac}), 0);
+    const struct {
+        QString path;
+        int time;
+        const char* line;
+    } cases[] = {{mp3, 10, "uslt line"}, {ape, 20, "lyricist line"}, {flac, 30, "flac line"}};
+    for (const auto& c : cases) {
+        const metadata::LrcText l = metadata::ParseLrcText(metadata::ReadEmbeddedLyrics(c.path));
+        EXPECT_EQ(l.times, std::vector<int>{c.time}) << c.line;
+        EXPECT_EQ(l.lines, QStringList{c.line});
+    }
+}
