@@ -27,8 +27,10 @@ for k in "0 11" "1 36" "2 51"; do
   set -- $k
   near "$(line_at "$1")" "$2" || fail "line $1 became current at '$(line_at "$1")', not about $2: $(grep '^LyricLine' "$TAVIX_TEST_TRACE")"
 done
+titles=$(sed -n 's/^LyricLine [0-9]* at [0-9]* //p' "$TAVIX_TEST_TRACE" | tr '\n' '|')
+[ "$titles" = "One..|Two..|Three.|" ] || fail "the title strip showed '$titles'"
 kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null
-pass "the lines of Song.lrc follow the position"
+pass "the lines of Song.lrc follow the position in the title strip"
 
 # --- downloaded by the plug-in ---
 dir=$(make_player_dir lyrics-download)
