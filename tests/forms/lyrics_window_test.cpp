@@ -110,3 +110,21 @@ TEST_F(LyricsWindow, DownloadsWaitForEachOtherAndThePluginStaysWhileAnAnswerIsDu
     p->main.UnloadVersefind();
     EXPECT_FALSE(metadata::Versefind.loaded()) << "nothing awaited: freed at close";
 }
+
+TEST_F(LyricsWindow, TurningDownloadsOnFetchesTheMissingLyrics)
+{
+    ASSERT_TRUE(QDir().mkpath(app + "plugins"));
+    ASSERT_TRUE(QFile::copy(kFakePlugin, app + "plugins/Versefind.so")) << "the fake plug-in was not built";
+    p->main.IsSimplifiedChinese = true;
+    play(tone("Artist - Song.wav"));
+    EXPECT_EQ(p->main.pmSelLrc.Caption, p->main.pmSelLrc.Hint + " -1") << "downloads are off";
+    EXPECT_TRUE(calls().isEmpty());
+    p->options.cbDownLrc.setChecked(true);
+    p->options.cbDownLrc.ShowHint = true;
+    p->main.SettingsChanged = false;
+    p->main.LrcOptionChanged();
+    EXPECT_TRUE(p->main.SettingsChanged);
+    ASSERT_TRUE(waitFor([&] { return p->main.LyricsLoaded; }));
+    EXPECT_EQ(calls(), QStringList{"LRC"});
+    EXPECT_EQ(p->main.r2_sellrc.Caption, p->main.pmLrc.Hint + "01") << "the Chinese sidebar shows two digits";
+}
