@@ -106,7 +106,8 @@ void TMainForm::PlayIndex()
         }
     }
     UpdateNowPlayingInfo();
-    LoadLyrics();
+    if (!LyricsLoaded)
+        LoadLyrics(true);
     SecondTick = 0;
     StreamOpen = true;
     lbTitle.setCaption(CurrentTitle);
