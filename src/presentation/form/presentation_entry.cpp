@@ -47,16 +47,6 @@ void TMainForm::FitTitleWidth()
                       Geometry.lbProgress.width() - presentation::RoundEven(UiScale * 5), lbTitle.Height());
 }
 
-void TMainForm::ShowVisionLayout()
-{
-    Step("ShowVisionLayout");
-    // No spectrum or plug-in fills the window yet: the vision view is the window without the list.
-    MListPanel.setVisible(false);
-    Geometry.modes.listPanelVisible = false;
-    if (UiReady)
-        RedrawAll();
-}
-
 void TMainForm::RedrawAll()
 {
     Step("RedrawAll");
@@ -183,6 +173,9 @@ presentation::PaintState TMainForm::MakePaintState() const
     s.playingView = pmPlaying.checked();
     s.playingTag = pmPlaying.Tag == 1;
     s.tsForm = pmTsForm.checked();
+    s.visPanelVisible = VisPanel.visible();
+    s.VisMode = VisMode;
+    s.visBitmap = SpectrumActive ? &Spectrum.VisBitmap : nullptr;
     s.fullScreen = pmFullScr.checked();
     s.maximized = pmMaximize.checked();
     s.buttonsVisible = l_next.visible();

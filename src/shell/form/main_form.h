@@ -7,6 +7,8 @@
 #include "library/list_state.h"
 #include "presentation/lyric_panel.h"
 #include "presentation/painter.h"
+#include "presentation/edge_hide.h"
+#include "presentation/spectrum.h"
 
 #include <QImage>
 #include <QStringList>
