@@ -250,6 +250,16 @@ presentation::PaintState TMainForm::MakePaintState() const
         }
         return top;
     };
+    // the scroll-bar thumbs: from the list's window to the painter's panel and region coordinates
+    auto thumb = [&s](const QRect& t, const QRect& inner, const QRect& list, presentation::ScrollThumb& out) {
+        out.visible = !t.isEmpty();
+        out.top = inner.top() + list.top() + t.top();
+        out.bottom = out.top + t.height();
+        out.st2Left = inner.width() - s.geo.ScrollBarWidth;
+        out.st4Left = inner.width() - 1;
+    };
+    thumb(MListThumbRect, s.geo.pnRect, s.geo.MList, s.trackThumb);
+    thumb(PlaylistsThumbRect, s.geo.pnList, s.geo.ListView1, s.playlistThumb);
     s.trackTop = rows(MList, true, s.trackRows);
     s.playlistTop = rows(ListView1, false, s.playlistRows);
     return s;
@@ -284,6 +294,8 @@ void TMainForm::MListCustomDraw(ListView* sender)
 {
     if (!UiReady)
         return;
+    if (!ListDrag.active())  // a dragged thumb is placed by the drag
+        RefreshThumbRect(*sender);
     const presentation::RegionPaint r = presentation::ListRegion(MakePaintState(), sender == &ListView1);
     if (r.part != -3)
         PaintRegion(r.rect, r.part);

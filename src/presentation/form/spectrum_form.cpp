@@ -44,7 +44,7 @@ void TMainForm::ClearSpectrum()
 
 bool TMainForm::CaptureOutputChosen() const
 {
-    return Form1 && engine_form::ItemType(*this, Form1->cmbDevice.itemIndex()) > engine::otPulse;
+    return Form1 && engine_form::RouteOf(engine_form::ItemType(*this, Form1->cmbDevice.itemIndex())).kind.viaMixer;
 }
 
 std::uint32_t TMainForm::VisChannel()

@@ -17,6 +17,7 @@ void TMainForm::BindVisionCommands()
     for (MenuItem* item : {&pmOnTop, &pmOnTop_, &pmOnTop___})
         item->OnClick = [this](MenuItem* s) { pmOnTopClick(s); };
     EdgeSlideTimer.OnTimer = [this] { EdgeSlideTimerTimer(); };
+    PageRepeatTimer.OnTimer = [this] { PageRepeatTimerTimer(); };
 }
 
 void TMainForm::ShowVisionLayout()
