@@ -1,7 +1,7 @@
 #include "presentation/spectrum.h"
 
 #include <QPainter>
-#include <QPainterPath>
+#include <QLineF>
 
 #include <algorithm>
 #include <cmath>
@@ -332,17 +332,17 @@ bool SpectrumDisplay::DrawWave(const float* samples)
     const int bw = geo.barWidth;
     const int n = std::min(geo.boxWidth / bw, kWaveSamples - 2);
     const double mid = geo.boxHeight / 2.0;
+    std::vector<QLineF> segments(size_t(std::max(n, 0)));
     for (int k = 0; k < kWaveBlocks; ++k) {
         const auto& s = WaveHistory[size_t(k)];
         auto Y = [&](int j) { return (s[size_t(j)] + s[size_t(j) + 1]) / 2.0 * kWaveGain * bw + mid; };
-        QPainterPath path;
-        path.moveTo(geo.boxLeft, Y(0));
+        // separate segments, as the trail is drawn: no joins to compute between them
         for (int j = 1; j <= n; ++j)
-            path.lineTo(geo.boxLeft + j * bw, Y(j));
+            segments[size_t(j - 1)] = QLineF(geo.boxLeft + (j - 1) * bw, Y(j - 1), geo.boxLeft + j * bw, Y(j));
         QColor c = QColor::fromRgba(kWaveColour);
         c.setAlpha(WaveAlpha(k));
-        p.setPen(QPen(c, kWaveBlocks - k));
-        p.drawPath(path);
+        p.setPen(QPen(c, kWaveBlocks - k, Qt::SolidLine, Qt::FlatCap));
+        p.drawLines(segments.data(), int(segments.size()));
     }
     return true;
 }
