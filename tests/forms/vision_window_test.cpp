@@ -107,3 +107,21 @@ TEST(VisionWindow, KeyTTogglesStayOnTop)
     EXPECT_FALSE(v.main.pmOnTop.checked());
     EXPECT_FALSE(v.main.pmOnTop___.checked());
 }
+
+TEST(VisionWindow, FullScreenHidesThePointerWithTheControlsAndMovementBringsItBack)
+{
+    Vision v;
+    v.main.pmFullScr.setChecked(true);
+    v.main.ControlsShown = true;
+    v.main.Timer2.setInterval(3000);
+    v.main.Timer2.fire();
+    EXPECT_FALSE(v.main.ControlsShown);
+    EXPECT_EQ(v.main.cursor().shape(), Qt::BlankCursor) << "three quiet seconds in full screen hide the pointer";
+    v.main.WatchPointer(QPoint(50, 50), true);
+    EXPECT_TRUE(v.main.ControlsShown);
+    EXPECT_NE(v.main.cursor().shape(), Qt::BlankCursor) << "movement shows it again";
+    v.main.pmFullScr.setChecked(false);
+    v.main.Timer2.setInterval(3000);
+    v.main.Timer2.fire();
+    EXPECT_NE(v.main.cursor().shape(), Qt::BlankCursor) << "outside full screen the pointer stays";
+}

@@ -20,6 +20,7 @@ void TMainForm::WatchPointer(QPoint local, bool active)
         LastCursor = local;
         if (!ControlsShown) {
             ControlsShown = true;
+            ShowPointer(true);
             RedrawAll();
         }
         if (Timer2.interval() == kTimer2HideControls)

@@ -35,6 +35,17 @@ void TMainForm::SetupSpectrum()
     ClearSpectrum();
 }
 
+void TMainForm::ShowPointer(bool show)
+{
+    if (PointerHidden != show)
+        return;
+    PointerHidden = !show;
+    if (show)
+        unsetCursor();
+    else
+        setCursor(Qt::BlankCursor);
+}
+
 void TMainForm::ClearSpectrum()
 {
     Spectrum.Clear();
