@@ -1,6 +1,12 @@
 // Painting cost: a full redraw of a 1000 x 600 window with 40 visible rows, and a repaint of the
-// progress strip alone (what the 100 ms ticker asks for). Prints the median of 1,000 runs in us.
+// progress strip alone (what the 100 ms ticker asks for), and a frame of the built-in spectrum display
+// (read, draw, region 3) in each display. Prints the median of 1,000 runs in us (and a frame's worst).
 #include "fixture.h"
+
+#include "engine/audio/audio.h"
+
+#include <cmath>
+#include <numbers>
 
 #include <QGuiApplication>
 
@@ -10,6 +16,21 @@
 #include <vector>
 
 namespace {
+
+// A sine with some noise above it, made on demand: the read pulls it as a decode stream would.
+audio::DWORD SignalProc(audio::HSTREAM, void* buffer, audio::DWORD length, void* user)
+{
+    auto* phase = static_cast<double*>(user);
+    auto* out = static_cast<float*>(buffer);
+    for (audio::DWORD i = 0; i + 1 < length / 4; i += 2) {
+        const float v = float(0.3 * std::sin(*phase) + 0.05 * std::sin(*phase * 7.3));
+        out[i] = out[i + 1] = v;
+        *phase += 2 * std::numbers::pi * 1000 / 44100;
+    }
+    return length;
+}
+
+double Worst = 0;
 
 template <typename F>
 double MedianMicros(int runs, F&& f)
@@ -21,6 +42,7 @@ double MedianMicros(int runs, F&& f)
         f(i);
         t.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - a).count());
     }
+    Worst = *std::max_element(t.begin(), t.end());
     std::nth_element(t.begin(), t.begin() + runs / 2, t.end());
     return t[size_t(runs / 2)];
 }
@@ -59,6 +81,37 @@ int main(int argc, char** argv)
         presentation::ClearTextCache();
         presentation::RedrawAll(buffer, s);
     });
+
+    audio::Init(0, 44100, 0);
+    double phase = 0;
+    const audio::HSTREAM signal = audio::StreamCreate(44100, 2, audio::STREAM_DECODE | audio::SAMPLE_FLOAT, SignalProc, &phase);
+    paintfixture::Fixture v;
+    paintfixture::MakeFixture(QStringLiteral("vision"), v, 1000, 600);
+    struct Display {
+        const char* name;
+        int vis, sub;
+    } displays[] = {{"spectrogram", 0, 1}, {"bars_plain", 1, 1}, {"bars_gradient", 1, 2},
+                    {"bars_dotted", 1, 3},  {"bars_striped", 1, 4}, {"wave", 2, 1}};
+    for (const Display& d : displays) {
+        v.vision->Setup(QSize(1000, 600), QSize(1000, 600), d.vis, d.sub);
+        v.state.VisMode = d.vis;
+        const QRect panel(0, 0, 1000, 600);
+        const double frame = MedianMicros(runs, [&](int) {
+            if (d.vis == 2) {
+                float samples[presentation::kWaveSamples];
+                audio::ChannelGetData(signal, samples, sizeof samples | audio::DATA_FLOAT);
+                v.vision->DrawWave(samples);
+            } else {
+                float mags[presentation::kFftBins];
+                audio::ChannelGetData(signal, mags, audio::DATA_FFT1024);
+                v.vision->DrawBars(mags, Qt::black);
+            }
+            presentation::PaintRegion(buffer, v.state, panel, presentation::PartVisualisation);
+        });
+        std::printf("spectrum_%s_us %.1f\nspectrum_%s_worst_us %.1f\n", d.name, frame, d.name, Worst);
+    }
+    audio::Free();
+
     std::printf("rows_visible %d\nfull_redraw_us %.1f\nprogress_strip_us %.1f\nfull_redraw_outlined_us %.1f\n"
                 "full_redraw_outlined_new_texts_us %.1f\n",
                 visible, full, progress, outlined, cold);

@@ -182,7 +182,13 @@ PaintResult RegionPainter::Run()
         if (s_.ControlsShown && s_.ViewMode >= 2 && s_.SliderTrans2 == 0) {
             p_.fillRect(QRect(0, 0, CW, 1), fc.outer);
             p_.fillRect(QRect(0, 1, CW, 1), fc.inner);
+            if (s_.VisMode == 2) {
+                p_.fillRect(QRect(0, CH - 1, CW, 1), fc.outer);
+                p_.fillRect(QRect(0, CH - 2, CW, 1), fc.inner);
+            }
         }
+        if (s_.visBitmap && !s_.visBitmap->isNull())
+            p_.drawImage(QPoint(0, 0), *s_.visBitmap);
         return result_;
     }
     if (OutlineFrame()) {

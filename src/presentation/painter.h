@@ -93,6 +93,8 @@ struct PaintState {
     bool playingTag = false;    // pmPlaying.Tag 1
     bool fullScreen = false, maximized = false;
     bool visPanelVisible = false, tsForm = false, buttonsVisible = true;
+    int VisMode = 1;
+    const QImage* visBitmap = nullptr;  // the built-in display's picture (region 3), or nullptr
     bool offScreen = false;     // the client lies outside the work area
     bool ControlsShown = true, StreamOpen = false, PlayStarted = false, Paused = false;
     bool cbButton = true;

@@ -118,6 +118,16 @@ bool MakeFixture(const QString& name, Fixture& f, int width, int height, int row
         s.CoverRect = QRect(0, 0, width, height);
         return true;
     }
+    if (name == QLatin1String("vision")) {
+        g.modes.listPanelVisible = false;
+        s.visPanelVisible = true;
+        s.ViewMode = 2;
+        s.VisMode = vmBars;
+        f.vision = std::make_unique<SpectrumDisplay>();
+        f.vision->Setup(QSize(width, height), QSize(width, height), vmBars, bsPlain);
+        s.visBitmap = &f.vision->VisBitmap;
+        return true;
+    }
     return false;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Fixture states of the painted window for the snapshot tool, the painter's tests and the benchmark.
 #include "presentation/painter.h"
+#include "presentation/spectrum.h"
 
 #include <QString>
 
@@ -11,6 +12,7 @@ namespace paintfixture {
 struct Fixture {
     presentation::PaintState state;
     std::unique_ptr<QImage> picture;  // keeps the cover alive for state.picture
+    std::unique_ptr<presentation::SpectrumDisplay> vision;  // keeps the display alive for state.visBitmap
 };
 
 // The form font the fixtures use (DejaVu Sans, 12 px): fixed, so renders are reproducible.
@@ -20,7 +22,8 @@ void ApplyFontMetrics(presentation::PaintState& s);
 
 // "default": 480 x 270, view mode 1, twenty rows with the playing row and a selection, controls shown.
 // "lyrics": the whole-window lyric panel; "cover": view mode 4 with a cover picture; "dark": view mode 2
-// (outlined text, frame); "round": round corners; "cjk": captions in Chinese.
+// (outlined text, frame); "round": round corners; "cjk": captions in Chinese; "vision": the vision panel
+// over the whole client with the built-in display (bars, style 1), nothing drawn yet.
 // Width, height and rows resize any of them. Returns false for an unknown name.
 bool MakeFixture(const QString& name, Fixture& f, int width = 480, int height = 270, int rows = 20);
 

@@ -6,7 +6,6 @@
 void TMainForm::ListVisPlugins() { Step("ListVisPlugins"); }
 void TMainForm::PickWallpaper() { Step("PickWallpaper"); }
 void TMainForm::ApplyColourScheme() { Step("ApplyColourScheme"); }
-void TMainForm::SetupSpectrum() { Step("SetupSpectrum"); }
 void TMainForm::UpdateViewCaptions() { Step("UpdateViewCaptions"); }
 void TMainForm::pmFullScrClick(MenuItem*) { Step("pmFullScrClick"); }
 void TMainForm::pmMiniClick(Label*) { Step("pmMiniClick"); }
@@ -22,3 +21,13 @@ void TMainForm::FreeGraphics() { Step("FreeGraphics"); }
 void TMainForm::DetachScrollBars() { Step("DetachScrollBars"); }
 void TMainForm::ShowTimeInMini() { Step("ShowTimeInMini"); }
 void TMainForm::ShowMainWindow() { Step("ShowMainWindow"); }
+void TMainForm::pmPlayingClick(MenuItem*) { Step("pmPlayingClick"); }
+void TMainForm::pmToDesktopClick(MenuItem*) { Step("pmToDesktopClick"); }
+void TMainForm::InstallMouseHook() { Step("InstallMouseHook"); }
+// Of the views "Playlists" leaves to show the lists again, only the vision is built.
+void TMainForm::pmListClick(MenuItem* sender)
+{
+    Step("pmListClick");
+    if (VisPanel.visible())
+        pmVisionClick(sender);
+}

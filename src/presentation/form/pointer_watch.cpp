@@ -13,13 +13,6 @@ constexpr int kTimer2Idle = 1000;
 constexpr int kTimer2HideControls = 3000;
 }  // namespace
 
-void TMainForm::TimerFFTTimer()
-{
-    if (!UiReady)
-        return;
-    WatchPointer(mapFromGlobal(QCursor::pos()), isActiveWindow());
-}
-
 void TMainForm::WatchPointer(QPoint local, bool active)
 {
     const bool inside = rect().contains(local);
@@ -27,6 +20,7 @@ void TMainForm::WatchPointer(QPoint local, bool active)
         LastCursor = local;
         if (!ControlsShown) {
             ControlsShown = true;
+            ShowPointer(true);
             RedrawAll();
         }
         if (Timer2.interval() == kTimer2HideControls)

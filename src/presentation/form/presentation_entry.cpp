@@ -47,16 +47,6 @@ void TMainForm::FitTitleWidth()
                       Geometry.lbProgress.width() - presentation::RoundEven(UiScale * 5), lbTitle.Height());
 }
 
-void TMainForm::ShowVisionLayout()
-{
-    Step("ShowVisionLayout");
-    // No spectrum or plug-in fills the window yet: the vision view is the window without the list.
-    MListPanel.setVisible(false);
-    Geometry.modes.listPanelVisible = false;
-    if (UiReady)
-        RedrawAll();
-}
-
 void TMainForm::RedrawAll()
 {
     Step("RedrawAll");
@@ -183,6 +173,9 @@ presentation::PaintState TMainForm::MakePaintState() const
     s.playingView = pmPlaying.checked();
     s.playingTag = pmPlaying.Tag == 1;
     s.tsForm = pmTsForm.checked();
+    s.visPanelVisible = VisPanel.visible();
+    s.VisMode = VisMode;
+    s.visBitmap = SpectrumActive ? &Spectrum.VisBitmap : nullptr;
     s.fullScreen = pmFullScr.checked();
     s.maximized = pmMaximize.checked();
     s.buttonsVisible = l_next.visible();
@@ -260,6 +253,16 @@ presentation::PaintState TMainForm::MakePaintState() const
         }
         return top;
     };
+    // the scroll-bar thumbs: from the list's window to the painter's panel and region coordinates
+    auto thumb = [&s](const QRect& t, const QRect& inner, const QRect& list, presentation::ScrollThumb& out) {
+        out.visible = !t.isEmpty();
+        out.top = inner.top() + list.top() + t.top();
+        out.bottom = out.top + t.height();
+        out.st2Left = inner.width() - s.geo.ScrollBarWidth;
+        out.st4Left = inner.width() - 1;
+    };
+    thumb(MListThumbRect, s.geo.pnRect, s.geo.MList, s.trackThumb);
+    thumb(PlaylistsThumbRect, s.geo.pnList, s.geo.ListView1, s.playlistThumb);
     s.trackTop = rows(MList, true, s.trackRows);
     s.playlistTop = rows(ListView1, false, s.playlistRows);
     return s;
@@ -294,6 +297,8 @@ void TMainForm::MListCustomDraw(ListView* sender)
 {
     if (!UiReady)
         return;
+    if (!ListDrag.active())  // a dragged thumb is placed by the drag
+        RefreshThumbRect(*sender);
     const presentation::RegionPaint r = presentation::ListRegion(MakePaintState(), sender == &ListView1);
     if (r.part != -3)
         PaintRegion(r.rect, r.part);

@@ -8,17 +8,23 @@
 
 void TMainForm::mousePressEvent(QMouseEvent* event)
 {
+    // a list's scroll-bar strip keeps its press from the list and the labels
+    if (event->button() == Qt::LeftButton && ScrollBarMousePress(event->position().toPoint()))
+        return;
     WindowMousePress(int(event->button()), event->position().toPoint(),
                      event->modifiers().testFlag(Qt::AltModifier));
 }
 
 void TMainForm::mouseReleaseEvent(QMouseEvent* event)
 {
+    if (event->button() == Qt::LeftButton && ScrollBarMouseRelease(event->position().toPoint()))
+        return;
     WindowMouseRelease(int(event->button()), event->position().toPoint(), event->buttons() != Qt::NoButton);
 }
 
 void TMainForm::mouseMoveEvent(QMouseEvent* event)
 {
+    ScrollBarMouseMove(event->position().toPoint());
     WindowMouseMove(event->buttons() & (Qt::LeftButton | Qt::RightButton));
 }
 

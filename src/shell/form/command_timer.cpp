@@ -57,6 +57,8 @@ void TMainForm::Timer2Timer()
     case cmHideControls:
         Timer2.setInterval(cmIdle);
         ControlsShown = false;
+        if (pmFullScr.checked())
+            ShowPointer(false);
         RedrawAll();
         break;
     default:

@@ -10,6 +10,9 @@
 #include "metadata/versefind_api.h"
 #include "presentation/lyric_panel.h"
 #include "presentation/painter.h"
+#include "presentation/edge_hide.h"
+#include "presentation/skin_scroll_bar.h"
+#include "presentation/spectrum.h"
 
 #include <QImage>
 #include <QStringList>
@@ -235,6 +238,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
 
 private:
     void ReportStartFailure();

@@ -1,0 +1,226 @@
+// The vision panel's built-in display on the window: geometry from the panel, the frame read from
+// the engine each tick, and the tick's window duties (edge slide, wheel watch, pointer).
+#include "shell/form/main_form.h"
+#include "shell/form/tick_guard.h"
+
+#include "engine/audio/audio.h"
+#include "engine/form/output_routes.h"
+#include "platform/x11_window.h"
+#include "presentation/edge_hide.h"
+#include "settings/form/options_form.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QScreen>
+
+namespace {
+
+audio::DWORD VisStreamProc(audio::HSTREAM, void* buffer, audio::DWORD length, void*)
+{
+    // a decode stream: read on the thread that asks it for data (the window's, or a plug-in's)
+    if (!MainForm)
+        return 0;
+    return MainForm->VisStreamData(static_cast<std::int16_t*>(buffer), length / 2) * 2;
+}
+
+}  // namespace
+
+void TMainForm::SetupSpectrum()
+{
+    Step("SetupSpectrum");
+    if (pmMini_.checked())
+        return;
+    VisPanel.Bounds = rect();
+    Spectrum.Setup(size(), VisPanel.Bounds.size(), VisMode, VisSubStyle);
+    ClearSpectrum();
+}
+
+void TMainForm::ShowPointer(bool show)
+{
+    if (PointerHidden != show)
+        return;
+    PointerHidden = !show;
+    if (show)
+        unsetCursor();
+    else
+        setCursor(Qt::BlankCursor);
+}
+
+void TMainForm::ClearSpectrum()
+{
+    Spectrum.Clear();
+    if (FirstActivationDone && SpectrumActive)
+        PaintRegion(VisPanel.Bounds, presentation::PartVisualisation);
+}
+
+bool TMainForm::CaptureOutputChosen() const
+{
+    return Form1 && engine_form::RouteOf(engine_form::ItemType(*this, Form1->cmbDevice.itemIndex())).kind.viaMixer;
+}
+
+std::uint32_t TMainForm::VisChannel()
+{
+    if (CaptureOutputChosen()) {
+        CreateVisStream();
+        return VisStream;
+    }
+    const bool effects = Form1 && (Form1->cbVST.checked() || Form1->cbWadsp.checked());
+    if (MixerStream && (effects || (MixerAvailable && DShowChannel)))
+        return MixerStream;
+    return SourceStream;
+}
+
+void TMainForm::CreateVisStream()
+{
+    if (VisStream || pmMinimize.Tag > 0 || (FirstActivationDone && !isVisible()))
+        return;
+    audio::ChannelInfo info;
+    if (!MixerStream || !audio::ChannelGetInfo(MixerStream, &info))
+        return;
+    VisStream = audio::StreamCreate(info.freq, info.chans, audio::STREAM_DECODE, VisStreamProc, nullptr);
+}
+
+void TMainForm::DrawSpectrumFrame()
+{
+    const std::uint32_t channel = VisChannel();
+    bool changed = false;
+    if (VisMode == presentation::vmWave) {
+        float samples[presentation::kWaveSamples];
+        const audio::DWORD n = channel ? audio::ChannelGetData(channel, samples, sizeof samples | audio::DATA_FLOAT)
+                                       : audio::DWORD(-1);
+        if (n != audio::DWORD(-1))
+            std::fill(samples + std::min<audio::DWORD>(n / 4, presentation::kWaveSamples),
+                      samples + presentation::kWaveSamples, 0.0f);
+        changed = Spectrum.DrawWave(n == audio::DWORD(-1) ? nullptr : samples);
+    } else {
+        float magnitudes[presentation::kFftBins];
+        const audio::DWORD n = channel ? audio::ChannelGetData(channel, magnitudes, audio::DATA_FFT1024)
+                                       : audio::DWORD(-1);
+        changed = Spectrum.DrawBars(n == audio::DWORD(-1) ? nullptr : magnitudes,
+                                    presentation::Palette().TextColor);
+    }
+    if (changed)
+        PaintRegion(VisPanel.Bounds, presentation::PartVisualisation);
+}
+
+void TMainForm::TimerFFTTimer()
+{
+    if (!FirstActivationDone || lbMove.Tag == 1)
+        return;
+    {
+        shell::TickGuard guard(TimerFFT);
+        EdgeHide();
+        SwitchMouseHook();
+        WatchPointer(mapFromGlobal(QCursor::pos()), isActiveWindow());
+        if (SpectrumActive && SourceStream && isVisible())
+            DrawSpectrumFrame();
+    }
+    // held while the window slides; the slide's last step lets it go
+    if (EdgeSlideTimer.enabled())
+        TimerFFT.setEnabled(false);
+}
+
+void TMainForm::EdgeHide()
+{
+    if (!Form1 || !Form1->cbSideHide.checked() || Form1->isVisible() || QApplication::activePopupWidget()
+        || EdgeSlideTimer.enabled())
+        return;
+    const QScreen* s = screen();
+    if (!s)
+        return;
+    const QRect window(pos(), size());
+    const presentation::EdgeDock dock = presentation::FindDockedEdge(window, s->availableGeometry(), s->geometry());
+    if (dock.edge == presentation::deNone)
+        return;
+    const bool inside = window.contains(QCursor::pos());
+    int target = 0;
+    if (!inside && (pmMini.checked() || pmDesktopLrc.checked() || pmMinimize.Tag == smNormal))
+        target = presentation::HiddenPosition(dock, window, s->geometry());
+    else if (inside && IsPlayerInFront())
+        target = presentation::ShownPosition(dock);
+    else
+        return;
+    Slide.horizontal = presentation::MovesLeft(dock.edge);
+    Slide.from = Slide.horizontal ? x() : y();
+    Slide.to = target;
+    Slide.step = 0;
+    if (Slide.from == Slide.to)
+        return;
+    EdgeSlideTimer.setEnabled(true);
+    EdgeSlideTimerTimer();
+}
+
+void TMainForm::EdgeSlideTimerTimer()
+{
+    const int p = presentation::SlidePosition(Slide.from, Slide.to, Slide.step);
+    move(Slide.horizontal ? p : x(), Slide.horizontal ? y() : p);
+    if (++Slide.step < int(presentation::kSlideTwelfths.size()))
+        return;
+    EdgeSlideTimer.setEnabled(false);
+    TimerFFT.setEnabled(true);
+}
+
+void TMainForm::SwitchMouseHook()
+{
+    presentation::HookInputs in;
+    in.mode = MouseHookMode;
+    in.global = Form1 && Form1->cbGlobal.Tag == 1;
+    in.fullScreen = pmFullScr.checked();
+    // no tray area is known to the player on Linux: the wheel over its icon is the tray icon's own
+    in.listPanelVisible = MListPanel.visible();
+    in.wheelTransparent = Form1 && Form1->cbWheelTran.checked();
+    in.appActive = QApplication::activeWindow() != nullptr;
+    if (in.listPanelVisible && in.wheelTransparent && !in.appActive) {
+        const QPoint at = QCursor::pos();
+        const QRect mine(pos(), size());
+        in.pointerOverWindow = mine.contains(at);
+        if (in.pointerOverWindow) {
+            // windows stacked above ours that hold the pointer and overlap our window
+            const std::vector<quint32> stack = platform::StackingOrder();
+            const auto self = std::find(stack.begin(), stack.end(), quint32(winId()));
+            if (self != stack.end())
+                for (auto w = self + 1; w != stack.end() && !in.pointerCovered; ++w) {
+                    const QRect r = platform::WindowRect(*w);
+                    in.pointerCovered = r.contains(at) && r.intersects(mine);
+                }
+        }
+    }
+    const presentation::HookDecision d = presentation::DecideMouseHook(in);
+    for (presentation::HookAction a : {d.tray, d.list}) {
+        if (a == presentation::HookAction::Install) {
+            MouseHookMode = d.mode;
+            InstallMouseHook();
+        } else if (a == presentation::HookAction::Remove) {
+            RemoveMouseHook();
+        }
+    }
+}
+
+bool TMainForm::IsPlayerInFront()
+{
+    if (!isVisible())
+        return false;
+    if (isActiveWindow())
+        return true;
+    const quint32 self = quint32(winId());
+    const quint32 active = platform::ActiveWindow();
+    if (active == self)
+        return true;
+    if (!pmOnTop.checked())
+        return false;
+    // on top: ours lies above the active window in the stacking order
+    const std::vector<quint32> stack = platform::StackingOrder();
+    const auto mine = std::find(stack.begin(), stack.end(), self);
+    const auto theirs = std::find(stack.begin(), stack.end(), active);
+    return mine != stack.end() && (theirs == stack.end() || mine > theirs);
+}
+
+void TMainForm::pmOnTopClick(MenuItem*)
+{
+    pmOnTop.setChecked(!pmOnTop.checked());
+    pmOnTop___.setChecked(pmOnTop.checked());
+    if (pmOnTop.checked() && pmToDesktop.visible() && pmToDesktop.checked())
+        pmToDesktopClick(&pmOnTop);
+    platform::SetStateAbove(quint32(winId()), pmOnTop.checked());
+    SettingsChanged = true;
+}
