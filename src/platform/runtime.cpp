@@ -1,6 +1,9 @@
 #include "platform/runtime.h"
 
+#include <QTime>
+
 #include <chrono>
+#include <ctime>
 
 namespace platform {
 
@@ -36,5 +39,51 @@ qint64 TickCount()
 }
 
 void SetClockForTests(std::function<qint64()> clock) { clockOverride() = std::move(clock); }
+
+namespace {
+std::function<qint64()>& countdownOverride()
+{
+    static std::function<qint64()> f;
+    return f;
+}
+std::function<QDateTime()>& wallOverride()
+{
+    static std::function<QDateTime()> f;
+    return f;
+}
+}  // namespace
+
+qint64 CountdownMs()
+{
+    if (countdownOverride())
+        return countdownOverride()();
+    timespec ts{};
+    clock_gettime(CLOCK_BOOTTIME, &ts);
+    return qint64(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+void SetCountdownClockForTests(std::function<qint64()> clock) { countdownOverride() = std::move(clock); }
+
+QDateTime LocalNow()
+{
+    if (wallOverride())
+        return wallOverride()();
+    return QDateTime::currentDateTime();
+}
+
+void SetWallClockForTests(std::function<QDateTime()> clock) { wallOverride() = std::move(clock); }
+
+void ReadTestWallClock()
+{
+    const QTime start = QTime::fromString(qEnvironmentVariable("TAVIX_TEST_WALLCLOCK"), QStringLiteral("HH:mm:ss"));
+    if (!start.isValid())
+        return;
+    const QDateTime origin(QDate::currentDate(), start);
+    const auto began = std::chrono::steady_clock::now();
+    SetWallClockForTests([origin, began] {
+        const auto ran = std::chrono::steady_clock::now() - began;
+        return origin.addMSecs(std::chrono::duration_cast<std::chrono::milliseconds>(ran).count());
+    });
+}
 
 }  // namespace platform

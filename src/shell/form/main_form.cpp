@@ -55,6 +55,7 @@ TMainForm::TMainForm(QWidget* parent) : QWidget(parent, Qt::FramelessWindowHint 
     BindTransportCommands();
     SetupKeyMenu();
     BindPlayModeCommands();
+    BindAutoExecuteCommands();
 }
 
 TMainForm::~TMainForm()
@@ -362,6 +363,7 @@ void TMainForm::FormClose()
     UnregisterHotKeys();
     RemoveTrayIcon();
     Step("AutoShutdownTimer");
+    DisarmAutoExecute();
     EngineStarted = false;
 }
 

@@ -36,14 +36,20 @@ void TMainForm::BindTransportCommands()
 void TMainForm::pmPlayClick(MenuItem* sender)
 {
     Step("pmPlayClick");
+    if (PlayPause(sender))
+        DisarmOnManualCommand();
+}
+
+bool TMainForm::PlayPause(MenuItem* sender)
+{
     if (ListBusy || InPlaceEditing)
-        return;
+        return false;
     if (!StreamOpen && MList.Count() == 0) {
         pmAddClick(nullptr);
-        return;
+        return false;
     }
     if (Connecting || (!StreamOpen && NextIndex == -1))
-        return;
+        return false;
     if (StreamOpen) {
         const int type = typeAt(OutputTypes, Form1 ? Form1->cmbDevice.Tag : -1);
         const bool effects = Form1 && (Form1->cbVST.checked() || Form1->cbWadsp.checked());
@@ -73,9 +79,8 @@ void TMainForm::pmPlayClick(MenuItem* sender)
         UpdatePlayButton();
     } else if (sender != &pmPause_) {
         PlaySelected();
-    } else {
-        return;
     }
+    return true;
 }
 
 void TMainForm::pmStopClick(MenuItem* sender)
@@ -92,9 +97,8 @@ void TMainForm::pmStopClick(MenuItem* sender)
         ShowStoppedState();
     } else if (!sender && NextIndex != -1) {
         PlaySelected();
-    } else {
-        return;
     }
+    DisarmOnManualCommand();
 }
 
 void TMainForm::pmNextClick(MenuItem* sender)
@@ -157,6 +161,7 @@ void TMainForm::ChangeVolume(int kind)
     if (engine::UsesLocalVolume(type, o.cbLocalVol.checked(), kind, LocalVolume)) {
         if (kind != engine::vkMute) {
             LocalVolume = engine::StepVolume(LocalVolume, kind, step);
+            SettingsChanged = true;  // the channel's volume is stored
             if (SourceStream)
                 audio::ChannelSetAttribute(SourceStream, audio::ATTRIB_VOL, LocalVolume);
             shell::TestTrace(QStringLiteral("Volume channel %1").arg(double(LocalVolume)));
