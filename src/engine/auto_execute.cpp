@@ -79,8 +79,7 @@ QString& AutoFields::operator[](AutoField f)
 
 const QString& AutoFields::operator[](AutoField f) const { return const_cast<AutoFields&>(*this)[f]; }
 
-AutoConversion ConvertAutoFields(const AutoFields& current, AutoField sender, QTime now, bool playing,
-                                 bool followTarget)
+AutoConversion ConvertAutoFields(const AutoFields& current, AutoField sender, QTime now, bool playing)
 {
     AutoConversion out;
     out.fields = current;
@@ -101,14 +100,11 @@ AutoConversion ConvertAutoFields(const AutoFields& current, AutoField sender, QT
         qint64 day = value(AutoField::Day);
         const qint64 hour = value(AutoField::Hour), minute = value(AutoField::Minute);
         const bool reached = h > hour || (h == hour && m >= minute);
-        if (day == 0 && reached && !followTarget) {
+        if (day == 0 && reached) {
             day = 1;
             out.fields.day = QStringLiteral("1");
         }
-        qint64 minutes = (hour - h) * 60 + day * kMinutesPerDay + minute - m;
-        if (followTarget)
-            minutes = std::max<qint64>(minutes, 0);
-        out.fields.minutes = QString::number(minutes);
+        out.fields.minutes = QString::number((hour - h) * 60 + day * kMinutesPerDay + minute - m);
     }
     out.commitMoment = !playing;
     out.commitMinutes = playing;
@@ -136,6 +132,12 @@ AutoCaptions AutoExecuteCaptions(bool playing, bool minutesChecked, bool stopChe
     else
         c.menu = pick(lang, "Auto play", "自播放", "自播放");
     return c;
+}
+
+qint64 MinutesLeft(qint64 startSeconds, qint64 lengthSeconds, qint64 nowSeconds)
+{
+    const qint64 left = std::max<qint64>(startSeconds + lengthSeconds - nowSeconds, 0);
+    return (left + 59) / 60;
 }
 
 int AutoPanelHeight(bool minutesChecked, bool playing)

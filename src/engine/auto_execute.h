@@ -37,10 +37,12 @@ struct AutoConversion {
 
 // The sender's text is checked (empty -> "0", hour above 23 -> "23", minute 60 or more -> "59", day
 // and minutes bounded, a negative or non-number -> the default), then the other representation is
-// computed from now. A past time typed with day 0 becomes tomorrow; while an armed action's target is
-// being followed (followTarget) the target stays fixed and the minutes stop at 0.
-AutoConversion ConvertAutoFields(const AutoFields& current, AutoField sender, QTime now, bool playing,
-                                 bool followTarget);
+// computed from now. A past time with day 0 becomes tomorrow, whatever plays or is armed.
+AutoConversion ConvertAutoFields(const AutoFields& current, AutoField sender, QTime now, bool playing);
+
+// The whole minutes an armed countdown still has (rounded up), 0 once it is due: what the page shows
+// while an action is armed, so its target stays fixed.
+qint64 MinutesLeft(qint64 startSeconds, qint64 lengthSeconds, qint64 nowSeconds);
 
 // The captions of the two boxes and of the menu item "Auto shut".
 struct AutoCaptions {

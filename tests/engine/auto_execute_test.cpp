@@ -13,7 +13,7 @@ struct ConversionCase {
     AutoFields before;
     AutoField sender;
     QTime now;
-    bool playing, follow;
+    bool playing;
     AutoFields after;
     bool caretToEnd;
 };
@@ -22,39 +22,35 @@ TEST(AutoExecute, ConversionsBetweenMinutesAndMoment)
 {
     const QTime t2230(22, 30), t0815(8, 15), t0000(0, 0);
     const ConversionCase cases[] = {
-        {"120 minutes at 22:30 is tomorrow 00:30", {"120", "", "", ""}, AutoField::Minutes, t2230, false, false,
+        {"120 minutes at 22:30 is tomorrow 00:30", {"120", "", "", ""}, AutoField::Minutes, t2230, false,
          {"120", "1", "0", "30"}, false},
-        {"1500 minutes at 22:30 is tomorrow 23:30", {"1500", "", "", ""}, AutoField::Minutes, t2230, false, false,
+        {"1500 minutes at 22:30 is tomorrow 23:30", {"1500", "", "", ""}, AutoField::Minutes, t2230, false,
          {"1500", "1", "23", "30"}, false},
         {"a past 07:00 typed at 08:15 with day 0 becomes tomorrow", {"5", "0", "7", "0"}, AutoField::Hour, t0815,
-         false, false, {"1365", "1", "7", "0"}, false},
-        {"the same while playing", {"5", "0", "7", "0"}, AutoField::Hour, t0815, true, false, {"1365", "1", "7", "0"}, false},
-        {"the same typed while an action is armed", {"5", "0", "7", "0"}, AutoField::Minute, t0815, true, false,
+         false, {"1365", "1", "7", "0"}, false},
+        {"the same while playing", {"5", "0", "7", "0"}, AutoField::Hour, t0815, true, {"1365", "1", "7", "0"}, false},
+        {"the same typed while an action is armed", {"5", "0", "7", "0"}, AutoField::Minute, t0815, true,
          {"1365", "1", "7", "0"}, false},
-        {"an armed target that has come stops the minutes at 0", {"5", "0", "7", "0"}, AutoField::Minute, t0815, true,
-         true, {"0", "0", "7", "0"}, false},
-        {"an armed target still ahead is followed", {"90", "0", "23", "0"}, AutoField::Minute, t2230, true, true,
-         {"30", "0", "23", "0"}, false},
-        {"hour 24 is 23", {"0", "0", "24", "0"}, AutoField::Hour, t0000, false, false, {"1380", "0", "23", "0"}, false},
-        {"minute 75 is 59", {"0", "0", "1", "75"}, AutoField::Minute, t0000, false, false, {"119", "0", "1", "59"}, false},
-        {"empty minutes are 0", {"", "", "", ""}, AutoField::Minutes, t0815, true, false, {"0", "0", "8", "15"}, false},
-        {"letters put the day's default back", {"0", "abc", "8", "0"}, AutoField::Day, t0000, false, false,
+        {"hour 24 is 23", {"0", "0", "24", "0"}, AutoField::Hour, t0000, false, {"1380", "0", "23", "0"}, false},
+        {"minute 75 is 59", {"0", "0", "1", "75"}, AutoField::Minute, t0000, false, {"119", "0", "1", "59"}, false},
+        {"empty minutes are 0", {"", "", "", ""}, AutoField::Minutes, t0815, true, {"0", "0", "8", "15"}, false},
+        {"letters put the day's default back", {"0", "abc", "8", "0"}, AutoField::Day, t0000, false,
          {"1920", "1", "8", "0"}, true},
-        {"a negative minutes field puts 60 back", {"-5", "", "", ""}, AutoField::Minutes, t0000, false, false,
+        {"a negative minutes field puts 60 back", {"-5", "", "", ""}, AutoField::Minutes, t0000, false,
          {"60", "0", "1", "0"}, true},
-        {"a typographic minus is no number either", {"\u22125", "", "", ""}, AutoField::Minutes, t0000, false, false,
+        {"a typographic minus is no number either", {"\u22125", "", "", ""}, AutoField::Minutes, t0000, false,
          {"60", "0", "1", "0"}, true},
-        {"day 99999 is bounded to 365", {"0", "99999", "0", "0"}, AutoField::Day, t0000, false, false,
+        {"day 99999 is bounded to 365", {"0", "99999", "0", "0"}, AutoField::Day, t0000, false,
          {"525600", "365", "0", "0"}, false},
-        {"365 days of minutes give day 365", {"525600", "", "", ""}, AutoField::Minutes, t0000, false, false,
+        {"365 days of minutes give day 365", {"525600", "", "", ""}, AutoField::Minutes, t0000, false,
          {"525600", "365", "0", "0"}, false},
-        {"minutes beyond a year stop there", {"900000", "", "", ""}, AutoField::Minutes, t0000, false, false,
+        {"minutes beyond a year stop there", {"900000", "", "", ""}, AutoField::Minutes, t0000, false,
          {"525600", "365", "0", "0"}, false},
         {"minutes beyond 64 bits are no number", {"99999999999999999999", "", "", ""}, AutoField::Minutes, t0000,
-         false, false, {"60", "0", "1", "0"}, true},
+         false, {"60", "0", "1", "0"}, true},
     };
     for (const ConversionCase& c : cases) {
-        const AutoConversion r = ConvertAutoFields(c.before, c.sender, c.now, c.playing, c.follow);
+        const AutoConversion r = ConvertAutoFields(c.before, c.sender, c.now, c.playing);
         EXPECT_EQ(r.fields.minutes, c.after.minutes) << c.what;
         EXPECT_EQ(r.fields.day, c.after.day) << c.what;
         EXPECT_EQ(r.fields.hour, c.after.hour) << c.what;
@@ -63,6 +59,15 @@ TEST(AutoExecute, ConversionsBetweenMinutesAndMoment)
         EXPECT_EQ(r.commitMoment, !c.playing) << c.what << ": the moment is committed while nothing plays";
         EXPECT_EQ(r.commitMinutes, c.playing) << c.what << ": the minutes are committed while playing";
     }
+}
+
+TEST(AutoExecute, MinutesLeftOfAnArmedCountdown)
+{
+    EXPECT_EQ(MinutesLeft(1000, 3600, 1000), 60);
+    EXPECT_EQ(MinutesLeft(1000, 3600, 1001), 60) << "a started minute still counts";
+    EXPECT_EQ(MinutesLeft(1000, 3600, 4540), 1);
+    EXPECT_EQ(MinutesLeft(1000, 3600, 4600), 0);
+    EXPECT_EQ(MinutesLeft(1000, 3600, 9000), 0) << "past the target the minutes stop at 0";
 }
 
 TEST(AutoExecute, CaptionsInThreeLanguages)

@@ -25,8 +25,8 @@ engine::AutoField fieldOf(const TForm1& o, const Edit* e)
     return engine::AutoField::Minute;
 }
 
-// One run of the fields' change handler; follow keeps an armed action's target fixed.
-void convertFields(TForm1& o, TMainForm& m, Edit* sender, bool follow)
+// One run of the fields' change handler.
+void convertFields(TForm1& o, TMainForm& m, Edit* sender)
 {
     if (o.EditMinutes.Tag == 1)
         return;
@@ -34,7 +34,7 @@ void convertFields(TForm1& o, TMainForm& m, Edit* sender, bool follow)
     const engine::AutoFields current{o.EditMinutes.text(), o.edDay.text(), o.edHour.text(), o.edMin.text()};
     const bool playing = m.StreamOpen && !m.IsPaused();
     const engine::AutoConversion r =
-        engine::ConvertAutoFields(current, fieldOf(o, sender), platform::LocalNow().time(), playing, follow);
+        engine::ConvertAutoFields(current, fieldOf(o, sender), platform::LocalNow().time(), playing);
     o.EditMinutes.setText(r.fields.minutes);
     o.edDay.setText(r.fields.day);
     o.edHour.setText(r.fields.hour);
@@ -49,12 +49,11 @@ void convertFields(TForm1& o, TMainForm& m, Edit* sender, bool follow)
         m.SettingsChanged = true;
 }
 
-// The committed texts put back without running the change handler for each.
-void restoreCommitted(TForm1& o, std::initializer_list<Edit*> edits)
+// A text set without running the change handler for it.
+void setQuietly(TForm1& o, Edit& e, const QString& text)
 {
     o.EditMinutes.Tag = 1;
-    for (Edit* e : edits)
-        e->setText(e->Hint);
+    e.setText(text);
     o.EditMinutes.Tag = 0;
 }
 
@@ -103,7 +102,7 @@ void TForm1::cbMinutesClick(CheckBox*)
 void TForm1::EditMinutesChange(Edit* sender)
 {
     if (MainForm)
-        convertFields(*this, *MainForm, sender, false);
+        convertFields(*this, *MainForm, sender);
 }
 
 TMainForm::AutoExecuteRuntime& TMainForm::autoRuntime()
@@ -154,20 +153,23 @@ void TMainForm::UpdateAutoExecuteState()
     const engine::AutoCaptions c = engine::AutoExecuteCaptions(playing, o.cbMinutes.checked(), stop, shut, languageOf(*this));
     o.cbAutostop.setCaption(c.stop);
     o.cbAutoshut.setCaption(c.shut);
+    if (rt.armed) {
+        // the armed target stays fixed: the page shows the countdown's minutes and their moment
+        setQuietly(o, o.EditMinutes,
+                   QString::number(engine::MinutesLeft(AutoShutStart, AutoShutLength, platform::CountdownMs() / 1000)));
+        convertFields(o, *this, &o.EditMinutes);
+    } else if (!playing) {
+        for (Edit* e : {&o.edDay, &o.edHour, &o.edMin})
+            setQuietly(o, *e, e->Hint);
+        convertFields(o, *this, &o.edMin);
+    } else {
+        setQuietly(o, o.EditMinutes, o.EditMinutes.Hint);
+        convertFields(o, *this, &o.EditMinutes);
+    }
     if (!playing) {
-        // an armed target keeps the moment it was armed for
-        if (!rt.armed)
-            restoreCommitted(o, {&o.edDay, &o.edHour, &o.edMin});
-        convertFields(o, *this, &o.edMin, rt.armed);
         o.cbMinutes.setEnabled(false);
         o.EditMinutes.setEnabled(true);
     } else {
-        if (!rt.armed) {
-            restoreCommitted(o, {&o.EditMinutes});
-            convertFields(o, *this, &o.EditMinutes, false);
-        } else {
-            convertFields(o, *this, &o.edMin, true);
-        }
         o.cbMinutes.setEnabled(true);
         o.EditMinutes.setEnabled(o.cbMinutes.checked());
     }
