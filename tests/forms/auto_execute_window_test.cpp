@@ -147,6 +147,22 @@ TEST_F(AutoWindow, TickActsOnlyOnAnArmedCountdown)
     EXPECT_FALSE(m.StreamOpen) << "closed with 0 minutes the stop comes at the next tick";
 }
 
+TEST_F(AutoWindow, ActiveDialogMakesADueActionWait)
+{
+    TMainForm& m = start();
+    play();
+    arm(dialog().cbAutostop, true, "1");
+    dialog().show();
+    QApplication::setActiveWindow(&dialog());
+    ASSERT_TRUE(waitFor([&] { return dialog().isActiveWindow(); }, 2000)) << "the dialog could not be activated";
+    countdownMs += 120'000;
+    tick();
+    EXPECT_TRUE(playing()) << "the action waits while the dialog is the active window";
+    dialog().hide();
+    tick();
+    EXPECT_FALSE(m.StreamOpen) << "and acts once it is not";
+}
+
 TEST_F(AutoWindow, StopWhilePausedResumes)
 {
     TMainForm& m = start();
