@@ -70,6 +70,11 @@ struct AutoWindow : ::testing::Test, AppFolders {
         for (MenuItem* item : {&m.pmRandom, &m.pmRepeat, &m.pmTrackPlay, &m.pmSwitch})
             item->setChecked(false);
         m.Timer2.setInterval(TMainForm::cmIdle);
+        if (m.StreamOpen) {  // auto play may have started the list
+            m.StreamOpen = false;
+            m.StopStream();
+        }
+        m.SetPaused(false);
         m.NextIndex = 0;
         m.MList.SetItemIndex(0);
         m.StepLog = &steps;
