@@ -5,6 +5,9 @@
 #include "controls/list_view.h"
 #include "controls/timer.h"
 #include "library/list_state.h"
+#include "metadata/lyrics.h"
+#include "metadata/track_info.h"
+#include "metadata/versefind_api.h"
 #include "presentation/lyric_panel.h"
 #include "presentation/painter.h"
 
