@@ -3,6 +3,8 @@
 #include "platform/app_paths.h"
 #include "platform/codepage.h"
 #include "platform/message.h"
+#include "platform/runtime.h"
+#include "platform/term_signal.h"
 #include "presentation/form/backdrop_form.h"
 #include "settings/form/options_form.h"
 #include "shell/form/application.h"
@@ -61,6 +63,7 @@ int main(int argc, char** argv)
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "xcb");
     qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+    platform::ReadTestWallClock();
     TavixApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("Tavix"));
     app.setQuitOnLastWindowClosed(false);
@@ -86,6 +89,8 @@ int main(int argc, char** argv)
     mainForm.vstForm = &vst;
     mainForm.FormCreate();
     instance.Listen([&mainForm](const QString& path) { mainForm.WMCopyData(path); });
+    // the desktop's power-off ends programs with SIGTERM: close as the window's close does
+    platform::WatchTermSignal(&mainForm, [&mainForm] { mainForm.close(); });
     shell::TestTrace(QStringLiteral("Started"));
     mainForm.show();
     const int rc = app.exec();

@@ -3,6 +3,7 @@
 
 usage: audio_analyse.py FILE windows [--rate R] [--win SECONDS]   -> one line per window: start rms_db freq
        audio_analyse.py FILE tone START END [--rate R]            -> rms_db and frequency of a span
+       audio_analyse.py FILE segments [--rate R] [--floor DB]     -> one line per run of sound: start end freq
 """
 import math
 import struct
@@ -55,6 +56,27 @@ def freq(xs, rate):
     return (len(cross) - 1) * rate / (cross[-1] - cross[0])
 
 
+def segments(mono, rate, floor_db):
+    """Runs of sound louder than floor_db in 10 ms blocks, their edges found to the sample."""
+    block = rate // 100
+    loud = [rms_db(mono[i:i + block]) > floor_db for i in range(0, len(mono) - block + 1, block)]
+    level = 10 ** (floor_db / 20)
+    runs, i = [], 0
+    while i < len(loud):
+        if not loud[i]:
+            i += 1
+            continue
+        j = i
+        while j < len(loud) and loud[j]:
+            j += 1
+        a, b = max(i - 1, 0) * block, min((j + 1) * block, len(mono))
+        first = next((k for k in range(a, b) if abs(mono[k]) > level), a)
+        last = next((k for k in range(b - 1, a - 1, -1) if abs(mono[k]) > level), b - 1)
+        runs.append((first / rate, (last + 1) / rate, freq(mono[first:last + 1], rate)))
+        i = j
+    return runs
+
+
 def main():
     path, mode = sys.argv[1], sys.argv[2]
     args = sys.argv[3:]
@@ -70,6 +92,10 @@ def main():
         for i in range(0, len(mono) - n + 1, n):
             w = mono[i:i + n]
             print('%.3f %.1f %.1f' % (i / rate, rms_db(w), freq(w, rate)))
+    elif mode == 'segments':
+        floor_db = float(args[args.index('--floor') + 1]) if '--floor' in args else -45.0
+        for a, b, f in segments(mono, rate, floor_db):
+            print('%.3f %.3f %.1f' % (a, b, f))
     elif mode == 'tone':
         a, b = float(args[0]), float(args[1])
         w = mono[int(a * rate):int(b * rate)]

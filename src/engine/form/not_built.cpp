@@ -6,3 +6,6 @@ void TMainForm::InitEqualiserBands() { Step("InitEqualiserBands"); }
 void TMainForm::ListEffectPlugins() { Step("ListEffectPlugins"); }
 void TMainForm::StopEffects() { Step("StopEffects"); }
 void TMainForm::UnloadEffectHosts() { Step("UnloadEffectHosts"); }
+// The options dialog's layout and show (not built): the auto execute menu command records its calls.
+void TMainForm::ShowOptionsPage() { Step("ShowOptionsPage"); }
+void TMainForm::ShowOptionsForm() { Step("ShowOptionsForm"); }

@@ -216,9 +216,11 @@ void TMainForm::AdvanceAfterTrack()
         MList.SetItemIndex(NextIndex);
         CurrentIndex = NextIndex;
     };
-    if (pmAutoShut.checked() && !(Form1 && Form1->cbMinutes.checked()) && (atEnd || QueueFinished || trackPlay)) {
+    const bool timedAction = (Form1 && Form1->cbMinutes.checked()) || AutoExecuteArmed();
+    if (pmAutoShut.checked() && !timedAction && (atEnd || QueueFinished || trackPlay)) {
         if (!trackPlay)
             chooseAndSelect();
+        AutoShutLength = -1;
         QueueFinished = false;
         ShowStoppedState();
         return;
@@ -235,11 +237,7 @@ void TMainForm::AdvanceAfterTrack()
         return;
     }
     if (!(trackPlay && pmRepeat.checked())) {
-        int lists = ListView1.Count();
-        if (lists == 2 && (library::SubItem(ListView1.Item(0), library::psFile).isEmpty()
-                           || library::SubItem(ListView1.Item(1), library::psFile).isEmpty()))
-            lists = 1;
-        if (lists > 1 && atEnd && (pmSwitch.checked() || pmRadio.checked())) {
+        if (CountedPlaylists() > 1 && atEnd && (pmSwitch.checked() || pmRadio.checked())) {
             OrderPos = -1;
             PlayingListIndex = -1;
             SelectNextPlaylist();
@@ -270,15 +268,20 @@ void TMainForm::UpdatePlayButton()
     RedrawAll();
 }
 
+int TMainForm::CountedPlaylists()
+{
+    const int lists = ListView1.Count();
+    if (lists == 2 && (library::SubItem(ListView1.Item(0), library::psFile).isEmpty()
+                       || library::SubItem(ListView1.Item(1), library::psFile).isEmpty()))
+        return 1;
+    return lists;
+}
+
 void TMainForm::pmNextLs_Click(MenuItem*)
 {
     if (ListBusy || InPlaceEditing)
         return;
-    int lists = ListView1.Count();
-    if (lists == 2 && (library::SubItem(ListView1.Item(0), library::psFile).isEmpty()
-                       || library::SubItem(ListView1.Item(1), library::psFile).isEmpty()))
-        lists = 1;
-    if (lists <= 1)
+    if (CountedPlaylists() <= 1)
         return;
     if (StreamOpen) {
         StreamOpen = false;

@@ -194,6 +194,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent, Qt::Dialog)
     designEdit(edDay, QStringLiteral("1"));
     designEdit(edHour, QStringLiteral("8"));
     designEdit(edMin, QStringLiteral("0"));
+    BindAutoExecutePage();
 
     pageButtons_ = {&rbHk, &rbDev, &rbGen, &rbFa};
     for (RadioButton* rb : pageButtons_)

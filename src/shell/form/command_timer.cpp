@@ -54,6 +54,11 @@ void TMainForm::Timer2Timer()
         Timer2.setInterval(cmIdle);
         RedrawAll();
         break;
+    case cmIdle:
+        // the auto action first; the time signal only on a tick where it took none
+        if (!AutoExecuteTick() && pmRadio.checked() && StreamOpen)
+            TimeSignalStep();
+        break;
     case cmHideControls:
         Timer2.setInterval(cmIdle);
         ControlsShown = false;

@@ -56,6 +56,7 @@ TMainForm::TMainForm(QWidget* parent) : QWidget(parent, Qt::FramelessWindowHint 
     SetupKeyMenu();
     BindPlayModeCommands();
     BindVisionCommands();
+    BindAutoExecuteCommands();
 }
 
 TMainForm::~TMainForm()
@@ -363,6 +364,7 @@ void TMainForm::FormClose()
     UnregisterHotKeys();
     RemoveTrayIcon();
     Step("AutoShutdownTimer");
+    DisarmAutoExecute();
     EngineStarted = false;
 }
 

@@ -37,14 +37,20 @@ void TMainForm::BindTransportCommands()
 void TMainForm::pmPlayClick(MenuItem* sender)
 {
     Step("pmPlayClick");
+    if (PlayPause(sender))
+        DisarmOnManualCommand();
+}
+
+bool TMainForm::PlayPause(MenuItem* sender)
+{
     if (ListBusy || InPlaceEditing)
-        return;
+        return false;
     if (!StreamOpen && MList.Count() == 0) {
         pmAddClick(nullptr);
-        return;
+        return false;
     }
     if (Connecting || (!StreamOpen && NextIndex == -1))
-        return;
+        return false;
     if (StreamOpen) {
         const engine_form::OutputRoute& route = engine_form::RouteOf(typeAt(OutputTypes, Form1 ? Form1->cmbDevice.Tag : -1));
         const bool effects = Form1 && (Form1->cbVST.checked() || Form1->cbWadsp.checked());
@@ -70,9 +76,8 @@ void TMainForm::pmPlayClick(MenuItem* sender)
         UpdatePlayButton();
     } else if (sender != &pmPause_) {
         PlaySelected();
-    } else {
-        return;
     }
+    return true;
 }
 
 void TMainForm::pmStopClick(MenuItem* sender)
@@ -89,9 +94,8 @@ void TMainForm::pmStopClick(MenuItem* sender)
         ShowStoppedState();
     } else if (!sender && NextIndex != -1) {
         PlaySelected();
-    } else {
-        return;
     }
+    DisarmOnManualCommand();
 }
 
 void TMainForm::pmNextClick(MenuItem* sender)
@@ -154,6 +158,7 @@ void TMainForm::ChangeVolume(int kind)
     if (engine::UsesLocalVolume(engine_form::RouteOf(type).localVolume, o.cbLocalVol.checked(), kind, LocalVolume)) {
         if (kind != engine::vkMute) {
             LocalVolume = engine::StepVolume(LocalVolume, kind, step);
+            SettingsChanged = true;  // the channel's volume is stored
             if (SourceStream)
                 audio::ChannelSetAttribute(SourceStream, audio::ATTRIB_VOL, LocalVolume);
             shell::TestTrace(QStringLiteral("Volume channel %1").arg(double(LocalVolume)));

@@ -1,0 +1,163 @@
+#include "engine/auto_execute.h"
+
+#include <QLocale>
+
+#include <algorithm>
+
+namespace engine {
+
+namespace {
+
+constexpr qint64 kMaxHour = 23;
+constexpr qint64 kMaxMinute = 59;
+
+struct CheckedField {
+    QString text;
+    qint64 value = 0;
+    bool reset = false;
+};
+
+qint64 fieldLimit(AutoField f)
+{
+    switch (f) {
+    case AutoField::Minutes: return kMaxAutoMinutes;
+    case AutoField::Day: return kMaxAutoDay;
+    case AutoField::Hour: return kMaxHour;
+    case AutoField::Minute: return kMaxMinute;
+    }
+    return 0;
+}
+
+CheckedField checkField(AutoField f, const QString& text)
+{
+    if (text.isEmpty())
+        return {QStringLiteral("0"), 0, false};
+    bool ok = false;
+    qint64 v = QLocale::c().toLongLong(text, &ok);
+    if (!ok)
+        v = -1;
+    if (v < 0) {
+        const QString d = AutoFieldDefault(f);
+        return {d, d.toLongLong(), true};
+    }
+    if (v > fieldLimit(f))
+        return {QString::number(fieldLimit(f)), fieldLimit(f), false};
+    return {text, v, false};
+}
+
+QString pick(platform::UiLanguage lang, const char* en, const char* zhs, const char* zht)
+{
+    switch (lang) {
+    case platform::UiLanguage::SimplifiedChinese: return QString::fromUtf8(zhs);
+    case platform::UiLanguage::TraditionalChinese: return QString::fromUtf8(zht);
+    default: return QString::fromUtf8(en);
+    }
+}
+
+}  // namespace
+
+QString AutoFieldDefault(AutoField field)
+{
+    switch (field) {
+    case AutoField::Minutes: return QStringLiteral("60");
+    case AutoField::Day: return QStringLiteral("1");
+    case AutoField::Hour: return QStringLiteral("8");
+    case AutoField::Minute: return QStringLiteral("0");
+    }
+    return QStringLiteral("0");
+}
+
+QString& AutoFields::operator[](AutoField f)
+{
+    switch (f) {
+    case AutoField::Minutes: return minutes;
+    case AutoField::Day: return day;
+    case AutoField::Hour: return hour;
+    default: return minute;
+    }
+}
+
+const QString& AutoFields::operator[](AutoField f) const { return const_cast<AutoFields&>(*this)[f]; }
+
+AutoConversion ConvertAutoFields(const AutoFields& current, AutoField sender, QTime now, bool playing)
+{
+    AutoConversion out;
+    out.fields = current;
+    const CheckedField s = checkField(sender, current[sender]);
+    out.fields[sender] = s.text;
+    out.caretToEnd = s.reset;
+    const qint64 h = now.hour(), m = now.minute();
+    if (sender == AutoField::Minutes) {
+        const qint64 total = s.value + m;
+        const qint64 minute = (total % kMinutesPerDay) % 60;
+        const qint64 hour = (total / 60 + h) % 24;
+        const qint64 day = (s.value - (hour - h) * 60 - (minute - m)) / kMinutesPerDay;
+        out.fields.day = QString::number(day);
+        out.fields.hour = QString::number(hour);
+        out.fields.minute = QString::number(minute);
+    } else {
+        auto value = [&](AutoField f) { return f == sender ? s.value : checkField(f, current[f]).value; };
+        qint64 day = value(AutoField::Day);
+        const qint64 hour = value(AutoField::Hour), minute = value(AutoField::Minute);
+        const bool reached = h > hour || (h == hour && m >= minute);
+        if (day == 0 && reached) {
+            day = 1;
+            out.fields.day = QStringLiteral("1");
+        }
+        out.fields.minutes = QString::number((hour - h) * 60 + day * kMinutesPerDay + minute - m);
+    }
+    out.commitMoment = !playing;
+    out.commitMinutes = playing;
+    return out;
+}
+
+AutoCaptions AutoExecuteCaptions(bool playing, bool minutesChecked, bool stopChecked, bool shutChecked,
+                                 platform::UiLanguage lang)
+{
+    AutoCaptions c;
+    if (!playing) {
+        c.stop = pick(lang, "Play", "播放", "播放");
+        c.shut = pick(lang, "Shut", "关机", "關機");
+    } else if (minutesChecked) {
+        c.stop = pick(lang, "Stop", "停止", "停止");
+        c.shut = pick(lang, "Shut", "关机", "關機");
+    } else {
+        c.stop = pick(lang, "Stop@End", "播完停止", "播完停止");
+        c.shut = pick(lang, "Shut@End", "播完关机", "播完關機");
+    }
+    if (stopChecked && playing)
+        c.menu = pick(lang, "Auto stop", "自停止", "自停止");
+    else if (shutChecked || playing)
+        c.menu = pick(lang, "Auto shut", "自关机", "自關機");
+    else
+        c.menu = pick(lang, "Auto play", "自播放", "自播放");
+    return c;
+}
+
+qint64 MinutesLeft(qint64 startSeconds, qint64 lengthSeconds, qint64 nowSeconds)
+{
+    const qint64 left = std::max<qint64>(startSeconds + lengthSeconds - nowSeconds, 0);
+    return (left + 59) / 60;
+}
+
+int AutoPanelHeight(bool minutesChecked, bool playing)
+{
+    return minutesChecked || !playing ? kAutoMomentRowBottom : kAutoEditHeight;
+}
+
+AutoAction DecideAutoTick(const AutoTick& t)
+{
+    if (!t.autoShutChecked)
+        return AutoAction::None;
+    const bool due = t.length == -1 || (t.armed && !t.dialogActive && t.length >= 0 && t.elapsed >= t.length);
+    if (!due)
+        return AutoAction::None;
+    return t.stopChecked ? AutoAction::Stop : t.shutChecked ? AutoAction::Shut : AutoAction::None;
+}
+
+bool ManualCommandDisarms(bool stopChecked, bool shutChecked, bool timed)
+{
+    return stopChecked || (shutChecked && !timed);
+}
+
+}  // namespace engine

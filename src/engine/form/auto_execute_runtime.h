@@ -1,0 +1,16 @@
+#pragma once
+// The window's auto execute and time signal state that needs Qt objects: the explicit arming, the
+// sleep inhibitor held while armed, the tone's poll and the one-shot timer for the full hour.
+#include "engine/auto_execute.h"
+#include "platform/power.h"
+#include "shell/form/main_form.h"
+
+#include <QTimer>
+
+struct TMainForm::AutoExecuteRuntime {
+    bool armed = false;  // a timed countdown waits for the idle tick
+    engine::AutoAction action = engine::AutoAction::None;  // the action it was armed for
+    platform::SleepInhibitor inhibitor;
+    QTimer tonePoll;
+    QTimer fullHour;
+};
