@@ -5,15 +5,9 @@
 
 void TMainForm::ProcessMessages() {}
 bool TMainForm::ReadTagInfo(const QString&, QString*, QString*) { return false; }
-void TMainForm::ShowListControls() {}
-void TMainForm::RefreshMediaLibrary() {}
 void TMainForm::FixTitleColumnWidth() {}
 void TMainForm::SortPlaylists() {}
 void TMainForm::ForgetCoverCandidates() {}
-void TMainForm::pmSwitchClick(MenuItem*) { Step("pmSwitchClick"); }
-void TMainForm::ShowEmptyState() { Step("ShowEmptyState"); }
-void TMainForm::TogglePlaylistsPanel() { Step("TogglePlaylistsPanel"); }
-void TMainForm::pmGroupClick(MenuItem*) { Step("pmGroupClick"); }
-void TMainForm::StopFolderWatch() { Step("StopFolderWatch"); }
-void TMainForm::SelectNextPlaylist() { Step("SelectNextPlaylist"); }
-void TMainForm::pmAddClick(MenuItem*) { Step("pmAddClick"); }
+// the options dialog's pages and the lyrics reload are built with the options and lyrics
+void TMainForm::ShowOptionsPage(int, int) { Step("ShowOptionsPage"); }
+void TMainForm::ReloadLyrics() { Step("ReloadLyrics"); }

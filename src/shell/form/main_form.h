@@ -4,6 +4,7 @@
 #include "controls/control.h"
 #include "controls/list_view.h"
 #include "controls/timer.h"
+#include "library/folder_watch.h"
 #include "library/list_state.h"
 #include "presentation/lyric_panel.h"
 #include "presentation/painter.h"
@@ -232,6 +233,9 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    // drops of local files and folders (library/form/list_add.cpp)
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void ReportStartFailure();
