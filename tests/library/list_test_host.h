@@ -55,7 +55,11 @@ struct Host : library::ListHost {
     }
     double GetEntryDuration(const QString& location) override { return library::EntryDuration(*this, location); }
     double FileDuration(const QString& path) override { return durations.value(path, 0); }
-    void ShowListControls() override { glue << QStringLiteral("ShowListControls"); }
+    void ShowListControls() override
+    {
+        glue << QStringLiteral("ShowListControls");
+        trackListVisible = true;
+    }
     void ArrangeLayout() override { glue << QStringLiteral("ArrangeLayout"); }
     void ShowMainWindow() override { glue << QStringLiteral("ShowMainWindow"); }
     void RepaintList() override { glue << QStringLiteral("RepaintList"); }
