@@ -7,6 +7,8 @@
 #include "library/track_rows.h"
 #include "settings/form/options_form.h"
 
+#include <QFileInfo>
+
 void TMainForm::StartFolderWatch(const QString& folder) { FolderWatch.start(folder); }
 
 void TMainForm::StopFolderWatch()
@@ -26,6 +28,10 @@ void TMainForm::RefreshMediaLibrary(library::RefreshSender sender)
     const bool changed = FolderWatch.changed();
     if (!library::RefreshWanted(sender, changed, ListMode, pmMLib.checked()))
         return;
+    const QString folder = library::SubItem(ListView1.Item(ListIndex), library::psSourceFolder);
+    // an unmounted or removed folder says nothing about its files: the list stays as it is
+    if (!folder.isEmpty() && !QFileInfo(folder).isDir())
+        return;
     if (changed || sender == library::RefreshSender::MediaLibraryItem || sender == library::RefreshSender::RefreshItem)
         FindCover();
     ListBusy = true;
@@ -41,10 +47,7 @@ void TMainForm::RefreshMediaLibrary(library::RefreshSender sender)
         CurrentIndex = playing->Index();
     if (MList.Selected())
         NextIndex = std::min(MList.ItemIndex(), MList.Count() - 1);
-    const QString folder = library::SubItem(ListView1.Item(ListIndex), library::psSourceFolder);
-    // an unmounted or removed folder says nothing about its files: the list stays as it is
-    const bool folderThere = !folder.isEmpty() && QFileInfo(folder).isDir();
-    if (folderThere) {
+    if (!folder.isEmpty()) {
         if (pmMLib.checked())
             StartFolderWatch(folder);
         library::AddFolder(*this, *this, folder, true);
