@@ -240,4 +240,13 @@ TEST_F(ListOps, RefreshPrunesAndRescansOnceWithoutAWatchAndAMissingFolderLeavesT
     m.pmRefreshClick(&m.pmRefresh);
     EXPECT_EQ(m.ListView1.Count(), 1);
     EXPECT_TRUE(QFile::exists(app + "playlists/F.m3u8"));
+
+    // every file of a list gone from a folder that is there: the list goes with its file
+    const QString g = tone("G/g.wav");
+    current("G", {g});
+    QFile::remove(g);
+    m.pmRefreshClick(&m.pmRefresh);
+    EXPECT_FALSE(QFile::exists(app + "playlists/G.m3u8"));
+    for (int r = 0; r < m.ListView1.Count(); ++r)
+        EXPECT_NE(m.ListView1.Item(r)->Caption, "G");
 }

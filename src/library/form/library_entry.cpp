@@ -21,7 +21,7 @@ void TMainForm::LoadPlaylists()
 void TMainForm::ListView1SelectItem()
 {
     ListItem* row = ListView1.Selected();
-    if (!Running || !row || (row->Index() == ListIndex && MList.Count() > 0))
+    if (!Running || AddingFiles || !row || (row->Index() == ListIndex && MList.Count() > 0))
         return;
     if (PlaylistChanged)
         SavePlaylist();
@@ -82,7 +82,7 @@ QString TMainForm::CopyPlaylistIn(const QString& path)
     QDir().mkpath(dir);
     // the free name is new, so the user's own file is only ever read
     const QString copy = dir + library::UniquePlaylistName(*this, *this, library::CaptionFromPath(path), false);
-    return QFile::copy(source, copy) ? copy : QString();
+    return library::CopyNoReplace(source, copy) ? copy : QString();
 }
 
 void TMainForm::AdoptCommandLinePlaylist(const QString& path)

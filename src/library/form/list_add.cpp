@@ -11,7 +11,9 @@
 #include "platform/runtime.h"
 #include "settings/form/options_form.h"
 
+#include <QCoreApplication>
 #include <QDragEnterEvent>
+#include <QElapsedTimer>
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QMimeData>
@@ -32,6 +34,22 @@ QStringList droppedPaths(const QMimeData* data)
 }
 
 }  // namespace
+
+// The list loops call this after every path: the event loop runs every few milliseconds, and while
+// rows keep coming the window repaints about ten times a second, never once per row.
+void TMainForm::ProcessMessages()
+{
+    static constexpr qint64 kEventGapMs = 8, kRepaintGapMs = 100;
+    static QElapsedTimer sinceEvents, sinceRepaint;
+    if (!sinceEvents.isValid() || sinceEvents.elapsed() >= kEventGapMs) {
+        QCoreApplication::processEvents();
+        sinceEvents.start();
+    }
+    if (AddingFiles && UiReady && (!sinceRepaint.isValid() || sinceRepaint.elapsed() >= kRepaintGapMs)) {
+        RedrawAll();
+        sinceRepaint.start();
+    }
+}
 
 int TMainForm::AddFiles(const QStringList& paths, bool noFolderList)
 {

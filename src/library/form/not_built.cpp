@@ -1,9 +1,8 @@
 // Playlist methods of the window that are not built. The list-host hooks among them keep the
-// behaviour of a window without the feature (no events handled mid-load, no tags, no lengths, no
-// list repaint or scroll requests); the others record their call for the tests.
+// behaviour of a window without the feature (no tags, no lengths, no list repaint or scroll
+// requests); the others record their call for the tests.
 #include "shell/form/main_form.h"
 
-void TMainForm::ProcessMessages() {}
 bool TMainForm::ReadTagInfo(const QString&, QString*, QString*) { return false; }
 void TMainForm::FixTitleColumnWidth() {}
 void TMainForm::SortPlaylists() {}
