@@ -75,7 +75,8 @@ record_start "$E2E_TMP/rec.raw"
 sleep 1
 record_stop
 [ ! -e "$music/Album/01.flac" ] || fail "01.flac is still in its folder"
-trash-list 2>/dev/null | grep -qF "$music/Album/01.flac" || fail "trash-list does not show 01.flac: $(trash-list 2>&1)"
+trashed=$(trash-list 2>/dev/null)
+grep -qF "$music/Album/01.flac" <<<"$trashed" || fail "trash-list does not show 01.flac: $trashed"
 f=$(dominant_freq "$E2E_TMP/rec.raw" 0.1 0.5)
 check_freq "$f" 660 || fail "after the key the player sounds $f Hz, not the second tone's 660 Hz"
 close_player $pid '^02$'
