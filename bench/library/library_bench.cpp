@@ -61,16 +61,23 @@ int main(int argc, char** argv)
     probe.stop();
     w.main.OnStep = nullptr;
 
+    // the longest gap and the time (ms from the drop) it ended at
     auto longestGap = [](const std::vector<qint64>& t) {
-        qint64 gap = 0;
+        qint64 gap = 0, at = 0;
         for (size_t i = 1; i < t.size(); ++i)
-            gap = std::max(gap, t[i] - t[i - 1]);
-        return gap / 1e6;
+            if (t[i] - t[i - 1] > gap) {
+                gap = t[i] - t[i - 1];
+                at = t[i];
+            }
+        return std::pair<double, double>(gap / 1e6, at / 1e6);
     };
     const int lists = int(QDir(folders.app + "playlists").entryList({"*.m3u8"}, QDir::Files).size());
     std::printf("drop of %s (By directories %s): %d rows in the current list, %d list files, %.1f ms\n",
                 argv[1], byDir ? "on" : "off", w.main.MList.Count(), lists, total / 1e6);
-    std::printf("  event loop ran %zu times, longest gap %.1f ms\n", loopRuns.size() - 2, longestGap(loopRuns));
-    std::printf("  repaints %zu, longest gap between repaints %.1f ms\n", repaints.size() - 2, longestGap(repaints));
+    const auto [loopGap, loopAt] = longestGap(loopRuns);
+    const auto [paintGap, paintAt] = longestGap(repaints);
+    std::printf("  event loop ran %zu times, longest gap %.1f ms (ending at %.1f ms)\n", loopRuns.size() - 2, loopGap, loopAt);
+    std::printf("  repaints %zu, longest gap between repaints %.1f ms (ending at %.1f ms)\n", repaints.size() - 2,
+                paintGap, paintAt);
     return 0;
 }

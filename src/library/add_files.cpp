@@ -64,6 +64,7 @@ int scanFolder(ListState& s, ListHost& h, const QString& folder, bool recurse, V
             files << path;
     }
     int appended = files.isEmpty() ? 0 : AddFiles(s, h, files, false);
+    h.ProcessMessages();
     if (!recurse)
         return appended;
     for (const QString& name : platform::ListFolder(folder, {}, QDir::Dirs | QDir::NoDotAndDotDot)) {
