@@ -9,6 +9,8 @@ export TAVIX_TEST_TRACE=$E2E_TMP/trace.txt
 export JACK_DEFAULT_SERVER=tavix-none-$$  # no server of this name runs
 sox -n -r 44100 -c 2 "$E2E_TMP/Tone.wav" synth 4 sine 440 gain -6 || fail "sox"
 dir=$(make_player_dir streams)
+# a file opened while new files do not join lists plays in a temporary list, which ends the program
+printf '[main]\r\nadd_to_list=0\r\n' >"$dir/tavix.ini"
 "$dir/tavix" "$E2E_TMP/Tone.wav" >"$E2E_TMP/out.log" 2>"$E2E_TMP/err.log" &
 pid=$!; E2E_PIDS+=($pid)
 wait_for 10 grep -q "^Play " "$TAVIX_TEST_TRACE" || fail "no play: $(cat "$TAVIX_TEST_TRACE")"
