@@ -131,6 +131,7 @@ TEST_F(ListOps, SideFilesDroppedWhileATrackPlaysLandBesideIt)
 {
     const QString song = tone("Album/01.wav", "5");
     TMainForm& m = start();
+    m.show();  // lyrics are read for a window that shows
     w->rows({song});
     m.pmShowCover.setChecked(true);
     m.pmPlayClick(&m.pmPlay);
@@ -145,7 +146,7 @@ TEST_F(ListOps, SideFilesDroppedWhileATrackPlaysLandBesideIt)
     EXPECT_TRUE(stepped("FindCover"));
     drop({tmp.file("words.lrc")});
     EXPECT_EQ(testsupport::ReadAll(music + "Album/01.lrc"), "[00:01.00]one\r\n");
-    EXPECT_TRUE(stepped("ReloadLyrics"));
+    EXPECT_TRUE(m.LyricsLoaded) << "the dropped lyrics are read at once";
     EXPECT_EQ(locations(), QStringList{song}) << "side files make no rows";
 }
 

@@ -133,6 +133,7 @@ bool TMainForm::DropSideFile(const QString& name)
         FindCover();
     } else {
         LyricsLoaded = false;
+        pmSelLrc.Tag = 0;  // the candidate number starts again
         ReloadLyrics();
     }
     return true;

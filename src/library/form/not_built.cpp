@@ -3,10 +3,8 @@
 // requests); the others record their call for the tests.
 #include "shell/form/main_form.h"
 
-bool TMainForm::ReadTagInfo(const QString&, QString*, QString*) { return false; }
 void TMainForm::FixTitleColumnWidth() {}
 void TMainForm::SortPlaylists() {}
 void TMainForm::ForgetCoverCandidates() {}
-// the options dialog's pages and the lyrics reload are built with the options and lyrics
+// the options dialog's pages are built with the options
 void TMainForm::ShowOptionsPage(int, int) { Step("ShowOptionsPage"); }
-void TMainForm::ReloadLyrics() { Step("ReloadLyrics"); }
