@@ -20,6 +20,7 @@ PKGS=(
   libqt6svg6 qt6-qpa-plugins
   # tests: servers, display, fixtures
   xvfb xauth openbox xcompmgr x11-utils xdotool imagemagick
+  trash-cli
   pulseaudio pulseaudio-utils jackd2 alsa-utils libasound2-plugins dbus dbus-x11
   ffmpeg sox flac vorbis-tools oggz-tools openssl python3 python3-mutagen eyed3 id3v2 psmisc procps util-linux strace
   libtag1-dev

@@ -26,6 +26,7 @@ struct HeadlessListHost : library::ListHost {
     bool PortableOn() override { return portable; }
     bool ByDirectories() override { return false; }
     bool AddNewFilesToList() override { return false; }
+    bool IncludeSubdirs() override { return false; }
     bool MediaLibraryOn() override { return false; }
     bool TrackListVisible() override { return true; }
     bool GoingBack() override { return false; }
@@ -48,4 +49,8 @@ struct HeadlessListHost : library::ListHost {
     void SortPlaylists() override {}
     void ForgetCoverCandidates() override {}
     void DeleteSelectedPlaylist() override {}
+    QString OpenDialogFolder() override { return {}; }
+    void NewPlaylist() override {}
+    void ShowPlaylistsPanel() override {}
+    void StartFolderWatch(const QString&) override {}
 };

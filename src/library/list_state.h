@@ -50,6 +50,8 @@ struct ListState {
     bool ListBusy = false;
     TListMode ListMode = lmNormal;
     int CueSheetCounter = 1;
+    bool AddingFiles = false;  // the adders' loop runs: switching lists waits
+    int ReselectRow = -1;      // the row the grouping command selects afterwards (the first new row)
     // Lines of the loaded list file that make no row but stay in the file when it is saved.
     struct UnlistedLines {
         QString file;  // the list file they came from
@@ -104,6 +106,7 @@ public:
     virtual bool PortableOn() = 0;         // btnPortable
     virtual bool ByDirectories() = 0;      // cbByDir
     virtual bool AddNewFilesToList() = 0;  // cbAdd2List
+    virtual bool IncludeSubdirs() = 0;     // cbSubdir
     virtual bool MediaLibraryOn() = 0;     // pmMLib
     virtual bool TrackListVisible() = 0;   // MList.Visible
     virtual bool GoingBack() = 0;          // pmPrev.Tag 1
@@ -134,6 +137,12 @@ public:
     virtual void ForgetCoverCandidates() = 0;
     // The delete command on the list of playlists (deletes the selected list's file and its row).
     virtual void DeleteSelectedPlaylist() = 0;
+
+    // what the adders need besides
+    virtual QString OpenDialogFolder() = 0;  // OpenDialog1.InitialDir: the folder files were added from
+    virtual void NewPlaylist() = 0;          // a new, file-less list named after the panel caption
+    virtual void ShowPlaylistsPanel() = 0;   // the playlists panel, when hidden
+    virtual void StartFolderWatch(const QString& folder) = 0;
 };
 
 // An entry's length in tenths: addresses 0, CUE references end - start, files the host's FileDuration.

@@ -251,7 +251,11 @@ bool SafeRewrite::copyFrom(int src, qint64 offset, qint64 size)
     return true;
 }
 
-bool SafeRewrite::commit()
+bool SafeRewrite::commit() { return finish(true); }
+
+bool SafeRewrite::commitNew() { return finish(false); }
+
+bool SafeRewrite::finish(bool replace)
 {
     if (fd_ < 0 || failed_) {
         abort();
@@ -264,7 +268,10 @@ bool SafeRewrite::commit()
         err = errno;
     fd_ = -1;
     const QByteArray from = QFile::encodeName(temp_), to = QFile::encodeName(target_);
-    if (err == 0 && ::rename(from.constData(), to.constData()) != 0)
+    if (err == 0 && replace && ::rename(from.constData(), to.constData()) != 0)
+        err = errno;
+    if (err == 0 && !replace
+        && ::syscall(SYS_renameat2, AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) != 0)
         err = errno;
     if (err != 0) {
         abort();

@@ -32,6 +32,8 @@ public:
     bool copyFrom(int fd, qint64 offset, qint64 size);
     // fsync, then rename over the original; false leaves the original as it was.
     bool commit();
+    // As commit, but the target must not exist yet: an existing one is kept and false returned.
+    bool commitNew();
     void abort();
 
     int fd() const { return fd_; }
@@ -42,6 +44,7 @@ public:
 
 private:
     bool fail(int err);
+    bool finish(bool replace);
 
     QString target_;
     QString temp_;

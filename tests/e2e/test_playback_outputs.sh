@@ -8,7 +8,8 @@
 export TAVIX_TEST_TRACE=$E2E_TMP/trace.txt
 sox -n -r 44100 -c 2 "$E2E_TMP/Tone.wav" synth 3 sine 440 gain -6 || fail "sox"
 store_output() {  # DIR TYPE DEVICE
-  printf '[main]\r\noutput=%s\r\ndevice=%s\r\n' "$2" "$3" | iconv -f UTF-8 -t UTF-16LE | { printf '\xff\xfe'; cat; } >"$1/tavix.ini"
+  # add_to_list=0: the file plays in a temporary list, which ends the program
+  printf '[main]\r\noutput=%s\r\ndevice=%s\r\nadd_to_list=0\r\n' "$2" "$3" | iconv -f UTF-8 -t UTF-16LE | { printf '\xff\xfe'; cat; } >"$1/tavix.ini"
 }
 
 dir=$(make_player_dir alsa)

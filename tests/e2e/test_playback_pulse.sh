@@ -6,6 +6,8 @@
 . "$(dirname "$0")/playback_lib.sh"
 
 dir=$(make_player_dir pulse)
+# a file opened while new files do not join lists plays in a temporary list, which ends the program
+printf '[main]\r\nadd_to_list=0\r\n' >"$dir/tavix.ini"
 sox -n -r 44100 -c 2 "$E2E_TMP/Tone Four-Forty.wav" synth 4 sine 440 gain -6 || fail "sox"
 export TAVIX_TEST_TRACE=$E2E_TMP/trace.txt
 

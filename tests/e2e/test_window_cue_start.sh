@@ -5,6 +5,8 @@
 . "$(dirname "$0")/playback_lib.sh"
 
 dir=$(make_player_dir cue-start)
+# a file opened while new files do not join lists plays in a temporary list, which ends the program
+printf '[main]\r\nadd_to_list=0\r\n' >"$dir/tavix.ini"
 export TAVIX_TEST_TRACE=$E2E_TMP/trace.txt
 for f in 440 660 880; do sox -n -r 44100 -c 2 "$E2E_TMP/p$f.wav" synth 2 sine $f gain -6 || fail "sox"; done
 sox "$E2E_TMP/p440.wav" "$E2E_TMP/p660.wav" "$E2E_TMP/p880.wav" "$E2E_TMP/album.wav" || fail "sox concat"

@@ -151,7 +151,8 @@ TEST_F(ListWindow, SheetEmbeddedInAWavPackFileImportsOnFirstPaintAndPlaybackMove
     m.RedrawAll();
     EXPECT_EQ(locations(m), (QStringList{wv + "|0|120*Live", wv + "|120|200*Live"}));
     EXPECT_EQ(m.MList.Item(1)->Caption, "0102 Band - Two");
-    EXPECT_TRUE(m.PlaylistChanged);
+    EXPECT_TRUE(QString::fromUtf8(testsupport::ReadAll(app + "playlists/live.m3u8")).contains(wv + "|120|200*Live"))
+        << "the regrouping writes the tracks into the list";
     EXPECT_EQ(m.CueSheetCounter, 2);
     EXPECT_TRUE(m.StreamOpen) << "playback starts again on the first track";
     EXPECT_EQ(m.CurrentIndex, 0);

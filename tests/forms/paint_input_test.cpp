@@ -30,6 +30,7 @@ struct Window : StartedForm {
             r->SubItems = QStringList{f, {}, {}, {}, {}, {}, {}};
         }
         main.NextIndex = 0;
+        main.ShowListControls();  // the player had started empty
     }
     void send(QEvent::Type type, QPoint p, Qt::MouseButton button, Qt::MouseButtons held)
     {

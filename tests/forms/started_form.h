@@ -36,9 +36,11 @@ struct StartedForm {
         main.cmbDeviceSelect();
         main.UiReady = true;
     }
-    // Track rows for the files, captioned by their names; the first one plays next.
+    // Track rows for the files, captioned by their names; the first one plays next. A player with
+    // rows shows its track list (it started in the empty state).
     void rows(const QStringList& paths)
     {
+        main.ShowListControls();
         for (const QString& p : paths)
             library::NewTrackRow(main.MList, p, QFileInfo(p).completeBaseName());
         main.NextIndex = 0;

@@ -63,7 +63,8 @@ TEST(StartUp, SettingsComeBeforeTheDeviceAndTheDeviceBeforeTheFirstOpen)
     EXPECT_LT(at(log, "BuildOutputDevices"), at(log, "LoadSettings")) << "the stored device is looked up in the list";
     EXPECT_LT(at(log, "LoadSettings"), at(log, "LoadPlaylists"));
     EXPECT_TRUE(visibleAtOpen) << "the window is shown before the command-line file plays";
-    EXPECT_EQ(f.main.ListMode, 2) << "a file on the command line plays in the temporary list";
+    EXPECT_EQ(f.main.ListMode, library::lmFilesAdded)
+        << "with \"Add new files to list\" on, the command-line file starts a list of its folder";
     if (f.main.StreamOpen) {
         f.main.StreamOpen = false;
         f.main.StopStream();
@@ -198,6 +199,6 @@ TEST(StartUp, HandedOverPlaylistInsideThePlaylistsFolderOnlySelectsIt)
     EXPECT_TRUE(f.log.empty());
     f.main.OpenExternalFile("/music/a.mp3");
     EXPECT_EQ(f.log, (std::vector<QString>{"SaveSettings", "StopStream", "UpdatePlayButton", "OpenShellFile"}));
-    EXPECT_EQ(f.main.ListMode, library::lmTemporary);
+    EXPECT_EQ(f.main.ListMode, library::lmFilesAdded) << "\"Add new files to list\" is on by default";
     EXPECT_FALSE(f.main.StreamOpen);
 }

@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 namespace listtest {
@@ -13,6 +14,9 @@ struct Host : library::ListHost {
     bool running = true, windowUp = true, random = false, followCursor = false, modNames = false;
     bool grouping = false, sort = false, sortByRating = false, portable = false, back = false;
     bool byDirectories = false, addNewFiles = false, mediaLibrary = false, trackListVisible = true;
+    bool includeSubdirs = false;
+    QString openDialogFolder;
+    QStringList watched;  // folders StartFolderWatch was given
     int groupTag = 0;
     QStringList messages;
     int settingsChanged = 0, deleteCalls = 0, emptyStateCalls = 0;
@@ -33,6 +37,7 @@ struct Host : library::ListHost {
     bool PortableOn() override { return portable; }
     bool ByDirectories() override { return byDirectories; }
     bool AddNewFilesToList() override { return addNewFiles; }
+    bool IncludeSubdirs() override { return includeSubdirs; }
     bool MediaLibraryOn() override { return mediaLibrary; }
     bool TrackListVisible() override { return trackListVisible; }
     bool GoingBack() override { return back; }
@@ -50,7 +55,11 @@ struct Host : library::ListHost {
     }
     double GetEntryDuration(const QString& location) override { return library::EntryDuration(*this, location); }
     double FileDuration(const QString& path) override { return durations.value(path, 0); }
-    void ShowListControls() override { glue << QStringLiteral("ShowListControls"); }
+    void ShowListControls() override
+    {
+        glue << QStringLiteral("ShowListControls");
+        trackListVisible = true;
+    }
     void ArrangeLayout() override { glue << QStringLiteral("ArrangeLayout"); }
     void ShowMainWindow() override { glue << QStringLiteral("ShowMainWindow"); }
     void RepaintList() override { glue << QStringLiteral("RepaintList"); }
@@ -62,6 +71,16 @@ struct Host : library::ListHost {
     void SortPlaylists() override { glue << QStringLiteral("SortPlaylists"); }
     void ForgetCoverCandidates() override { glue << QStringLiteral("ForgetCoverCandidates"); }
     void DeleteSelectedPlaylist() override { ++deleteCalls; }
+    QString OpenDialogFolder() override { return openDialogFolder; }
+    std::function<void()> newPlaylist;  // the window's NewPlaylist, set by tests that own a state
+    void NewPlaylist() override
+    {
+        glue << QStringLiteral("NewPlaylist");
+        if (newPlaylist)
+            newPlaylist();
+    }
+    void ShowPlaylistsPanel() override { glue << QStringLiteral("ShowPlaylistsPanel"); }
+    void StartFolderWatch(const QString& folder) override { watched << folder; }
 };
 
 // A state with its two list views.

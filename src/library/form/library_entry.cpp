@@ -1,6 +1,7 @@
 // Entry points of the playlists called by the start-up and shut-down steps.
 #include "shell/form/main_form.h"
 
+#include "library/add_files.h"
 #include "library/cue_sheet.h"
 #include "library/play_order.h"
 #include "library/playlist_file.h"
@@ -20,7 +21,7 @@ void TMainForm::LoadPlaylists()
 void TMainForm::ListView1SelectItem()
 {
     ListItem* row = ListView1.Selected();
-    if (!Running || !row || (row->Index() == ListIndex && MList.Count() > 0))
+    if (!Running || AddingFiles || !row || (row->Index() == ListIndex && MList.Count() > 0))
         return;
     if (PlaylistChanged)
         SavePlaylist();
@@ -42,8 +43,7 @@ void TMainForm::ListView1SelectItem()
         ListMode = library::lmNormal;
     if (!QFileInfo(file).isFile()) {
         // its file vanished outside the player: the row goes
-        ListView1.Delete(ListIndex);
-        ListIndex = -1;
+        DeleteSelectedPlaylist();
         return;
     }
     if (StreamOpen && PlayingListIndex == -1) {
@@ -67,6 +67,10 @@ void TMainForm::ListView1SelectItem()
             UpdatePlayButton();
         }
     }
+    // a list stored in another arrangement than the grouping modes ask for is regrouped or re-sorted
+    if (UiReady && MList.Count() > 0
+        && ((pmGroup.checked() && GroupTag() != laGrouped) || (!pmGroup.checked() && GroupTag() != laSorted)))
+        pmGroupClick(&pmGroup);
 }
 
 QString TMainForm::CopyPlaylistIn(const QString& path)
@@ -78,7 +82,7 @@ QString TMainForm::CopyPlaylistIn(const QString& path)
     QDir().mkpath(dir);
     // the free name is new, so the user's own file is only ever read
     const QString copy = dir + library::UniquePlaylistName(*this, *this, library::CaptionFromPath(path), false);
-    return QFile::copy(source, copy) ? copy : QString();
+    return library::CopyNoReplace(source, copy) ? copy : QString();
 }
 
 void TMainForm::AdoptCommandLinePlaylist(const QString& path)
@@ -90,8 +94,8 @@ void TMainForm::AdoptCommandLinePlaylist(const QString& path)
     }
 }
 
-// A file handed over from outside plays in the temporary list; a playlist is copied into the
-// playlists folder and that copy becomes the current list.
+// A file handed over from outside joins the current list or starts a list of its own; a playlist
+// is copied into the playlists folder and that copy becomes the current list.
 void TMainForm::OpenShellFile(const QString& path)
 {
     Step("OpenShellFile");
@@ -115,23 +119,60 @@ void TMainForm::OpenShellFile(const QString& path)
         ListIndex = -1;
         ListView1.SetItemIndex(index);
         SettingsChanged = true;
-        if (MList.Count() == 0 || StreamOpen)
-            return;  // empty, or the handler already went on with the list it switched to
-    } else if (library::GetFileKind(abs, Kinds) == library::fkCueSheet) {
-        // a sheet plays as its tracks
-        library::ClearTrackList(*this, *this);
-        if (library::ImportCueSheet(*this, *this, abs) == 0)
-            return;
-        ++CueSheetCounter;
-    } else {
-        library::ClearTrackList(*this, *this);
-        library::NewTrackRow(MList, abs, library::CaptionFromPath(abs));
+        if (MList.Count() > 0 && !StreamOpen) {  // not empty, and the handler did not go on with it
+            NextIndex = 0;
+            MList.SetItemIndex(0);
+            if (pmRandom.checked())
+                library::ResetPlayOrder(*this, *this);
+            PlaySelected();
+        }
+        return;
     }
-    NextIndex = 0;
+    const QString folder = platform::IsAddress(abs) ? QString() : QFileInfo(abs).absolutePath() + u'/';
+    OpenDialog1.InitialDir = folder;
+    const bool add = AddNewFilesToList();
+    if (MList.Count() > 0 && add) {
+        if (ByDirectories()) {
+            for (int r = 0; r < ListView1.Count(); ++r)
+                if (library::SubItem(ListView1.Item(r), library::psSourceFolder) == folder) {
+                    ListView1.SetItemIndex(r);
+                    break;
+                }
+        }
+        AddToCurrentList(abs);
+        RedrawAll();
+        return;
+    }
+    // a new list for the file, named after its folder; written only when new files join lists
+    QString caption = library::UniquePlaylistName(
+        *this, *this, folder.isEmpty() ? abs.left(1) : library::ListNameForFolder(folder), false);
+    caption.chop(QStringLiteral(".m3u8").size());
+    ListItem* row = ListView1.Add();
+    row->Caption = caption;
+    row->SubItems = QStringList{QString(), QString()};
+    ListView1.SetItemIndex(row->Index());
+    ListOrderPos = -1;
+    SortPlaylists();
+    SettingsChanged = true;
+    ShowListControls();
+    AddFiles({abs}, false);
+    NextIndex = CurrentIndex = 0;
+    library::SetSubItem(row, library::psSourceFolder, folder);
+    PlayingListIndex = ListIndex = row->Index();
+    ArrangeLayout();
     MList.SetItemIndex(0);
     if (pmRandom.checked())
         library::ResetPlayOrder(*this, *this);  // the new list's own random order, from its first entry
     PlaySelected();
+    if (add) {
+        ListMode = pmMLib.checked() ? library::lmNormal : library::lmFilesAdded;
+        PlaylistFile = PlaylistsDir() + row->Caption + QStringLiteral(".m3u8");
+        library::SetSubItem(row, library::psFile, PlaylistFile);
+    } else {
+        PlaylistChanged = false;
+    }
+    if (UiReady)
+        RedrawAll();
 }
 
 bool TMainForm::SavePlaylist()

@@ -33,6 +33,7 @@ void TMainForm::Timer2Timer()
     switch (Timer2.interval()) {
     case cmAfterActivation:
         Timer2.setInterval(cmIdle);
+        RefreshMediaLibrary(library::RefreshSender::Activation);
         break;
     case cmTrayClick:
     case cmWindowClick:

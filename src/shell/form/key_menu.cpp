@@ -75,6 +75,8 @@ const KeyMenuEntry kKeyMenu[] = {
     {&TMainForm::pmQueue_, "Q"},          {&TMainForm::pmTransp_, "V"},
     {&TMainForm::pmSetPos1_, "Ctrl+1"},   {&TMainForm::pmSetPos2_, "Ctrl+2"},
     {&TMainForm::pmOnTop_, "T"},
+    {&TMainForm::pmDel_, "Del"},          {&TMainForm::pmTrueDel_, "Shift+Del"},
+    {&TMainForm::pmClear_, "Home"},
 };
 
 }  // namespace

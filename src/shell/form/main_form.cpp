@@ -57,6 +57,7 @@ TMainForm::TMainForm(QWidget* parent) : QWidget(parent, Qt::FramelessWindowHint 
     BindPlayModeCommands();
     BindVisionCommands();
     BindAutoExecuteCommands();
+    BindListCommands();
 }
 
 TMainForm::~TMainForm()

@@ -4,6 +4,7 @@
 #include "controls/control.h"
 #include "controls/list_view.h"
 #include "controls/timer.h"
+#include "library/folder_watch.h"
 #include "library/list_state.h"
 #include "metadata/lyrics.h"
 #include "metadata/track_info.h"
@@ -239,6 +240,9 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    // drops of local files and folders (library/form/list_add.cpp)
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void ReportStartFailure();

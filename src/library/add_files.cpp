@@ -1,0 +1,335 @@
+#include "library/add_files.h"
+
+#include "library/cue_sheet.h"
+#include "library/playlist_file.h"
+#include "library/track_rows.h"
+#include "platform/address.h"
+#include "platform/codepage.h"
+#include "platform/folder_list.h"
+#include "platform/safe_file.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <sys/stat.h>
+
+#include <set>
+#include <utility>
+
+namespace library {
+
+namespace {
+
+constexpr char kEol[] = "\r\n";
+
+QString folderOfPath(const QString& path)
+{
+    const qsizetype slash = path.lastIndexOf(u'/');
+    return slash >= 0 ? path.left(slash + 1) : QString();
+}
+
+QString withoutSlash(const QString& folder)
+{
+    return folder.size() > 1 && folder.endsWith(u'/') ? folder.chopped(1) : folder;
+}
+
+controls::ListItem* currentPlaylistRow(const ListState& s)
+{
+    if (!s.ListView1)
+        return nullptr;
+    if (controls::ListItem* row = s.ListView1->Item(s.ListIndex))
+        return row;
+    return s.ListView1->Selected();
+}
+
+// Folders already scanned in one AddFolder call, by device and inode.
+using VisitedFolders = std::set<std::pair<dev_t, ino_t>>;
+
+bool firstVisit(VisitedFolders& visited, const QString& folder)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(folder).constData(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return false;
+    return visited.insert({st.st_dev, st.st_ino}).second;
+}
+
+int scanFolder(ListState& s, ListHost& h, const QString& folder, bool recurse, VisitedFolders& visited)
+{
+    if (!firstVisit(visited, folder) || !h.IsRunning())
+        return 0;
+    QStringList files;
+    for (const QString& name : platform::ListFolder(folder, {}, QDir::Files)) {
+        const QString path = folder + name;
+        if (IsAddable(s, path))
+            files << path;
+    }
+    int appended = files.isEmpty() ? 0 : AddFiles(s, h, files, false);
+    h.ProcessMessages();
+    if (!recurse)
+        return appended;
+    for (const QString& name : platform::ListFolder(folder, {}, QDir::Dirs | QDir::NoDotAndDotDot)) {
+        if (!name.startsWith(u'.'))
+            appended += scanFolder(s, h, folder + name + u'/', true, visited);
+    }
+    return appended;
+}
+
+// Rewrites an existing folder list with the paths it lacks appended; its own lines stay as they were.
+bool appendToFolderList(const QString& file, const QStringList& paths)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = f.readAll();
+    f.close();
+    QStringList lines = SplitLines(platform::DecodeText(bytes));
+    while (!lines.isEmpty() && lines.last().trimmed().isEmpty())
+        lines.removeLast();
+    QSet<QString> stored;
+    for (const QString& line : std::as_const(lines))
+        stored.insert(line.trimmed());
+    bool added = false;
+    for (const QString& p : paths) {
+        if (!stored.contains(p)) {
+            stored.insert(p);
+            lines << p;
+            added = true;
+        }
+    }
+    if (!added)
+        return true;
+    return platform::WriteFileAtomic(file, QByteArray("\xEF\xBB\xBF", 3) + (lines.join(kEol) + kEol).toUtf8());
+}
+
+}  // namespace
+
+void KnownLocations::add(const QString& expandedLocation)
+{
+    exact_.insert(expandedLocation);
+    if (platform::IsCueReference(expandedLocation))
+        cueFiles_.insert(platform::LocationFile(expandedLocation));
+}
+
+void AddRowLocations(const ListState& s, KnownLocations& known, int from)
+{
+    for (int r = from; r < s.MList->Count(); ++r)
+        known.add(ExpandPortablePath(s, SubItem(s.MList->Item(r), tsLocation)));
+}
+
+bool IsAddable(const ListState& s, const QString& path)
+{
+    if (path.contains(u'|') || QFileInfo(path).fileName().startsWith(u'.'))
+        return false;
+    const QString ext = KindExt(path);
+    return !ext.isEmpty() && (s.AudioExts + s.Kinds.VideoExts).contains(u'*' + ext, Qt::CaseInsensitive);
+}
+
+QString ListNameForFolder(const QString& folder)
+{
+    const QString trimmed = withoutSlash(folder);
+    QString name = trimmed == QLatin1String("/") ? QStringLiteral("root") : trimmed.section(u'/', -1);
+    if (name == QLatin1String("_"))
+        return QStringLiteral("-");
+    if (name.endsWith(u'_'))
+        name.chop(1);
+    return name;
+}
+
+bool WriteFolderList(const QString& file, const QStringList& paths, bool isNew)
+{
+    if (!isNew && QFileInfo(file).isFile())
+        return appendToFolderList(file, paths);
+    const QString text = QStringLiteral("#EXTM3U") + kEol + paths.join(kEol) + kEol;
+    platform::SafeRewrite out(file);
+    return out.open() && out.write(QByteArray("\xEF\xBB\xBF", 3) + text.toUtf8()) && out.commitNew();
+}
+
+int AddFiles(ListState& s, ListHost& h, const QStringList& paths, bool noFolderList)
+{
+    if (paths.isEmpty() || !s.MList)
+        return 0;
+    if (!h.TrackListVisible())
+        h.NewPlaylist();
+    controls::ListView& list = *s.MList;
+    QString folder;  // D: the folder of the first path, with "/"
+    if (h.ByDirectories() && !noFolderList) {
+        folder = folderOfPath(paths.first());
+        const QString dir = s.PlaylistsDir();
+        const QString name = ListNameForFolder(folder);
+        bool toCurrent = list.Count() == 0;
+        QString file;  // F: the folder's list file when it has one
+        if (h.WindowUp()) {
+            const controls::ListItem* current = currentPlaylistRow(s);
+            toCurrent = toCurrent || (current && SubItem(current, psSourceFolder) == folder);
+            for (int r = 0; !toCurrent && s.ListView1 && r < s.ListView1->Count(); ++r) {
+                const controls::ListItem* row = s.ListView1->Item(r);
+                if (SubItem(row, psSourceFolder) == folder) {
+                    file = SubItem(row, psFile);
+                    if (file.isEmpty())
+                        file = dir + row->Caption + QStringLiteral(".m3u8");
+                }
+            }
+        } else if (QFileInfo::exists(dir + name + QStringLiteral(".m3u8"))) {
+            // a start from the command line: the folder's list is only ever added to while current
+            if (!toCurrent && s.PlaylistFile != dir + name + QStringLiteral(".m3u8"))
+                return 0;
+            toCurrent = true;
+        }
+        if (!toCurrent) {
+            const bool isNew = file.isEmpty();
+            if (isNew) {
+                file = dir + UniquePlaylistName(s, h, name, false);
+                QDir().mkpath(dir);
+            }
+            if (!WriteFolderList(file, paths, isNew))
+                return 0;
+            if (isNew && s.ListView1) {
+                controls::ListItem* row = s.ListView1->Add();
+                row->Caption = CaptionFromPath(file);
+                row->SubItems = QStringList{file, folder};
+            }
+            s.ListOrderPos = -1;
+            h.SortPlaylists();
+            h.SetSettingsChanged();
+            h.ShowPlaylistsPanel();
+            return 0;
+        }
+    }
+
+    s.AddingFiles = true;
+    const bool wasEmpty = list.Count() == 0;
+    const controls::ListItem* playing = list.Item(s.CurrentIndex);
+    KnownLocations known;
+    AddRowLocations(s, known);
+    const int before = list.Count();
+    for (const QString& path : paths) {
+        if (!h.IsRunning())
+            break;
+        if (GetFileKind(path, s.Kinds) == fkCueSheet) {
+            const int from = list.Count();
+            if (ImportCueSheet(s, h, path) > 0) {
+                AddRowLocations(s, known, from);
+                ++s.CueSheetCounter;
+            }
+        } else if (!known.contains(path)) {
+            h.FixTitleColumnWidth();
+            NewTrackRow(list, path, DisplayNameFor(s, h, path));
+        }
+        h.ProcessMessages();
+    }
+    const int appended = list.Count() - before;
+    if (appended > 0) {
+        controls::ListItem* current = currentPlaylistRow(s);
+        if (wasEmpty && current) {
+            QString from;
+            if (!noFolderList)
+                from = folder.isEmpty() ? h.OpenDialogFolder() : folder;
+            const QString name = from.isEmpty() ? current->Caption : ListNameForFolder(from);
+            s.PlaylistFile = s.PlaylistsDir() + UniquePlaylistName(s, h, name, false);
+            current->Caption = CaptionFromPath(s.PlaylistFile);
+            SetSubItem(current, psFile, s.PlaylistFile);
+            SetSubItem(current, psSourceFolder, folderOfPath(EntryFile(s, SubItem(list.Item(0), tsLocation))));
+            s.ListOrderPos = -1;
+            h.SortPlaylists();
+            h.SetSettingsChanged();
+            if (h.MediaLibraryOn())
+                h.StartFolderWatch(SubItem(current, psSourceFolder));
+        }
+        h.ShowListControls();
+        s.CurrentIndex = playing ? playing->Index() : -1;
+        s.PlaylistChanged = true;
+    }
+    s.AddingFiles = false;
+    h.ArrangeLayout();
+    return appended;
+}
+
+int AddFolder(ListState& s, ListHost& h, const QString& folder, bool noRecurse)
+{
+    VisitedFolders visited;
+    const int appended = scanFolder(s, h, platform::WithSlash(folder), h.IncludeSubdirs() && !noRecurse, visited);
+    h.ArrangeLayout();
+    return appended;
+}
+
+int AddDroppedPaths(ListState& s, ListHost& h, const QStringList& names, QStringList* playlists)
+{
+    int appended = 0;
+    QStringList files;
+    for (const QString& name : names) {
+        const QFileInfo info(name);
+        if (info.isDir()) {
+            appended += AddFolder(s, h, name, false);
+        } else if (info.isFile()) {
+            if (KindExt(name).startsWith(QLatin1String(".m3u"))) {
+                if (playlists)
+                    *playlists << name;
+            } else if (IsAddable(s, name)) {
+                files << name;
+            }
+        }
+    }
+    if (!files.isEmpty())
+        appended += AddFiles(s, h, files, false);
+    else
+        h.ArrangeLayout();
+    return appended;
+}
+
+SideFileKind SideFileKindOf(const QString& path)
+{
+    const QString ext = KindExt(path);
+    if (ext == QLatin1String(".lrc;"))
+        return SideFileKind::Lyrics;
+    static const QString kImages = QStringLiteral(".bmp;.jpg;.jpeg;.png;.gif;");
+    return !ext.isEmpty() && kImages.contains(ext) ? SideFileKind::Image : SideFileKind::None;
+}
+
+QString SideFileTarget(const QString& trackLocation, SideFileKind kind, const QString& ext, const QString& artist,
+                       const QString& album)
+{
+    if (kind == SideFileKind::None || platform::IsAddress(trackLocation))
+        return {};
+    const QString track = platform::LocationFile(trackLocation);
+    const QFileInfo info(track);
+    if (!info.isAbsolute() || info.fileName().isEmpty())
+        return {};
+    const QString folder = folderOfPath(track);
+    const QString stem = track.left(track.size() - info.suffix().size() - (info.suffix().isEmpty() ? 0 : 1));
+    if (kind == SideFileKind::Lyrics)
+        return stem + QStringLiteral(".lrc");
+    if (!artist.isEmpty() && !album.isEmpty()) {
+        const QString name = platform::SafeFileNamePart(artist + QStringLiteral(" - ") + album + ext);
+        if (!name.isEmpty())
+            return folder + name;
+    }
+    return stem + ext;
+}
+
+namespace {
+
+bool copyThroughTemporary(const QString& from, const QString& to, bool replace)
+{
+    QFile in(from);
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    platform::SafeRewrite out(to);
+    return out.open() && out.copyFrom(in.handle(), 0, -1) && (replace ? out.commit() : out.commitNew());
+}
+
+}  // namespace
+
+bool CopyReplacing(const QString& from, const QString& to)
+{
+    const QFileInfo a(from), b(to);
+    if (b.exists() && a.canonicalFilePath() == b.canonicalFilePath())
+        return true;
+    return copyThroughTemporary(from, to, true);
+}
+
+bool CopyNoReplace(const QString& from, const QString& to)
+{
+    return !QFileInfo::exists(to) && copyThroughTemporary(from, to, false);
+}
+
+}  // namespace library

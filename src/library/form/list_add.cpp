@@ -1,0 +1,219 @@
+// Adding to the lists from the window: drops, the "Add" and "Playlists" commands, a file opened
+// from outside.
+#include "shell/form/main_form.h"
+
+#include "library/add_files.h"
+#include "library/playlist_file.h"
+#include "library/playlists.h"
+#include "library/track_rows.h"
+#include "platform/address.h"
+#include "platform/folder_list.h"
+#include "platform/runtime.h"
+#include "settings/form/options_form.h"
+
+#include <QCoreApplication>
+#include <QDragEnterEvent>
+#include <QElapsedTimer>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QMimeData>
+#include <QUrl>
+
+namespace {
+
+// The local paths of a drop, whole; addresses and other URLs are not files to add.
+QStringList droppedPaths(const QMimeData* data)
+{
+    QStringList paths;
+    if (!data)
+        return paths;
+    for (const QUrl& url : data->urls())
+        if (url.isLocalFile())
+            paths << url.toLocalFile();
+    return paths;
+}
+
+}  // namespace
+
+// The list loops call this after every path: the event loop runs every few milliseconds, and while
+// rows keep coming the window repaints about ten times a second, never once per row.
+void TMainForm::ProcessMessages()
+{
+    static constexpr qint64 kEventGapMs = 8, kRepaintGapMs = 100;
+    static QElapsedTimer sinceEvents, sinceRepaint;
+    if (!sinceEvents.isValid() || sinceEvents.elapsed() >= kEventGapMs) {
+        QCoreApplication::processEvents();
+        sinceEvents.start();
+    }
+    if (AddingFiles && UiReady && (!sinceRepaint.isValid() || sinceRepaint.elapsed() >= kRepaintGapMs)) {
+        RedrawAll();
+        sinceRepaint.start();
+    }
+}
+
+int TMainForm::AddFiles(const QStringList& paths, bool noFolderList)
+{
+    return library::AddFiles(*this, *this, paths, noFolderList);
+}
+
+int TMainForm::AddFolder(const QString& folder, bool noRecurse)
+{
+    return library::AddFolder(*this, *this, folder, noRecurse);
+}
+
+bool TMainForm::IncludeSubdirs() { return Form1 && Form1->cbSubdir.checked(); }
+QString TMainForm::OpenDialogFolder() { return OpenDialog1.InitialDir; }
+void TMainForm::ShowPlaylistsPanel()
+{
+    if (!PlaylistsShown())
+        TogglePlaylistsPanel();
+}
+
+void TMainForm::ShowListControls()
+{
+    MList.setVisible(true);
+    MListPanel.setVisible(true);
+}
+
+void TMainForm::FinishRegroup()
+{
+    if (ReselectRow >= 0 && ReselectRow < MList.Count()) {
+        NextIndex = ReselectRow;
+        MList.SetItemIndex(ReselectRow);
+    }
+    ReselectRow = -1;
+    if (PlaylistChanged)
+        SavePlaylist();
+}
+
+void TMainForm::pmGroupClick(MenuItem*)
+{
+    Step("pmGroupClick");
+    FinishRegroup();
+}
+
+void TMainForm::AddToCurrentList(const QString& path)
+{
+    if (AddNewFilesToList())
+        ListMode = library::lmNormal;
+    int found = -1;
+    for (int r = 0; r < MList.Count() && found < 0; ++r)
+        if (library::ExpandPortablePath(*this, library::SubItem(MList.Item(r), library::tsLocation)) == path)
+            found = r;
+    if (found >= 0) {
+        NextIndex = found;
+        MList.SetItemIndex(found);
+        ScrollIntoView(&MList, found);
+    } else {
+        const int before = MList.Count();
+        if (AddFiles({path}, false) > 0) {
+            SetGroupTag(laAsStored);
+            ReselectRow = before;
+            NextIndex = before;
+            pmGroupClick(nullptr);
+            FindCover();
+        }
+    }
+    PlaySelected();
+}
+
+bool TMainForm::DropSideFile(const QString& name)
+{
+    const QFileInfo info(name);
+    const library::SideFileKind kind = library::SideFileKindOf(name);
+    if (!StreamOpen || !info.isFile() || kind == library::SideFileKind::None)
+        return false;
+    if (kind == library::SideFileKind::Image && !pmShowCover.checked())
+        return true;
+    const QString target =
+        library::SideFileTarget(CurrentPath, kind, u'.' + info.suffix(), NowArtist, NowAlbum);
+    if (target.isEmpty() || !library::CopyReplacing(name, target))
+        return true;  // a failed copy is not reported
+    if (kind == library::SideFileKind::Image) {
+        FindCover();
+    } else {
+        LyricsLoaded = false;
+        pmSelLrc.Tag = 0;  // the candidate number starts again
+        ReloadLyrics();
+    }
+    return true;
+}
+
+void TMainForm::DropFiles(const QStringList& names)
+{
+    if (names.isEmpty())
+        return;
+    const bool autoPlay = !StreamOpen && MList.Count() == 0;
+    int before = MList.Count();
+    if (names.size() == 1 && DropSideFile(names.first()))
+        return;
+    if (!(MListPanel.visible() || !MList.visible()))
+        return;
+    if (before == 0) {
+        const QFileInfo first(names.first());
+        OpenDialog1.InitialDir = platform::WithSlash(first.isDir() ? first.absoluteFilePath() : first.absolutePath());
+    }
+    QStringList playlists;
+    library::AddDroppedPaths(*this, *this, names, &playlists);
+    for (const QString& list : std::as_const(playlists))
+        library::ImportPlaylistFile(*this, *this, list);
+    if (MList.Count() <= before)
+        return;
+    if (ListMode == library::lmTemporary)
+        ListMode = library::lmNormal;
+    SetGroupTag(laAsStored);
+    if (pmRandom.checked() && autoPlay)
+        before = platform::RandomBelow(MList.Count());
+    const bool otherListPlays = StreamOpen && PlayingListIndex != ListIndex;
+    ReselectRow = otherListPlays ? -1 : before;
+    pmGroupClick(nullptr);
+    FindCover();
+    if (autoPlay && Form1 && Form1->cbAutoplay.checked()) {
+        NextIndex = MList.ItemIndex();
+        PlaySelected();
+    }
+    RedrawAll();
+}
+
+void TMainForm::dragEnterEvent(QDragEnterEvent* event)
+{
+    const bool accepting = MListPanel.visible() || !MList.visible() || StreamOpen;
+    if (accepting && !droppedPaths(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void TMainForm::dropEvent(QDropEvent* event)
+{
+    if (!(MListPanel.visible() || !MList.visible() || StreamOpen)) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    DropFiles(droppedPaths(event->mimeData()));
+}
+
+void TMainForm::pmAddClick(MenuItem*)
+{
+    Step("pmAddClick");
+    if (pmMini_.checked() && !StreamOpen && MList.Count() == 0)
+        pmMiniClick(&MListPanel);
+    if (ListBusy || GroupingBusy || (MList.visible() && !MListPanel.visible()))
+        return;
+    ShowOptionsPage(0, kOptionsAddPage);
+}
+
+void TMainForm::pmListClick(MenuItem*)
+{
+    if (MListPanel.visible()) {
+        TogglePlaylistsPanel();
+        return;
+    }
+    if (pmMini_.checked())
+        pmMiniClick(&MListPanel);
+    if (!MListPanel.visible() && (!Form1 || !Form1->cbList.checked()))
+        MListPanel.setVisible(true);
+    ArrangeLayout();
+    RedrawAll();
+}

@@ -1,0 +1,131 @@
+// The list of playlists in the window: new lists, auto switching, the panel, "Clear all" and the
+// empty state of a player without lists.
+#include "shell/form/main_form.h"
+
+#include "library/play_order.h"
+#include "library/playlist_file.h"
+#include "library/playlists.h"
+#include "library/track_rows.h"
+#include "settings/form/options_form.h"
+
+#include <QFile>
+
+namespace {
+
+// The panel caption a new list is named after.
+QString NewListCaption(const TMainForm& f)
+{
+    if (f.IsSimplifiedChinese)
+        return QStringLiteral("新列表");
+    if (f.IsTraditionalChinese)
+        return QStringLiteral("清單");
+    return QStringLiteral("newlist");
+}
+
+}  // namespace
+
+void TMainForm::NewPlaylist() { library::NewPlaylist(*this, *this, NewListCaption(*this)); }
+
+void TMainForm::pmNewlistClick(MenuItem*)
+{
+    if (!MListPanel.visible())
+        return;
+    ShowPlaylistsPanel();
+    int row = library::FirstFilelessPlaylist(*this);
+    if (row < 0) {
+        NewPlaylist();
+        row = library::FirstFilelessPlaylist(*this);
+    }
+    ListView1.SetItemIndex(row);
+    ScrollIntoView(&ListView1, row);
+}
+
+void TMainForm::SelectNextPlaylist()
+{
+    Step("SelectNextPlaylist");
+    const int row = library::NextPlaylistRow(*this);
+    if (row < 0)
+        return;
+    ListView1.SetItemIndex(row);
+    ScrollIntoView(&ListView1, row);
+}
+
+void TMainForm::pmSwitchClick(MenuItem*)
+{
+    Step("pmSwitchClick");
+    if (!UiReady)
+        return;
+    const bool on = !pmSwitch.checked();
+    pmSwitch.setChecked(on);
+    pmSwitch__.setChecked(on);
+    if (on && (pmTrackPlay.checked() || !pmRepeat.checked())) {
+        pmTrackPlay.setChecked(false);
+        pmRepeat.setChecked(true);
+    }
+    SettingsChanged = true;
+}
+
+void TMainForm::TogglePlaylistsPanel()
+{
+    Step("TogglePlaylistsPanel");
+    SetPlaylistsShown(UiReady ? !PlaylistsShown() : true);
+    if (PlaylistsShown()) {
+        PlaylistsFocused = UiReady;
+    } else {
+        PlaylistsFocused = false;
+        if (MList.Count() > 0 && NextIndex >= 0)
+            MList.SetItemIndex(NextIndex);
+    }
+    if (UiReady) {
+        ArrangeLayout();
+        RedrawAll();
+        SettingsChanged = true;
+    }
+}
+
+void TMainForm::ShowEmptyState()
+{
+    Step("ShowEmptyState");
+    if (StreamOpen) {
+        StreamOpen = false;
+        StopStream();
+        ShowStoppedState();
+    }
+    CurrentTitle.clear();
+    CurrentPath.clear();
+    PlayingItem = nullptr;
+    PlayingRow = -1;
+    PlayingListIndex = -1;
+    ListIndex = -1;
+    ListView1.Clear();
+    StopFolderWatch();
+    FolderWatch.clearChanged();
+    for (MenuItem* item : {&pmList, &pmNewlist, &pmRefresh, &pmRefresh_, &pmTrackPlay, &pmRepeat, &pmSwitch,
+                           &pmSwitch__, &pmGroup, &pmGroup__, &pmListGroup, &pmListGroup__, &pmSortRating, &pmMLib,
+                           &pmMLib__, &pmAllInOne})
+        item->setVisible(false);
+    MList.setVisible(false);
+    MListPanel.setVisible(false);
+    lbAbout.setVisible(true);
+    ArrangeLayout();
+    if (UiReady)
+        RedrawAll();
+}
+
+void TMainForm::pmClearAll_Click(MenuItem*)
+{
+    if (!MListPanel.visible() || ListBusy || GroupingBusy)
+        return;
+    if (StreamOpen) {
+        StreamOpen = false;
+        StopStream();
+        ShowStoppedState();
+    }
+    library::ClearTrackList(*this, *this);
+    for (int r = 0; r < ListView1.Count(); ++r) {
+        const QString file = library::SubItem(ListView1.Item(r), library::psFile);
+        if (!file.isEmpty())
+            QFile::remove(file);
+    }
+    ShowEmptyState();
+}

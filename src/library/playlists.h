@@ -1,0 +1,26 @@
+#pragma once
+// The list of playlists: new and imported lists, and the next list when lists switch by themselves.
+#include "library/list_state.h"
+
+#include <QString>
+
+namespace library {
+
+// Appends a new, file-less list captioned after the panel caption ("newlist_"); it is selected only
+// when it is the only list. Returns its row.
+int NewPlaylist(ListState& s, ListHost& h, const QString& panelCaption);
+
+// The first list without a file, -1 when every list has one.
+int FirstFilelessPlaylist(const ListState& s);
+
+// Copies an outside list file into the playlists folder under a free name (never over a file) and
+// appends its row, selected when the track list is empty. A file already in the playlists folder
+// is left alone. Returns the new row, -1 when nothing was imported.
+int ImportPlaylistFile(ListState& s, ListHost& h, const QString& path);
+
+// The list that plays after the current one: the next row (a file-less row stepped over), or the
+// next of the shuffled order, rebuilt when used up so that a round never begins with the list just
+// played. -1 without lists.
+int NextPlaylistRow(ListState& s);
+
+}  // namespace library

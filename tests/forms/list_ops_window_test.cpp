@@ -1,0 +1,253 @@
+// List operations through the started window: drops by a synthetic drop event, the delete
+// commands and the library refresh, over files made by sox in a temporary program folder.
+#include "forms/app_folders.h"
+#include "forms/started_form.h"
+#include "library/track_rows.h"
+#include "platform/runtime.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QDropEvent>
+#include <QFile>
+#include <QMimeData>
+#include <QUrl>
+
+#include <memory>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct ListOps : ::testing::Test, AppFolders {
+    std::unique_ptr<StartedForm> w;
+    std::vector<QString> steps;
+
+    void SetUp() override { qputenv("XDG_DATA_HOME", (tmp.path() + "/data").toUtf8()); }
+    void TearDown() override
+    {
+        if (w)
+            w->main.StepLog = nullptr;
+        w.reset();
+        qunsetenv("XDG_DATA_HOME");
+    }
+    TMainForm& start(const QByteArray& ini = "[main]\r\n")
+    {
+        testsupport::WriteAll(app + "tavix.ini", ini);
+        w = std::make_unique<StartedForm>();
+        w->main.StepLog = &steps;
+        return w->main;
+    }
+    QString tone(const QString& rel, const char* seconds = "2")
+    {
+        const QString path = music + rel;
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        EXPECT_EQ(testsupport::Run("sox", {"-n", "-r", "8000", "-c", "1", path, "synth", seconds, "sine", "440"}), 0);
+        return path;
+    }
+    void drop(const QStringList& paths, const QList<QUrl>& extra = {})
+    {
+        QList<QUrl> urls = extra;
+        for (const QString& p : paths)
+            urls << QUrl::fromLocalFile(p);
+        QMimeData data;
+        data.setUrls(urls);
+        // the drop goes to the widget that accepted the drag's entry
+        QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&w->main, &enter);
+        QDropEvent e(QPointF(20, 20), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&w->main, &e);
+    }
+    QStringList locations()
+    {
+        QStringList out;
+        for (int r = 0; r < w->main.MList.Count(); ++r)
+            out << library::SubItem(w->main.MList.Item(r), library::tsLocation);
+        return out;
+    }
+    bool stepped(const char* name) { return std::find(steps.begin(), steps.end(), QString(name)) != steps.end(); }
+    // a list of its own, current and shown, with its tracks loaded
+    void current(const QString& name, const QStringList& tracks)
+    {
+        testsupport::WriteAll(app + "playlists/" + name + ".m3u8", ("#EXTM3U\r\n" + tracks.join("\r\n") + "\r\n").toUtf8());
+        TMainForm& m = w->main;
+        ListItem* row = m.ListView1.Add();
+        row->Caption = name;
+        row->SubItems = QStringList{app + "playlists/" + name + ".m3u8", QFileInfo(tracks.first()).absolutePath() + "/"};
+        m.ShowListControls();
+        m.ListView1.SetItemIndex(row->Index());
+    }
+};
+
+}  // namespace
+
+TEST_F(ListOps, ThreeFilesDroppedOnAnEmptyPlayerMakeTheirFoldersListAndPlay)
+{
+    for (const bool random : {false, true}) {
+        const QStringList files{tone("Album/01.wav"), tone("Album/02.wav"), tone("Album/03.wav")};
+        TMainForm& m = start();
+        ASSERT_FALSE(m.MList.visible()) << "no lists: the empty state";
+        w->options.cbAutoplay.setChecked(true);
+        m.pmRandom.setChecked(random);
+        platform::SeedRng(11);
+        const int seeded = platform::RandomBelow(3);
+        platform::SeedRng(11);
+        drop(files);
+        EXPECT_EQ(locations(), files);
+        EXPECT_TRUE(m.MList.visible());
+        ASSERT_EQ(m.ListView1.Count(), 1);
+        EXPECT_EQ(m.ListView1.Item(0)->Caption, "Album");
+        const QString written = QString::fromUtf8(testsupport::ReadAll(app + "playlists/Album.m3u8"));
+        EXPECT_TRUE(written.endsWith(files.join("\r\n") + "\r\n")) << written.toStdString();
+        EXPECT_TRUE(m.StreamOpen) << w->messages.join('\n').toStdString();
+        EXPECT_EQ(m.CurrentIndex, random ? seeded : 0) << "random " << random;
+        w.reset();
+        QFile::remove(app + "playlists/Album.m3u8");
+        QFile::remove(app + "tavix.ini");
+    }
+}
+
+TEST_F(ListOps, AFolderTreeDroppedBesideAnotherListWritesAListPerFolder)
+{
+    const QString other = tone("Other/x.wav");
+    tone("Tree/a.wav");
+    tone("Tree/CD1/b.wav");
+    tone("Tree/CD2/c.wav");
+    TMainForm& m = start();
+    w->options.cbByDir.setChecked(true);
+    w->options.cbSubdir.setChecked(true);
+    current("Other", {other});
+    ASSERT_EQ(locations(), QStringList{other});
+    drop({music + "Tree"});
+    EXPECT_EQ(locations(), QStringList{other}) << "the current list is untouched";
+    for (const char* name : {"Tree", "CD1", "CD2"}) {
+        const QByteArray bytes = testsupport::ReadAll(app + "playlists/" + name + ".m3u8");
+        EXPECT_TRUE(bytes.startsWith("\xEF\xBB\xBF#EXTM3U\r\n")) << name;
+        EXPECT_EQ(bytes.count(".wav\r\n"), 1) << name;
+    }
+    EXPECT_EQ(m.ListView1.Count(), 4);
+}
+
+TEST_F(ListOps, SideFilesDroppedWhileATrackPlaysLandBesideIt)
+{
+    const QString song = tone("Album/01.wav", "5");
+    TMainForm& m = start();
+    m.show();  // lyrics are read for a window that shows
+    w->rows({song});
+    m.pmShowCover.setChecked(true);
+    m.pmPlayClick(&m.pmPlay);
+    ASSERT_TRUE(m.StreamOpen);
+    m.NowArtist = "Band";
+    m.NowAlbum = "../x";
+    testsupport::WriteAll(tmp.file("cover.jpg"), "JPEG");
+    testsupport::WriteAll(tmp.file("words.lrc"), "[00:01.00]one\r\n");
+    steps.clear();
+    drop({tmp.file("cover.jpg")});
+    EXPECT_EQ(testsupport::ReadAll(music + "Album/Band - .._x.jpg"), "JPEG") << "a tag never leads out of the folder";
+    EXPECT_TRUE(stepped("FindCover"));
+    drop({tmp.file("words.lrc")});
+    EXPECT_EQ(testsupport::ReadAll(music + "Album/01.lrc"), "[00:01.00]one\r\n");
+    EXPECT_TRUE(m.LyricsLoaded) << "the dropped lyrics are read at once";
+    EXPECT_EQ(locations(), QStringList{song}) << "side files make no rows";
+}
+
+TEST_F(ListOps, DroppedPlaylistsAreCopiedByteForByteAndOwnListsAndAddressesIgnored)
+{
+    const QString song = tone("a.wav");
+    TMainForm& m = start();
+    current("Mine", {song});
+    const QByteArray bytes = "#EXTM3U\n#EXTINF:2,A\n" + song.toUtf8() + "\n";
+    testsupport::WriteAll(tmp.file("Mix.m3u"), bytes);
+    drop({tmp.file("Mix.m3u")});
+    EXPECT_EQ(testsupport::ReadAll(app + "playlists/Mix.m3u8"), bytes);
+    EXPECT_EQ(testsupport::ReadAll(tmp.file("Mix.m3u")), bytes);
+    EXPECT_EQ(locations(), QStringList{song}) << "the current list stays";
+    const int lists = m.ListView1.Count();
+    drop({app + "playlists/Mix.m3u8"}, {QUrl("http://radio.example/stream.mp3")});
+    EXPECT_EQ(m.ListView1.Count(), lists);
+    EXPECT_EQ(locations(), QStringList{song});
+}
+
+TEST_F(ListOps, PhysDeleteOfThePlayingRowTrashesItsFileAndTheNextPlays)
+{
+    const QStringList files{tone("L/1.wav", "5"), tone("L/2.wav", "5"), tone("L/3.wav", "5")};
+    TMainForm& m = start();
+    current("L", files);
+    w->options.cbDel2Recycle.setChecked(true);
+    m.MList.SetItemIndex(0);
+    m.NextIndex = 0;
+    m.PlayingListIndex = m.ListIndex;
+    m.pmPlayClick(&m.pmPlay);
+    ASSERT_TRUE(m.StreamOpen);
+    ASSERT_TRUE(m.KeyMenuKeyDown(Qt::Key_Delete, Qt::ShiftModifier));
+    EXPECT_FALSE(QFile::exists(files[0]));
+    const QString info = QString::fromUtf8(testsupport::ReadAll(tmp.path() + "/data/Trash/info/1.wav.trashinfo"));
+    EXPECT_TRUE(info.contains("Path=" + files[0])) << info.toStdString();
+    EXPECT_EQ(locations(), files.mid(1));
+    EXPECT_TRUE(m.StreamOpen) << "the next row plays";
+    EXPECT_EQ(m.CurrentPath, files[1]);
+    EXPECT_FALSE(testsupport::ReadAll(app + "playlists/L.m3u8").contains("1.wav")) << "the list file lacks it";
+
+    // a CUE row keeps its album's audio; the row goes
+    library::NewCueTrackRow(m.MList, files[1] + "|0|10*One", "cue");
+    m.MList.SetItemIndex(m.MList.Count() - 1);
+    m.pmDel_Click(&m.pmTrueDel_);
+    EXPECT_TRUE(QFile::exists(files[1]));
+    EXPECT_EQ(locations(), files.mid(1));
+}
+
+TEST_F(ListOps, DeletingEveryRowLeavesAnUnsavedListAndTheCurrentListsDeletionSelectsThePlayingOne)
+{
+    const QString a = tone("A/a.wav", "5"), b = tone("B/b.wav", "5");
+    TMainForm& m = start();
+    current("A", {a});
+    current("B", {b});
+    w->options.cbDel2Recycle.setChecked(false);
+    m.MList.SetItemIndex(0);
+    m.pmDel_Click(&m.pmDel_);
+    EXPECT_EQ(m.MList.Count(), 0);
+    EXPECT_FALSE(QFile::exists(app + "playlists/B.m3u8"));
+    EXPECT_TRUE(QFile::exists(b)) << "Delete keeps the file";
+    EXPECT_EQ(m.ListView1.Item(m.ListIndex)->Caption, "B_");
+
+    // list A plays; list B_ is current and deleted: A is selected
+    m.ListView1.SetItemIndex(0);
+    m.NextIndex = 0;
+    m.pmPlayClick(&m.pmPlay);
+    ASSERT_TRUE(m.StreamOpen);
+    m.PlayingListIndex = 0;
+    m.ListView1.SetItemIndex(1);
+    m.pmDel_Click(&m.ListView1);
+    EXPECT_EQ(m.ListView1.Count(), 1);
+    EXPECT_EQ(m.ListView1.ItemIndex(), 0);
+    EXPECT_EQ(m.PlayingListIndex, 0);
+    EXPECT_TRUE(m.StreamOpen);
+}
+
+TEST_F(ListOps, RefreshPrunesAndRescansOnceWithoutAWatchAndAMissingFolderLeavesTheList)
+{
+    const QString a = tone("F/a.wav"), b = tone("F/b.wav");
+    TMainForm& m = start();
+    m.show();
+    current("F", {a, b});
+    QFile::remove(b);
+    const QString c = tone("F/c.wav");
+    m.pmRefreshClick(&m.pmRefresh);
+    EXPECT_EQ(locations(), (QStringList{a, c}));
+    EXPECT_FALSE(m.FolderWatch.running()) << "\"Refresh\" outside library mode starts no watch";
+    EXPECT_EQ(testsupport::ReadAll(app + "playlists/F.m3u8").count(".wav\r\n"), 2);
+
+    // the folder is gone (unmounted): the list stays as it is
+    QDir(music + "F").removeRecursively();
+    m.pmRefreshClick(&m.pmRefresh);
+    EXPECT_EQ(m.ListView1.Count(), 1);
+    EXPECT_TRUE(QFile::exists(app + "playlists/F.m3u8"));
+
+    // every file of a list gone from a folder that is there: the list goes with its file
+    const QString g = tone("G/g.wav");
+    current("G", {g});
+    QFile::remove(g);
+    m.pmRefreshClick(&m.pmRefresh);
+    EXPECT_FALSE(QFile::exists(app + "playlists/G.m3u8"));
+    for (int r = 0; r < m.ListView1.Count(); ++r)
+        EXPECT_NE(m.ListView1.Item(r)->Caption, "G");
+}
