@@ -204,7 +204,7 @@ void TMainForm::pmAddClick(MenuItem*)
     ShowOptionsPage(0, kOptionsAddPage);
 }
 
-void TMainForm::pmListClick(MenuItem*)
+void TMainForm::pmListClick(MenuItem* sender)
 {
     if (MListPanel.visible()) {
         TogglePlaylistsPanel();
@@ -212,6 +212,8 @@ void TMainForm::pmListClick(MenuItem*)
     }
     if (pmMini_.checked())
         pmMiniClick(&MListPanel);
+    if (VisPanel.visible())
+        pmVisionClick(sender);
     if (!MListPanel.visible() && (!Form1 || !Form1->cbList.checked()))
         MListPanel.setVisible(true);
     ArrangeLayout();

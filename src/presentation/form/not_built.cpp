@@ -25,9 +25,3 @@ void TMainForm::pmPlayingClick(MenuItem*) { Step("pmPlayingClick"); }
 void TMainForm::pmToDesktopClick(MenuItem*) { Step("pmToDesktopClick"); }
 void TMainForm::InstallMouseHook() { Step("InstallMouseHook"); }
 // Of the views "Playlists" leaves to show the lists again, only the vision is built.
-void TMainForm::pmListClick(MenuItem* sender)
-{
-    Step("pmListClick");
-    if (VisPanel.visible())
-        pmVisionClick(sender);
-}
