@@ -74,6 +74,7 @@ const KeyMenuEntry kKeyMenu[] = {
     {&TMainForm::pmPlayEnter_, "Enter"},  {&TMainForm::pmPause_, "Space"},
     {&TMainForm::pmQueue_, "Q"},          {&TMainForm::pmTransp_, "V"},
     {&TMainForm::pmSetPos1_, "Ctrl+1"},   {&TMainForm::pmSetPos2_, "Ctrl+2"},
+    {&TMainForm::pmOption_, "F1"},        {&TMainForm::pmEQ_, "E"},
 };
 
 }  // namespace

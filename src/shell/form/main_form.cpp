@@ -55,6 +55,7 @@ TMainForm::TMainForm(QWidget* parent) : QWidget(parent, Qt::FramelessWindowHint 
     BindTransportCommands();
     SetupKeyMenu();
     BindPlayModeCommands();
+    BindOptionsCommands();
 }
 
 TMainForm::~TMainForm()

@@ -4,6 +4,7 @@
 #include "controls/control.h"
 #include "controls/list_view.h"
 #include "controls/timer.h"
+#include "engine/equaliser.h"
 #include "library/list_state.h"
 #include "presentation/lyric_panel.h"
 #include "presentation/painter.h"
