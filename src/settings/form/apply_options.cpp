@@ -123,7 +123,7 @@ void TMainForm::AddFromOptions(int result, const QStringList& chosenFiles)
         pmGroup.Tag = 0;
         int keep = n;
         if (pmRandom.checked() && empty)
-            keep = std::uniform_int_distribution<int>(0, MList.Count() - 1)(platform::Rng());
+            keep = platform::RandomBelow(MList.Count());
         if (!StreamOpen || PlayingItem) {
             MList.SetItemIndex(keep);
             pmGroupClick(nullptr);
