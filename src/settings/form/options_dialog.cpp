@@ -397,6 +397,7 @@ void TForm1::btnAddfileClick()
 void TForm1::btnBrowseClick()
 {
     setWindowTitle(settings::InLanguage(Language(), "Browse folder", "浏览文件夹", "瀏覽資料夾"));
+    EnsureFolderTree();
     if (MainForm && MainForm->OpenDialog1.Tag != 2) {
         if (PositionFolderTree && QFileInfo(edLrcDir.text()).isDir())
             PositionFolderTree(edLrcDir.text());

@@ -4,9 +4,11 @@
 #include "controls/control.h"
 #include "controls/list_view.h"
 
+#include <QElapsedTimer>
 #include <QWidget>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -221,10 +223,14 @@ protected:
     void changeEvent(QEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     void BuildPages();
+    void EnsureFolderTree();
+    std::map<const controls::Control*, QWidget*> focusable_;
     bool pagesBuilt_ = false;
+    QElapsedTimer shownAt_;
     bool closingByButton_ = false;
     QObject* memo_ = nullptr;
     std::vector<RadioButton*> pageButtons_;

@@ -7,6 +7,7 @@
 #include "settings/shortcut.h"
 #include "shell/form/key_menu.h"
 #include "shell/form/main_form.h"
+#include "shell/test_trace.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -132,6 +133,16 @@ void TForm1::changeEvent(QEvent* event)
     QWidget::changeEvent(event);
 }
 
+bool TForm1::event(QEvent* event)
+{
+    // for the whole-program benchmark: the time from the opener to the first paint on screen
+    if (event->type() == QEvent::Paint && shownAt_.isValid()) {
+        shell::TestTrace(QStringLiteral("Options painted %1 ms").arg(shownAt_.elapsed()));
+        shownAt_.invalidate();
+    }
+    return QWidget::event(event);
+}
+
 void TForm1::moveEvent(QMoveEvent* event)
 {
     if (OptionsActive && MainForm)
@@ -141,11 +152,16 @@ void TForm1::moveEvent(QMoveEvent* event)
 
 void TForm1::ShowDialog()
 {
+    shownAt_.start();
     if (!pagesBuilt_) {
         setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
         BuildPages();
         pagesBuilt_ = true;
+        if (Tag == settings::omAdd || Tag < 0)
+            EnsureFolderTree();
     }
+    if (ShellView.visible())
+        EnsureFolderTree();
     if (MainForm && MainForm->windowHandle()) {
         winId();
         windowHandle()->setTransientParent(MainForm->windowHandle());
@@ -235,26 +251,9 @@ void TForm1::BuildPages()
         if (isVisible())
             QToolTip::showText(QCursor::pos(), hint, this);
     };
-    std::map<const controls::Control*, QWidget*> focusable{{&EditEQ, name}};
+    focusable_[&EditEQ] = name;
 
     // the add page: the folder tree, the address box, its boxes and buttons
-    auto* model = new QFileSystemModel(this);
-    model->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
-    model->setRootPath(QStringLiteral("/"));
-    auto* tree = new QTreeView(this);
-    tree->setModel(model);
-    for (int column = 1; column < model->columnCount(); ++column)
-        tree->hideColumn(column);
-    tree->setHeaderHidden(true);
-    BindVisible(tree, ShellView);
-    connect(tree->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this, model](const QModelIndex& i) { ShellView.Hint = model->filePath(i); });
-    PositionFolderTree = [tree, model](const QString& folder) {
-        const QModelIndex i = model->index(folder);
-        tree->setCurrentIndex(i);
-        tree->scrollTo(i);
-    };
-    focusable[&ShellView] = tree;
     QWidget* add = MakePanel(this, pnAddFolder);
     MakeCheckBox(add, cbByDir, QString(), 0, 0, 100);
     MakeCheckBox(add, cbSubdir, QString(), 104, 0, 110);
@@ -351,10 +350,37 @@ void TForm1::BuildPages()
     for (Panel* p : {&pnFind, &pnSetFont, &pnAutoshut, &pnLayout})
         MakePanel(this, *p);
 
-    FocusControl = [focusable](controls::Control& c) {
-        if (auto it = focusable.find(&c); it != focusable.end())
+    FocusControl = [this](controls::Control& c) {
+        if (auto it = focusable_.find(&c); it != focusable_.end())
             it->second->setFocus();
     };
+}
+
+// The folder tree reads the file system: it is made only when the add page or the lyrics-folder
+// browse first needs it, so the other modes open without that cost.
+void TForm1::EnsureFolderTree()
+{
+    if (!pagesBuilt_ || PositionFolderTree)
+        return;
+    auto* model = new QFileSystemModel(this);
+    model->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
+    model->setRootPath(QStringLiteral("/"));
+    auto* tree = new QTreeView(this);
+    tree->setModel(model);
+    for (int column = 1; column < model->columnCount(); ++column)
+        tree->hideColumn(column);
+    tree->setHeaderHidden(true);
+    BindVisible(tree, ShellView);
+    connect(tree->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this, model](const QModelIndex& i) { ShellView.Hint = model->filePath(i); });
+    PositionFolderTree = [tree, model](const QString& folder) {
+        const QModelIndex i = model->index(folder);
+        tree->setCurrentIndex(i);
+        tree->scrollTo(i);
+    };
+    focusable_[&ShellView] = tree;
+    tree->setGeometry(ShellView.Bounds);
+    tree->stackUnder(findChild<QPushButton*>());
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event)
