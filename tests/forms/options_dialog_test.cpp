@@ -1,6 +1,7 @@
 // The options dialog on the started window: what OK, Cancel and the close box commit or give up,
 // the page markers across activations, the buffer applied by output, the add results, the arming of
 // the auto execute, and the equaliser's effects on the playing source.
+#include "engine/audio/audio_test_util.h"
 #include "engine/output_devices.h"
 #include "forms/app_folders.h"
 #include "forms/started_form.h"
@@ -10,15 +11,28 @@
 #include "support/test_support.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QSlider>
 #include <QTest>
 #include <QThread>
 
 #include <gtest/gtest.h>
 
 namespace {
+
+// Waits with the event loop running, as the player would.
+void spin(int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(5);
+    }
+}
 
 struct Dialog : StartedForm {
     std::vector<QString> log;
@@ -411,4 +425,40 @@ TEST(Equaliser, PresetsFollowTheSlidersAndSurviveARestart)
         d.pmEQDelClick();
         EXPECT_EQ(d.PopupMenu2.IndexOf(mine), -1);
     }
+}
+
+// Through the no-sound output's capture: band 5's slider dragged to +12 dB while a 1 kHz tone plays
+// raises what is heard by 12 dB once the new setting has glided in.
+TEST(Equaliser, ASliderMovedByHandIsHeardAtOnce)
+{
+    testsupport::TempDir dir;
+    const QString heardFile = dir.file("heard.wav");
+    audio::testing::SetNoSoundCapture(heardFile.toUtf8().constData());
+    {
+        Dialog f;
+        const QString tone = dir.file("k1.wav");
+        ASSERT_EQ(testsupport::Run("sox", {"-n", "-r", "44100", "-c", "2", tone, "synth", "6", "sine", "1000", "vol", "0.1"}), 0);
+        f.options.cbEQ.setChecked(true);
+        f.main.pmEQClick(&f.main.pmEQ);
+        QApplication::processEvents();
+        auto* band5 = f.options.findChild<QSlider*>("Slider5");
+        ASSERT_TRUE(band5);
+        f.play(tone);
+        ASSERT_TRUE(f.main.StreamOpen) << f.messages.join('\n').toStdString();
+        spin(1000);
+        band5->setValue(27);  // as a drag does
+        EXPECT_EQ(f.main.EqGains[4], 12.0f);
+        spin(1500);
+        f.options.close();
+    }
+    audio::testing::SetNoSoundCapture(nullptr);
+    const std::vector<float> heard = audiotest::Mono(audiotest::ReadFloatWav(heardFile), 2);
+    size_t onset = 0;
+    while (onset < heard.size() && std::fabs(heard[onset]) < 0.01f)
+        ++onset;
+    ASSERT_LT(onset + 2 * 44100, heard.size()) << "the tone was not heard";
+    auto level = [&](double from, double to) {
+        return audiotest::RmsDb(std::vector<float>(heard.begin() + long(onset + from * 44100), heard.begin() + long(onset + to * 44100)));
+    };
+    EXPECT_NEAR(level(1.6, 2.2) - level(0.2, 0.8), 12.0, 0.5);
 }
