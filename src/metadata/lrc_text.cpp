@@ -5,12 +5,18 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <limits>
 
 namespace metadata {
 
 namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
+constexpr int kTenthsPerSecond = 10;
+constexpr int kTenthsPerMinute = 600;
+constexpr int kMsPerTenth = 100;
+// minutes beyond this overflow 32-bit tenths
+constexpr qint64 kMaxMinutes = std::numeric_limits<int>::max() / kTenthsPerMinute;
 
 QStringList splitLines(const QString& text)
 {
@@ -73,6 +79,11 @@ LrcText ParseLrcText(const QString& text, const std::function<int(const QString&
             out.offset = ok ? ms / 100 : 0;
         } else {
             out.tags << line;
+            if (line.mid(1, 2).toUpper() == QLatin1String("NO")) {
+                bool ok = false;
+                const int n = line.mid(4, line.size() - 5).toInt(&ok);
+                out.savedCandidate = ok ? n : 1;
+            }
         }
     }
     std::vector<size_t> order;
@@ -89,6 +100,65 @@ LrcText ParseLrcText(const QString& text, const std::function<int(const QString&
         out.lines << texts[qsizetype(i)];
     }
     return out;
+}
+
+int LrcTimeToTenths(const QString& text)
+{
+    const QString t = text.trimmed();
+    const qsizetype colon = t.indexOf(u':');
+    if (colon < 1)
+        return -1;
+    qint64 minutes = 0;
+    for (qsizetype i = 0; i < colon; ++i) {
+        if (t[i] < u'0' || t[i] > u'9')
+            return -1;
+        minutes = minutes * 10 + (t[i].unicode() - u'0');
+        if (minutes > kMaxMinutes)
+            return -1;
+    }
+    qsizetype i = colon + 1;
+    int seconds = 0, digits = 0;
+    for (; i < t.size() && digits < 2 && t[i] >= u'0' && t[i] <= u'9'; ++i, ++digits)
+        seconds = seconds * 10 + (t[i].unicode() - u'0');
+    if (digits == 0)
+        return -1;
+    int tenth = 0;
+    if (i < t.size()) {
+        if (t[i] != u'.' && t[i] != u':')
+            return -1;
+        for (qsizetype j = i + 1; j < t.size(); ++j)
+            if (t[j] < u'0' || t[j] > u'9')
+                return -1;
+        if (i + 1 < t.size())
+            tenth = t[i + 1].unicode() - u'0';
+    }
+    const qint64 total = minutes * kTenthsPerMinute + seconds * kTenthsPerSecond + tenth;
+    return total > std::numeric_limits<int>::max() ? -1 : int(total);
+}
+
+QString FormatLrcTime(int tenths)
+{
+    const int t = std::max(tenths, 0);
+    return QStringLiteral("[%1:%2.%3]")
+        .arg(t / kTenthsPerMinute, 2, 10, QLatin1Char('0'))
+        .arg(t % kTenthsPerMinute / kTenthsPerSecond, 2, 10, QLatin1Char('0'))
+        .arg(t % kTenthsPerSecond);
+}
+
+QByteArray LrcFileBytes(const LrcText& lrc)
+{
+    QStringList out = lrc.tags;
+    if (lrc.offset != 0)
+        out << QStringLiteral("[offset:%1]").arg(qint64(lrc.offset) * kMsPerTenth);
+    const qsizetype timed = std::min<qsizetype>(qsizetype(lrc.times.size()), lrc.lines.size());
+    for (qsizetype i = 0; i < timed; ++i)
+        out << FormatLrcTime(lrc.times[size_t(i)]) + lrc.lines[i];
+    for (qsizetype i = timed; i < lrc.lines.size(); ++i)
+        out << lrc.lines[i];
+    QByteArray bytes("\xEF\xBB\xBF");
+    for (const QString& line : out)
+        bytes += (line + kCrLf).toUtf8();
+    return bytes;
 }
 
 }  // namespace metadata

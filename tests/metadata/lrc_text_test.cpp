@@ -47,3 +47,49 @@ TEST(LrcText, OffsetThatIsNoNumberAndTextWithoutLines)
     EXPECT_TRUE(l.lines.isEmpty());
     EXPECT_EQ(metadata::ParseLrcText(QStringLiteral("[offset:-250]"), tenths).offset, -2) << "truncated toward zero";
 }
+
+TEST(LrcText, TimeReader)
+{
+    const struct {
+        const char* text;
+        int tenths;
+    } cases[] = {
+        {"00:12.34", 123},    // the tenths digit is the one after the point
+        {"01:23.4", 834},     {"1:05", 650},          {"00:07:80", 78},  // ":" before the fraction, as some write
+        {"100:00.0", 60000}, // a long mix: three minute digits
+        {"1234:56.7", 740967}, {" 00:01.00 ", 10},
+        {"ar:x", -1},         {"", -1},               {":12.3", -1},      {"00:", -1},
+        {"00:12,3", -1},      {"00:12.3x", -1},       {"-1:00.0", -1},
+        {"99999999:00.0", -1},  // beyond 32-bit tenths
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(metadata::LrcTimeToTenths(QString::fromLatin1(c.text)), c.tenths) << c.text;
+}
+
+TEST(LrcText, WriterByteForByte)
+{
+    metadata::LrcText l = metadata::ParseLrcText(QStringLiteral(
+        "[ti:Song]\r\n[ar:Ann]\r\n[offset:-200]\r\n[00:01.00][00:05.00]Hi\r\n[61:00.0]Late\r\n[100:00.0]Very late\r\n"));
+    ASSERT_EQ(l.offset, -2);
+    ASSERT_EQ(l.times.size(), 4u) << "[100:00.0] must read back, or a long mix loses its last lines";
+    l.lines << QStringLiteral("untimed tail");
+    const QByteArray want = QByteArray("\xEF\xBB\xBF")
+                            + "[ti:Song]\r\n[ar:Ann]\r\n[offset:-200]\r\n[00:01.0]Hi\r\n[00:05.0]Hi\r\n"
+                              "[61:00.0]Late\r\n[100:00.0]Very late\r\nuntimed tail\r\n";
+    EXPECT_EQ(metadata::LrcFileBytes(l), want);
+    l.offset = 0;
+    l.lines.removeLast();
+    EXPECT_FALSE(metadata::LrcFileBytes(l).contains("offset")) << "no offset line for offset 0";
+    // what was written reads back to the same entries
+    const metadata::LrcText again = metadata::ParseLrcText(QString::fromUtf8(metadata::LrcFileBytes(l)).mid(1));
+    EXPECT_EQ(again.times, l.times);
+    EXPECT_EQ(again.lines, l.lines);
+}
+
+TEST(LrcText, CandidateTag)
+{
+    EXPECT_EQ(metadata::ParseLrcText(QStringLiteral("[NO:3]\n[00:01.0]a")).savedCandidate, 3);
+    EXPECT_EQ(metadata::ParseLrcText(QStringLiteral("[no:x]\n[00:01.0]a")).savedCandidate, 1) << "no number counts as 1";
+    EXPECT_FALSE(metadata::ParseLrcText(QStringLiteral("[ti:NO]\n")).savedCandidate.has_value());
+    EXPECT_EQ(metadata::ParseLrcText(QStringLiteral("[NO:3]\n")).tags, QStringList{"[NO:3]"}) << "kept for saving";
+}

@@ -77,9 +77,13 @@ void TMainForm::PlayIndex()
     UpdateAppTitle();
     setWindowTitle(CurrentTitle);  // the application title is the window's title here
     UpdateTrayTip();
-    NowArtist.clear();
-    NowTitle.clear();
-    NowAlbum.clear();
+    {
+        metadata::TStreamInfo tags;
+        ReadTagInfo(CurrentPath, tags);
+        NowAlbum = tags.Album;
+        NowArtist = tags.Artist;
+        NowTitle = tags.Title;
+    }
     if (NowArtist.isEmpty()) {
         const qsizetype dash = CurrentTitle.indexOf(u'-');
         if (dash < 0)
@@ -102,7 +106,8 @@ void TMainForm::PlayIndex()
         }
     }
     UpdateNowPlayingInfo();
-    LoadLyrics();
+    if (!LyricsLoaded)
+        LoadLyrics(true);
     SecondTick = 0;
     StreamOpen = true;
     lbTitle.setCaption(CurrentTitle);

@@ -1,81 +1,207 @@
-// The playing entry's lyrics in the window: found beside the audio file or in the lyrics folder,
-// read into parallel arrays of start times and lines that the position ticker follows.
+// The playing entry's lyrics in the window: metadata/lyrics finds and reads them, this glue answers
+// its questions, shows the state on "Select LRC", saves a changed offset and relays the search
+// plug-in's answers.
 #include "shell/form/main_form.h"
 
-#include "library/cue_sheet.h"
 #include "library/track_rows.h"
 #include "metadata/lrc_text.h"
+#include "metadata/versefind.h"
 #include "platform/address.h"
-#include "platform/codepage.h"
 #include "platform/folder_list.h"
+#include "platform/message.h"
+#include "platform/safe_file.h"
 #include "settings/form/options_form.h"
+#include "shell/test_trace.h"
 
-#include <QFile>
-#include <QFileInfo>
+#include <algorithm>
 
-void TMainForm::ClearLyricState()
+namespace {
+
+// A plug-in answer is a C call into foreign code: whatever it throws stops there.
+template <typename Call>
+bool callPlugin(Call call)
 {
-    LyricTimes.clear();
-    LyricLines.clear();
-    LyricTags.clear();
-    LyricsLoaded = false;
+    try {
+        call();
+        return true;
+    } catch (...) {
+        return false;
+    }
 }
 
-bool TMainForm::ReadEmbeddedLyrics() { Step("ReadEmbeddedLyrics"); return false; }
-bool TMainForm::FindOrDownloadLrc() { Step("FindOrDownloadLrc"); return false; }
+// The window as the lyrics loader sees it.
+class WindowLyrics : public metadata::LyricsEnvironment {
+public:
+    explicit WindowLyrics(TMainForm& f) : f_(f) {}
 
-void TMainForm::LoadLyrics()
+    bool LyricsWanted() override
+    {
+        // pmMinimize.Tag 2: started hidden in the tray and not shown yet
+        return !f_.VideoMode && f_.pmLrc.checked() && f_.pmMinimize.Tag != 2 && !(f_.UiReady && !f_.isVisible());
+    }
+    QString AudioPath() override { return f_.CurrentPath; }
+    bool IsCueTrack() override { return f_.CurrentKind == library::fkCueTrack; }
+    QString Artist() override { return f_.NowArtist; }
+    QString Title() override { return f_.NowTitle; }
+    bool StreamOpen() override { return f_.StreamOpen; }
+    bool CoverSearchPending() override { return f_.CoverSearchPending; }
+    int Candidate() override { return f_.pmSelLrc.Tag; }
+    void SetCandidate(int n) override { f_.pmSelLrc.Tag = n; }
+    bool LrcDirEnabled() override { return !f_.Form1 || f_.Form1->cbLrcDir.ShowHint; }
+    QString LrcDir() override { return f_.LrcDir; }
+    bool DownloadLrc() override { return f_.Form1 && f_.Form1->cbDownLrc.ShowHint; }
+    QString AppDir() override { return f_.AppDir; }
+    bool LoadPlugin() override { return f_.LoadVersefind(); }
+    bool SearchLRC(const QString& artist, const QString& title, const QString& folder, int candidate) override
+    {
+        const std::u16string a = artist.toStdU16String(), t = title.toStdU16String(), d = folder.toStdU16String();
+        return metadata::Versefind.loaded() && callPlugin([&] {
+                   metadata::Versefind.SearchLRC(f_.VersefindWindowHandle(), a.c_str(), t.c_str(), d.c_str(), candidate);
+               });
+    }
+
+private:
+    TMainForm& f_;
+};
+
+QString folderOf(const QString& path)
+{
+    const QString file = platform::LocationFile(path);
+    return file.left(std::max<qsizetype>(file.lastIndexOf(u'/'), 0));
+}
+
+}  // namespace
+
+void TMainForm::ClearLyricState() { Lyrics.Clear(); }
+
+void TMainForm::LoadLyrics(bool FreshLoad)
 {
     Step("LoadLyrics");
-    LoadedLyricOffset = 0;
-    LyricOffset = 0;
-    if (VideoMode || !pmLrc.checked() || pmMinimize.Tag == 2 || (UiReady && !isVisible()))
+    WindowLyrics env(*this);
+    const QString state = metadata::LoadLyrics(Lyrics, env, FreshLoad);
+    if (state.isEmpty())
         return;
-    LyricsFromTag = false;
-    LrcFile.clear();
-    bool found = false;
-    if (pmSelLrc.Tag > 0 || CurrentKind == library::fkCueTrack) {
-        found = FindOrDownloadLrc();
-    } else if (!platform::IsAddress(CurrentPath)) {
-        LyricsFromTag = ReadEmbeddedLyrics();
-        found = LyricsFromTag;
-        const QFileInfo audio(CurrentPath);
-        const QString name = audio.completeBaseName() + QStringLiteral(".lrc");
-        if (!found) {
-            LrcFile = audio.path() + u'/' + name;
-            const QString beside = platform::FindFileNoCase(audio.path(), name);
-            found = !beside.isEmpty();
-            if (found)
-                LrcFile = beside;
-        }
-        if (!found && Form1 && Form1->cbLrcDir.ShowHint) {
-            const QString folder = LrcDir.isEmpty() ? AppDir + QStringLiteral("plugins/lyrics/") : platform::WithSlash(LrcDir);
-            LrcFile = folder + name;
-            const QString inFolder = platform::FindFileNoCase(folder, name);
-            found = !inFolder.isEmpty();
-            if (found)
-                LrcFile = inFolder;
-        }
-        if (!found)
-            found = FindOrDownloadLrc();
-    }
-    if (found && !LyricsFromTag) {
-        QFile f(LrcFile);
-        const QString text = f.open(QIODevice::ReadOnly) ? platform::DecodeText(f.readAll()) : QString();
-        const metadata::LrcText lrc = metadata::ParseLrcText(text, library::ParseTimeToTenths);
-        LyricTimes = lrc.times;
-        LyricLines = lrc.lines;
-        LyricTags = lrc.tags;
-        LyricOffset = lrc.offset;
-        LyricsLoaded = !LyricTimes.empty();
-    } else if (!found) {
-        LyricsLoaded = false;
-    }
-    LyricLine = -1;
-    PrevLyricLine = -1;
-    LoadedLyricOffset = LyricOffset;
-    const QString state = LyricsLoaded ? QString::number(pmSelLrc.Tag) : QStringLiteral("-1");
+    shell::TestTrace(QStringLiteral("Lyrics %1 %2").arg(state, LrcFile));
     pmSelLrc.setCaption(pmSelLrc.Hint + u' ' + state);
-    r2_sellrc.setCaption(pmLrc.Hint + state);
+    // the Chinese sidebar shows a loaded candidate with two digits
+    const bool twoDigits = (IsSimplifiedChinese || IsTraditionalChinese) && LyricsLoaded && pmSelLrc.Tag >= 0
+                           && pmSelLrc.Tag <= 9;
+    r2_sellrc.setCaption(pmLrc.Hint + (twoDigits ? QStringLiteral("0") : QString()) + state);
     SidebarRepaint = true;
+}
+
+void TMainForm::SaveLyrics()
+{
+    Step("SaveLyrics");
+    if (!LyricsFromTag && !LrcFile.isEmpty()) {
+        ShowMainWindow();
+        QString text = QStringLiteral("The lyrics have been modified, save it now?");
+        QString caption = QStringLiteral("Infomation");
+        if (IsSimplifiedChinese) {
+            text = QStringLiteral("歌词文件已修改,是否保存?");
+            caption = QStringLiteral("提示");
+        } else if (IsTraditionalChinese) {
+            text = QStringLiteral("歌詞已修改,是否保存?");
+            caption = QStringLiteral("提示");
+        }
+        if (platform::ShowMessage(text, caption, platform::MB_YESNO | platform::MB_ICONQUESTION) == platform::IDYES)
+            platform::WriteFileAtomic(LrcFile, metadata::LrcFileBytes(metadata::LrcOf(Lyrics)));
+    }
+    LoadedLyricOffset = LyricOffset;
+}
+
+void TMainForm::ReloadLyrics()
+{
+    if (!StreamOpen || LyricsLoaded || VideoMode)
+        return;
+    StreamOpen = false;
+    LoadLyrics(true);
+    StreamOpen = true;
+}
+
+void TMainForm::pmSelLrcClick(MenuItem* /*Sender*/)
+{
+    const bool plugin = !platform::FindFileNoCase(AppDir + QLatin1String(metadata::kPluginsFolder),
+                                                  QLatin1String(metadata::kVersefindName))
+                             .isEmpty();
+    if (!pmLrc.checked() || LrcSearchPending || !plugin)
+        return;
+    if (LyricsLoaded) {
+        if (PlayingItem)
+            lbTitle.setCaption(CurrentTitle);
+        ++pmSelLrc.Tag;
+    }
+    LyricsLoaded = true;  // asks for a fresh download
+    LoadLyrics(true);
+}
+
+void TMainForm::LrcOptionChanged()
+{
+    if (Form1 && Form1->cbDownLrc.checked() && !LyricsLoaded)
+        ReloadLyrics();
+    SetSettingsChanged();
+}
+
+bool TMainForm::LoadVersefind()
+{
+    if (!VersefindLoaded) {
+        const QString file = platform::FindFileNoCase(AppDir + QLatin1String(metadata::kPluginsFolder),
+                                                      QLatin1String(metadata::kVersefindName));
+        VersefindLoaded = !file.isEmpty() && metadata::LoadVersefindLibrary(file);
+    }
+    return VersefindLoaded;
+}
+
+const VersefindPostBack* TMainForm::VersefindWindowHandle()
+{
+    return metadata::VersefindWindow(this, [this](std::uint32_t message) {
+        if (message == VERSEFIND_LRC_DONE)
+            WMLrcSearchDone();
+        else if (message == VERSEFIND_COVER_DONE)
+            WMCoverSearchDone();
+    });
+}
+
+void TMainForm::UnloadVersefind()
+{
+    Step("UnloadVersefind");
+    // A search still running would post into freed code: such a plug-in stays until the process ends.
+    if (!VersefindLoaded || LrcSearchPending || CoverSearchPending)
+        return;
+    metadata::UnloadVersefindLibrary();
+    VersefindLoaded = false;
+}
+
+void TMainForm::WMLrcSearchDone()
+{
+    shell::TestTrace(QStringLiteral("LrcSearchDone"));
+    LrcSearchPending = false;
+    if (PlayStarted)
+        LoadLyrics(false);
+    if (!CoverSearchPending)
+        return;
+    const std::u16string artist = NowArtist.toStdU16String(), title = NowTitle.toStdU16String(),
+                         album = NowAlbum.toStdU16String(), folder = folderOf(CurrentPath).toStdU16String();
+    if (!metadata::Versefind.loaded() || !callPlugin([&] {
+            metadata::Versefind.SearchCover(VersefindWindowHandle(), artist.c_str(), title.c_str(), album.c_str(),
+                                            folder.c_str());
+        }))
+        CoverSearchPending = false;
+}
+
+void TMainForm::WMCoverSearchDone()
+{
+    shell::TestTrace(QStringLiteral("CoverSearchDone"));
+    if (PlayStarted) {
+        ScanCoverFolder(true);
+        CoverSearchNeeded = true;
+        if (isVisible())
+            FindCover();
+    }
+    CoverSearchPending = false;
+    if (!LrcSearchPending)
+        return;
+    const QString folder = LrcFile.left(std::max<qsizetype>(LrcFile.lastIndexOf(u'/'), 0));
+    if (!WindowLyrics(*this).SearchLRC(NowArtist, NowTitle, folder, std::max(pmSelLrc.Tag - 1, 0)))
+        LrcSearchPending = false;
 }

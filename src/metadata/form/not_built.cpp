@@ -2,7 +2,5 @@
 // Each records its call for the tests.
 #include "shell/form/main_form.h"
 
-void TMainForm::SaveLyrics() { Step("SaveLyrics"); }
-void TMainForm::UnloadVersefind() { Step("UnloadVersefind"); }
-void TMainForm::UpdateNowPlayingInfo() { Step("UpdateNowPlayingInfo"); }
+void TMainForm::ScanCoverFolder(bool) { Step("ScanCoverFolder"); }
 void TMainForm::FindCover() { Step("FindCover"); }

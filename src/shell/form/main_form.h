@@ -6,6 +6,9 @@
 #include "controls/timer.h"
 #include "engine/equaliser.h"
 #include "library/list_state.h"
+#include "metadata/lyrics.h"
+#include "metadata/track_info.h"
+#include "metadata/versefind_api.h"
 #include "presentation/lyric_panel.h"
 #include "presentation/painter.h"
 

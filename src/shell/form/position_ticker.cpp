@@ -70,6 +70,7 @@ void TMainForm::FollowLyricLine(int p)
         LyricLine = line;
         if (line >= 0 && line < LyricLines.size())
             lbTitle.setCaption(LyricLines[line] + (line == LyricLines.size() - 1 ? QStringLiteral(".") : QStringLiteral("..")));
+        shell::TestTrace(QStringLiteral("LyricLine %1 at %2 %3").arg(line).arg(p).arg(lbTitle.Caption));
         RedrawAll();
     }
     if (lbTitle.Caption == CurrentTitle && (p > kLyricWaitTenths || pmPlaying.checked()))
