@@ -162,8 +162,9 @@ TEST(OptionsDialog, TheLyricsFolderIsAskedForAndFallsBackToTheDefault)
         EXPECT_EQ(asked, QStringList{"The folder does not exist, creates it?"});
         const QString want = answer == platform::IDOK ? missing + "/" : f.main.AppDir + "plugins/lyrics/";
         EXPECT_EQ(f.main.LrcDir, want);
-        if (answer != platform::IDOK)
+        if (answer != platform::IDOK) {
             EXPECT_EQ(d.edLrcDir.text(), want) << "the default is shown";
+        }
         EXPECT_EQ(QFileInfo(missing).isDir(), answer == platform::IDOK);
     }
 }

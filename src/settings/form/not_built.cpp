@@ -6,12 +6,10 @@
 void TMainForm::AddFolder(const QString&, bool) { Step("AddFolder"); }
 void TMainForm::AddFiles(const QStringList&, bool) { Step("AddFiles"); }
 void TMainForm::RenameFilesToCaptions(int) { Step("RenameFilesToCaptions"); }
-void TMainForm::ScanCoverFolder(bool) { Step("ScanCoverFolder"); }
 void TMainForm::WriteFileAssociations() { Step("WriteFileAssociations"); }
 void TMainForm::ArmAutoShutTimer() { Step("ArmAutoShutTimer"); }
 void TMainForm::ClearTaskbarProgress() { Step("ClearTaskbarProgress"); }
 void TMainForm::UpdateTrayIcon() { Step("UpdateTrayIcon"); }
-void TMainForm::LrcOptionChanged() { Step("LrcOptionChanged"); }
 void TMainForm::CoverOptionChanged() { Step("CoverOptionChanged"); }
 void TMainForm::ShowBottomButtons() { Step("ShowBottomButtons"); }
 void TMainForm::RefreshCoverDisplay() { Step("RefreshCoverDisplay"); }
