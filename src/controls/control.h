@@ -187,9 +187,18 @@ public:
             OnChange(this);
     }
     std::function<void(TrackBar* sender)> OnChange;
+    // A move made by the user (a drag or a key on its view), which OnChange can tell from a program's.
+    void userMove(int p)
+    {
+        userMoving_ = true;
+        setPosition(p);
+        userMoving_ = false;
+    }
+    bool userMoving() const { return userMoving_; }
 
 private:
     int position_ = 0;
+    bool userMoving_ = false;
 };
 
 }  // namespace controls

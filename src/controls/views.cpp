@@ -3,10 +3,12 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QRadioButton>
 #include <QSignalBlocker>
+#include <QSlider>
 
 namespace controls {
 
@@ -98,6 +100,53 @@ void BindEdit(QLineEdit* edit, Edit& state)
     sync();
     state.addListener(sync);
     QObject::connect(edit, &QLineEdit::textEdited, edit, [&state](const QString& t) { state.setText(t); });
+}
+
+void BindTrackBar(QSlider* slider, TrackBar& state)
+{
+    QPointer<QSlider> s(slider);
+    auto sync = [s, &state] {
+        if (!s)
+            return;
+        QSignalBlocker block(s);
+        s->setRange(state.Min, state.Max);
+        s->setValue(state.position());
+        s->setEnabled(state.enabled());
+        s->setVisible(state.visible());
+    };
+    sync();
+    state.addListener(sync);
+    QObject::connect(slider, &QSlider::valueChanged, slider, [&state](int v) { state.userMove(v); });
+}
+
+void BindLabel(QLabel* label, Label& state)
+{
+    QPointer<QLabel> l(label);
+    auto sync = [l, &state] {
+        if (!l)
+            return;
+        l->setText(state.Caption);
+        l->setEnabled(state.enabled());
+        l->setVisible(state.visible());
+    };
+    sync();
+    state.addListener(sync);
+}
+
+void BindVisible(QWidget* widget, Control& state)
+{
+    QPointer<QWidget> w(widget);
+    auto* label = dynamic_cast<Label*>(&state);
+    auto sync = [w, &state, label] {
+        if (!w)
+            return;
+        if (label && label->Bounds.isValid())
+            w->setGeometry(label->Bounds);
+        w->setEnabled(state.enabled());
+        w->setVisible(state.visible());
+    };
+    sync();
+    state.addListener(sync);
 }
 
 }  // namespace controls

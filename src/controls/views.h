@@ -4,6 +4,9 @@
 
 class QAction;
 class QCheckBox;
+class QLabel;
+class QSlider;
+class QWidget;
 class QComboBox;
 class QLineEdit;
 class QRadioButton;
@@ -17,5 +20,10 @@ void BindCheckBox(QCheckBox* box, CheckBox& state);
 void BindRadioButton(QRadioButton* button, RadioButton& state);
 void BindComboBox(QComboBox* box, ComboBox& state);
 void BindEdit(QLineEdit* edit, Edit& state);
+// A slider's moves by the user reach TrackBar::userMove; the program's moves only show.
+void BindTrackBar(QSlider* slider, TrackBar& state);
+void BindLabel(QLabel* label, Label& state);
+// Any widget that follows a control's visible and enabled state (and, for a label, its rectangle).
+void BindVisible(QWidget* widget, Control& state);
 
 }  // namespace controls

@@ -19,9 +19,14 @@ struct Coefs {
     double b0 = 1, b1 = 0, b2 = 0, a1 = 0, a2 = 0;
 };
 
+// Highest centre, as a share of the rate, a band can carry; above it the band passes the sound, since
+// pulling its centre down would stack several bands' gains on one frequency.
+constexpr double kHighestCentre = 0.45;
+
 Coefs PeakCoefs(double centre, double semitones, double gainDb, double rate)
 {
-    centre = std::min(centre, rate * 0.45);
+    if (centre >= rate * kHighestCentre)
+        return Coefs{};
     const double a = std::pow(10.0, gainDb / 40.0);
     const double w0 = 2.0 * std::numbers::pi * centre / rate;
     const double octaves = semitones / 12.0;

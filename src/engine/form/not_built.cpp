@@ -1,8 +1,7 @@
-// Audio engine methods the window calls that are not built: the equaliser bands and the effect hosts.
+// Audio engine methods the window calls that are not built: the effect hosts.
 // Each records its call for the start-up tests.
 #include "shell/form/main_form.h"
 
-void TMainForm::InitEqualiserBands() { Step("InitEqualiserBands"); }
 void TMainForm::ListEffectPlugins() { Step("ListEffectPlugins"); }
 void TMainForm::StopEffects() { Step("StopEffects"); }
 void TMainForm::UnloadEffectHosts() { Step("UnloadEffectHosts"); }

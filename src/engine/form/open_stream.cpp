@@ -144,6 +144,8 @@ void TMainForm::OpenStream()
     }
     audio::ChannelInfo info;
     audio::ChannelGetInfo(channel, &info);
+    if (o.cbEQ.checked())
+        ApplyEqualizer();
 
     if (const int error = route.open(*this, channel, info, effects)) {
         OpenError = error;
@@ -160,6 +162,7 @@ void TMainForm::OpenStream()
 void TMainForm::ReportPlayError()
 {
     if (SourceStream) {
+        ForgetEqualiserEffects();
         audio::ChannelFree(SourceStream);
         SourceStream = 0;
     }
@@ -185,6 +188,7 @@ void TMainForm::FreePlayingChannel()
     if (MixerStream && SourceStream)
         audio::MixerChannelRemove(SourceStream);
     DShowChannel = false;
+    ForgetEqualiserEffects();
     if (SourceStream)
         audio::ChannelFree(SourceStream);
     SourceStream = 0;

@@ -19,6 +19,8 @@ MenuItem* PopupMenuItems::Insert(int index, std::unique_ptr<MenuItem> item)
     owned_.push_back(std::move(item));
     index = index < 0 || index > Count() ? Count() : index;
     items_.insert(items_.begin() + index, raw);
+    if (OnItemsChanged)
+        OnItemsChanged();
     return raw;
 }
 
@@ -32,6 +34,8 @@ void PopupMenuItems::Remove(MenuItem* item)
             owned_.erase(it);
             break;
         }
+    if (i >= 0 && OnItemsChanged)
+        OnItemsChanged();
 }
 
 namespace {
@@ -122,6 +126,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent, Qt::Dialog)
     PopupMenu2.Add(&pmSplit);
     PopupMenu2.Add(&pmEQSave);
     PopupMenu2.Add(&pmEQDel);
+    BindEqualiserPage();
 
     // hot keys: global text in the edits, local shortcut in the labels; committed copies in Hint
     cbNextPage.Caption = QStringLiteral("More");
@@ -204,6 +209,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent, Qt::Dialog)
     rbGen.Caption = QStringLiteral("General");
     rbFa.Caption = QStringLiteral("Associations");
     rbHk.setChecked(true);
+    BindDialogControls();
 }
 
 TrackBar* TForm1::EqSlider(int band)

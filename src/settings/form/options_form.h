@@ -4,8 +4,11 @@
 #include "controls/control.h"
 #include "controls/list_view.h"
 
+#include <QElapsedTimer>
 #include <QWidget>
 
+#include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -16,6 +19,10 @@ using controls::Label;
 using controls::MenuItem;
 using controls::RadioButton;
 using controls::TrackBar;
+// A panel is a rectangle that shows or hides its page; a push button is a captioned rectangle with a
+// click handler. The label control carries both.
+using Panel = controls::Label;
+using Button = controls::Label;
 
 // The items of a pop-up menu in order; items made at run time are owned here.
 class PopupMenuItems {
@@ -28,6 +35,8 @@ public:
     MenuItem* Insert(int index, std::unique_ptr<MenuItem> item);
     // Takes an item out; one made at run time is freed.
     void Remove(MenuItem* item);
+    // Runs when items come or go, so a view rebuilds its menu.
+    std::function<void()> OnItemsChanged;
 
 private:
     std::vector<MenuItem*> items_;
@@ -82,6 +91,30 @@ public:
     PopupMenuItems PopupMenu2;
     // A preset item clicked: only it is checked among the presets and its gains go onto the sliders.
     void EQ_ClassicClick(MenuItem* sender);
+    Panel pnEQ{"pnEQ"};
+    Button btnEQReset{"btnEQReset"}, btnEQPreset{"btnEQPreset"}, btnEQOk{"btnEQOk"}, btnEQCancel{"btnEQCancel"};
+    Edit EditEQ{"EditEQ"};  // the name editor of a saved preset
+    Label lbHz{"lbHz"};
+    MenuItem* CheckedPresetItem() const;
+    bool IsBuiltInPreset(const MenuItem* item) const;
+    void Slider1Change(TrackBar* sender);
+    void cbEQClick(CheckBox* sender);
+    void btnEQResetClick();
+    void btnEQPresetClick();
+    void pmEQSaveClick();
+    void EditEQChange();
+    void btnEQOkClick();
+    void btnEQCancelClick();
+    void pmEQDelClick();
+    void BindEqualiserPage();
+    // The dialog's client area; the pages' plan sets it and the window takes it as its fixed size.
+    int ClientWidth = 322, ClientHeight = 415;
+    void SetClientSize(int width, int height);
+    // What the window shows when it exists: a hint at the mouse cursor, the preset menu under its
+    // button, the focus on a control.
+    std::function<void(const QString& hint)> ShowHintAtCursor;
+    std::function<void()> PopupPresetMenu;
+    std::function<void(controls::Control& control)> FocusControl;
 
     // --- hot-key pages ---
     CheckBox cbNextPage{"cbNextPage"}, cbGlobal{"cbGlobal"};
@@ -131,8 +164,89 @@ public:
     // --- the options mode's pages ---
     RadioButton rbHk{"rbHk"}, rbDev{"rbDev"}, rbGen{"rbGen"}, rbFa{"rbFa"};
 
+    // --- the dialog's frame: the pages, OK and Cancel, and the keys Enter and Escape ---
+    Panel pnAddFolder{"pnAddFolder"}, pnHotkey{"pnHotkey"}, pnHotkey2{"pnHotkey2"}, pnDevice{"pnDevice"};
+    Panel pnGeneral{"pnGeneral"}, pnFileAss{"pnFileAss"}, pnFind{"pnFind"}, pnSetFont{"pnSetFont"};
+    Panel pnAutoshut{"pnAutoshut"}, pnLayout{"pnLayout"};
+    Panel ShellView{"ShellView"};  // the folder tree; Hint: its selected folder; Tag: the lyrics-folder marker
+    Button btnOk{"btnOk"}, btnCancel{"btnCancel"}, btnAddfile{"btnAddfile"}, btnBrowse{"btnBrowse"};
+    MenuItem pmOK{"pmOK"}, pmCancel{"pmCancel"};  // carry Enter and Escape
+    // The address box: its lines, and whether it has the focus.
+    struct Memo {
+        QStringList Lines;
+        bool Focused = false;
+        std::function<void()> OnLinesSet;
+        void setLines(const QStringList& lines) { Lines = lines; if (OnLinesSet) OnLinesSet(); }
+    } Memo1;
+    void Memo1Enter();
+    void Memo1Exit();
+
+    // The mode's layout, the activation, the closing.
+    void FormActivate();
+    // False when closing is refused (the lyrics-folder browse is left instead).
+    bool FormCloseQuery();
+    void FormClose();
+    void btnOkClick();
+    void btnCancelClick();
+    // The recorder: key is the player's key code (0 for a modifier alone), modifiers its bits.
+    void Edit3KeyDown(Edit* sender, int key, int modifiers);
+    std::vector<Edit*> HotKeyEdits();
+    std::vector<Label*> HotKeyLabels();  // lbHk1..lbHk12, lbHk1_, lbHk3_..lbHk6_
+    void cbGlobalClick();
+    void cbFormFitImageClick();
+    void cbReadOnlyClick();
+    void edPosChange();
+    void edBufferChange();
+    void edLrcDirChange();
+    void cbNextPageClick();
+    void cbSubdirClick(CheckBox* sender);
+    void btnAddfileClick();
+    void btnBrowseClick();
+    void rbPageClick(RadioButton* sender);
+    void LeaveBrowse();
+    // Stops a running effect plug-in but keeps its running marks.
+    void btnStopClick();
+    // Find the next match (the find page).
+    void btFindClick();
+    // The window's close box (closeEvent): in the options mode it gives the edits up, as Cancel does.
+    void CloseBox();
+    // Shows the dialog modeless, transient for the main window, and activates it; the pages are
+    // built at the first show.
+    void ShowDialog();
+    std::vector<CheckBox*> AssociationBoxes() { return {&cbAddon, &cbVideo, &cbOther}; }
+    bool Browsing() const { return ShellView.visible() && Tag == 3; }
+    // The form's mode or result (what the design keeps in the form's Tag).
+    int Tag = 0;
+    // Closes the window (or, before it was ever shown, runs the closing alone).
+    void CloseDialog();
+    // What the window does when it exists: position the folder tree and scroll to its selection.
+    std::function<void(const QString& folder)> PositionFolderTree;
+    bool MarkersClearedThisOpening = false;
+
+    std::function<void()> OnClientSize;
+    // Where the pages sit: the global-keys row above them, the radio row of the options mode below.
+    static constexpr int kMargin = 8, kPageTop = 36, kPageHeight = 356, kRadioTop = 396, kRadioHeight = 20;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    bool event(QEvent* event) override;
+
 private:
+    void BuildPages();
+    void EnsureFolderTree();
+    std::map<const controls::Control*, QWidget*> focusable_;
+    bool pagesBuilt_ = false;
+    QElapsedTimer shownAt_;
+    bool closingByButton_ = false;
+    QObject* memo_ = nullptr;
     std::vector<RadioButton*> pageButtons_;
+    void BindDialogControls();
+    void CommitGeneralPage();
+    void CommitLrcDir();
+    void RestoreMarkedPages();
 };
 
 extern TForm1* Form1;

@@ -77,6 +77,7 @@ const KeyMenuEntry kKeyMenu[] = {
     {&TMainForm::pmOnTop_, "T"},
     {&TMainForm::pmDel_, "Del"},          {&TMainForm::pmTrueDel_, "Shift+Del"},
     {&TMainForm::pmClear_, "Home"},
+    {&TMainForm::pmOption_, "F1"},        {&TMainForm::pmEQ_, "E"},
 };
 
 }  // namespace

@@ -58,6 +58,7 @@ TMainForm::TMainForm(QWidget* parent) : QWidget(parent, Qt::FramelessWindowHint 
     BindVisionCommands();
     BindAutoExecuteCommands();
     BindListCommands();
+    BindOptionsCommands();
 }
 
 TMainForm::~TMainForm()

@@ -5,6 +5,7 @@
 #include "controls/list_view.h"
 #include "controls/timer.h"
 #include "library/folder_watch.h"
+#include "engine/equaliser.h"
 #include "library/list_state.h"
 #include "metadata/lyrics.h"
 #include "metadata/track_info.h"

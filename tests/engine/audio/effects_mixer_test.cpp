@@ -50,6 +50,26 @@ TEST_F(Effects, PeakingBandRaisesItsCentreOnly)
     EXPECT_NEAR(ThroughEq(k1, 1000, -12) - flat1k, -12.0, 0.3);
 }
 
+// At 22,050 Hz the top three bands lie above what the rate carries: they pass the sound rather than
+// piling their gains onto the highest frequency the file has.
+TEST_F(Effects, BandsAboveTheRateCarryPassTheSound)
+{
+    const std::string tone = Sox(dir, "9k9.flac", {"2", "sine", "9900", "vol", "0.1"}, 22050);
+    auto level = [&](float gain) {
+        const HSTREAM h = StreamCreateFile(false, tone.c_str(), 0, 0, STREAM_DECODE | SAMPLE_FLOAT);
+        EXPECT_TRUE(h);
+        for (const float centre : {10000.0f, 12000.0f, 14000.0f}) {
+            const HFX fx = ChannelSetFX(h, FX_DX8_PARAMEQ, 1);
+            PeakEqParams p{centre, 3, gain};
+            EXPECT_TRUE(FXSetParameters(fx, &p));
+        }
+        const double db = RmsDb(Mono(DecodeAll(h), 2, 22050));
+        ChannelFree(h);
+        return db;
+    };
+    EXPECT_NEAR(level(15) - level(0), 0.0, 0.5) << "the 9.9 kHz tone was raised by bands it lies below";
+}
+
 // A band moved while the sound goes on glides to its new setting over the next 1024 frames, however
 // long the block: no sample jumps further than the louder tone's own steps, and the new level is there
 // soon after.

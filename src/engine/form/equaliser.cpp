@@ -1,0 +1,220 @@
+// The equaliser: one peaking effect per band on the source channel, and its page in the options dialog.
+#include "shell/form/main_form.h"
+
+#include "engine/audio/audio.h"
+#include "settings/form/options_form.h"
+
+using engine::kEqBandCount;
+using engine::kEqSliderOffset;
+
+void TMainForm::InitEqualiserBands()
+{
+    Step("InitEqualiserBands");
+    EqBands = engine::DesignEqBands();
+    EqCount = kEqBandCount;
+    EqGains.fill(0);
+    EqFxHandles.fill(0);
+}
+
+bool TMainForm::SetEqBandGain(int band, float gain)
+{
+    if (band < 0 || band >= kEqBandCount)
+        return false;
+    EqGains[size_t(band)] = engine::ClampEqGain(gain);
+    const std::uint32_t fx = EqFxHandles[size_t(band)];
+    audio::PeakEqParams p;
+    if (!Form1 || !Form1->cbEQ.checked() || !fx || !audio::FXGetParameters(fx, &p))
+        return false;
+    if (engine::EqGainUnchanged(p.fGain, EqGains[size_t(band)]))
+        return true;
+    p = {EqBands[size_t(band)].centre, EqBands[size_t(band)].bandwidth, EqGains[size_t(band)]};
+    return audio::FXSetParameters(fx, &p);
+}
+
+void TMainForm::ApplyEqualizer()
+{
+    const bool on = Form1 && Form1->cbEQ.checked();
+    for (int i = 0; i < EqCount && i < kEqBandCount; ++i) {
+        std::uint32_t& fx = EqFxHandles[size_t(i)];
+        if (!on) {
+            if (fx && audio::ChannelRemoveFX(SourceStream, fx))
+                fx = 0;
+            continue;
+        }
+        if (!fx)
+            fx = audio::ChannelSetFX(SourceStream, audio::FX_DX8_PARAMEQ, i + 1);
+        if (fx) {
+            const audio::PeakEqParams p{EqBands[size_t(i)].centre, EqBands[size_t(i)].bandwidth, EqGains[size_t(i)]};
+            audio::FXSetParameters(fx, &p);
+        }
+    }
+}
+
+// --- the page ---
+
+namespace {
+
+constexpr int kFixedPresetItems = 3;  // pmSplit, pmEQSave, pmEQDel end the preset menu
+
+void markChanged(const TForm1& d)
+{
+    if (d.OptionsActive && MainForm)
+        MainForm->SettingsChanged = true;
+}
+
+void ShowNameEditor(TForm1& d, bool shown)
+{
+    d.EditEQ.setVisible(shown);
+    d.btnEQOk.setVisible(shown);
+    d.btnEQCancel.setVisible(shown);
+}
+
+}  // namespace
+
+void TForm1::BindEqualiserPage()
+{
+    btnEQReset.Caption = QStringLiteral("Reset");
+    btnEQPreset.Caption = QStringLiteral("Presets");
+    btnEQOk.Caption = QStringLiteral("OK");
+    btnEQCancel.Caption = QStringLiteral("Cancel");
+    lbHz.Caption = QStringLiteral("80     170    310   600     1K     3K      6K    10K    12K    14K");
+    for (int band = 1; band <= kEqBandCount; ++band)
+        EqSlider(band)->OnChange = [this](TrackBar* s) { Slider1Change(s); };
+    cbEQ.OnClick = [this](CheckBox* b) { cbEQClick(b); };
+    btnEQReset.OnClick = [this](Button*) { btnEQResetClick(); };
+    btnEQPreset.OnClick = [this](Button*) { btnEQPresetClick(); };
+    btnEQOk.OnClick = [this](Button*) { btnEQOkClick(); };
+    btnEQCancel.OnClick = [this](Button*) { btnEQCancelClick(); };
+    EditEQ.OnChange = [this](Edit*) { EditEQChange(); };
+    pmEQSave.OnClick = [this](MenuItem*) { pmEQSaveClick(); };
+    pmEQDel.OnClick = [this](MenuItem*) { pmEQDelClick(); };
+    // the page's rectangles, inside pnEQ; the name editor's row lies below the band captions
+    btnEQReset.setBounds(160, 0, 70, 22);
+    btnEQPreset.setBounds(236, 0, 70, 22);
+    lbHz.setBounds(0, 182, 306, 16);
+    btnEQOk.setBounds(160, 206, 70, 24);
+    btnEQCancel.setBounds(236, 206, 70, 24);
+    pnEQ.setBounds(8, 8, 306, lbHz.Top() + lbHz.Height());
+    ShowNameEditor(*this, false);
+}
+
+MenuItem* TForm1::CheckedPresetItem() const
+{
+    for (int i = 0; i < PopupMenu2.Count() - kFixedPresetItems; ++i)
+        if (PopupMenu2.Item(i)->checked())
+            return PopupMenu2.Item(i);
+    return nullptr;
+}
+
+bool TForm1::IsBuiltInPreset(const MenuItem* item) const
+{
+    return item == &EQ_Classic || item == &EQ_Loudness || item == &EQ_Pop || item == &EQ_Rock;
+}
+
+void TForm1::Slider1Change(TrackBar* sender)
+{
+    const int gain = sender->position() - kEqSliderOffset;
+    sender->Hint = QString::number(gain);
+    if (ShowHintAtCursor)
+        ShowHintAtCursor(sender->Hint);
+    if (sender->userMoving())
+        for (int i = 0; i < PopupMenu2.Count() - kFixedPresetItems; ++i)
+            PopupMenu2.Item(i)->setChecked(false);
+    if (MainForm && sender->Tag >= 1 && sender->Tag <= kEqBandCount) {
+        MainForm->EqSliderGains[size_t(sender->Tag - 1)] = float(gain);
+        MainForm->SetEqBandGain(sender->Tag - 1, float(gain));
+    }
+    markChanged(*this);
+}
+
+void TForm1::cbEQClick(CheckBox*)
+{
+    if (!MainForm)
+        return;
+    MainForm->pmEQ.setChecked(cbEQ.checked());
+    MainForm->ApplyEqualizer();
+    markChanged(*this);
+}
+
+void TForm1::btnEQResetClick()
+{
+    for (int band = 1; band <= kEqBandCount; ++band)
+        EqSlider(band)->setPosition(kEqSliderOffset);
+    for (int i = 0; i < PopupMenu2.Count() - kFixedPresetItems; ++i)
+        PopupMenu2.Item(i)->setChecked(false);
+    if (MainForm)
+        MainForm->SettingsChanged = true;
+}
+
+void TForm1::btnEQPresetClick()
+{
+    if (PopupPresetMenu)
+        PopupPresetMenu();
+}
+
+void TForm1::pmEQSaveClick()
+{
+    const MenuItem* checked = CheckedPresetItem();
+    EditEQ.setText(checked ? checked->Caption : QString());
+    btnEQOk.setEnabled(checked != nullptr);
+    ShowNameEditor(*this, true);
+    if (FocusControl)
+        FocusControl(EditEQ);
+    pnEQ.setBounds(pnEQ.Left(), pnEQ.Top(), pnEQ.Width(), btnEQOk.Top() + btnEQOk.Height());
+    SetClientSize(ClientWidth, 2 * pnEQ.Top() + pnEQ.Height());
+}
+
+void TForm1::EditEQChange() { btnEQOk.setEnabled(!EditEQ.text().isEmpty()); }
+
+void TForm1::btnEQOkClick()
+{
+    const QString name = EditEQ.text();
+    if (MenuItem* checked = CheckedPresetItem()) {
+        checked->setCaption(name);
+        if (IsBuiltInPreset(checked))
+            checked->Tag = 1;
+    } else {
+        MenuItem* item = nullptr;
+        const QString wanted = engine::WithoutAccelerators(name);
+        for (int i = 0; i < PopupMenu2.Count() - kFixedPresetItems && !item; ++i)
+            if (engine::WithoutAccelerators(PopupMenu2.Item(i)->Caption).compare(wanted, Qt::CaseInsensitive) == 0)
+                item = PopupMenu2.Item(i);
+        if (!item || !item->visible()) {
+            auto made = std::make_unique<MenuItem>(QStringLiteral("EQ_User"));
+            made->Caption = name;
+            made->OnClick = [this](MenuItem* sender) { EQ_ClassicClick(sender); };
+            item = PopupMenu2.Insert(PopupMenu2.IndexOf(&pmSplit), std::move(made));
+        }
+        QStringList gains;
+        for (int band = 1; band <= kEqBandCount; ++band)
+            gains << QString::number(EqSlider(band)->position() - kEqSliderOffset);
+        item->Hint = gains.join(u',');
+        if (IsBuiltInPreset(item))
+            item->Tag = 1;
+        for (int i = 0; i < PopupMenu2.Count() - kFixedPresetItems; ++i)
+            PopupMenu2.Item(i)->setChecked(PopupMenu2.Item(i) == item);
+    }
+    btnEQCancelClick();
+    if (MainForm)
+        MainForm->SettingsChanged = true;
+}
+
+void TForm1::btnEQCancelClick()
+{
+    ShowNameEditor(*this, false);
+    pnEQ.setBounds(pnEQ.Left(), pnEQ.Top(), pnEQ.Width(), lbHz.Top() + lbHz.Height());
+    SetClientSize(ClientWidth, 2 * pnEQ.Top() + pnEQ.Height());
+}
+
+void TForm1::pmEQDelClick()
+{
+    if (MenuItem* checked = CheckedPresetItem()) {
+        if (IsBuiltInPreset(checked)) {
+            checked->setVisible(false);
+            checked->setChecked(false);
+        } else {
+            PopupMenu2.Remove(checked);
+        }
+    }
+    btnEQResetClick();
+}

@@ -1,0 +1,139 @@
+// What the options dialog's closing applies: hot keys, the output buffer and associations after the
+// options; the chosen folder, addresses or files after the add page; the auto-execute arming.
+#include "shell/form/main_form.h"
+
+#include "engine/audio/audio.h"
+#include "engine/form/output_routes.h"
+#include "engine/output_devices.h"
+#include "platform/runtime.h"
+#include "settings/form/options_form.h"
+#include "settings/options_logic.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+
+#include <chrono>
+
+namespace {
+
+void ApplyBuffer(TMainForm& m, TForm1& d)
+{
+    const settings::BufferValue b = settings::ParseBufferText(d.edBuffer.text());
+    if (b.corrected) {
+        const bool active = d.OptionsActive;
+        d.OptionsActive = false;  // a correction is not an edit
+        d.edBuffer.setText(*b.corrected);
+        d.OptionsActive = active;
+    }
+    if (b.ms == d.edBuffer.Tag)
+        return;
+    const bool wasOpen = m.StreamOpen;
+    const int position = m.Position;
+    if (wasOpen)
+        m.FreePlayingChannel();
+    if (m.UiReady && (d.VSTList.Tag == 1 || d.DSPList.Tag == 1))
+        d.btnStopClick();
+    d.edBuffer.Tag = b.ms;
+    m.SettingsChanged = true;
+    switch (engine_form::ItemType(m, d.cmbDevice.Tag)) {
+    case engine::otPulse:
+        audio::SetConfig(audio::CONFIG_BUFFER, audio::DWORD(b.ms));
+        audio::SetConfig(audio::CONFIG_UPDATEPERIOD, audio::DWORD(b.ms / settings::kBufferUpdateDivisor));
+        break;
+    case engine::otJack:
+        m.cmbDeviceSelect();
+        break;
+    case engine::otAlsa:
+        if (m.MixerStream) {
+            audio::ChannelFree(m.MixerStream);
+            m.MixerStream = 0;
+        }
+        break;
+    default:
+        break;
+    }
+    if (wasOpen)
+        m.ReopenPlayingEntry(position);
+}
+
+}  // namespace
+
+void TMainForm::ApplyOptions()
+{
+    TForm1& d = *Form1;
+    if (d.Tag == settings::omOptions) {
+        if (d.cbGlobal.Tag != 1)
+            RemoveMouseHook();
+        RegisterHotKeys();
+        if (d.pnDevice.Tag == 1)
+            ApplyBuffer(*this, d);
+        if (d.rbFa.Tag == 1)
+            WriteFileAssociations();
+        return;
+    }
+    if (d.Tag == settings::omAutoExecute) {
+        if (!pmAutoShut.checked() || !(d.cbMinutes.checked() || !StreamOpen || IsPaused()))
+            return;
+        const auto now = std::chrono::steady_clock::now().time_since_epoch();
+        AutoShutStart = std::chrono::duration_cast<std::chrono::seconds>(now).count();
+        const settings::AutoShutTime t = settings::AutoShutMinutes(d.EditMinutes.text());
+        if (t.resetText)
+            d.EditMinutes.setText(QString::number(t.minutes));
+        AutoShutLength = t.seconds;
+        ArmAutoShutTimer();
+        return;
+    }
+    if (d.Tag == settings::orAddFiles) {
+        // the file dialog runs once the options dialog has gone, never inside its closing
+        QMetaObject::invokeMethod(this, [this] { AddChosenFiles(); }, Qt::QueuedConnection);
+        return;
+    }
+    if (d.Tag == settings::orAddFolder || d.Tag == settings::orAddLines)
+        AddFromOptions(d.Tag, {});
+}
+
+void TMainForm::AddChosenFiles()
+{
+    const QStringList files = QFileDialog::getOpenFileNames(this, QString(), OpenDialog1.InitialDir);
+    AddFromOptions(settings::orAddFiles, files);
+}
+
+void TMainForm::AddFromOptions(int result, const QStringList& chosenFiles)
+{
+    TForm1& d = *Form1;
+    const bool empty = !StreamOpen && MList.Count() == 0;
+    const int n = MList.Count();
+    pmAdd.setEnabled(false);
+    if (result == settings::orAddFolder) {
+        if (!OpenDialog1.InitialDir.isEmpty())
+            AddFolder(OpenDialog1.InitialDir, false);
+    } else if (result == settings::orAddLines) {
+        d.Memo1.setLines(settings::NonBlankLines(d.Memo1.Lines));
+        if (!d.Memo1.Lines.isEmpty())
+            AddFiles(d.Memo1.Lines, true);
+    } else if (!chosenFiles.isEmpty()) {
+        OpenDialog1.InitialDir = QFileInfo(chosenFiles.first()).absolutePath();
+        AddFiles(chosenFiles, false);
+    }
+    if (MList.Count() > n) {
+        if (ListMode == library::lmTemporary)
+            ListMode = library::lmNormal;
+        if (d.cbRename.checked())
+            RenameFilesToCaptions(n);
+        pmGroup.Tag = 0;
+        int keep = n;
+        if (pmRandom.checked() && empty)
+            keep = platform::RandomBelow(MList.Count());
+        if (!StreamOpen || PlayingItem) {
+            MList.SetItemIndex(keep);
+            pmGroupClick(nullptr);
+        } else {
+            pmGroupClick(&pmAdd);
+        }
+        ScanCoverFolder(true);
+        if (empty && d.cbAutoplay.checked())
+            PlaySelected();
+        RedrawAll();
+    }
+    pmAdd.setEnabled(true);
+}

@@ -1,0 +1,25 @@
+// Entry points of other subsystems that the options dialog calls and that are not built. Each
+// records its call for the tests.
+#include "settings/form/options_form.h"
+#include "shell/form/main_form.h"
+
+void TMainForm::AddFolder(const QString&, bool) { Step("AddFolder"); }
+void TMainForm::AddFiles(const QStringList&, bool) { Step("AddFiles"); }
+void TMainForm::RenameFilesToCaptions(int) { Step("RenameFilesToCaptions"); }
+void TMainForm::WriteFileAssociations() { Step("WriteFileAssociations"); }
+void TMainForm::ArmAutoShutTimer() { Step("ArmAutoShutTimer"); }
+void TMainForm::ClearTaskbarProgress() { Step("ClearTaskbarProgress"); }
+void TMainForm::UpdateTrayIcon() { Step("UpdateTrayIcon"); }
+void TMainForm::CoverOptionChanged() { Step("CoverOptionChanged"); }
+void TMainForm::ShowBottomButtons() { Step("ShowBottomButtons"); }
+void TMainForm::RefreshCoverDisplay() { Step("RefreshCoverDisplay"); }
+void TForm1::btFindClick()
+{
+    if (MainForm)
+        MainForm->Step("btFindClick");
+}
+void TForm1::btnStopClick()
+{
+    if (MainForm)
+        MainForm->Step("btnStopClick");
+}

@@ -1,0 +1,632 @@
+// The options dialog's logic: the layout per mode, activation, the hot-key recorder, the three-state
+// boxes, the page markers and what OK, Cancel and closing do with them.
+#include "settings/form/options_form.h"
+
+#include "platform/message.h"
+#include "settings/options_logic.h"
+#include "shell/form/main_form.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <tuple>
+
+using settings::OptionsPanel;
+
+namespace {
+
+platform::UiLanguage Language()
+{
+    if (MainForm && MainForm->IsSimplifiedChinese)
+        return platform::UiLanguage::SimplifiedChinese;
+    if (MainForm && MainForm->IsTraditionalChinese)
+        return platform::UiLanguage::TraditionalChinese;
+    return platform::UiLanguage::English;
+}
+
+void SetChanged()
+{
+    if (MainForm)
+        MainForm->SettingsChanged = true;
+}
+
+QString WithSlash(const QString& folder) { return folder.endsWith(u'/') ? folder : folder + u'/'; }
+
+QString DefaultLrcDir() { return (MainForm ? MainForm->AppDir : QString()) + QStringLiteral("plugins/lyrics/"); }
+
+}  // namespace
+
+void TForm1::SetClientSize(int width, int height)
+{
+    ClientWidth = width;
+    ClientHeight = height;
+    setFixedSize(width, height);
+    if (OnClientSize)
+        OnClientSize();
+}
+
+void TForm1::BindDialogControls()
+{
+    btnOk.Caption = QStringLiteral("OK");
+    btnCancel.Caption = QStringLiteral("Cancel");
+    btnAddfile.Caption = QStringLiteral("Browse");
+    btnBrowse.Caption = QStringLiteral("Browse");
+    pmOK.ShortCut = QStringLiteral("Enter");
+    pmCancel.ShortCut = QStringLiteral("Esc");
+    btnOk.OnClick = [this](Button*) { btnOkClick(); };
+    btnCancel.OnClick = [this](Button*) { btnCancelClick(); };
+    pmOK.OnClick = [this](MenuItem*) { btnOkClick(); };
+    pmCancel.OnClick = [this](MenuItem*) { btnCancelClick(); };
+    btnAddfile.OnClick = [this](Button*) { btnAddfileClick(); };
+    btnBrowse.OnClick = [this](Button*) { btnBrowseClick(); };
+    for (RadioButton* rb : pageButtons_)
+        rb->OnClick = [this](RadioButton* sender) { rbPageClick(sender); };
+    cbGlobal.OnClick = [this](CheckBox*) { cbGlobalClick(); };
+    cbFormFitImage.OnClick = [this](CheckBox*) { cbFormFitImageClick(); };
+    cbNextPage.OnClick = [this](CheckBox*) { cbNextPageClick(); };
+    for (CheckBox* b : {&cbByDir, &cbSubdir, &cbRename})
+        b->OnClick = [this](CheckBox* sender) { cbSubdirClick(sender); };
+    for (CheckBox* b : {&cbMicroResize, &cbAdd2List, &cbDel2Recycle, &cbPlayFollowCursor, &cbTaskbarProgress,
+                        &cbReadOnly, &cbSavePos, &cbAutoplay, &cbButton, &cbWheelTran, &cbSystray, &cbSideHide,
+                        &cbDownLrc, &cbDownCover, &cbLocalVol, &cbGesture, &cbGtIncList, &cbLrcDir, &cbTrayClk,
+                        &cbTrayDblClk, &cbClick, &cbDblClick, &cbRight, &cbLeft, &cbUp, &cbDown})
+        b->OnClick = [this](CheckBox*) { cbReadOnlyClick(); };
+    for (ComboBox* c : {&cmbClick, &cmbDblClick, &cmbTrayClk, &cmbTrayDblClk, &cmbRight, &cmbLeft, &cmbUp, &cmbDown})
+        c->OnChange = [this](ComboBox*) { cbReadOnlyClick(); };
+    for (Edit* e : {&edPos, &edVolume})
+        e->OnChange = [this](Edit*) { edPosChange(); };
+    edBuffer.OnChange = [this](Edit*) { edBufferChange(); };
+    edLrcDir.OnChange = [this](Edit*) { edLrcDirChange(); };
+
+    // the pages' rectangles: the add page and the folder tree, the option pages below the radio row
+    pnAddFolder.setBounds(kMargin, 300, 306, 136);
+    ShellView.setBounds(kMargin, kMargin, 306, 0);
+    for (Panel* p : {&pnHotkey, &pnHotkey2, &pnDevice, &pnGeneral, &pnFileAss})
+        p->setBounds(kMargin, kPageTop, 306, kPageHeight);
+    pnFind.setBounds(kMargin, kMargin, 306, 120);
+    pnSetFont.setBounds(kMargin, kMargin, 306, 330);
+    pnAutoshut.setBounds(kMargin, kMargin, 306, 150);
+    pnLayout.setBounds(kMargin, kMargin, 306, 120);
+    btnOk.setBounds(0, 0, 70, 24);
+    btnCancel.setBounds(0, 0, 70, 24);
+    ShellView.setVisible(false);
+}
+
+std::vector<Edit*> TForm1::HotKeyEdits()
+{
+    return {&Edit1, &Edit2, &Edit3, &Edit4, &Edit5, &Edit6, &Edit7, &Edit8, &Edit9,
+            &Edit10, &Edit11, &Edit12, &Edit1_, &Edit2_, &Edit3_, &Edit4_, &Edit5_, &Edit6_};
+}
+
+std::vector<Label*> TForm1::HotKeyLabels()
+{
+    return {&lbHk1, &lbHk2, &lbHk3, &lbHk4, &lbHk5, &lbHk6, &lbHk7, &lbHk8, &lbHk9,
+            &lbHk10, &lbHk11, &lbHk12, &lbHk1_, &lbHk3_, &lbHk4_, &lbHk5_, &lbHk6_};
+}
+
+// --- the layout per mode ---
+
+void TMainForm::ShowOptionsPage()
+{
+    TForm1& d = *Form1;
+    for (controls::Control* c : std::initializer_list<controls::Control*>{
+             &d.ShellView, &d.pnAddFolder, &d.btnPortable, &d.btnAddfile, &d.pnEQ, &d.cbNextPage, &d.cbGlobal,
+             &d.lbLocal, &d.pnHotkey, &d.pnHotkey2, &d.pnDevice, &d.pnFileAss, &d.pnGeneral, &d.pnFind, &d.pnSetFont,
+             &d.pnAutoshut, &d.pnLayout})
+        c->setVisible(false);
+    const bool finder = QFileInfo::exists(AppDir + QStringLiteral("plugins/Versefind.so"));
+    d.cbDownLrc.setEnabled(finder);
+    d.cbDownCover.setEnabled(finder);
+    if (!finder && (d.cbDownLrc.checked() || d.cbDownCover.checked())) {
+        d.cbDownLrc.setChecked(false);
+        d.cbDownCover.setChecked(false);
+        SettingsChanged = true;
+    }
+
+    const settings::OptionsPagePlan plan = settings::PlanOptionsPage(d.Tag, Language());
+    d.setWindowTitle(plan.caption);
+    Panel* shown = nullptr;
+    switch (plan.panel) {
+    case OptionsPanel::Equaliser: shown = &d.pnEQ; break;
+    case OptionsPanel::SetFont: shown = &d.pnSetFont; break;
+    case OptionsPanel::Find: shown = &d.pnFind; break;
+    case OptionsPanel::AutoShut: shown = &d.pnAutoshut; break;
+    case OptionsPanel::Layout: shown = &d.pnLayout; break;
+    case OptionsPanel::RadioButtonsOnly:
+    case OptionsPanel::AddFolder: break;
+    }
+    int height = 0;
+    if (shown) {
+        shown->setVisible(true);
+        height = shown->Height() + 2 * shown->Top();
+    }
+    if (plan.panel == OptionsPanel::SetFont) {
+        for (controls::Control* c : std::initializer_list<controls::Control*>{
+                 &d.lbBack1, &d.lbFore1, &d.lbPlaying1, &d.lbSelected1, &d.lbHighlight1, &d.SliderTrans1})
+            c->setVisible(ViewMode == 1);
+        for (controls::Control* c : std::initializer_list<controls::Control*>{&d.lbBack2, &d.lbFore2, &d.lbPlaying2,
+                                                                             &d.lbSelected2, &d.lbHighlight2,
+                                                                             &d.lbShadow, &d.SliderTrans2})
+            c->setVisible(ViewMode > 1);
+    } else if (plan.panel == OptionsPanel::RadioButtonsOnly) {
+        height = TForm1::kRadioTop + TForm1::kRadioHeight + TForm1::kMargin;
+    } else if (plan.panel == OptionsPanel::Layout) {
+        d.cbLrcPanel.setChecked(pmLrcPanel.checked() || (d.cbAirplay.checked() && d.cbLrcPanel.Tag == 1));
+        d.cbList.setEnabled(!d.cbWin10.checked());
+    } else if (plan.panel == OptionsPanel::AddFolder) {
+        d.ShellView.setBounds(d.ShellView.Left(), d.ShellView.Top(), d.ShellView.Width(),
+                              d.pnAddFolder.Top() - d.ShellView.Top() - 10);
+        for (controls::Control* c : std::initializer_list<controls::Control*>{&d.ShellView, &d.pnAddFolder,
+                                                                             &d.btnPortable, &d.btnAddfile})
+            c->setVisible(true);
+        height = d.pnAddFolder.Top() + d.pnAddFolder.Height();
+    }
+    for (RadioButton* rb : {&d.rbHk, &d.rbDev, &d.rbGen, &d.rbFa})
+        rb->setVisible(plan.radioButtons);
+    d.btnOk.setVisible(plan.okCancel);
+    d.btnCancel.setVisible(plan.okCancel);
+    const Panel& measured = shown ? *shown : d.pnEQ;
+    d.SetClientSize(measured.Width() + plan.widthLefts * measured.Left(), height);
+}
+
+void TMainForm::BindOptionsCommands()
+{
+    pmOption.OnClick = pmOption_.OnClick = [this](MenuItem* s) { pmOptionClick(s); };
+    pmEQ.OnClick = pmEQ_.OnClick = [this](MenuItem* s) { pmEQClick(s); };
+}
+
+void TMainForm::ApplyLocalShortCuts()
+{
+    TForm1& d = *Form1;
+    const std::pair<Label*, MenuItem*> keySlots[] = {
+        {&d.lbHk1, &pmNextLs_},    {&d.lbHk2, &pmPlay_},     {&d.lbHk3, &pmStop_},      {&d.lbHk4, &pmRewind_},
+        {&d.lbHk5, &pmForward_},   {&d.lbHk6, &pmPrev_},     {&d.lbHk7, &pmNext_},      {&d.lbHk8, &pmVolumeUp_},
+        {&d.lbHk9, &pmVolumeDn_},  {&d.lbHk10, &pmMute_},    {&d.lbHk11, &pmMini_},     {&d.lbHk12, &pmMinimize_},
+        {&d.lbHk1_, &pmPower_},    {&d.lbHk3_, &pmRandom_},  {&d.lbHk4_, &pmTrackPlay_}, {&d.lbHk6_, &pmTsForm_},
+    };
+    for (auto [label, item] : keySlots)
+        item->ShortCut = label->Caption;
+    constexpr int kChannelPrefixLength = 7;  // "(Alt+) "
+    pmVision_.ShortCut = d.lbHk5_.Caption.mid(kChannelPrefixLength);
+    pmChange_.ShortCut = QString(d.lbHk5_.Caption).remove(u'(').remove(QStringLiteral(") "));
+}
+
+void TMainForm::pmOptionClick(MenuItem*)
+{
+    PopupMenu1.Tag = 0;
+    Form1->Tag = settings::omOptions;
+    ShowOptionsPage();
+    if (Form1->cbGlobal.checked())
+        UnregisterHotKeys();
+    ShowOptionsForm();
+}
+
+void TMainForm::pmEQClick(MenuItem*)
+{
+    if (!pmEQ.visible())
+        return;
+    Form1->Tag = settings::omEqualiser;
+    ShowOptionsPage();
+    ShowOptionsForm();
+    RedrawAll();
+}
+
+void TMainForm::ShowOptionsForm()
+{
+    Form1->MarkersClearedThisOpening = false;
+    Form1->ShowDialog();
+}
+
+// --- activation ---
+
+void TForm1::rbPageClick(RadioButton* sender)
+{
+    for (controls::Control* c : std::initializer_list<controls::Control*>{&cbNextPage, &cbGlobal, &lbLocal, &pnHotkey,
+                                                                         &pnHotkey2, &pnDevice, &pnFileAss, &pnGeneral})
+        c->setVisible(false);
+    if (sender == &rbHk) {
+        for (controls::Control* c : std::initializer_list<controls::Control*>{&cbNextPage, &cbGlobal, &lbLocal})
+            c->setVisible(true);
+        (cbNextPage.checked() ? pnHotkey2 : pnHotkey).setVisible(true);
+    } else if (sender == &rbDev) {
+        pnDevice.setVisible(true);
+    } else if (sender == &rbFa) {
+        pnFileAss.setVisible(true);
+    } else {
+        pnGeneral.setVisible(true);
+    }
+    if (OptionsActive)
+        SetChanged();
+}
+
+void TForm1::FormActivate()
+{
+    if (!MainForm)
+        return;
+    if (Tag == settings::omOptions) {
+        RadioButton* page = rbHk.checked() ? &rbHk : rbDev.checked() ? &rbDev : rbFa.checked() ? &rbFa : &rbGen;
+        rbPageClick(page);
+        edLrcDir.setText(MainForm->LrcDir.isEmpty() ? DefaultLrcDir() : MainForm->LrcDir);
+    } else if (Tag == settings::omAdd && MainForm->OpenDialog1.Tag != 1) {
+        if (PositionFolderTree && QFileInfo(MainForm->OpenDialog1.InitialDir).isDir())
+            PositionFolderTree(MainForm->OpenDialog1.InitialDir);
+        MainForm->OpenDialog1.Tag = 1;
+    }
+    if (pnEQ.visible())
+        btnEQCancelClick();
+    // Only the first activation of an opening starts the pages afresh: a visit to the main window
+    // must not lose the edits still shown.
+    if (!MarkersClearedThisOpening) {
+        rbHk.Tag = pnDevice.Tag = rbDev.Tag = rbFa.Tag = ShellView.Tag = 0;
+        MarkersClearedThisOpening = true;
+    }
+    OptionsActive = true;
+    MainForm->PopupMenu1.Tag = 1;
+}
+
+// --- the hot-key recorder and the three-state boxes ---
+
+void TForm1::Edit3KeyDown(Edit* sender, int key, int modifiers)
+{
+    Label* rowLabels[] = {&lbHk1, &lbHk2, &lbHk3, &lbHk4, &lbHk5, &lbHk6, &lbHk7, &lbHk8, &lbHk9, &lbHk10, &lbHk11, &lbHk12};
+    Label* label = nullptr;
+    settings::RecorderLabel kind = settings::RecorderLabel::Row;
+    if (sender == &Edit5_) {
+        label = &lbHk5_;
+        kind = settings::RecorderLabel::Channel;
+    } else if (sender == &Edit1_ || sender == &Edit3_ || sender == &Edit4_ || sender == &Edit6_) {
+        label = sender == &Edit1_ ? &lbHk1_ : sender == &Edit3_ ? &lbHk3_ : sender == &Edit4_ ? &lbHk4_ : &lbHk6_;
+    } else if (sender == &Edit2_) {
+        kind = settings::RecorderLabel::None;
+    } else if (sender->Tag >= 0 && sender->Tag < 12) {
+        label = rowLabels[sender->Tag];
+    }
+    const settings::RecordedKey r = settings::RecordHotKey(key, modifiers, sender->text(), sender->Hint, kind);
+    sender->setText(r.text);
+    if (r.label && label)
+        label->setCaption(*r.label);
+    if (r.marked)
+        rbHk.Tag = 1;
+}
+
+void TForm1::cbGlobalClick()
+{
+    cbGlobal.Tag = settings::NextTriState(cbGlobal.Tag);
+    const bool checked = cbGlobal.Tag > 0;
+    if (cbGlobal.checked() != checked) {
+        auto handler = std::move(cbGlobal.OnClick);  // the state is set here, not clicked again
+        cbGlobal.setChecked(checked);
+        cbGlobal.OnClick = std::move(handler);
+    }
+    cbGlobal.setCaption(cbGlobal.Tag == 2 ? lbLocal.Hint : lbLocal.Hint.section(u'(', 0, 0));
+    rbHk.Tag = 1;
+}
+
+void TForm1::cbFormFitImageClick()
+{
+    cbFormFitImage.Tag = settings::NextTriState(cbFormFitImage.Tag);
+    const bool checked = cbFormFitImage.Tag > 0;
+    if (cbFormFitImage.checked() != checked) {
+        auto handler = std::move(cbFormFitImage.OnClick);
+        cbFormFitImage.setChecked(checked);
+        cbFormFitImage.OnClick = std::move(handler);
+    }
+    if (cbFormFitImage.Tag != 1) {
+        const QString caption = cbFormFitImage.Caption;
+        cbFormFitImage.setCaption(cbFormFitImage.Hint);
+        cbFormFitImage.Hint = caption;
+    }
+    if (MainForm) {
+        if (cbFormFitImage.Tag == 1)
+            MainForm->RefreshCoverDisplay();
+        MainForm->RedrawAll();
+    }
+    rbGen.Tag = 1;
+}
+
+// --- the small handlers ---
+
+void TForm1::cbReadOnlyClick()
+{
+    if (OptionsActive)
+        rbGen.Tag = 1;
+}
+
+void TForm1::edPosChange()
+{
+    if (OptionsActive)
+        rbDev.Tag = 1;
+}
+
+void TForm1::edBufferChange()
+{
+    if (OptionsActive)
+        pnDevice.Tag = 1;
+}
+
+void TForm1::edLrcDirChange()
+{
+    if (OptionsActive)
+        ShellView.Tag = 1;
+}
+
+void TForm1::cbNextPageClick()
+{
+    if (rbHk.checked() && cbNextPage.visible()) {
+        pnHotkey.setVisible(!cbNextPage.checked());
+        pnHotkey2.setVisible(cbNextPage.checked());
+    }
+    if (OptionsActive)
+        SetChanged();
+}
+
+void TForm1::cbSubdirClick(CheckBox* sender)
+{
+    if (OptionsActive)
+        SetChanged();
+    if (sender == &cbByDir && cbByDir.checked()) {
+        cbSubdir.setChecked(true);
+    } else if (sender == &cbByDir && MainForm && MainForm->pmMLib.checked()) {
+        if (OptionsActive)
+            MainForm->pmMLib.click();
+        else
+            MainForm->pmMLib.setChecked(false);
+    } else if (sender == &cbSubdir && !cbSubdir.checked()) {
+        cbByDir.setChecked(false);
+    }
+}
+
+void TForm1::Memo1Enter()
+{
+    Memo1.Focused = true;
+    pmOK.ShortCut.clear();  // Enter starts a new line in the box
+}
+
+void TForm1::Memo1Exit()
+{
+    Memo1.Focused = false;
+    pmOK.ShortCut = QStringLiteral("Enter");
+}
+
+void TForm1::btnAddfileClick()
+{
+    Tag = settings::orAddFiles;
+    CloseDialog();
+}
+
+void TForm1::btnBrowseClick()
+{
+    setWindowTitle(settings::InLanguage(Language(), "Browse folder", "浏览文件夹", "瀏覽資料夾"));
+    EnsureFolderTree();
+    if (MainForm && MainForm->OpenDialog1.Tag != 2) {
+        if (PositionFolderTree && QFileInfo(edLrcDir.text()).isDir())
+            PositionFolderTree(edLrcDir.text());
+        MainForm->OpenDialog1.Tag = 2;
+    }
+    ShellView.setBounds(ShellView.Left(), ShellView.Top(), ShellView.Width(), ClientHeight - 2 * ShellView.Top());
+    ShellView.setVisible(true);
+    if (FocusControl)
+        FocusControl(ShellView);
+    pnGeneral.setVisible(false);
+    for (RadioButton* rb : pageButtons_)
+        rb->setVisible(false);
+}
+
+void TForm1::LeaveBrowse()
+{
+    setWindowTitle(settings::PlanOptionsPage(settings::omOptions, Language()).caption);
+    ShellView.setVisible(false);
+    pnGeneral.setVisible(true);
+    for (RadioButton* rb : pageButtons_)
+        rb->setVisible(true);
+}
+
+// --- OK, Cancel, closing ---
+
+void TForm1::btnOkClick()
+{
+    if (!MainForm)
+        return;
+    TMainForm& m = *MainForm;
+    if (Browsing()) {
+        const QString folder = QFileInfo(ShellView.Hint).isDir() ? WithSlash(ShellView.Hint) : QString();
+        if (!folder.isEmpty() && folder != edLrcDir.text())
+            edLrcDir.setText(folder);
+        LeaveBrowse();
+        return;
+    }
+    if (Tag == settings::omOptions) {
+        if (rbHk.Tag == 1) {
+            lbLocal.Tag = cbGlobal.Tag;
+            for (Edit* e : HotKeyEdits())
+                e->Hint = e->text();
+            for (Label* l : HotKeyLabels())
+                l->Hint = l->Caption;
+            m.ApplyLocalShortCuts();
+            m.SettingsChanged = true;
+        }
+        if (rbDev.Tag == 1) {
+            for (auto [edit, lo, hi, fallback] : {std::tuple{&edPos, 1, 600, 5}, std::tuple{&edVolume, 1, 50, 2}}) {
+                const int v = settings::CheckedStep(edit->text(), lo, hi, 0);
+                edit->Tag = v ? v : fallback;
+                if (!v)
+                    edit->setText(QString::number(fallback));
+            }
+            m.SettingsChanged = true;
+        }
+        if (rbGen.Tag == 1)
+            CommitGeneralPage();
+        if (ShellView.Tag == 1)
+            CommitLrcDir();
+    } else if (Tag == settings::omAdd) {
+        if (Memo1.Focused) {
+            Tag = settings::orAddLines;
+        } else {
+            const QString folder = QFileInfo(ShellView.Hint).isDir() ? ShellView.Hint : QString();
+            if (folder.toUpper() != m.OpenDialog1.InitialDir.toUpper()) {
+                m.OpenDialog1.InitialDir = folder;
+                m.SettingsChanged = true;
+            }
+            Tag = settings::orAddFolder;
+        }
+    } else if (Tag == settings::omFind) {
+        btFindClick();
+    }
+    CloseDialog();
+}
+
+void TForm1::CommitGeneralPage()
+{
+    TMainForm& m = *MainForm;
+    for (CheckBox* b : {&cbMicroResize, &cbAdd2List, &cbDel2Recycle, &cbPlayFollowCursor, &cbReadOnly, &cbSavePos,
+                        &cbAutoplay, &cbWheelTran, &cbSideHide})
+        b->ShowHint = b->checked();
+    cbMicroResize.Tag = cbFormFitImage.Tag;
+    struct Effect {
+        CheckBox* box;
+        void (TMainForm::*apply)();
+    };
+    for (const Effect& e : {Effect{&cbTaskbarProgress, &TMainForm::ClearTaskbarProgress},
+                            Effect{&cbButton, &TMainForm::ShowBottomButtons}, Effect{&cbSystray, &TMainForm::UpdateTrayIcon},
+                            Effect{&cbDownLrc, &TMainForm::LrcOptionChanged},
+                            Effect{&cbDownCover, &TMainForm::CoverOptionChanged}, Effect{&cbLocalVol, nullptr}}) {
+        if (e.box->checked() == e.box->ShowHint)
+            continue;
+        if (e.apply)
+            (m.*e.apply)();
+        e.box->ShowHint = e.box->checked();
+    }
+    for (CheckBox* b : {&cbClick, &cbDblClick, &cbTrayClk, &cbTrayDblClk})
+        b->ShowHint = b->checked();
+    for (ComboBox* c : {&cmbClick, &cmbDblClick, &cmbTrayClk, &cmbTrayDblClk, &cmbRight, &cmbLeft, &cmbUp, &cmbDown})
+        c->Tag = c->itemIndex();
+    cbGesture.Tag = cbGesture.checked() ? 1 : 0;
+    for (CheckBox* b : {&cbGtIncList, &cbRight, &cbLeft, &cbUp, &cbDown, &cbLrcDir})
+        b->ShowHint = b->checked();
+    m.SettingsChanged = true;
+}
+
+void TForm1::CommitLrcDir()
+{
+    TMainForm& m = *MainForm;
+    QString path = edLrcDir.text();
+    if (!path.isEmpty() && QFileInfo(path).isDir()) {
+        path = WithSlash(path);
+    } else if (!path.isEmpty()) {
+        const platform::UiLanguage lang = Language();
+        const int answer = platform::ShowMessage(
+            settings::InLanguage(lang, "The folder does not exist, creates it?", "该文件夹不存在，是否创建它？",
+                                 "該資料夾不存在，是否創建它？"),
+            settings::InLanguage(lang, "Infomation", "提示", "提示"), platform::MB_OKCANCEL);
+        if (answer == platform::IDOK && QDir().mkpath(path))
+            path = WithSlash(path);
+        else
+            path.clear();
+    }
+    if (path.isEmpty()) {
+        path = DefaultLrcDir();
+        edLrcDir.setText(path);
+    }
+    if (path != m.LrcDir) {  // folders are compared exactly: Linux names are case-sensitive
+        m.LrcDir = path;
+        edLrcDir.Hint = edLrcDir.text();
+        m.SettingsChanged = true;
+    }
+}
+
+void TForm1::btnCancelClick()
+{
+    if (!FormCloseQuery())  // browsing for the lyrics folder: Cancel leaves the browse only
+        return;
+    if (Tag == settings::omOptions)
+        Tag = settings::orCancelled;
+    CloseDialog();
+}
+
+void TForm1::CloseBox()
+{
+    if (!FormCloseQuery())
+        return;
+    // the close box in the options mode gives the edits up, as Cancel does
+    if (Tag == settings::omOptions)
+        Tag = settings::orCancelled;
+    FormClose();
+}
+
+bool TForm1::FormCloseQuery()
+{
+    if (Browsing()) {
+        LeaveBrowse();
+        return false;
+    }
+    return true;
+}
+
+void TForm1::RestoreMarkedPages()
+{
+    TMainForm* m = MainForm;
+    if (rbHk.Tag == 1) {
+        {
+            auto handler = std::move(cbGlobal.OnClick);
+            cbGlobal.setChecked(lbLocal.Tag > 0);
+            cbGlobal.OnClick = std::move(handler);
+        }
+        cbGlobal.setCaption(lbLocal.Tag == 2 ? lbLocal.Hint : lbLocal.Hint.section(u'(', 0, 0));
+        cbGlobal.Tag = lbLocal.Tag;
+        for (Edit* e : HotKeyEdits())
+            e->setText(e->Hint);
+        for (Label* l : HotKeyLabels())
+            l->setCaption(l->Hint);
+    }
+    if (pnDevice.Tag == 1)
+        edBuffer.setText(QString::number(edBuffer.Tag));
+    if (rbDev.Tag == 1) {
+        edPos.setText(QString::number(edPos.Tag));
+        edVolume.setText(QString::number(edVolume.Tag));
+    }
+    if (rbFa.Tag == 1)
+        for (CheckBox* b : AssociationBoxes())
+            b->setChecked(b->ShowHint);
+    if (rbGen.Tag == 1) {
+        cbMicroResize.setChecked(cbMicroResize.ShowHint);
+        if (cbMicroResize.Tag != cbFormFitImage.Tag) {
+            cbFormFitImage.Tag = cbMicroResize.Tag;
+            auto handler = std::move(cbFormFitImage.OnClick);
+            cbFormFitImage.setChecked(cbFormFitImage.Tag > 0);
+            cbFormFitImage.OnClick = std::move(handler);
+            if (m)
+                m->RedrawAll();
+        }
+        for (CheckBox* b : {&cbAdd2List, &cbDel2Recycle, &cbTaskbarProgress, &cbPlayFollowCursor})
+            b->setChecked(b->ShowHint);
+        if (m)
+            m->ClearTaskbarProgress();
+        for (CheckBox* b : {&cbReadOnly, &cbSavePos, &cbAutoplay, &cbButton, &cbWheelTran, &cbSystray, &cbSideHide,
+                            &cbDownLrc, &cbDownCover, &cbLocalVol, &cbClick, &cbDblClick, &cbTrayClk, &cbTrayDblClk})
+            b->setChecked(b->ShowHint);
+        for (ComboBox* c : {&cmbClick, &cmbDblClick, &cmbTrayClk, &cmbTrayDblClk})
+            c->setItemIndex(c->Tag);
+        cbGesture.setChecked(cbGesture.Tag == 1);
+        for (CheckBox* b : {&cbGtIncList, &cbRight, &cbLeft, &cbUp, &cbDown})
+            b->setChecked(b->ShowHint);
+        for (ComboBox* c : {&cmbRight, &cmbLeft, &cmbUp, &cmbDown})
+            c->setItemIndex(c->Tag);
+        cbLrcDir.setChecked(cbLrcDir.ShowHint);
+    }
+    pnDevice.Tag = 0;
+    rbFa.Tag = 0;
+    if (ShellView.Tag == 1)
+        edLrcDir.setText(edLrcDir.Hint);
+}
+
+void TForm1::FormClose()
+{
+    if (Tag == settings::orCancelled) {
+        Tag = settings::omOptions;
+        OptionsActive = false;  // the restoring writes must not mark the pages again
+        RestoreMarkedPages();
+    }
+    OptionsActive = false;
+    if (MainForm)
+        MainForm->ApplyOptions();
+}

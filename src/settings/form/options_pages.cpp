@@ -1,0 +1,393 @@
+// The options dialog's window: the page widgets, built at the first show as views of the controls,
+// the keys Enter and Escape, and activation, moves and closing.
+#include "settings/form/options_form.h"
+
+#include "controls/views.h"
+#include "settings/options_logic.h"
+#include "settings/shortcut.h"
+#include "shell/form/key_menu.h"
+#include "shell/form/main_form.h"
+#include "shell/test_trace.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QCursor>
+#include <QFileSystemModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QShortcut>
+#include <QSlider>
+#include <QToolTip>
+#include <QTreeView>
+#include <QWindow>
+
+using controls::BindVisible;
+
+namespace {
+
+constexpr int kRowHeight = 22, kSliderWidth = 30, kSliderTop = 28, kSliderHeight = 150;
+
+QPushButton* MakeButton(QWidget* parent, Button& state)
+{
+    auto* b = new QPushButton(state.Caption, parent);
+    BindVisible(b, state);
+    state.addListener([b = QPointer<QPushButton>(b), &state] {
+        if (b)
+            b->setText(state.Caption);
+    });
+    QObject::connect(b, &QPushButton::clicked, b, [&state] { state.click(); });
+    return b;
+}
+
+QWidget* MakePanel(QWidget* parent, Panel& state)
+{
+    auto* w = new QWidget(parent);
+    BindVisible(w, state);
+    return w;
+}
+
+QCheckBox* MakeCheckBox(QWidget* parent, CheckBox& state, const QString& caption, int x, int y, int w = 150)
+{
+    if (state.Caption.isEmpty())
+        state.Caption = caption;
+    auto* b = new QCheckBox(parent);
+    b->setGeometry(x, y, w, kRowHeight);
+    controls::BindCheckBox(b, state);
+    return b;
+}
+
+QLineEdit* MakeEdit(QWidget* parent, Edit& state, int x, int y, int w)
+{
+    auto* e = new QLineEdit(parent);
+    e->setGeometry(x, y, w, kRowHeight);
+    controls::BindEdit(e, state);
+    BindVisible(e, state);
+    return e;
+}
+
+// The hot-key edits take every key for the recorder: the key's name becomes their text.
+class RecorderFilter : public QObject {
+public:
+    RecorderFilter(TForm1& d, Edit& edit, QObject* parent) : QObject(parent), d_(d), edit_(edit) {}
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() != QEvent::KeyPress)
+            return false;
+        auto* k = static_cast<QKeyEvent*>(e);
+        const bool modifierAlone = k->key() == Qt::Key_Control || k->key() == Qt::Key_Alt
+                                   || k->key() == Qt::Key_Shift || k->key() == Qt::Key_Meta;
+        int modifiers = 0;
+        if (k->modifiers() & Qt::ControlModifier)
+            modifiers |= settings::scCtrl;
+        if (k->modifiers() & Qt::AltModifier)
+            modifiers |= settings::scAlt;
+        if (k->modifiers() & Qt::ShiftModifier)
+            modifiers |= settings::scShift;
+        constexpr int kKeyCodeMask = 0xFF;
+        const int code = modifierAlone ? 0 : shell::ShortCutOfKey(k->key(), k->modifiers()) & kKeyCodeMask;
+        d_.Edit3KeyDown(&edit_, code, modifiers);
+        return true;
+    }
+
+private:
+    TForm1& d_;
+    Edit& edit_;
+};
+
+}  // namespace
+
+void TForm1::CloseDialog()
+{
+    if (!isVisible()) {
+        FormClose();
+        return;
+    }
+    closingByButton_ = true;
+    close();
+    closingByButton_ = false;
+}
+
+void TForm1::closeEvent(QCloseEvent* event)
+{
+    if (closingByButton_) {
+        FormClose();
+    } else {
+        const int before = Tag;
+        CloseBox();
+        if (Tag == before && Browsing()) {  // refused: the browse was left instead
+            event->ignore();
+            return;
+        }
+    }
+    event->accept();
+}
+
+void TForm1::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        FormActivate();
+    QWidget::changeEvent(event);
+}
+
+bool TForm1::event(QEvent* event)
+{
+    // for the whole-program benchmark: the time from the opener to the first paint on screen
+    if (event->type() == QEvent::Paint && shownAt_.isValid()) {
+        shell::TestTrace(QStringLiteral("Options painted %1 ms").arg(shownAt_.elapsed()));
+        shownAt_.invalidate();
+    }
+    return QWidget::event(event);
+}
+
+void TForm1::moveEvent(QMoveEvent* event)
+{
+    if (OptionsActive && MainForm)
+        MainForm->SettingsChanged = true;
+    QWidget::moveEvent(event);
+}
+
+void TForm1::ShowDialog()
+{
+    shownAt_.start();
+    if (!pagesBuilt_) {
+        setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+        BuildPages();
+        pagesBuilt_ = true;
+        if (Tag == settings::omAdd || Tag < 0)
+            EnsureFolderTree();
+    }
+    if (ShellView.visible())
+        EnsureFolderTree();
+    if (MainForm && MainForm->windowHandle()) {
+        winId();
+        windowHandle()->setTransientParent(MainForm->windowHandle());
+    }
+    setFixedSize(ClientWidth, ClientHeight);
+    show();
+    raise();
+    activateWindow();
+}
+
+void TForm1::BuildPages()
+{
+    // the radio row of the options mode, and OK and Cancel
+    int x = kMargin;
+    for (RadioButton* rb : pageButtons_) {
+        auto* r = new QRadioButton(this);
+        r->setGeometry(x, kRadioTop, 76, kRadioHeight);
+        x += 78;
+        controls::BindRadioButton(r, *rb);
+        BindVisible(r, *rb);
+    }
+    QPushButton* ok = MakeButton(this, btnOk);
+    QPushButton* cancel = MakeButton(this, btnCancel);
+    auto placeButtons = [this, ok, cancel] {
+        // above the radio row in the options mode, else at the bottom right
+        const int y = (rbHk.visible() ? kRadioTop - 4 : ClientHeight) - 24 - kMargin;
+        ok->setGeometry(ClientWidth - 2 * (70 + kMargin), y, 70, 24);
+        cancel->setGeometry(ClientWidth - 70 - kMargin, y, 70, 24);
+        ok->raise();
+        cancel->raise();
+    };
+    OnClientSize = placeButtons;
+    placeButtons();
+    auto* enter = new QShortcut(QKeySequence(Qt::Key_Return), this);
+    auto* enterPad = new QShortcut(QKeySequence(Qt::Key_Enter), this);
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    for (QShortcut* s : {enter, enterPad})
+        connect(s, &QShortcut::activated, this, [this] {
+            if (!pmOK.ShortCut.isEmpty())  // off while the address box takes Enter as a new line
+                pmOK.click();
+        });
+    connect(escape, &QShortcut::activated, this, [this] { pmCancel.click(); });
+
+    // the equaliser
+    QWidget* eq = MakePanel(this, pnEQ);
+    MakeCheckBox(eq, cbEQ, QStringLiteral("On"), 0, 0, 80);
+    for (int band = 1; band <= 10; ++band) {
+        auto* s = new QSlider(Qt::Vertical, eq);
+        s->setGeometry((band - 1) * kSliderWidth + 4, kSliderTop, kSliderWidth - 8, kSliderHeight);
+        s->setPageStep(5);
+        s->setObjectName(EqSlider(band)->Name);
+        controls::BindTrackBar(s, *EqSlider(band));
+    }
+    auto* hz = new QLabel(eq);
+    BindVisible(hz, lbHz);
+    controls::BindLabel(hz, lbHz);
+    hz->setGeometry(lbHz.Bounds);
+    QPushButton* preset = MakeButton(eq, btnEQPreset);
+    MakeButton(eq, btnEQReset);
+    MakeButton(eq, btnEQOk);
+    MakeButton(eq, btnEQCancel);
+    QLineEdit* name = MakeEdit(eq, EditEQ, 0, btnEQOk.Top(), 150);
+    auto* menu = new QMenu(this);
+    auto rebuild = [this, menu] {
+        menu->clear();
+        for (int i = 0; i < PopupMenu2.Count(); ++i) {
+            MenuItem* item = PopupMenu2.Item(i);
+            if (item == &pmSplit) {
+                menu->addSeparator();
+                continue;
+            }
+            QAction* a = menu->addAction(QString());
+            controls::BindAction(a, *item);
+            // a user's name is shown as typed: "&" is no accelerator there
+            auto text = [a = QPointer<QAction>(a), item] {
+                if (a)
+                    a->setText(QString(item->Caption).replace(u'&', QStringLiteral("&&")));
+            };
+            text();
+            item->addListener(text);
+        }
+    };
+    rebuild();
+    PopupMenu2.OnItemsChanged = rebuild;
+    PopupPresetMenu = [menu, preset] { menu->popup(preset->mapToGlobal(QPoint(0, preset->height()))); };
+    ShowHintAtCursor = [this](const QString& hint) {
+        if (isVisible())
+            QToolTip::showText(QCursor::pos(), hint, this);
+    };
+    focusable_[&EditEQ] = name;
+
+    // the add page: the folder tree, the address box, its boxes and buttons
+    QWidget* add = MakePanel(this, pnAddFolder);
+    MakeCheckBox(add, cbByDir, QString(), 0, 0, 100);
+    MakeCheckBox(add, cbSubdir, QString(), 104, 0, 110);
+    MakeCheckBox(add, cbRename, QString(), 0, kRowHeight, 110);
+    auto* memo = new QPlainTextEdit(add);
+    memo->setGeometry(0, 2 * kRowHeight + 4, 306, 50);
+    memo->setPlainText(Memo1.Lines.join(u'\n'));
+    connect(memo, &QPlainTextEdit::textChanged, this, [this, memo] { Memo1.Lines = memo->toPlainText().split(u'\n'); });
+    Memo1.OnLinesSet = [this, memo] {
+        QSignalBlocker block(memo);
+        memo->setPlainText(Memo1.Lines.join(u'\n'));
+    };
+    memo->installEventFilter(this);
+    memo_ = memo;
+    auto* portable = new QPushButton(btnPortable.Caption, add);
+    portable->setCheckable(true);
+    portable->setGeometry(160, kRowHeight, 70, kRowHeight);
+    connect(portable, &QPushButton::clicked, this, [this](bool down) {
+        btnPortable.setChecked(down);
+        if (MainForm)
+            MainForm->SettingsChanged = true;
+    });
+    QPushButton* browseFiles = MakeButton(add, btnAddfile);
+    browseFiles->setGeometry(236, kRowHeight, 70, kRowHeight);
+
+    // the hot-key pages
+    auto* global = MakeCheckBox(this, cbGlobal, QString(), kMargin, kMargin, 140);
+    BindVisible(global, cbGlobal);
+    auto* more = MakeCheckBox(this, cbNextPage, QString(), 160, kMargin, 70);
+    BindVisible(more, cbNextPage);
+    auto* local = new QLabel(this);
+    local->setGeometry(236, kMargin, 70, kRowHeight);
+    controls::BindLabel(local, lbLocal);
+    static const char* const firstRows[] = {"Next list", "Play/Pause", "Stop",    "Rewind",  "Forward",  "Prev",
+                                            "Next",      "Volume+",    "Volume-", "Mute",    "Mini mode", "Hide/Show"};
+    static const char* const secondRows[] = {"Exit", "(Phys) Del", "Random", "Track play", "Vision/List", "Transparent"};
+    static const char* const fixedRows[][2] = {{"New list/Add/Find", "(Alt)A/Ctr+F"}, {"Clear (all)", "(Ctrl+) Home"},
+                                               {"Queue/Rating", "Q /0..5"},          {"Equalizer/AB repeat", "E /Ctrl+1/2"},
+                                               {"View/Transform/Double", "V /I /D"}, {"OnTop/Taskbar/Sidebar", "T /Ctrl+T /8"}};
+    const std::vector<Edit*> edits = HotKeyEdits();
+    Label* const labels[] = {&lbHk1, &lbHk2, &lbHk3, &lbHk4, &lbHk5,  &lbHk6,  &lbHk7,  &lbHk8, &lbHk9,
+                             &lbHk10, &lbHk11, &lbHk12, &lbHk1_, &lbHk2_, &lbHk3_, &lbHk4_, &lbHk5_, &lbHk6_};
+    QWidget* pages[] = {MakePanel(this, pnHotkey), MakePanel(this, pnHotkey2)};
+    for (size_t i = 0; i < edits.size(); ++i) {
+        QWidget* page = pages[i < 12 ? 0 : 1];
+        const int y = kRowHeight + int(i < 12 ? i : i - 12) * (kRowHeight + 2);
+        auto* caption = new QLabel(QString::fromUtf8(i < 12 ? firstRows[i] : secondRows[i - 12]), page);
+        caption->setGeometry(0, y, 90, kRowHeight);
+        QLineEdit* e = MakeEdit(page, *edits[i], 92, y, 130);
+        e->installEventFilter(new RecorderFilter(*this, *edits[i], e));
+        auto* l = new QLabel(page);
+        l->setGeometry(228, y, 78, kRowHeight);
+        controls::BindLabel(l, *labels[i]);
+    }
+    for (int i = 0; i < 6; ++i) {
+        const int y = kRowHeight + (6 + i) * (kRowHeight + 2);
+        (new QLabel(QString::fromUtf8(fixedRows[i][0]), pages[1]))->setGeometry(0, y, 150, kRowHeight);
+        (new QLabel(QString::fromUtf8(fixedRows[i][1]), pages[1]))->setGeometry(160, y, 140, kRowHeight);
+    }
+
+    // the device and tuning page, the general page, the associations
+    QWidget* device = MakePanel(this, pnDevice);
+    (new QLabel(QStringLiteral("Buffer (ms)"), device))->setGeometry(0, 0, 100, kRowHeight);
+    MakeEdit(device, edBuffer, 104, 0, 60);
+    (new QLabel(QStringLiteral("Seek step"), device))->setGeometry(0, 26, 100, kRowHeight);
+    MakeEdit(device, edPos, 104, 26, 60);
+    (new QLabel(QStringLiteral("Volume step"), device))->setGeometry(0, 52, 100, kRowHeight);
+    MakeEdit(device, edVolume, 104, 52, 60);
+    int y = 80;
+    for (auto [box, caption] : {std::pair{&cbMicroResize, "Micro resize"}, {&cbFormFitImage, "Form fit image"},
+                                {&cbAdd2List, "Add to list"}, {&cbDel2Recycle, "Delete to trash"},
+                                {&cbPlayFollowCursor, "Play follows cursor"}, {&cbTaskbarProgress, "Taskbar progress"}}) {
+        MakeCheckBox(device, *box, QString::fromUtf8(caption), 0, y, 200);
+        y += kRowHeight + 2;
+    }
+    QWidget* general = MakePanel(this, pnGeneral);
+    y = 0;
+    for (auto [box, caption] : {std::pair{&cbReadOnly, "Read only"}, {&cbSavePos, "Save position"},
+                                {&cbAutoplay, "Auto play"}, {&cbButton, "Buttons"}, {&cbWheelTran, "Wheel transparency"},
+                                {&cbSystray, "Tray icon"}, {&cbSideHide, "Hide at the side"},
+                                {&cbDownLrc, "Download lyrics"}, {&cbDownCover, "Download covers"},
+                                {&cbLocalVol, "Own volume"}, {&cbGesture, "Gestures"}, {&cbLrcDir, "Lyrics folder"}}) {
+        MakeCheckBox(general, *box, QString::fromUtf8(caption), 0, y, 200);
+        y += kRowHeight + 2;
+    }
+    MakeEdit(general, edLrcDir, 0, y, 226);
+    MakeButton(general, btnBrowse)->setGeometry(232, y, 70, kRowHeight);
+    QWidget* associations = MakePanel(this, pnFileAss);
+    y = 0;
+    for (CheckBox* b : AssociationBoxes()) {
+        MakeCheckBox(associations, *b, b->Name.mid(2), 0, y, 200);
+        y += kRowHeight + 2;
+    }
+    for (Panel* p : {&pnFind, &pnSetFont, &pnAutoshut, &pnLayout})
+        MakePanel(this, *p);
+
+    FocusControl = [this](controls::Control& c) {
+        if (auto it = focusable_.find(&c); it != focusable_.end())
+            it->second->setFocus();
+    };
+}
+
+// The folder tree reads the file system: it is made only when the add page or the lyrics-folder
+// browse first needs it, so the other modes open without that cost.
+void TForm1::EnsureFolderTree()
+{
+    if (!pagesBuilt_ || PositionFolderTree)
+        return;
+    auto* model = new QFileSystemModel(this);
+    model->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
+    model->setRootPath(QStringLiteral("/"));
+    auto* tree = new QTreeView(this);
+    tree->setModel(model);
+    for (int column = 1; column < model->columnCount(); ++column)
+        tree->hideColumn(column);
+    tree->setHeaderHidden(true);
+    BindVisible(tree, ShellView);
+    connect(tree->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this, model](const QModelIndex& i) { ShellView.Hint = model->filePath(i); });
+    PositionFolderTree = [tree, model](const QString& folder) {
+        const QModelIndex i = model->index(folder);
+        tree->setCurrentIndex(i);
+        tree->scrollTo(i);
+    };
+    focusable_[&ShellView] = tree;
+    tree->setGeometry(ShellView.Bounds);
+    tree->stackUnder(findChild<QPushButton*>());
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == memo_ && event->type() == QEvent::FocusIn)
+        Memo1Enter();
+    else if (watched == memo_ && event->type() == QEvent::FocusOut)
+        Memo1Exit();
+    return QWidget::eventFilter(watched, event);
+}

@@ -1,0 +1,465 @@
+// The options dialog on the started window: what OK, Cancel and the close box commit or give up,
+// the page markers across activations, the buffer applied by output, the add results, the arming of
+// the auto execute, and the equaliser's effects on the playing source.
+#include "engine/audio/audio_test_util.h"
+#include "engine/output_devices.h"
+#include "forms/app_folders.h"
+#include "forms/started_form.h"
+#include "platform/runtime.h"
+#include "settings/options_logic.h"
+#include "settings/shortcut.h"
+#include "support/test_support.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSlider>
+#include <QTest>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Waits with the event loop running, as the player would.
+void spin(int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(5);
+    }
+}
+
+struct Dialog : StartedForm {
+    std::vector<QString> log;
+    Dialog() { main.StepLog = &log; }
+    bool called(const char* step) const { return std::find(log.begin(), log.end(), QString(step)) != log.end(); }
+    // The options mode opened and activated, as F1 does, without mapping a window.
+    void openOptions(RadioButton& page)
+    {
+        page.setChecked(true);
+        options.Tag = settings::omOptions;
+        main.ShowOptionsPage();
+        options.MarkersClearedThisOpening = false;
+        options.FormActivate();
+    }
+    QString tone(testsupport::TempDir& dir, const QString& name, double seconds = 20)
+    {
+        const QString f = dir.file(name);
+        testsupport::Run("sox", {"-n", "-r", "44100", "-c", "2", f, "synth", QString::number(seconds), "sine", "1000"});
+        return f;
+    }
+    void play(const QString& file)
+    {
+        rows({file});
+        main.pmPlayClick(&main.pmPlay);
+    }
+};
+
+}  // namespace
+
+TEST(OptionsDialog, CancelAndTheCloseBoxRestoreTheMarkedPagesAndApplyNone)
+{
+    for (const bool closeBox : {false, true}) {
+        Dialog f;
+        TForm1& d = f.options;
+        f.openOptions(d.rbDev);
+        d.edBuffer.setText("1000");
+        d.edPos.setText("30");
+        d.cbVideo.setEnabled(true);
+        d.rbFa.Tag = 1;  // the association page's own handler marks it
+        d.cbVideo.setChecked(true);
+        d.Edit3KeyDown(&d.Edit2, 'P', settings::scCtrl | settings::scAlt);
+        ASSERT_EQ(d.Edit2.text(), "Ctrl+Alt+P");
+        f.log.clear();
+        const audio::DWORD buffer = audio::GetConfig(audio::CONFIG_BUFFER);
+        if (closeBox)
+            d.CloseBox();
+        else
+            d.btnCancelClick();
+        EXPECT_EQ(d.edBuffer.text(), "600") << "close box " << closeBox;
+        EXPECT_EQ(d.edBuffer.Tag, 600);
+        EXPECT_EQ(d.edPos.text(), "5");
+        EXPECT_FALSE(d.cbVideo.checked());
+        EXPECT_EQ(d.Edit2.text(), "Ctrl+Alt+F5");
+        EXPECT_EQ(d.lbHk2.Caption, "F5");
+        EXPECT_EQ(d.Tag, settings::omOptions);
+        EXPECT_FALSE(f.called("WriteFileAssociations"));
+        EXPECT_TRUE(f.called("RegisterHotKeys")) << "the hot keys come back from the restored texts";
+        EXPECT_EQ(audio::GetConfig(audio::CONFIG_BUFFER), buffer) << "the buffer was not applied";
+        EXPECT_FALSE(d.OptionsActive);
+    }
+}
+
+TEST(OptionsDialog, EditsSurviveAVisitToTheMainWindowAndOkCommitsThem)
+{
+    Dialog f;
+    TForm1& d = f.options;
+    f.openOptions(d.rbDev);
+    d.edPos.setText("700");
+    d.edVolume.setText("51");
+    d.Edit3KeyDown(&d.Edit8, 0x21, 0);
+    d.FormActivate();  // back from the main window
+    EXPECT_EQ(d.rbDev.Tag, 1) << "the steps edited before the visit are still to be committed";
+    EXPECT_EQ(d.rbHk.Tag, 1);
+    d.btnOkClick();
+    EXPECT_EQ(d.edPos.Tag, 5) << "a seek step outside 1..600 is 5";
+    EXPECT_EQ(d.edPos.text(), "5");
+    EXPECT_EQ(d.edVolume.Tag, 2) << "a volume step outside 1..50 is 2";
+    EXPECT_EQ(d.Edit8.Hint, "PgUp");
+    EXPECT_EQ(d.lbHk8.Hint, "PgUp");
+    EXPECT_EQ(f.main.pmVolumeUp_.ShortCut, "PgUp") << "the local key follows the committed label";
+}
+
+TEST(OptionsDialog, GlobalCyclesThroughItsThreeStatesWithTheSpaceKey)
+{
+    Dialog f;
+    TForm1& d = f.options;
+    f.main.pmOptionClick(&f.main.pmOption);
+    QApplication::processEvents();
+    QCheckBox* global = nullptr;
+    for (QCheckBox* b : d.findChildren<QCheckBox*>())
+        if (b->text() == "Global")
+            global = b;
+    ASSERT_TRUE(global);
+    const struct {
+        int tag;
+        bool checked;
+        const char* caption;
+    } steps[] = {{1, true, "Global"}, {2, true, "Global(w/o wheel)"}, {0, false, "Global"}};
+    for (const auto& s : steps) {
+        global->setFocus();
+        QTest::keyClick(global, Qt::Key_Space);
+        EXPECT_EQ(d.cbGlobal.Tag, s.tag);
+        EXPECT_EQ(global->isChecked(), s.checked) << s.tag;
+        EXPECT_EQ(global->text(), s.caption) << s.tag;
+        EXPECT_EQ(d.rbHk.Tag, 1);
+    }
+    d.close();
+}
+
+TEST(OptionsDialog, TheLyricsFolderIsAskedForAndFallsBackToTheDefault)
+{
+    AppFolders place;
+    for (const int answer : {platform::IDOK, platform::IDCANCEL}) {
+        Dialog f;
+        TForm1& d = f.options;
+        QStringList asked;
+        const platform::MessageHandler old = platform::SetMessageHandler([&](const QString& text, const QString&, int) {
+            asked << text;
+            return answer;
+        });
+        f.openOptions(d.rbGen);
+        const QString missing = place.tmp.path() + "/Lyrics Here";
+        QDir(missing).removeRecursively();
+        d.edLrcDir.setText(missing);
+        d.btnOkClick();
+        platform::SetMessageHandler(old);
+        EXPECT_EQ(asked, QStringList{"The folder does not exist, creates it?"});
+        const QString want = answer == platform::IDOK ? missing + "/" : f.main.AppDir + "plugins/lyrics/";
+        EXPECT_EQ(f.main.LrcDir, want);
+        if (answer != platform::IDOK) {
+            EXPECT_EQ(d.edLrcDir.text(), want) << "the default is shown";
+        }
+        EXPECT_EQ(QFileInfo(missing).isDir(), answer == platform::IDOK);
+    }
+}
+
+TEST(OptionsDialog, TheBufferIsAppliedByOutputAndReopensThePlayingEntry)
+{
+    testsupport::TempDir dir;
+    {  // unchanged: nothing at all
+        Dialog f;
+        f.play(f.tone(dir, "a.wav"));
+        ASSERT_TRUE(f.main.StreamOpen);
+        f.openOptions(f.options.rbDev);
+        f.options.edBuffer.setText("0600");
+        f.log.clear();
+        f.options.btnOkClick();
+        EXPECT_FALSE(f.called("StopStream"));
+        EXPECT_EQ(f.main.SourceStream != 0, true);
+    }
+    {  // PulseAudio's role: buffer and update period, the entry on from where it was
+        Dialog f;
+        f.play(f.tone(dir, "b.wav"));
+        f.main.SeekTo(30);
+        const std::uint32_t before = f.main.SourceStream;
+        f.openOptions(f.options.rbDev);
+        f.options.edBuffer.setText("1000");
+        f.options.btnOkClick();
+        EXPECT_EQ(audio::GetConfig(audio::CONFIG_BUFFER), 1000u);
+        EXPECT_EQ(audio::GetConfig(audio::CONFIG_UPDATEPERIOD), 200u);
+        EXPECT_EQ(f.options.edBuffer.Tag, 1000);
+        EXPECT_TRUE(f.main.StreamOpen);
+        EXPECT_NE(f.main.SourceStream, before) << "the entry was opened again";
+        EXPECT_NEAR(f.main.Position, 30, 2);
+    }
+    {  // limits with the edit corrected
+        Dialog f;
+        for (auto [typed, stored, shown] : {std::tuple{"abc", 50, "abc"}, {"20", 50, "50"}, {"9000", 5000, "5000"}}) {
+            f.openOptions(f.options.rbDev);
+            f.options.edBuffer.setText(typed);
+            f.options.btnOkClick();
+            EXPECT_EQ(f.options.edBuffer.Tag, stored) << typed;
+            EXPECT_EQ(f.options.edBuffer.text(), shown) << typed;
+        }
+    }
+    {  // ALSA's role: the mixer goes, to be made again with the new buffer
+        Dialog f;
+        f.main.OutputTypes = {engine::otAlsa};
+        f.options.cmbDevice.Tag = 0;
+        f.main.MixerStream = audio::MixerStreamCreate(44100, 2, audio::STREAM_DECODE);
+        const std::uint32_t mixer = f.main.MixerStream;
+        f.openOptions(f.options.rbDev);
+        f.options.edBuffer.setText("800");
+        f.options.btnOkClick();
+        EXPECT_EQ(f.main.MixerStream, 0u);
+        audio::ChannelInfo info;
+        EXPECT_FALSE(audio::ChannelGetInfo(mixer, &info)) << "the old mixer was freed";
+        f.main.OutputTypes.clear();
+    }
+    {  // a reopen that fails is reported and leaves the stream closed
+        Dialog f;
+        const QString file = f.tone(dir, "gone.wav");
+        f.play(file);
+        ASSERT_TRUE(f.main.StreamOpen);
+        QFile::remove(file);
+        f.openOptions(f.options.rbDev);
+        f.options.edBuffer.setText("700");
+        f.options.btnOkClick();
+        EXPECT_FALSE(f.main.StreamOpen);
+        EXPECT_EQ(f.messages.size(), 1) << f.messages.join('\n').toStdString();
+    }
+}
+
+TEST(OptionsDialog, TheAddPageAddsTheAddressLinesTheFolderOrChosenFiles)
+{
+    Dialog f;
+    TForm1& d = f.options;
+    d.Tag = settings::omAdd;
+    f.main.ShowOptionsPage();
+    d.FormActivate();
+    d.Memo1.setLines({"", "   ", "http://radio.example/live"});
+    d.Memo1Enter();
+    d.btnOkClick();
+    EXPECT_EQ(d.Tag, settings::orAddLines);
+    EXPECT_EQ(d.Memo1.Lines, QStringList{"http://radio.example/live"}) << "blank lines leave the box";
+    EXPECT_TRUE(f.called("AddFiles"));
+
+    d.Memo1Exit();
+    d.Tag = settings::omAdd;
+    d.FormActivate();
+    d.ShellView.Hint = QDir::tempPath();
+    f.log.clear();
+    d.btnOkClick();
+    EXPECT_EQ(d.Tag, settings::orAddFolder);
+    EXPECT_EQ(f.main.OpenDialog1.InitialDir, QDir::tempPath());
+    EXPECT_TRUE(f.called("AddFolder"));
+}
+
+TEST(OptionsDialog, AddingToAnEmptyListPicksARandomRowAndStartsIt)
+{
+    testsupport::TempDir dir;
+    Dialog f;
+    TForm1& d = f.options;
+    const QString t = f.tone(dir, "t.wav", 1);
+    // the list adder is another module's: here it adds three rows
+    f.main.pmRandom.setChecked(true);
+    d.cbAutoplay.setChecked(true);
+    f.main.OnStep = [&](const QString& step) {
+        if (step == "AddFiles")
+            f.rows({t, t, t});
+    };
+    platform::SeedRng(7);
+    d.Memo1.setLines({"x"});
+    f.main.AddFromOptions(settings::orAddLines, {});
+    f.main.OnStep = nullptr;
+    EXPECT_EQ(f.main.MList.Count(), 3);
+    EXPECT_GE(f.main.MList.ItemIndex(), 0);
+    EXPECT_TRUE(f.called("pmGroupClick"));
+    EXPECT_TRUE(f.called("ScanCoverFolder"));
+    EXPECT_TRUE(f.main.StreamOpen) << "auto play started the new list";
+    EXPECT_TRUE(f.main.pmAdd.enabled());
+}
+
+TEST(OptionsDialog, AutoExecuteArmsForTheTypedMinutes)
+{
+    Dialog f;
+    TForm1& d = f.options;
+    f.main.pmAutoShut.setChecked(true);
+    d.cbMinutes.setChecked(true);
+    for (auto [typed, seconds] : {std::pair{"90", 5400}, {"4", 240}}) {
+        d.Tag = settings::omAutoExecute;
+        d.EditMinutes.setText(typed);
+        f.log.clear();
+        d.btnCancelClick();  // Escape leaves the mode as any other way does
+        EXPECT_EQ(f.main.AutoShutLength, seconds) << typed;
+        EXPECT_TRUE(f.called("ArmAutoShutTimer"));
+    }
+    f.main.pmAutoShut.setChecked(false);
+    f.log.clear();
+    d.btnCancelClick();
+    EXPECT_FALSE(f.called("ArmAutoShutTimer")) << "not armed while the option is off";
+}
+
+TEST(OptionsDialog, EnterMakesALineInTheAddressBoxAndOkElsewhere)
+{
+    Dialog f;
+    TForm1& d = f.options;
+    d.Tag = settings::omAdd;
+    f.main.ShowOptionsPage();
+    d.ShowDialog();
+    QApplication::processEvents();
+    auto* memo = d.findChild<QPlainTextEdit*>();
+    ASSERT_TRUE(memo);
+    memo->setFocus();
+    QApplication::processEvents();
+    QTest::keyClicks(memo, "http://a");
+    QTest::keyClick(memo, Qt::Key_Return);
+    QTest::keyClicks(memo, "http://b");
+    EXPECT_EQ(d.Memo1.Lines, (QStringList{"http://a", "http://b"}));
+    EXPECT_TRUE(d.isVisible()) << "Enter in the box did not close the dialog";
+    d.close();
+}
+
+// --- the equaliser ---
+
+TEST(Equaliser, GainsAreLimitedAndReachEffectsOnlyWhileOn)
+{
+    Dialog f;
+    TMainForm& m = f.main;
+    EXPECT_FALSE(m.SetEqBandGain(0, 20)) << "off: stored, no effect";
+    EXPECT_EQ(m.EqGains[0], 15.0f);
+    m.SetEqBandGain(1, -20);
+    EXPECT_EQ(m.EqGains[1], -15.0f);
+
+    testsupport::TempDir dir;
+    f.play(f.tone(dir, "eq.wav"));
+    ASSERT_TRUE(m.StreamOpen);
+    for (std::uint32_t fx : m.EqFxHandles)
+        EXPECT_EQ(fx, 0u) << "no effects while off";
+    f.options.cbEQ.setChecked(true);
+    EXPECT_TRUE(m.pmEQ.checked());
+    for (int i = 0; i < 10; ++i) {
+        audio::PeakEqParams p;
+        ASSERT_TRUE(audio::FXGetParameters(m.EqFxHandles[size_t(i)], &p)) << i;
+        EXPECT_EQ(p.fCenter, m.EqBands[size_t(i)].centre);
+        EXPECT_EQ(p.fGain, m.EqGains[size_t(i)]);
+    }
+    EXPECT_TRUE(m.SetEqBandGain(0, 15.0005f)) << "within 0.001 dB nothing is set";
+    const std::uint32_t first = m.EqFxHandles[0];
+    f.options.cbEQ.setChecked(false);
+    for (std::uint32_t fx : m.EqFxHandles)
+        EXPECT_EQ(fx, 0u);
+    audio::PeakEqParams p;
+    EXPECT_FALSE(audio::FXGetParameters(first, &p)) << "the effect was removed";
+
+    f.options.cbEQ.setChecked(true);
+    m.pmStopClick(&m.pmStop);
+    f.play(f.tone(dir, "eq2.wav"));  // a new source: its effects are made again
+    EXPECT_TRUE(audio::FXGetParameters(m.EqFxHandles[9], &p)) << "the reopened source has its bands";
+}
+
+TEST(Equaliser, PresetsFollowTheSlidersAndSurviveARestart)
+{
+    AppFolders place;
+    {
+        Dialog f;
+        TForm1& d = f.options;
+        d.EQ_Rock.click();
+        d.Slider1.setPosition(10);  // a program's move
+        EXPECT_TRUE(d.EQ_Rock.checked());
+        d.Slider1.userMove(12);  // the user's
+        EXPECT_FALSE(d.EQ_Rock.checked());
+        EXPECT_EQ(f.main.EqSliderGains[0], -3.0f);
+
+        // saving without a checked preset makes one; a second save under its name overwrites it
+        d.pmEQSaveClick();
+        EXPECT_TRUE(d.EditEQ.visible());
+        EXPECT_FALSE(d.btnEQOk.enabled());
+        d.EditEQ.setText("R&B: late");
+        EXPECT_TRUE(d.btnEQOk.enabled());
+        d.btnEQOkClick();
+        MenuItem* mine = d.CheckedPresetItem();
+        ASSERT_TRUE(mine);
+        EXPECT_EQ(mine->Caption, "R&B: late");
+        EXPECT_TRUE(mine->Hint.startsWith("-3,2,0,"));
+        const int items = d.PopupMenu2.Count();
+        d.Slider2.userMove(20);
+        d.pmEQSaveClick();
+        d.EditEQ.setText("r&b: LATE");
+        d.btnEQOkClick();
+        EXPECT_EQ(d.PopupMenu2.Count(), items) << "the same name overwrote its gains";
+        EXPECT_TRUE(mine->Hint.startsWith("-3,5,"));
+
+        // with a preset checked, saving only renames it
+        d.EQ_Pop.click();
+        d.pmEQSaveClick();
+        EXPECT_EQ(d.EditEQ.text(), "Pop");
+        d.EditEQ.setText("Pop 2");
+        d.btnEQOkClick();
+        EXPECT_EQ(d.EQ_Pop.Caption, "Pop 2");
+        EXPECT_EQ(d.EQ_Pop.Tag, 1);
+
+        // deleting: the built-in hides, the user's preset goes
+        d.EQ_Classic.click();
+        d.pmEQDelClick();
+        EXPECT_FALSE(d.EQ_Classic.visible());
+        EXPECT_EQ(d.Slider1.position(), 15) << "the sliders are reset";
+        d.EQ_Loudness.click();
+        ASSERT_TRUE(f.main.SaveSettings());
+    }
+    {
+        Dialog g;
+        TForm1& d = g.options;
+        EXPECT_FALSE(d.EQ_Classic.visible()) << "a deleted built-in stays hidden";
+        EXPECT_EQ(d.EQ_Pop.Caption, "Pop 2");
+        EXPECT_TRUE(d.EQ_Loudness.checked());
+        MenuItem* mine = d.PopupMenu2.Item(4);
+        ASSERT_TRUE(mine);
+        EXPECT_EQ(mine->Caption, "R&B: late") << "a name with \":\" and \"&\" round-trips";
+        mine->click();
+        d.pmEQDelClick();
+        EXPECT_EQ(d.PopupMenu2.IndexOf(mine), -1);
+    }
+}
+
+// Through the no-sound output's capture: band 5's slider dragged to +12 dB while a 1 kHz tone plays
+// raises what is heard by 12 dB once the new setting has glided in.
+TEST(Equaliser, ASliderMovedByHandIsHeardAtOnce)
+{
+    testsupport::TempDir dir;
+    const QString heardFile = dir.file("heard.wav");
+    audio::testing::SetNoSoundCapture(heardFile.toUtf8().constData());
+    {
+        Dialog f;
+        const QString tone = dir.file("k1.wav");
+        ASSERT_EQ(testsupport::Run("sox", {"-n", "-r", "44100", "-c", "2", tone, "synth", "6", "sine", "1000", "vol", "0.1"}), 0);
+        f.options.cbEQ.setChecked(true);
+        f.main.pmEQClick(&f.main.pmEQ);
+        QApplication::processEvents();
+        auto* band5 = f.options.findChild<QSlider*>("Slider5");
+        ASSERT_TRUE(band5);
+        f.play(tone);
+        ASSERT_TRUE(f.main.StreamOpen) << f.messages.join('\n').toStdString();
+        spin(1000);
+        band5->setValue(27);  // as a drag does
+        EXPECT_EQ(f.main.EqGains[4], 12.0f);
+        spin(1500);
+        f.options.close();
+    }
+    audio::testing::SetNoSoundCapture(nullptr);
+    const std::vector<float> heard = audiotest::Mono(audiotest::ReadFloatWav(heardFile), 2);
+    size_t onset = 0;
+    while (onset < heard.size() && std::fabs(heard[onset]) < 0.01f)
+        ++onset;
+    ASSERT_LT(onset + 2 * 44100, heard.size()) << "the tone was not heard";
+    auto level = [&](double from, double to) {
+        return audiotest::RmsDb(std::vector<float>(heard.begin() + long(onset + from * 44100), heard.begin() + long(onset + to * 44100)));
+    };
+    EXPECT_NEAR(level(1.6, 2.2) - level(0.2, 0.8), 12.0, 0.5);
+}
