@@ -5,6 +5,7 @@
 #include "engine/output_devices.h"
 #include "forms/app_folders.h"
 #include "forms/started_form.h"
+#include "library/track_rows.h"
 #include "platform/runtime.h"
 #include "settings/options_logic.h"
 #include "settings/shortcut.h"
@@ -238,6 +239,7 @@ TEST(OptionsDialog, TheBufferIsAppliedByOutputAndReopensThePlayingEntry)
 
 TEST(OptionsDialog, TheAddPageAddsTheAddressLinesTheFolderOrChosenFiles)
 {
+    testsupport::TempDir dir;
     Dialog f;
     TForm1& d = f.options;
     d.Tag = settings::omAdd;
@@ -248,17 +250,23 @@ TEST(OptionsDialog, TheAddPageAddsTheAddressLinesTheFolderOrChosenFiles)
     d.btnOkClick();
     EXPECT_EQ(d.Tag, settings::orAddLines);
     EXPECT_EQ(d.Memo1.Lines, QStringList{"http://radio.example/live"}) << "blank lines leave the box";
-    EXPECT_TRUE(f.called("AddFiles"));
+    ASSERT_EQ(f.main.MList.Count(), 1);
+    EXPECT_EQ(library::SubItem(f.main.MList.Item(0), library::tsLocation), "http://radio.example/live");
 
     d.Memo1Exit();
+    const QString folder = dir.file("album");
+    QDir().mkpath(folder);
+    f.tone(dir, "album/one.wav", 1);
     d.Tag = settings::omAdd;
     d.FormActivate();
-    d.ShellView.Hint = QDir::tempPath();
-    f.log.clear();
+    d.ShellView.Hint = folder;
     d.btnOkClick();
     EXPECT_EQ(d.Tag, settings::orAddFolder);
-    EXPECT_EQ(f.main.OpenDialog1.InitialDir, QDir::tempPath());
-    EXPECT_TRUE(f.called("AddFolder"));
+    EXPECT_EQ(f.main.OpenDialog1.InitialDir, folder);
+    bool added = false;
+    for (int r = 0; r < f.main.MList.Count(); ++r)
+        added = added || library::SubItem(f.main.MList.Item(r), library::tsLocation) == folder + "/one.wav";
+    EXPECT_TRUE(added) << "the folder's file is listed";
 }
 
 TEST(OptionsDialog, AddingToAnEmptyListPicksARandomRowAndStartsIt)
@@ -266,22 +274,14 @@ TEST(OptionsDialog, AddingToAnEmptyListPicksARandomRowAndStartsIt)
     testsupport::TempDir dir;
     Dialog f;
     TForm1& d = f.options;
-    const QString t = f.tone(dir, "t.wav", 1);
-    // the list adder is another module's: here it adds three rows
+    const QStringList files{f.tone(dir, "a.wav", 1), f.tone(dir, "b.wav", 1), f.tone(dir, "c.wav", 1)};
     f.main.pmRandom.setChecked(true);
     d.cbAutoplay.setChecked(true);
-    f.main.OnStep = [&](const QString& step) {
-        if (step == "AddFiles")
-            f.rows({t, t, t});
-    };
     platform::SeedRng(7);
-    d.Memo1.setLines({"x"});
-    f.main.AddFromOptions(settings::orAddLines, {});
-    f.main.OnStep = nullptr;
+    f.main.AddFromOptions(settings::orAddFiles, files);
     EXPECT_EQ(f.main.MList.Count(), 3);
     EXPECT_GE(f.main.MList.ItemIndex(), 0);
     EXPECT_TRUE(f.called("pmGroupClick"));
-    EXPECT_TRUE(f.called("ScanCoverFolder"));
     EXPECT_TRUE(f.main.StreamOpen) << "auto play started the new list";
     EXPECT_TRUE(f.main.pmAdd.enabled());
 }
@@ -291,6 +291,7 @@ TEST(OptionsDialog, AutoExecuteArmsForTheTypedMinutes)
     Dialog f;
     TForm1& d = f.options;
     f.main.pmAutoShut.setChecked(true);
+    d.cbAutostop.setChecked(true);
     d.cbMinutes.setChecked(true);
     for (auto [typed, seconds] : {std::pair{"90", 5400}, {"4", 240}}) {
         d.Tag = settings::omAutoExecute;
@@ -298,12 +299,12 @@ TEST(OptionsDialog, AutoExecuteArmsForTheTypedMinutes)
         f.log.clear();
         d.btnCancelClick();  // Escape leaves the mode as any other way does
         EXPECT_EQ(f.main.AutoShutLength, seconds) << typed;
-        EXPECT_TRUE(f.called("ArmAutoShutTimer"));
+        EXPECT_TRUE(f.main.AutoExecuteArmed());
     }
     f.main.pmAutoShut.setChecked(false);
     f.log.clear();
     d.btnCancelClick();
-    EXPECT_FALSE(f.called("ArmAutoShutTimer")) << "not armed while the option is off";
+    EXPECT_FALSE(f.main.AutoExecuteArmed()) << "not armed while the option is off";
 }
 
 TEST(OptionsDialog, EnterMakesALineInTheAddressBoxAndOkElsewhere)

@@ -5,6 +5,7 @@
 #include "engine/audio/audio.h"
 #include "platform/runtime.h"
 #include "settings/form/options_form.h"
+#include "settings/options_logic.h"
 #include "shell/test_trace.h"
 
 #include <QLocale>
@@ -202,14 +203,10 @@ void TMainForm::ArmAutoExecute()
     if (!(o.cbMinutes.checked() || !StreamOpen || IsPaused()))
         return;
     AutoShutStart = platform::CountdownMs() / 1000;
-    bool ok = false;
-    qint64 minutes = QLocale::c().toLongLong(o.EditMinutes.text(), &ok);
-    if (!ok)
-        minutes = 60;
-    if (minutes == 60)
-        o.EditMinutes.setText(QStringLiteral("60"));
-    minutes = std::clamp<qint64>(minutes, 0, engine::kMaxAutoMinutes + engine::kMinutesPerDay);
-    AutoShutLength = minutes * 60;
+    const settings::AutoShutTime typed = settings::AutoShutMinutes(o.EditMinutes.text());
+    if (typed.resetText)
+        o.EditMinutes.setText(QString::number(typed.minutes));
+    AutoShutLength = std::clamp<qint64>(typed.minutes, 0, engine::kMaxAutoMinutes + engine::kMinutesPerDay) * 60;
     AutoExecuteRuntime& rt = autoRuntime();
     rt.armed = true;
     rt.action = o.cbAutostop.checked() ? engine::AutoAction::Stop : engine::AutoAction::Shut;

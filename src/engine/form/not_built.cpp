@@ -6,5 +6,3 @@ void TMainForm::ListEffectPlugins() { Step("ListEffectPlugins"); }
 void TMainForm::StopEffects() { Step("StopEffects"); }
 void TMainForm::UnloadEffectHosts() { Step("UnloadEffectHosts"); }
 // The options dialog's layout and show (not built): the auto execute menu command records its calls.
-void TMainForm::ShowOptionsPage() { Step("ShowOptionsPage"); }
-void TMainForm::ShowOptionsForm() { Step("ShowOptionsForm"); }

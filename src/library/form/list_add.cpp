@@ -10,6 +10,7 @@
 #include "platform/folder_list.h"
 #include "platform/runtime.h"
 #include "settings/form/options_form.h"
+#include "settings/options_logic.h"
 
 #include <QCoreApplication>
 #include <QDragEnterEvent>
@@ -201,7 +202,11 @@ void TMainForm::pmAddClick(MenuItem*)
         pmMiniClick(&MListPanel);
     if (ListBusy || GroupingBusy || (MList.visible() && !MListPanel.visible()))
         return;
-    ShowOptionsPage(0, kOptionsAddPage);
+    if (!Form1)
+        return;
+    Form1->Tag = settings::omAdd;  // "Add Folder or URL"
+    ShowOptionsPage();
+    ShowOptionsForm();
 }
 
 void TMainForm::pmListClick(MenuItem* sender)

@@ -7,4 +7,3 @@ void TMainForm::FixTitleColumnWidth() {}
 void TMainForm::SortPlaylists() {}
 void TMainForm::ForgetCoverCandidates() {}
 // the options dialog's pages are built with the options
-void TMainForm::ShowOptionsPage(int, int) { Step("ShowOptionsPage"); }

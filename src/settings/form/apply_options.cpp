@@ -72,15 +72,7 @@ void TMainForm::ApplyOptions()
         return;
     }
     if (d.Tag == settings::omAutoExecute) {
-        if (!pmAutoShut.checked() || !(d.cbMinutes.checked() || !StreamOpen || IsPaused()))
-            return;
-        const auto now = std::chrono::steady_clock::now().time_since_epoch();
-        AutoShutStart = std::chrono::duration_cast<std::chrono::seconds>(now).count();
-        const settings::AutoShutTime t = settings::AutoShutMinutes(d.EditMinutes.text());
-        if (t.resetText)
-            d.EditMinutes.setText(QString::number(t.minutes));
-        AutoShutLength = t.seconds;
-        ArmAutoShutTimer();
+        ArmAutoExecute();
         return;
     }
     if (d.Tag == settings::orAddFiles) {
@@ -125,7 +117,7 @@ void TMainForm::AddFromOptions(int result, const QStringList& chosenFiles)
         if (pmRandom.checked() && empty)
             keep = platform::RandomBelow(MList.Count());
         if (!StreamOpen || PlayingItem) {
-            MList.SetItemIndex(keep);
+            ReselectRow = keep;  // the regrouping keeps this row selected and next
             pmGroupClick(nullptr);
         } else {
             pmGroupClick(&pmAdd);

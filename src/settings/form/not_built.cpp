@@ -3,11 +3,8 @@
 #include "settings/form/options_form.h"
 #include "shell/form/main_form.h"
 
-void TMainForm::AddFolder(const QString&, bool) { Step("AddFolder"); }
-void TMainForm::AddFiles(const QStringList&, bool) { Step("AddFiles"); }
 void TMainForm::RenameFilesToCaptions(int) { Step("RenameFilesToCaptions"); }
 void TMainForm::WriteFileAssociations() { Step("WriteFileAssociations"); }
-void TMainForm::ArmAutoShutTimer() { Step("ArmAutoShutTimer"); }
 void TMainForm::ClearTaskbarProgress() { Step("ClearTaskbarProgress"); }
 void TMainForm::UpdateTrayIcon() { Step("UpdateTrayIcon"); }
 void TMainForm::CoverOptionChanged() { Step("CoverOptionChanged"); }

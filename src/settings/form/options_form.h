@@ -56,8 +56,6 @@ public:
     // The dialog is active: handlers that mark pages or settings do so only then, so that the
     // settings readers' writes into the controls at start mark nothing.
     bool OptionsActive = false;
-    // The mode the dialog is opened in (5: auto execute).
-    int Tag = 0;
 
     // --- all-in-one layout page ---
     CheckBox cbShowCover{"cbShowCover"}, cbLrcPanel{"cbLrcPanel"}, cbList{"cbList"}, cbDoubanFm{"cbDoubanFm"};
@@ -151,7 +149,6 @@ public:
     CheckBox cbMinutes{"cbMinutes"};
     Edit EditMinutes{"EditMinutes"}, edDay{"edDay"}, edHour{"edHour"}, edMin{"edMin"};
     CheckBox cbAutostop{"cbAutostop"}, cbAutoshut{"cbAutoshut"};
-    Label pnAutoshut{"pnAutoshut"};  // the page's panel: shown in mode 5; its height sets the dialog's
     // The page's handlers (engine/form/auto_execute.cpp); the binding gives the boxes and edits theirs.
     void BindAutoExecutePage();
     void cbAutostopClick(CheckBox* sender);
