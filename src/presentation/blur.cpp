@@ -44,6 +44,25 @@ bool CheckedSize(std::uint64_t a, std::uint64_t b, std::uint64_t c, std::size_t&
     return true;
 }
 
+// One output line of a pass: byte j is the weighted sum of centre[j] and its neighbours step bytes
+// apart on either side (the pair added as integers first), rounded and clamped.
+void ConvolveLine(const std::uint8_t* centre, std::ptrdiff_t step, std::size_t n, const GaussianKernel& kernel,
+                  float* acc, std::uint8_t* out)
+{
+    const float* wt = kernel.Weights.data();
+    for (std::size_t j = 0; j < n; ++j)
+        acc[j] = wt[0] * float(centre[j]);
+    for (int k = 1; k <= kernel.Radius; ++k) {
+        const std::uint8_t* before = centre - k * step;
+        const std::uint8_t* after = centre + k * step;
+        const float w = wt[k];
+        for (std::size_t j = 0; j < n; ++j)
+            acc[j] += w * float(int(before[j]) + int(after[j]));
+    }
+    for (std::size_t j = 0; j < n; ++j)
+        out[j] = ToByte(acc[j]);
+}
+
 }  // namespace
 
 BlurError InitBlurImageData(std::uint32_t width, std::uint32_t height, std::int32_t stride, TBlurImageData& data,
@@ -178,41 +197,12 @@ BlurError GaussianBlur(TBlurImageData& data, int radius, float sigma)
         std::memcpy(ext + (r + H + i) * extRow, ext + (r + H - 1) * extRow, extRow);
     }
 
-    const float* wt = kernel.Weights.data();
-    float* a = acc.data();
     // Vertical pass, in place: output row y reads rows y .. y + 2R, so row y is free once written.
-    for (std::size_t y = 0; y < H; ++y) {
-        const std::uint8_t* centre = ext + (y + r) * extRow;
-        for (std::size_t j = 0; j < extRow; ++j)
-            a[j] = wt[0] * float(centre[j]);
-        for (std::size_t k = 1; k <= r; ++k) {
-            const std::uint8_t* up = centre - k * extRow;
-            const std::uint8_t* down = centre + k * extRow;
-            const float w = wt[k];
-            for (std::size_t j = 0; j < extRow; ++j)
-                a[j] += w * float(int(up[j]) + int(down[j]));
-        }
-        std::uint8_t* out = ext + y * extRow;
-        for (std::size_t j = 0; j < extRow; ++j)
-            out[j] = ToByte(a[j]);
-    }
+    for (std::size_t y = 0; y < H; ++y)
+        ConvolveLine(ext + (y + r) * extRow, std::ptrdiff_t(extRow), extRow, kernel, acc.data(), ext + y * extRow);
     // Horizontal pass, from the buffer's first H rows into the image.
-    const std::size_t outRow = W * kLanes;
-    for (std::size_t y = 0; y < H; ++y) {
-        const std::uint8_t* centre = ext + y * extRow + r * kLanes;
-        for (std::size_t j = 0; j < outRow; ++j)
-            a[j] = wt[0] * float(centre[j]);
-        for (std::size_t k = 1; k <= r; ++k) {
-            const std::uint8_t* left = centre - k * kLanes;
-            const std::uint8_t* right = centre + k * kLanes;
-            const float w = wt[k];
-            for (std::size_t j = 0; j < outRow; ++j)
-                a[j] += w * float(int(left[j]) + int(right[j]));
-        }
-        std::uint8_t* out = imageRow(y);
-        for (std::size_t j = 0; j < outRow; ++j)
-            out[j] = ToByte(a[j]);
-    }
+    for (std::size_t y = 0; y < H; ++y)
+        ConvolveLine(ext + y * extRow + r * kLanes, kLanes, W * kLanes, kernel, acc.data(), imageRow(y));
     std::free(ext);
     return BlurError::None;
 }
