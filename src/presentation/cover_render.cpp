@@ -123,4 +123,21 @@ QRectF AnimatedSourceRect(QSize frame, QSize area, bool formFit)
     return QRectF((w - sw) / 2, 0, sw, h);
 }
 
+void ComposeAnimatedFrame(QImage& buffer, const QRect& coverRect, const QRect& clip, const QImage& frame,
+                          const QImage& overlay, bool formFit)
+{
+    const QRect r = clip.intersected(coverRect).intersected(buffer.rect());
+    if (r.isEmpty() || frame.isNull())
+        return;
+    QPainter p(&buffer);
+    p.setClipRect(r);
+    p.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    p.drawImage(QRectF(coverRect), frame, AnimatedSourceRect(frame.size(), coverRect.size(), formFit));
+    if (!overlay.isNull()) {
+        p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        p.drawImage(coverRect.topLeft(), overlay);
+    }
+}
+
 }  // namespace presentation

@@ -68,4 +68,10 @@ QRect CoverRectFor(const CoverRectInput& in);
 // picture, else the centred part with the area's aspect.
 QRectF AnimatedSourceRect(QSize frame, QSize area, bool formFit);
 
+// An animated cover's frame in the back buffer: within clip, the frame (cut by AnimatedSourceRect)
+// replaces the cover area's pixels and the window's own pixels of that area (overlay, the size of
+// coverRect) are laid over it, as if the frame lay behind the window.
+void ComposeAnimatedFrame(QImage& buffer, const QRect& coverRect, const QRect& clip, const QImage& frame,
+                          const QImage& overlay, bool formFit);
+
 }  // namespace presentation

@@ -9,7 +9,6 @@ void TMainForm::ShowListControls() {}
 void TMainForm::RefreshMediaLibrary() {}
 void TMainForm::FixTitleColumnWidth() {}
 void TMainForm::SortPlaylists() {}
-void TMainForm::ForgetCoverCandidates() {}
 void TMainForm::pmSwitchClick(MenuItem*) { Step("pmSwitchClick"); }
 void TMainForm::ShowEmptyState() { Step("ShowEmptyState"); }
 void TMainForm::TogglePlaylistsPanel() { Step("TogglePlaylistsPanel"); }

@@ -5,4 +5,5 @@
 void TMainForm::SaveLyrics() { Step("SaveLyrics"); }
 void TMainForm::UnloadVersefind() { Step("UnloadVersefind"); }
 void TMainForm::UpdateNowPlayingInfo() { Step("UpdateNowPlayingInfo"); }
-void TMainForm::FindCover() { Step("FindCover"); }
+void TMainForm::WMLrcSearchDone() { Step("WMLrcSearchDone"); }
+void TMainForm::WMCoverSearchDone() { Step("WMCoverSearchDone"); }

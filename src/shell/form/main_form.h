@@ -5,6 +5,7 @@
 #include "controls/list_view.h"
 #include "controls/timer.h"
 #include "library/list_state.h"
+#include "metadata/cover_finder.h"
 #include "presentation/lyric_panel.h"
 #include "presentation/painter.h"
 
