@@ -44,21 +44,26 @@ bool CheckedSize(std::uint64_t a, std::uint64_t b, std::uint64_t c, std::size_t&
     return true;
 }
 
-// One output line of a pass: byte j is the weighted sum of centre[j] and its neighbours step bytes
-// apart on either side (the pair added as integers first), rounded and clamped.
-void ConvolveLine(const std::uint8_t* centre, std::ptrdiff_t step, std::size_t n, const GaussianKernel& kernel,
-                  float* acc, std::uint8_t* out)
+// One output line of a pass, accumulated: byte j is the weighted sum of centre[j] and its neighbours
+// step bytes apart on either side (each pair added as integers first). The accumulator is the only
+// memory written, so the loops vectorise.
+void AccumulateLine(const std::uint8_t* centre, std::ptrdiff_t step, std::size_t n, const GaussianKernel& kernel,
+                    float* __restrict acc)
 {
     const float* wt = kernel.Weights.data();
     for (std::size_t j = 0; j < n; ++j)
         acc[j] = wt[0] * float(centre[j]);
     for (int k = 1; k <= kernel.Radius; ++k) {
-        const std::uint8_t* before = centre - k * step;
-        const std::uint8_t* after = centre + k * step;
+        const std::uint8_t* __restrict before = centre - k * step;
+        const std::uint8_t* __restrict after = centre + k * step;
         const float w = wt[k];
         for (std::size_t j = 0; j < n; ++j)
             acc[j] += w * float(int(before[j]) + int(after[j]));
     }
+}
+
+void StoreLine(const float* __restrict acc, std::size_t n, std::uint8_t* __restrict out)
+{
     for (std::size_t j = 0; j < n; ++j)
         out[j] = ToByte(acc[j]);
 }
@@ -198,11 +203,15 @@ BlurError GaussianBlur(TBlurImageData& data, int radius, float sigma)
     }
 
     // Vertical pass, in place: output row y reads rows y .. y + 2R, so row y is free once written.
-    for (std::size_t y = 0; y < H; ++y)
-        ConvolveLine(ext + (y + r) * extRow, std::ptrdiff_t(extRow), extRow, kernel, acc.data(), ext + y * extRow);
+    for (std::size_t y = 0; y < H; ++y) {
+        AccumulateLine(ext + (y + r) * extRow, std::ptrdiff_t(extRow), extRow, kernel, acc.data());
+        StoreLine(acc.data(), extRow, ext + y * extRow);
+    }
     // Horizontal pass, from the buffer's first H rows into the image.
-    for (std::size_t y = 0; y < H; ++y)
-        ConvolveLine(ext + y * extRow + r * kLanes, kLanes, W * kLanes, kernel, acc.data(), imageRow(y));
+    for (std::size_t y = 0; y < H; ++y) {
+        AccumulateLine(ext + y * extRow + r * kLanes, kLanes, W * kLanes, kernel, acc.data());
+        StoreLine(acc.data(), W * kLanes, imageRow(y));
+    }
     std::free(ext);
     return BlurError::None;
 }

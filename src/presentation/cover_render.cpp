@@ -67,21 +67,39 @@ void ApplyCoverTransparency(QImage& image, int value)
     }
 }
 
-RenderedCover RenderCoverBitmaps(const QImage& picture, QSize area, int transparency, int blur, bool animated)
+namespace {
+
+QImage ScalePicture(const QImage& picture, const CoverFit& fit)
+{
+    QImage scaled(fit.size, QImage::Format_ARGB32_Premultiplied);
+    if (scaled.isNull())
+        return scaled;
+    scaled.fill(Qt::transparent);
+    QPainter p(&scaled);
+    p.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    p.drawImage(QRectF(QPointF(0, 0), QSizeF(fit.size)), picture, fit.source);
+    return scaled;
+}
+
+}  // namespace
+
+RenderedCover RenderCoverBitmaps(const QImage& picture, QSize area, int transparency, int blur, bool animated,
+                                 CoverScaleCache* cache)
 {
     RenderedCover out;
     const CoverFit fit = FitCoverToArea(picture.size(), area);
     if (fit.size.isEmpty())
         return out;
-    out.wallpaper = QImage(fit.size, QImage::Format_ARGB32_Premultiplied);
+    if (cache && cache->pictureKey == picture.cacheKey() && cache->fit.size == fit.size
+        && cache->fit.source == fit.source && !cache->scaled.isNull()) {
+        out.wallpaper = cache->scaled;  // detached by the first change below
+    } else {
+        out.wallpaper = ScalePicture(picture, fit);
+        if (cache)
+            *cache = {picture.cacheKey(), fit, out.wallpaper};
+    }
     if (out.wallpaper.isNull())
         return out;
-    out.wallpaper.fill(Qt::transparent);
-    {
-        QPainter p(&out.wallpaper);
-        p.setRenderHint(QPainter::SmoothPixmapTransform, true);
-        p.drawImage(QRectF(QPointF(0, 0), QSizeF(fit.size)), picture, fit.source);
-    }
     if (animated)
         return out;
     const bool transparent = transparency < kSliderOff;

@@ -45,7 +45,14 @@ int CoverBlurRadius(float sigma);
 struct RenderedCover {
     QImage wallpaper, blurred;
 };
-RenderedCover RenderCoverBitmaps(const QImage& picture, QSize area, int transparency, int blur, bool animated);
+// The picture as last scaled: a slider move renders again from it without scaling the picture again.
+struct CoverScaleCache {
+    qint64 pictureKey = 0;
+    CoverFit fit;
+    QImage scaled;
+};
+RenderedCover RenderCoverBitmaps(const QImage& picture, QSize area, int transparency, int blur, bool animated,
+                                 CoverScaleCache* cache = nullptr);
 
 // Multiplies every byte of a premultiplied image by value / 100 (the alpha factor of a colour
 // matrix, which on premultiplied pixels scales all four lanes).

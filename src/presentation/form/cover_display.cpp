@@ -57,7 +57,7 @@ void TMainForm::RenderCover()
     area.split6Top = Geometry.lbResiz6.top();
     const presentation::RenderedCover r = presentation::RenderCoverBitmaps(
         CoverImage, presentation::CoverTargetArea(area), SliderOr(Form1 ? &Form1->SliderImgTrans : nullptr),
-        SliderOr(Form1 ? &Form1->SliderImgBlur : nullptr), CoverAnimated);
+        SliderOr(Form1 ? &Form1->SliderImgBlur : nullptr), CoverAnimated, &CoverScale);
     WallpaperBitmap = r.wallpaper;
     BlurredWallpaperBitmap = r.blurred;
 
