@@ -2,6 +2,7 @@
 // 480 x 270 and a 1920 x 1080 cover area, first after a load (the picture scaled) and then as a slider
 // moves (the scaled picture kept); and one animated frame laid into a 480 x 270 cover area. Prints the
 // median of the runs in us.
+#include "median.h"
 #include "presentation/cover_render.h"
 
 #include <QBuffer>
@@ -11,25 +12,9 @@
 #include <QRandomGenerator>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <vector>
 
 namespace {
-
-template <typename F>
-double MedianMicros(int runs, F&& f)
-{
-    std::vector<double> t;
-    t.reserve(size_t(runs));
-    for (int i = 0; i < runs; ++i) {
-        const auto a = std::chrono::steady_clock::now();
-        f();
-        t.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - a).count());
-    }
-    std::nth_element(t.begin(), t.begin() + runs / 2, t.end());
-    return t[size_t(runs / 2)];
-}
 
 // A photo-like picture: gradients and noise, saved as JPEG and read back as the player reads it.
 QImage JpegPicture(int side)
@@ -56,6 +41,8 @@ QImage JpegPicture(int side)
 
 }  // namespace
 
+using benchtiming::MedianMicros;
+
 int main(int argc, char** argv)
 {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
@@ -67,7 +54,7 @@ int main(int argc, char** argv)
     auto render = [&](QSize area, int times, bool keepScale) {
         presentation::CoverScaleCache cache;
         presentation::RenderCoverBitmaps(picture, area, kTransparency, kBlur, false, &cache);
-        return MedianMicros(times, [&] {
+        return MedianMicros(times, [&](int) {
             presentation::RenderCoverBitmaps(picture, area, kTransparency, kBlur, false, keepScale ? &cache : nullptr);
         });
     };
@@ -81,7 +68,7 @@ int main(int argc, char** argv)
     frame.fill(Qt::green);
     QImage overlay(480, 270, QImage::Format_ARGB32_Premultiplied);
     overlay.fill(QColor(0, 0, 0, 5));
-    const double animated = MedianMicros(runs * 10, [&] {
+    const double animated = MedianMicros(runs * 10, [&](int) {
         presentation::ComposeAnimatedFrame(buffer, buffer.rect(), buffer.rect(), frame, overlay, false);
     });
     std::printf("render_cover_480x270_us %.0f\n", small);

@@ -1,31 +1,14 @@
 // Painting cost: a full redraw of a 1000 x 600 window with 40 visible rows, and a repaint of the
 // progress strip alone (what the 100 ms ticker asks for). Prints the median of 1,000 runs in us.
 #include "fixture.h"
+#include "median.h"
 
 #include <QGuiApplication>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <vector>
 
-namespace {
-
-template <typename F>
-double MedianMicros(int runs, F&& f)
-{
-    std::vector<double> t;
-    t.reserve(size_t(runs));
-    for (int i = 0; i < runs; ++i) {
-        const auto a = std::chrono::steady_clock::now();
-        f(i);
-        t.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - a).count());
-    }
-    std::nth_element(t.begin(), t.begin() + runs / 2, t.end());
-    return t[size_t(runs / 2)];
-}
-
-}  // namespace
+using benchtiming::MedianMicros;
 
 int main(int argc, char** argv)
 {
