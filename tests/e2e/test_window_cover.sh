@@ -17,14 +17,20 @@ settings_for() {
 # start_player DIR FILE: the player on FILE; sets $player and waits for its window
 start_player() {
   : >"$TAVIX_TEST_TRACE"
-  "$1/tavix" "$2" &
+  "$1/tavix" "$2" 2>>"$E2E_TMP/player.log" &
   player=$!
   E2E_PIDS+=($player)
   wait_for 15 window_up || fail "the player mapped no window"
 }
 player_window() { xdotool search --onlyvisible --pid "$player" 2>/dev/null | head -1; }
 window_up() { [ -n "$(player_window)" ]; }
-stop_player() { kill "$player" 2>/dev/null; wait "$player" 2>/dev/null; }
+# the client size as "W H" (xwininfo's client area); fails when the window is gone
+client_size() {
+  local win
+  win=$(player_window)
+  [ -n "$win" ] || return 1
+  xwininfo -id "$win" | awk '/Width:/ {w = $2} /Height:/ {h = $2} END {print w, h}'
+}
 
 # 1. Song.png beside the track beats cover.jpg and folder.png, and shows in CoverRect.
 music=$E2E_TMP/music
@@ -35,16 +41,16 @@ convert -size 200x200 xc:blue "$music/Song.png"
 convert -size 200x200 xc:red "$music/cover.jpg"
 convert -size 200x200 xc:green "$music/folder.png"
 dir=$(make_player_dir cover)
-settings_for "$dir" show_cover=1
+settings_for "$dir" show_cover=1 form_fit_image=1
 start_player "$dir" "$music/Song.flac"
 wait_for 10 grep -q "^Cover " "$TAVIX_TEST_TRACE" || fail "no cover chosen: $(cat "$TAVIX_TEST_TRACE")"
 chosen=$(grep "^Cover " "$TAVIX_TEST_TRACE" | tail -1)
 [ "$chosen" = "Cover $music/Song.png" ] || fail "chose ${chosen#Cover } instead of Song.png"
 pass "Song.png chosen over cover.jpg and folder.png"
 
+sleep 0.5
 read -r _ cx cy cw ch < <(grep "^CoverRect " "$TAVIX_TEST_TRACE" | tail -1)
 [ -n "${ch:-}" ] && [ "$cw" -gt 20 ] && [ "$ch" -gt 20 ] || fail "no usable CoverRect in the trace"
-sleep 0.5
 win=$(player_window)
 eval "$(xdotool getwindowgeometry --shell "$win")"
 shot=$E2E_TMP/cover.png
@@ -55,32 +61,25 @@ probe=$(convert "$shot" -crop "$((cw / 4))x$((ch / 6))+$((cx + cw - cw / 4 - 4))
 IFS=, read -r r g b <<<"$probe"
 [ "$b" -gt $((2 * r)) ] && [ "$b" -gt $((2 * g)) ] || fail "CoverRect ($cx $cy $cw $ch) is not blue on screen ($probe)"
 pass "CoverRect $cx $cy $cw $ch shows the blue picture ($probe)"
-stop_player
 
-# 2. form_fit_image on with a 400 x 200 picture: a 2:1 client of about the same area.
+# 2. form_fit_image on: a track whose cover is 400 x 200, handed to the running player, makes the
+# client 2:1 with about the same area.
+read -r w0 h0 < <(client_size) || fail "the player's window is gone"
 wide=$E2E_TMP/wide
 mkdir -p "$wide"
-cp "$music/Song.flac" "$wide/Song.flac"
+cp "$music/Song.flac" "$wide/Wide.flac"
 convert -size 400x200 xc:blue "$wide/cover.png"
-dir=$(make_player_dir fit)
-settings_for "$dir" show_cover=1 form_fit_image=1
-start_player "$dir" "$wide/Song.flac"
+"$dir/tavix" "$wide/Wide.flac" || fail "hand-over failed"
 wait_for 10 grep -q "^Cover $wide/cover.png" "$TAVIX_TEST_TRACE" || fail "cover.png not chosen: $(cat "$TAVIX_TEST_TRACE")"
 client_is_wide() {
-  local info w h
-  info=$(xwininfo -id "$(player_window)")
-  w=$(awk '/Width:/ {print $2}' <<<"$info")
-  h=$(awk '/Height:/ {print $2}' <<<"$info")
+  local w h
+  read -r w h < <(client_size) || return 1
   [ $((w * 100 / h)) -ge 196 ] && [ $((w * 100 / h)) -le 204 ]
 }
 wait_for 5 client_is_wide || true
-info=$(xwininfo -id "$(player_window)")
-w=$(awk '/Width:/ {print $2}' <<<"$info")
-h=$(awk '/Height:/ {print $2}' <<<"$info")
+read -r w h < <(client_size) || fail "the player's window is gone: $(tail -5 "$E2E_TMP/player.log")"
 ratio=$((w * 100 / h))
-area=$((w * h))
 [ "$ratio" -ge 196 ] && [ "$ratio" -le 204 ] || fail "the client is ${w}x${h}, not 2:1"
-[ "$area" -gt $((480 * 270 * 90 / 100)) ] && [ "$area" -lt $((480 * 270 * 110 / 100)) ] \
-  || fail "the client ${w}x${h} changed its area (was 480x270)"
-pass "form_fit_image gives a ${w}x${h} client for a 400x200 cover"
-stop_player
+[ $((w * h)) -gt $((w0 * h0 * 90 / 100)) ] && [ $((w * h)) -lt $((w0 * h0 * 110 / 100)) ] \
+  || fail "the client ${w}x${h} did not keep the area of ${w0}x${h0}"
+pass "form_fit_image turns the ${w0}x${h0} client into ${w}x${h} for a 400x200 cover"
