@@ -25,7 +25,8 @@ function(tavix_test_folder name dir label)
   target_compile_definitions(${name} PRIVATE
     TAVIX_SOURCE_DIR="${PROJECT_SOURCE_DIR}" TAVIX_BINARY_DIR="${PROJECT_BINARY_DIR}")
   target_link_libraries(${name} PRIVATE tavix_testmain ${ARGN})
-  gtest_discover_tests(${name} PROPERTIES LABELS ${label} DISCOVERY_TIMEOUT 60
+  # A hung test fails on its own instead of holding the whole run until CI gives up.
+  gtest_discover_tests(${name} PROPERTIES LABELS ${label} TIMEOUT 180 DISCOVERY_TIMEOUT 60
                        WORKING_DIRECTORY ${PROJECT_BINARY_DIR})
 endfunction()
 

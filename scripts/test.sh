@@ -25,8 +25,7 @@ if [ "${TAVIX_SKIP_SANITIZERS:-0}" != 1 ]; then
     ctest --test-dir "$asan" -j"$jobs" --output-on-failure -L unit || status=1
 fi
 if [ "${TAVIX_SKIP_FUZZ:-0}" != 1 ]; then
-  # A new finding is reported and kept under the run's artifacts; the inputs committed to
-  # tests/fuzz/regressions are replayed (and must pass) in the unit tests above.
-  bash "$root/tests/fuzz/run.sh" "${TAVIX_FUZZ_SECONDS:-20}" || echo "fuzz: a target found a new failing input (see above)"
+  # A new finding fails the run and is kept in tests/fuzz/regressions, which the unit tests replay.
+  bash "$root/tests/fuzz/run.sh" "${TAVIX_FUZZ_SECONDS:-20}" || status=1
 fi
 exit $status

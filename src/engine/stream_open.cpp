@@ -39,9 +39,9 @@ CreateCall ChooseCreateCall(bool isUrl, const QString& ext, bool dtsLoaded, bool
     return CreateCall::File;
 }
 
-std::uint32_t RoutingBits(int outputType, bool vst, bool wadsp)
+std::uint32_t RoutingBits(bool outputViaMixer, bool vst, bool wadsp)
 {
-    return outputType == otJack || outputType == otAlsa || vst || wadsp ? std::uint32_t(kRoutingBits) : 0u;
+    return outputViaMixer || vst || wadsp ? std::uint32_t(kRoutingBits) : 0u;
 }
 
 CueSpan ParseCueSpan(const QString& location)

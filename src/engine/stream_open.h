@@ -29,7 +29,7 @@ QString CreationExt(const QString& path);
 CreateCall ChooseCreateCall(bool isUrl, const QString& ext, bool dtsLoaded, bool dsdAvailable);
 
 // Routing bits: with a JACK or ALSA output or an effect plug-in the source feeds the mixer.
-std::uint32_t RoutingBits(int outputType, bool vst, bool wadsp);
+std::uint32_t RoutingBits(bool outputViaMixer, bool vst, bool wadsp);
 
 // A CUE track reference as the opener reads it (platform::ParseCueReference, the one strict form).
 // start gets +1 when not 0; length = end - start.

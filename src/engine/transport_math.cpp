@@ -28,9 +28,9 @@ int ProgressClickTarget(int x, int width, int length)
     return int(t < 0 ? 0 : (t > length ? length : t));
 }
 
-bool UsesLocalVolume(int outputType, bool localOption, int kind, float localVolume)
+bool UsesLocalVolume(bool outputHasLocalVolume, bool localOption, int kind, float localVolume)
 {
-    if (outputType == 1)
+    if (!outputHasLocalVolume)
         return false;
     return localOption || (kind == vkUp && localVolume < 1.0f);
 }

@@ -18,7 +18,7 @@ int ProgressClickTarget(int x, int width, int length);
 enum VolumeKind { vkMute = 0, vkDown = 1, vkUp = 2 };
 // Whether the channel's own volume is stepped rather than the system's: never on a JACK output;
 // with the local-volume option, or for a step up while the channel volume is below full.
-bool UsesLocalVolume(int outputType, bool localOption, int kind, float localVolume);
+bool UsesLocalVolume(bool outputHasLocalVolume, bool localOption, int kind, float localVolume);
 // A volume 0..1 moved by step percent and limited to 0..1 (anything not >= 0 becomes 0).
 float StepVolume(float volume, int kind, int stepPercent);
 

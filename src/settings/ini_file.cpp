@@ -349,8 +349,14 @@ QByteArray TIniFile::encode() const
         return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
     case Encoding::Utf8:
         return text.toUtf8();
-    case Encoding::Legacy:
-        return platform::EncodeAnsi(text);
+    case Encoding::Legacy: {
+        // Keep the user's code page only while the bytes read back as written: a value the code page
+        // cannot hold, or bytes that happen to form valid UTF-8, would change meaning on the next read.
+        const QByteArray legacy = platform::EncodeAnsi(text);
+        if (!platform::IsValidUtf8(legacy) && platform::DecodeAnsi(legacy) == text)
+            return legacy;
+        return QByteArray("\xFF\xFE", 2) + QStringEncoder(QStringEncoder::Utf16LE)(text);
+    }
     }
     return {};
 }

@@ -40,11 +40,10 @@ TEST(StreamOpen, CreationCallFollowsTheFirstMatchingRow)
 
 TEST(StreamOpen, RoutingGoesThroughTheMixerForJackAlsaOrEffects)
 {
-    EXPECT_EQ(RoutingBits(0, false, false), 0u);
-    EXPECT_EQ(RoutingBits(1, false, false), 0x200100u);
-    EXPECT_EQ(RoutingBits(2, false, false), 0x200100u);
-    EXPECT_EQ(RoutingBits(0, true, false), 0x200100u);
-    EXPECT_EQ(RoutingBits(0, false, true), 0x200100u);
+    EXPECT_EQ(RoutingBits(false, false, false), 0u);
+    EXPECT_EQ(RoutingBits(true, false, false), 0x200100u);
+    EXPECT_EQ(RoutingBits(false, true, false), 0x200100u);
+    EXPECT_EQ(RoutingBits(false, false, true), 0x200100u);
 }
 
 TEST(StreamOpen, CueSpanBoundsAndFailures)

@@ -28,11 +28,11 @@ TEST(TransportMath, ProgressClickGuardsAZeroWidth)
 
 TEST(TransportMath, VolumePathAndSteps)
 {
-    EXPECT_FALSE(UsesLocalVolume(0, false, vkUp, 1.0f)) << "system volume at full channel volume";
-    EXPECT_TRUE(UsesLocalVolume(0, false, vkUp, 0.9f)) << "a step up first raises a lowered channel";
-    EXPECT_FALSE(UsesLocalVolume(0, false, vkDown, 0.9f));
-    EXPECT_TRUE(UsesLocalVolume(2, true, vkMute, 1.0f));
-    EXPECT_FALSE(UsesLocalVolume(1, true, vkDown, 0.5f)) << "JACK output: always the system volume";
+    EXPECT_FALSE(UsesLocalVolume(true, false, vkUp, 1.0f)) << "system volume at full channel volume";
+    EXPECT_TRUE(UsesLocalVolume(true, false, vkUp, 0.9f)) << "a step up first raises a lowered channel";
+    EXPECT_FALSE(UsesLocalVolume(true, false, vkDown, 0.9f));
+    EXPECT_TRUE(UsesLocalVolume(true, true, vkMute, 1.0f));
+    EXPECT_FALSE(UsesLocalVolume(false, true, vkDown, 0.5f)) << "an output whose server owns the volume";
     EXPECT_FLOAT_EQ(StepVolume(1.0f, vkDown, 10), 0.9f);
     EXPECT_FLOAT_EQ(StepVolume(0.95f, vkUp, 10), 1.0f);
     EXPECT_FLOAT_EQ(StepVolume(0.05f, vkDown, 10), 0.0f);

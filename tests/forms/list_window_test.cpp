@@ -3,6 +3,7 @@
 // gone leaves with its row.
 #include "forms/app_folders.h"
 #include "forms/started_form.h"
+#include "library/play_order.h"
 #include "library/track_rows.h"
 
 #include <QDir>
@@ -212,4 +213,35 @@ TEST_F(ListWindow, RowScrolledIntoViewIsAmongTheShownRows)
     EXPECT_EQ(m.MList.TopIndex, 3);
     m.ScrollIntoView(&m.MList, 4);
     EXPECT_EQ(m.MList.TopIndex, 3) << "a shown row does not scroll";
+}
+
+TEST_F(ListWindow, ListPlayedUnderRandomComesBackInItsRandomOrder)
+{
+    QStringList files;
+    for (int i = 1; i <= 6; ++i) {
+        files << music + QString("t%1.wav").arg(i);
+        testsupport::WriteAll(files.last(), "RIFF");
+    }
+    writeList("mine.m3u8", files);
+    testsupport::WriteAll(app + "tavix.ini", QByteArray("[main]\r\nm3u=mine.m3u8\r\nrandom=1\r\n"));
+    w = std::make_unique<StartedForm>();
+    TMainForm& first = w->main;
+    ASSERT_EQ(first.MList.Count(), 6);
+    ASSERT_TRUE(first.pmRandom.checked());
+    // a round as playback makes it, two steps in
+    library::ResetPlayOrder(first, first);
+    library::ChooseNextIndex(first, first);
+    library::ChooseNextIndex(first, first);
+    const std::vector<int> order = first.PlayOrder;
+    const int next = first.NextIndex;
+    ASSERT_EQ(order.size(), 6u);
+    ASSERT_TRUE(first.SaveSettings());
+    const QByteArray listBytes = testsupport::ReadAll(app + "playlists/mine.m3u8");
+    w.reset();
+
+    w = std::make_unique<StartedForm>();
+    TMainForm& again = w->main;
+    EXPECT_EQ(again.PlayOrder, order) << "the round's order is kept";
+    EXPECT_EQ(again.NextIndex, next) << "the round goes on where it was";
+    EXPECT_EQ(testsupport::ReadAll(app + "playlists/mine.m3u8"), listBytes) << "the list file keeps its own order";
 }

@@ -142,6 +142,35 @@ TEST(IniFile, RewritingKeepsForeignLinesAndEncodings)
     }
 }
 
+TEST(IniFile, AnEightBitFileNeverReadsBackAsOtherText)
+{
+    // Rewriting the one invalid byte would leave bytes that happen to be valid UTF-8, and a value the code
+    // page cannot hold would turn into "?": both move the file to UTF-16 so every value reads back as written.
+    const QString cjk = QString::fromUtf8("\xE6\xAD\x8C");
+    struct Case {
+        const char* name;
+        const char* key;
+        QString value;
+        QString expect;
+    } cases[] = {
+        {"left valid UTF-8", "a", "9", QString::fromUtf8("[main]\na=9\n\xC3\x8A\xE2\x80\xA6=\n")},
+        {"value outside the code page", "b", cjk,
+         QString::fromUtf8("[main]\na=\xC2\xBD\n\xC3\x8A\xE2\x80\xA6=\nb=") + cjk + "\n"},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        const QString path = dir.file("k.ini");
+        ASSERT_TRUE(WriteAll(path, QByteArray("[main]\na=\xBD\n\xCA\x85=\n")));
+        {
+            TIniFile ini(path);
+            ini.WriteString("main", c.key, c.value);
+        }
+        EXPECT_EQ(ReadAll(path), Utf16File(c.expect)) << c.name;
+        TIniFile again(path);
+        EXPECT_EQ(again.ReadString("main", c.key, ""), c.value) << c.name;
+    }
+}
+
 TEST(IniFile, DeleteAndSectionsAndRefusedValues)
 {
     TempDir dir;

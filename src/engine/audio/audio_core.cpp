@@ -207,6 +207,7 @@ BOOL Free()
     }
     for (ChanPtr& c : UnregisterAll())
         DestroyChannel(std::move(c));
+    CloseSpareOutput();
     std::lock_guard<std::mutex> g(core().lock);
     core().device = -1;
     return Ok();

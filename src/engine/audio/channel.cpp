@@ -176,9 +176,14 @@ bool OpenOutput(Chan& c)
     f.chans = c.chans;
     f.buffer = Config(CONFIG_BUFFER) / 1000.0;
     f.period = Config(CONFIG_UPDATEPERIOD) / 1000.0;
-    c.outOwner = driver.open(id, f, Feed{ChannelFeed, &c});
+    const Feed feed{ChannelFeed, &c};
+    c.outOwner = TakeSpareOutput(driver, id, f, feed);
+    if (!c.outOwner)
+        c.outOwner = driver.open(id, f, feed);
     if (!c.outOwner)
         return Fail(ERROR_DEVICE);
+    c.outDriver = &driver;
+    c.outDevice = id;
     c.out.store(c.outOwner.get(), std::memory_order_release);
     return true;
 }
@@ -326,11 +331,6 @@ int64_t HeardFrame(Chan& c)
 }  // namespace
 
 void MakeHistoryForMixer(Chan& c) { MakeHistory(c); }
-bool OpenOutputForMixer(Chan& c)
-{
-    std::lock_guard<std::mutex> g(c.ctl);
-    return OpenOutput(c);
-}
 DWORD RegisterNew(ChanPtr c)
 {
     Chan* raw = c.get();
@@ -397,7 +397,8 @@ void DestroyChannel(ChanPtr c)
     c->state.store(ACTIVE_STOPPED);
     RtWithdraw(c.get());  // no pull output can reach it by handle any more
     c->out.store(nullptr);
-    c->outOwner.reset();  // the output thread has let go when this returns
+    if (c->outOwner)  // the output thread has let go when this returns
+        ParkOutput(std::move(c->outOwner), *c->outDriver, c->outDevice);
     if (c->mixer.load())
         DetachFromMixer(*c);
     if (c->kind == Kind::Mixer)

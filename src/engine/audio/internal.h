@@ -90,6 +90,7 @@ struct Chain {
 };
 
 class Output;
+struct OutputDriver;
 struct MixerState;
 struct MixerInput;
 
@@ -143,9 +144,12 @@ struct Chan {
     std::atomic<uint64_t> histWritten{0};
 
     // The channel's output on the open device: opened at the first play (a channel that never
-    // plays holds no stream on the sound server), closed with the channel. Set once, under ctl.
+    // plays holds no stream on the sound server), handed to the next channel or closed when this one
+    // is freed (spare_output.cpp). Set once, under ctl.
     std::atomic<Output*> out{nullptr};
     std::unique_ptr<Output> outOwner;
+    const OutputDriver* outDriver = nullptr;  // where outOwner was opened, for handing it on
+    std::string outDevice;
     std::atomic<Chan*> mixer{nullptr};  // the mixer this decode channel feeds
     std::unique_ptr<MixerState> mix;    // when this channel is a mixer
     std::atomic<double> pullLatency{0};  // seconds a pull output holds after reading this channel

@@ -187,7 +187,6 @@ void MixerDetachAll(Chan& m)
 }
 
 void MakeHistoryForMixer(Chan& c);  // channel.cpp
-bool OpenOutputForMixer(Chan& c);   // channel.cpp
 DWORD RegisterNew(ChanPtr c);     // channel.cpp
 
 }  // namespace detail
@@ -207,10 +206,8 @@ HSTREAM MixerStreamCreate(DWORD freq, DWORD chans, DWORD flags)
     c->chans = int(chans);
     c->mix = std::make_unique<MixerState>();
     c->mix->tmp.resize(size_t(kBlock) * chans);
-    if (!c->Decode()) {
+    if (!c->Decode())
         MakeHistoryForMixer(*c);
-        OpenOutputForMixer(*c);
-    }
     return RegisterNew(std::move(c));
 }
 

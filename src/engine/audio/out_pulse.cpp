@@ -1,6 +1,6 @@
 // PulseAudio output (the role of the system's own sound devices), a pull driver: one playback
 // stream per playing channel, fed from the server's write requests on its threaded main loop.
-// Pause corks, seek flushes. The connection is also the system volume's (system_volume.cpp).
+// Pause corks, seek flushes; a freed channel's stream can carry the next channel (Rebind). The connection is also the system volume's (system_volume.cpp).
 #include "engine/audio/output.h"
 
 #include <pulse/pulseaudio.h>
@@ -110,6 +110,22 @@ public:
         Forget();
         if (pa_operation* op = pa_stream_cork(s_, 1, nullptr, nullptr))
             pa_operation_unref(op);
+    }
+    bool Rebind(Feed feed) override
+    {
+        LoopLock g;  // Fill runs only under this lock: the old feed is out of reach once it is taken
+        if (pa_stream_get_state(s_) != PA_STREAM_READY)
+            return false;
+        running_ = false;
+        if (pa_operation* op = pa_stream_cork(s_, 1, nullptr, nullptr))
+            pa_operation_unref(op);
+        if (pa_operation* op = pa_stream_flush(s_, nullptr, nullptr))
+            pa_operation_unref(op);
+        Forget();
+        feed_ = feed;
+        written_ = 0;
+        fed_ = 0;
+        return true;
     }
     void Flush() override
     {
@@ -235,7 +251,7 @@ private:
     bool ok_ = false;
     bool running_ = false;  // between Start and Pause; under the loop's lock
     int64_t written_ = 0;  // frames since the last flush; under the loop's lock
-    int64_t fed_ = 0;      // frames since the stream opened; under the loop's lock
+    int64_t fed_ = 0;      // frames since the stream took its feed; under the loop's lock
     pa_time_event* retry_ = nullptr;  // a refill after a short write; under the loop's lock
     // the last write's snapshot (written under the loop's lock, read by anyone)
     std::atomic<uint32_t> seq_{0};

@@ -57,6 +57,9 @@ public:
     virtual bool HeardNow(double* frames) { (void)frames; return false; }
     // Runs f while the output thread is not inside the feed (position reads stay consistent).
     virtual void Locked(const std::function<void()>& f) { f(); }
+    // Hands the open device to another feed, paused, with nothing held and its counts at zero: once it
+    // returns true the old feed is never called again. False: the output cannot, close it instead.
+    virtual bool Rebind(Feed feed) { (void)feed; return false; }
     OutputFormat format;
 };
 
@@ -114,5 +117,20 @@ public:
 };
 // The push output over a device: a writer thread that feeds it block by block.
 std::unique_ptr<Output> MakePushOutput(std::unique_ptr<PushDevice> device, const OutputFormat& format, Feed feed);
+
+}  // namespace audio::detail
+
+namespace audio::detail {
+
+// One stream per device across tracks: a freed channel's output waits a moment for the next channel
+// of the same device and format, so successive tracks play on one server stream (a stream opened
+// while the last one closes starts late on some servers) and a stopped player keeps none.
+// The spare output for this device and format, handed to feed; null when there is none.
+std::unique_ptr<Output> TakeSpareOutput(const OutputDriver& driver, const std::string& device, const OutputFormat& format,
+                                        Feed feed);
+// Keeps a freed channel's output for the next channel; closes it when it cannot be handed over.
+void ParkOutput(std::unique_ptr<Output> out, const OutputDriver& driver, const std::string& device);
+// Closes the spare output now (the library is freed).
+void CloseSpareOutput();
 
 }  // namespace audio::detail

@@ -76,7 +76,7 @@ void TMainForm::OpenStream()
         }
         const QString ext = engine::CreationExt(path);
         o.cbDSDNative.setEnabled(false);
-        const std::uint32_t routing = engine::RoutingBits(openType, o.cbVST.checked(), o.cbWadsp.checked());
+        const std::uint32_t routing = engine::RoutingBits(route.kind.viaMixer, o.cbVST.checked(), o.cbWadsp.checked());
         const QByteArray p8 = path.toUtf8();
         switch (engine::ChooseCreateCall(IsUrl, ext, DtsLoaded, DsdAvailable)) {
         case engine::CreateCall::Url:

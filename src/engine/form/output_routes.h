@@ -30,6 +30,9 @@ struct OutputRoute {
     int (*open)(TMainForm& f, std::uint32_t channel, const audio::ChannelInfo& info, bool effects);
     void (*stop)();  // may be null
     void (*free)();  // may be null
+    // Pausing and resuming the player; null: the playing channel itself is paused and resumed.
+    void (*pause)() = nullptr;
+    void (*resume)() = nullptr;
 };
 
 const std::vector<const OutputRoute*>& OutputRoutes();

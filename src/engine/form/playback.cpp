@@ -77,9 +77,13 @@ void TMainForm::PlayIndex()
     UpdateAppTitle();
     setWindowTitle(CurrentTitle);  // the application title is the window's title here
     UpdateTrayTip();
-    NowArtist.clear();
-    NowTitle.clear();
-    NowAlbum.clear();
+    {
+        metadata::TStreamInfo tags;
+        ReadTagInfo(CurrentPath, tags);
+        NowAlbum = tags.Album;
+        NowArtist = tags.Artist;
+        NowTitle = tags.Title;
+    }
     if (NowArtist.isEmpty()) {
         const qsizetype dash = CurrentTitle.indexOf(u'-');
         if (dash < 0)

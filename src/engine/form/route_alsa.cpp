@@ -58,6 +58,8 @@ void freeOutput() { audio::AlsaFree(); }
 const OutputRoute kAlsaRoute{
     {engine::otAlsa, "ALSA - ", 0, true, engine::dfEnabled, engine::dfInput},
     true, true, true, probe, &TMainForm::WasapiLibLoaded, &TMainForm::WasapiReady, nullptr, nullptr, open, stopOutput, freeOutput,
+    [] { audio::AlsaStop(0); },
+    [] { audio::AlsaStart(); },
 };
 
 }  // namespace engine_form

@@ -76,6 +76,8 @@ void freeOutput() { audio::JackFree(); }
 const OutputRoute kJackRoute{
     {engine::otJack, "JACK - ", 0, true, 0, 0},
     true, false, false, probe, &TMainForm::AsioLibLoaded, &TMainForm::AsioReady, listed, select, open, stopOutput, freeOutput,
+    [] { audio::JackChannelPause(0, 0); },
+    [] { audio::JackChannelReset(0, 0, audio::JACK_RESET_PAUSE); },
 };
 
 }  // namespace engine_form

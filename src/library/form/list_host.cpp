@@ -41,6 +41,15 @@ int TMainForm::GroupTag() { return pmGroup.Tag; }
 void TMainForm::SetGroupTag(int tag) { pmGroup.Tag = tag; }
 void TMainForm::SetSettingsChanged() { SettingsChanged = true; }
 
+bool TMainForm::ReadTagInfo(const QString& path, QString* artist, QString* title)
+{
+    metadata::TStreamInfo info;
+    ReadTagInfo(path, info);
+    *artist = info.Artist;
+    *title = info.Title;
+    return info != metadata::TStreamInfo();
+}
+
 double TMainForm::GetEntryDuration(const QString& location) { return library::EntryDuration(*this, location); }
 
 // A decoding stream that is never played: only its length is read, then it is freed.

@@ -4,7 +4,6 @@
 #include "shell/form/main_form.h"
 
 void TMainForm::ProcessMessages() {}
-bool TMainForm::ReadTagInfo(const QString&, QString*, QString*) { return false; }
 void TMainForm::ShowListControls() {}
 void TMainForm::RefreshMediaLibrary() {}
 void TMainForm::FixTitleColumnWidth() {}

@@ -4,6 +4,5 @@
 
 void TMainForm::SaveLyrics() { Step("SaveLyrics"); }
 void TMainForm::UnloadVersefind() { Step("UnloadVersefind"); }
-void TMainForm::UpdateNowPlayingInfo() { Step("UpdateNowPlayingInfo"); }
 void TMainForm::WMLrcSearchDone() { Step("WMLrcSearchDone"); }
 void TMainForm::WMCoverSearchDone() { Step("WMCoverSearchDone"); }

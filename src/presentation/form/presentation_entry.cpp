@@ -205,6 +205,9 @@ presentation::PaintState TMainForm::MakePaintState() const
     s.gaugeBVisible = Gauge2_.visible();
     s.GaugeB = Gauge2_.Bounds;
     s.NowTitle = NowTitle;
+    s.NowAlbumLine = NowAlbumLine;
+    s.NowFormatLine = NowFormatLine;
+    s.FormatLabel = metadata::GetFormatLabel(CurrentPath);
     if (!NowArtist.isEmpty())
         s.NowArtist = NowArtist;
     s.title = lbTitle.Caption;

@@ -3,6 +3,7 @@
 // accepts, and how its value reaches and leaves the window's state. Rows stand in write order.
 #include "settings/form/settings_table.h"
 
+#include "engine/form/output_routes.h"
 #include "engine/form/vst_form.h"
 #include "engine/output_devices.h"
 #include "library/play_order.h"
@@ -711,7 +712,8 @@ void SelectOutputDevice(SettingsLoad& l)
 {
     TMainForm& m = l.m;
     int output = *l.number("output");
-    if ((output == engine::otJack && !m.AsioLibLoaded) || (output == engine::otAlsa && !m.WasapiLibLoaded)) {
+    const engine_form::OutputRoute& route = engine_form::RouteOf(output);
+    if (route.kind.type == output && route.loaded && !(m.*route.loaded)) {
         output = engine::otPulse;
         l.changed = true;
     }

@@ -6,6 +6,7 @@
 #include "controls/timer.h"
 #include "library/list_state.h"
 #include "metadata/cover_finder.h"
+#include "metadata/track_info.h"
 #include "presentation/cover_render.h"
 #include "presentation/lyric_panel.h"
 #include "presentation/painter.h"

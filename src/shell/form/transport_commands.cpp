@@ -3,6 +3,7 @@
 #include "shell/form/main_form.h"
 
 #include "engine/audio/audio.h"
+#include "engine/form/output_routes.h"
 #include "engine/output_devices.h"
 #include "engine/transport_math.h"
 #include "library/play_order.h"
@@ -45,14 +46,12 @@ void TMainForm::pmPlayClick(MenuItem* sender)
     if (Connecting || (!StreamOpen && NextIndex == -1))
         return;
     if (StreamOpen) {
-        const int type = typeAt(OutputTypes, Form1 ? Form1->cmbDevice.Tag : -1);
+        const engine_form::OutputRoute& route = engine_form::RouteOf(typeAt(OutputTypes, Form1 ? Form1->cmbDevice.Tag : -1));
         const bool effects = Form1 && (Form1->cbVST.checked() || Form1->cbWadsp.checked());
         const std::uint32_t channel = effects || (DShowChannel && MixerAvailable) ? MixerStream : SourceStream;
         if (IsPaused()) {
-            if (type == engine::otJack)
-                audio::JackChannelReset(0, 0, audio::JACK_RESET_PAUSE);
-            else if (type == engine::otAlsa)
-                audio::AlsaStart();
+            if (route.resume)
+                route.resume();
             else
                 audio::ChannelPlay(channel, 0);
             SetPaused(false);
@@ -60,10 +59,8 @@ void TMainForm::pmPlayClick(MenuItem* sender)
                 ClearRadioPause();
             shell::TestTrace(QStringLiteral("Resume"));
         } else {
-            if (type == engine::otJack)
-                audio::JackChannelPause(0, 0);
-            else if (type == engine::otAlsa)
-                audio::AlsaStop(0);
+            if (route.pause)
+                route.pause();
             else
                 audio::ChannelPause(channel);
             SetPaused(true);
@@ -154,7 +151,7 @@ void TMainForm::ChangeVolume(int kind)
     const int sel = o.cmbDevice.itemIndex();
     const int type = sel >= 0 && sel < int(OutputTypes.size()) ? OutputTypes[size_t(sel)] : engine::otPulse;
     const int step = VolumeStep();
-    if (engine::UsesLocalVolume(type, o.cbLocalVol.checked(), kind, LocalVolume)) {
+    if (engine::UsesLocalVolume(engine_form::RouteOf(type).localVolume, o.cbLocalVol.checked(), kind, LocalVolume)) {
         if (kind != engine::vkMute) {
             LocalVolume = engine::StepVolume(LocalVolume, kind, step);
             if (SourceStream)
