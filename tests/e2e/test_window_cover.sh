@@ -64,7 +64,8 @@ pass "CoverRect $cx $cy $cw $ch shows the blue picture ($probe)"
 
 # 2. form_fit_image on: a track whose cover is 400 x 200, handed to the running player, makes the
 # client 2:1 with about the same area.
-read -r w0 h0 < <(client_size) || fail "the player's window is gone"
+wait_for 5 client_size || true
+read -r w0 h0 < <(client_size) || fail "the player's window is gone: $(tail -5 "$E2E_TMP/player.log")"
 wide=$E2E_TMP/wide
 mkdir -p "$wide"
 cp "$music/Song.flac" "$wide/Wide.flac"
