@@ -2,6 +2,7 @@
 // progress strip alone (what the 100 ms ticker asks for), and a frame of the built-in spectrum display
 // (read, draw, region 3) in each display. Prints the median of 1,000 runs in us (and a frame's worst).
 #include "fixture.h"
+#include "median.h"
 
 #include "engine/audio/audio.h"
 
@@ -11,9 +12,7 @@
 #include <QGuiApplication>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <vector>
 
 namespace {
 
@@ -30,24 +29,9 @@ audio::DWORD SignalProc(audio::HSTREAM, void* buffer, audio::DWORD length, void*
     return length;
 }
 
-double Worst = 0;
-
-template <typename F>
-double MedianMicros(int runs, F&& f)
-{
-    std::vector<double> t;
-    t.reserve(size_t(runs));
-    for (int i = 0; i < runs; ++i) {
-        const auto a = std::chrono::steady_clock::now();
-        f(i);
-        t.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - a).count());
-    }
-    Worst = *std::max_element(t.begin(), t.end());
-    std::nth_element(t.begin(), t.begin() + runs / 2, t.end());
-    return t[size_t(runs / 2)];
-}
-
 }  // namespace
+
+using benchtiming::MedianMicros;
 
 int main(int argc, char** argv)
 {
@@ -96,6 +80,7 @@ int main(int argc, char** argv)
         v.vision->Setup(QSize(1000, 600), QSize(1000, 600), d.vis, d.sub);
         v.state.VisMode = d.vis;
         const QRect panel(0, 0, 1000, 600);
+        double worst = 0;
         const double frame = MedianMicros(runs, [&](int) {
             if (d.vis == 2) {
                 float samples[presentation::kWaveSamples];
@@ -107,8 +92,8 @@ int main(int argc, char** argv)
                 v.vision->DrawBars(mags, Qt::black);
             }
             presentation::PaintRegion(buffer, v.state, panel, presentation::PartVisualisation);
-        });
-        std::printf("spectrum_%s_us %.1f\nspectrum_%s_worst_us %.1f\n", d.name, frame, d.name, Worst);
+        }, &worst);
+        std::printf("spectrum_%s_us %.1f\nspectrum_%s_worst_us %.1f\n", d.name, frame, d.name, worst);
     }
     audio::Free();
 

@@ -111,6 +111,14 @@ void TMainForm::PlayIndex()
     SecondTick = 0;
     StreamOpen = true;
     lbTitle.setCaption(CurrentTitle);
+    if (pmShowCover.checked()) {
+        CoverSearchNeeded = true;
+        if (isVisible() || (!UiReady && StartMode() == smNormal)) {
+            if (!(Form1 && Form1->cbByDir.checked()))
+                ScanCoverFolder(false);
+            FindCover();
+        }
+    }
     if (RadioPaused())
         ClearRadioPause();
     shell::TestTrace(QStringLiteral("Play ") + CurrentPath);

@@ -1,9 +1,6 @@
-// Playlist methods of the window that are not built. The list-host hooks among them keep the
-// behaviour of a window without the feature (no tags, no lengths, no list repaint or scroll
-// requests); the others record their call for the tests.
+// Playlist methods of the window that are not built: list-host hooks that keep the behaviour of a
+// window without the feature (no column fitting, no sorting of the playlists).
 #include "shell/form/main_form.h"
 
 void TMainForm::FixTitleColumnWidth() {}
 void TMainForm::SortPlaylists() {}
-void TMainForm::ForgetCoverCandidates() {}
-// the options dialog's pages are built with the options

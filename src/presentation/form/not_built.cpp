@@ -13,7 +13,6 @@ void TMainForm::pmTransp_Click(MenuItem*) { Step("pmTransp_Click"); }
 void TMainForm::pmTsFormClick(MenuItem*) { Step("pmTsFormClick"); }
 void TMainForm::pmWin8Click(MenuItem*) { Step("pmWin8Click"); }
 void TMainForm::r2_repeatMouseUp(Label*) { Step("r2_repeatMouseUp"); }
-void TMainForm::ShowAnimatedCover() { Step("ShowAnimatedCover"); }
 void TMainForm::StartVisualisation() { Step("StartVisualisation"); }
 void TMainForm::StopVisualisation() { Step("StopVisualisation"); }
 void TMainForm::UpdateAppTitle() { Step("UpdateAppTitle"); }

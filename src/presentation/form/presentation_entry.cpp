@@ -32,6 +32,8 @@ void TMainForm::pmDouble_Click(MenuItem*)
 void TMainForm::RecreateBackBuffer()
 {
     Step("RecreateBackBuffer");
+    if (ReloadCoverForBackBuffer())
+        return;
     const int w = width();
     const int h = (pmMaximize.checked() || pmFullScr.checked()) ? height() : NormalClientHeight;
     if (BackBuffer.isNull() || BackBuffer.width() != w || BackBuffer.height() != h)
@@ -114,6 +116,7 @@ void TMainForm::ArrangeLayout()
     l_next.Bounds = g.l_next;
     l_stop.Bounds = g.l_stop;
     LyricsRect = g.LyricsRect;
+    UpdateCoverRect();
     lbTitle.setBounds(presentation::RoundEven(2 * UiScale) + g.lbProgress.height(), 0, lbTitle.Width(),
                       g.lbProgress.height());
     if (pnList.visible())
@@ -167,6 +170,11 @@ presentation::PaintState TMainForm::MakePaintState() const
         s.SliderTrans2 = Form1->SliderTrans2.position();
         s.SliderImgBlur = Form1->SliderImgBlur.position();
     }
+    s.picture = WallpaperBitmap.isNull() ? nullptr : &WallpaperBitmap;
+    s.blurred = BlurredWallpaperBitmap.isNull() ? nullptr : &BlurredWallpaperBitmap;
+    s.coverShown = CoverShown;
+    s.animatedCoverShown = AnimatedCoverShown;
+    s.CoverRect = CoverRect;
     s.mini = pmMini.checked();
     s.minimalist = pmMinimalist.checked();
     s.desktopLrc = pmDesktopLrc.checked();
@@ -275,6 +283,7 @@ void TMainForm::PaintRegion(const QRect& rect, int part)
     if (BackBuffer.isNull())
         RecreateBackBuffer();
     const presentation::PaintResult r = presentation::PaintRegion(BackBuffer, MakePaintState(), rect, part);
+    KeepCoverOverlay(rect);
     update();
     ExaminePaintedRows(r.rowsToExamine);
 }
