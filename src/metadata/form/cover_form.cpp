@@ -51,6 +51,7 @@ void TMainForm::DropCoverImage()
 
 void TMainForm::FindCover()
 {
+    Step("FindCover");
     if (!CoverSearchNeeded)
         return;
     CoverSearchNeeded = false;

@@ -174,6 +174,7 @@ void TMainForm::UnloadVersefind()
 
 void TMainForm::WMLrcSearchDone()
 {
+    Step("WMLrcSearchDone");
     shell::TestTrace(QStringLiteral("LrcSearchDone"));
     LrcSearchPending = false;
     if (PlayStarted)
@@ -191,6 +192,7 @@ void TMainForm::WMLrcSearchDone()
 
 void TMainForm::WMCoverSearchDone()
 {
+    Step("WMCoverSearchDone");
     shell::TestTrace(QStringLiteral("CoverSearchDone"));
     if (PlayStarted) {
         ScanCoverFolder(true);

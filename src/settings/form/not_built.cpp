@@ -7,9 +7,7 @@ void TMainForm::RenameFilesToCaptions(int) { Step("RenameFilesToCaptions"); }
 void TMainForm::WriteFileAssociations() { Step("WriteFileAssociations"); }
 void TMainForm::ClearTaskbarProgress() { Step("ClearTaskbarProgress"); }
 void TMainForm::UpdateTrayIcon() { Step("UpdateTrayIcon"); }
-void TMainForm::CoverOptionChanged() { Step("CoverOptionChanged"); }
 void TMainForm::ShowBottomButtons() { Step("ShowBottomButtons"); }
-void TMainForm::RefreshCoverDisplay() { Step("RefreshCoverDisplay"); }
 void TForm1::btFindClick()
 {
     if (MainForm)
