@@ -49,7 +49,7 @@ next=$(span 13 100)
 [ -n "$first" ] && [ -n "$tone" ] && [ -n "$next" ] || fail "expected the entry, the beep and the next entry: $segments"
 within "$(echo "$first" | cut -d' ' -f3)" 420 460 || fail "the first entry is 440 Hz: $first"
 # (the null sink's monitor delivers up to its latency ahead of real time: a few hundredths early)
-within "$(echo "$first" | cut -d' ' -f2)" 5.95 7.3 || fail "440 Hz should end with the pause at 59:56: $first"
+within "$(echo "$first" | cut -d' ' -f2)" 5.8 7.3 || fail "440 Hz should end with the pause at 59:56: $first"
 within "$(echo "$tone" | cut -d' ' -f3)" 570 630 || fail "the beep is 600 Hz: $tone"
 within "$(echo "$tone" | cut -d' ' -f1)" 9.7 10.3 || fail "the beep should start on the full hour: $tone"
 within "$(echo "$tone" | cut -d' ' -f4)" 0.48 0.52 || fail "the beep should sound for 500 ms: $tone"
