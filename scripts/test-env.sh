@@ -49,6 +49,6 @@ export JACK_NO_AUDIO_RESERVATION=1
 export JACK_DEFAULT_SERVER=tavix-test-$$
 jackd --no-realtime -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 1024 >"$TAVIX_ENV_ROOT/jack.log" 2>&1 &
 TAVIX_ENV_PIDS+=($!)
-for _ in $(seq 50); do jack_lsp >/dev/null 2>&1 && break; sleep 0.1; done
+for _ in $(seq 200); do jack_lsp >/dev/null 2>&1 && break; sleep 0.1; done
 
 export TAVIX_TEST_SINK=tavix_null

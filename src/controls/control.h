@@ -87,6 +87,15 @@ public:
         if (OnClick)
             OnClick(this);
     }
+    // For a box whose handler keeps more state than Checked (the three-state boxes): the state is
+    // set here by its owner, not clicked.
+    void setCheckedQuietly(bool c)
+    {
+        if (c == checked_)
+            return;
+        checked_ = c;
+        changed();
+    }
     std::function<void(CheckBox* sender)> OnClick;
     // A user click toggles and runs the handler.
     void click() { if (enabled()) setChecked(!checked_); }

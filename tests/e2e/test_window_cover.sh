@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The running player's cover: the picture named like the track wins over the folder's other pictures
-# and fills the cover area on screen.
+# and fills the cover area on screen; with "form_fit_image" on, the window takes the picture's aspect.
 source "$(dirname "$0")/lib.sh"
 start_compositor
 command -v xwininfo >/dev/null || fail "xwininfo is not installed"
@@ -62,3 +62,25 @@ IFS=, read -r r g b <<<"$probe"
 [ "$b" -gt $((2 * r)) ] && [ "$b" -gt $((2 * g)) ] || fail "CoverRect ($cx $cy $cw $ch) is not blue on screen ($probe)"
 pass "CoverRect $cx $cy $cw $ch shows the blue picture ($probe)"
 
+# 2. form_fit_image on: a track whose cover is 400 x 200, handed to the running player, makes the
+# client 2:1 with about the same area.
+wait_for 5 client_size || true
+read -r w0 h0 < <(client_size) || fail "the player's window is gone: $(tail -5 "$E2E_TMP/player.log")"
+wide=$E2E_TMP/wide
+mkdir -p "$wide"
+cp "$music/Song.flac" "$wide/Wide.flac"
+convert -size 400x200 xc:blue "$wide/cover.png"
+"$dir/tavix" "$wide/Wide.flac" || fail "hand-over failed"
+wait_for 10 grep -q "^Cover $wide/cover.png" "$TAVIX_TEST_TRACE" || fail "cover.png not chosen: $(cat "$TAVIX_TEST_TRACE")"
+client_is_wide() {
+  local w h
+  read -r w h < <(client_size) || return 1
+  [ $((w * 100 / h)) -ge 196 ] && [ $((w * 100 / h)) -le 204 ]
+}
+wait_for 5 client_is_wide || true
+read -r w h < <(client_size) || fail "the player's window is gone: $(tail -5 "$E2E_TMP/player.log")"
+ratio=$((w * 100 / h))
+[ "$ratio" -ge 196 ] && [ "$ratio" -le 204 ] || fail "the client is ${w}x${h}, not 2:1"
+[ $((w * h)) -gt $((w0 * h0 * 90 / 100)) ] && [ $((w * h)) -lt $((w0 * h0 * 110 / 100)) ] \
+  || fail "the client ${w}x${h} did not keep the area of ${w0}x${h0}"
+pass "form_fit_image turns the ${w0}x${h0} client into ${w}x${h} for a 400x200 cover"

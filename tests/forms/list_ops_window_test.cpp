@@ -251,3 +251,24 @@ TEST_F(ListOps, RefreshPrunesAndRescansOnceWithoutAWatchAndAMissingFolderLeavesT
     for (int r = 0; r < m.ListView1.Count(); ++r)
         EXPECT_NE(m.ListView1.Item(r)->Caption, "G");
 }
+
+TEST_F(ListOps, AutoSwitchingTurnsTrackPlayIntoRepeatAndRelabelsTheRepeatButton)
+{
+    TMainForm& m = start();
+    m.show();
+    m.pmTrackPlay.setChecked(true);
+    m.pmRepeat.setChecked(false);
+    steps.clear();
+    m.pmSwitch.click();
+    EXPECT_TRUE(m.pmSwitch.checked());
+    EXPECT_TRUE(m.pmSwitch__.checked());
+    EXPECT_FALSE(m.pmTrackPlay.checked());
+    EXPECT_TRUE(m.pmRepeat.checked());
+    EXPECT_NE(std::find(steps.begin(), steps.end(), "r2_repeatMouseUp"), steps.end());
+    EXPECT_TRUE(m.SettingsChanged);
+
+    // switching off leaves the repeat modes as they are
+    m.pmSwitch.click();
+    EXPECT_FALSE(m.pmSwitch.checked());
+    EXPECT_TRUE(m.pmRepeat.checked());
+}

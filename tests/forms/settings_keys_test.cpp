@@ -300,6 +300,22 @@ TEST(SettingsKeys, RejectedValuesKeepTheDesignAndMarkTheSettingsChanged)
     }
 }
 
+// The three-state boxes carry their state in Tag; reading it must not click the box on to the next.
+TEST(SettingsKeys, ThreeStateBoxesReadBackTheirStoredState)
+{
+    for (int state : {0, 1, 2}) {
+        Place place;
+        place.write(QStringLiteral("form_fit_image=%1\r\nhk_global=%1").arg(state));
+        Forms f;
+        f.load();
+        EXPECT_EQ(f.options.cbFormFitImage.Tag, state);
+        EXPECT_EQ(f.options.cbFormFitImage.checked(), state > 0);
+        EXPECT_EQ(f.options.cbMicroResize.Tag, state);
+        EXPECT_EQ(f.options.cbGlobal.Tag, state);
+        EXPECT_EQ(f.options.cbGlobal.checked(), state > 0);
+    }
+}
+
 TEST(SettingsKeys, HotKeySlotsFollowTheirStoredForm)
 {
     struct Case {

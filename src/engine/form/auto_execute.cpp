@@ -185,6 +185,7 @@ void TMainForm::UpdateAutoExecuteState()
 
 void TMainForm::pmAutoShutClick(MenuItem*)
 {
+    PopupMenu1.Tag = 0;
     if (!Form1)
         return;
     Form1->Tag = kAutoExecuteMode;

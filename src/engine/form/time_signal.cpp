@@ -76,6 +76,7 @@ void TMainForm::PlayTone(int frequency, int milliseconds, double amplitude)
 
 void TMainForm::pmRadioClick(MenuItem*)
 {
+    PopupMenu1.Tag = 0;
     pmRadio.setChecked(!pmRadio.checked());
     SettingsChanged = true;
 }

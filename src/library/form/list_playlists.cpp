@@ -61,6 +61,7 @@ void TMainForm::pmSwitchClick(MenuItem*)
     if (on && (pmTrackPlay.checked() || !pmRepeat.checked())) {
         pmTrackPlay.setChecked(false);
         pmRepeat.setChecked(true);
+        r2_repeatMouseUp(nullptr);
     }
     SettingsChanged = true;
 }

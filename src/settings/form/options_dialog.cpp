@@ -293,11 +293,7 @@ void TForm1::cbGlobalClick()
 {
     cbGlobal.Tag = settings::NextTriState(cbGlobal.Tag);
     const bool checked = cbGlobal.Tag > 0;
-    if (cbGlobal.checked() != checked) {
-        auto handler = std::move(cbGlobal.OnClick);  // the state is set here, not clicked again
-        cbGlobal.setChecked(checked);
-        cbGlobal.OnClick = std::move(handler);
-    }
+    cbGlobal.setCheckedQuietly(checked);
     cbGlobal.setCaption(cbGlobal.Tag == 2 ? lbLocal.Hint : lbLocal.Hint.section(u'(', 0, 0));
     rbHk.Tag = 1;
 }
@@ -306,11 +302,7 @@ void TForm1::cbFormFitImageClick()
 {
     cbFormFitImage.Tag = settings::NextTriState(cbFormFitImage.Tag);
     const bool checked = cbFormFitImage.Tag > 0;
-    if (cbFormFitImage.checked() != checked) {
-        auto handler = std::move(cbFormFitImage.OnClick);
-        cbFormFitImage.setChecked(checked);
-        cbFormFitImage.OnClick = std::move(handler);
-    }
+    cbFormFitImage.setCheckedQuietly(checked);
     if (cbFormFitImage.Tag != 1) {
         const QString caption = cbFormFitImage.Caption;
         cbFormFitImage.setCaption(cbFormFitImage.Hint);
@@ -566,11 +558,7 @@ void TForm1::RestoreMarkedPages()
 {
     TMainForm* m = MainForm;
     if (rbHk.Tag == 1) {
-        {
-            auto handler = std::move(cbGlobal.OnClick);
-            cbGlobal.setChecked(lbLocal.Tag > 0);
-            cbGlobal.OnClick = std::move(handler);
-        }
+        cbGlobal.setCheckedQuietly(lbLocal.Tag > 0);
         cbGlobal.setCaption(lbLocal.Tag == 2 ? lbLocal.Hint : lbLocal.Hint.section(u'(', 0, 0));
         cbGlobal.Tag = lbLocal.Tag;
         for (Edit* e : HotKeyEdits())
@@ -591,9 +579,7 @@ void TForm1::RestoreMarkedPages()
         cbMicroResize.setChecked(cbMicroResize.ShowHint);
         if (cbMicroResize.Tag != cbFormFitImage.Tag) {
             cbFormFitImage.Tag = cbMicroResize.Tag;
-            auto handler = std::move(cbFormFitImage.OnClick);
-            cbFormFitImage.setChecked(cbFormFitImage.Tag > 0);
-            cbFormFitImage.OnClick = std::move(handler);
+            cbFormFitImage.setCheckedQuietly(cbFormFitImage.Tag > 0);
             if (m)
                 m->RedrawAll();
         }

@@ -700,7 +700,7 @@ Binding hotKey(Edit TForm1::*edit, Label TForm1::*label, MenuItem TMainForm::*it
 void TakeHotKeyScope(SettingsLoad& l, const Value& v)
 {
     l.d->cbGlobal.Tag = asInt(v);
-    l.d->cbGlobal.setChecked(l.d->cbGlobal.Tag > 0);
+    l.d->cbGlobal.setCheckedQuietly(l.d->cbGlobal.Tag > 0);
     l.d->lbLocal.Tag = l.d->cbGlobal.Tag;
 }
 
@@ -749,7 +749,7 @@ Binding withLibrary(CheckBox TForm1::*b, bool TMainForm::*loaded)
 void TakeWindowFit(SettingsLoad& l, const Value& v)
 {
     l.d->cbFormFitImage.Tag = asInt(v);
-    l.d->cbFormFitImage.setChecked(asInt(v) > 0);
+    l.d->cbFormFitImage.setCheckedQuietly(asInt(v) > 0);
     l.d->cbMicroResize.Tag = asInt(v);
 }
 
