@@ -192,14 +192,17 @@ bool WithdrawEffect(DWORD channel, HDSP handle)
     {
         std::lock_guard<std::mutex> g(table().lock);
         auto it = table().effects.find(handle);
-        if (it == table().effects.end() || it->second->channel != channel)
+        ChannelInfo info;
+        // an effect whose channel was freed (a device change frees the mixer) is let go by any
+        if (it == table().effects.end()
+            || (it->second->channel != channel && (!it->second->channel || ChannelGetInfo(it->second->channel, &info))))
             return Fail(ERROR_HANDLE);
         fx = std::move(it->second);
         table().effects.erase(it);
     }
     // Once the DSP is removed the output thread never enters the instances again.
     if (fx->dsp)
-        ChannelRemoveDSP(fx->channel, fx->dsp);
+        ChannelRemoveDSP(fx->channel, fx->dsp);  // fails harmlessly when the channel is gone
     fx->be->Release();
     return Ok();
 }

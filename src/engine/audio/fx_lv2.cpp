@@ -1,4 +1,4 @@
-// The LV2 host: bundles loaded by absolute path into one lilv world (never the system's LV2 path),
+// The LV2 host: bundles loaded by absolute path, each into a lilv world (never the system's LV2 path),
 // effects with one or two audio inputs and as many outputs, features limited to URID map and unmap,
 // options and bounded block length, presets as programs by label. lilv is opened at the first use.
 #include "engine/audio/fx_host.h"
@@ -40,49 +40,74 @@ namespace {
 
 TAVIX_LAZY_LIBRARY(Lilv, LoadLilv, "liblilv-0.so.0", TAVIX_LILV_CALLS)
 
-// The URIs the host understands, and the world with the bundles loaded so far. Control side only.
+// A lilv world of one bundle (plug-in URIs are unique per world, and the same plug-in may sit in
+// bundles at several places), with the URIs the host understands. Control side only.
 struct World {
     const Lilv* L = nullptr;
     LilvWorld* world = nullptr;
-    std::set<std::string> bundles;
+    LilvNode* bundle = nullptr;
     LilvNode *audio = nullptr, *control = nullptr, *input = nullptr, *output = nullptr, *optional = nullptr;
     LilvNode *toggled = nullptr, *integer = nullptr, *enumeration = nullptr, *preset = nullptr, *label = nullptr;
     LilvNode *portNode = nullptr, *symbol = nullptr, *value = nullptr;
-    // URID map: ids from 1, never reused
-    std::mutex mapLock;
-    std::map<std::string, LV2_URID> ids;
-    std::vector<std::string> uris;
 
     LilvNode* Uri(const char* u) { return L->lilv_new_uri(world, u); }
+    ~World()
+    {
+        for (LilvNode* n : {bundle, audio, control, input, output, optional, toggled, integer, enumeration, preset,
+                            label, portNode, symbol, value})
+            if (n)
+                L->lilv_node_free(n);
+        L->lilv_world_free(world);
+    }
 };
-World* g_world = nullptr;
+std::map<std::string, std::unique_ptr<World>> g_worlds;
 
-LV2_URID MapUri(LV2_URID_Map_Handle h, const char* uri)
+// The URID map of every instance: ids from 1, never reused.
+struct UridMap {
+    std::mutex lock;
+    std::map<std::string, LV2_URID> ids;
+    std::vector<std::string> uris;
+};
+UridMap g_urids;
+
+LV2_URID MapUri(LV2_URID_Map_Handle, const char* uri)
 {
-    World& w = *static_cast<World*>(h);
-    std::lock_guard<std::mutex> g(w.mapLock);
-    auto [it, added] = w.ids.emplace(uri, LV2_URID(w.uris.size() + 1));
+    std::lock_guard<std::mutex> g(g_urids.lock);
+    auto [it, added] = g_urids.ids.emplace(uri, LV2_URID(g_urids.uris.size() + 1));
     if (added)
-        w.uris.push_back(uri);
+        g_urids.uris.push_back(uri);
     return it->second;
 }
-const char* UnmapUri(LV2_URID_Unmap_Handle h, LV2_URID id)
+const char* UnmapUri(LV2_URID_Unmap_Handle, LV2_URID id)
 {
-    World& w = *static_cast<World*>(h);
-    std::lock_guard<std::mutex> g(w.mapLock);
-    return id >= 1 && id <= w.uris.size() ? w.uris[id - 1].c_str() : nullptr;
+    std::lock_guard<std::mutex> g(g_urids.lock);
+    return id >= 1 && id <= g_urids.uris.size() ? g_urids.uris[id - 1].c_str() : nullptr;
 }
 
-World* GetWorld()
+std::string BundleUri(const std::string& bundle)
 {
-    if (g_world)
-        return g_world;
+    std::string b = bundle;
+    if (b.empty() || b.back() != '/')
+        b += '/';
+    return b;
+}
+
+// The world of a bundle, made and loaded at its first use; null without lilv.
+World* GetWorld(const std::string& bundle)
+{
+    const std::string dir = BundleUri(bundle);
+    if (auto it = g_worlds.find(dir); it != g_worlds.end())
+        return it->second.get();
     const Lilv* L = LoadLilv();
     if (!L)
         return nullptr;
-    auto* w = new World;
+    auto w = std::make_unique<World>();
     w->L = L;
     w->world = L->lilv_world_new();
+    w->bundle = L->lilv_new_file_uri(w->world, nullptr, dir.c_str());
+    if (!w->bundle)
+        return nullptr;
+    L->lilv_world_load_bundle(w->world, w->bundle);
     w->audio = w->Uri(LV2_CORE__AudioPort);
     w->control = w->Uri(LV2_CORE__ControlPort);
     w->input = w->Uri(LV2_CORE__InputPort);
@@ -96,36 +121,20 @@ World* GetWorld()
     w->portNode = w->Uri(LV2_CORE__port);
     w->symbol = w->Uri(LV2_CORE__symbol);
     w->value = w->Uri(LV2_PRESETS__value);
-    g_world = w;
-    return w;
+    return g_worlds.emplace(dir, std::move(w)).first->second.get();
 }
 
-std::string BundleUri(const std::string& bundle)
-{
-    std::string b = bundle;
-    if (b.empty() || b.back() != '/')
-        b += '/';
-    return b;
-}
-
-// The plug-ins of a bundle, loading it first.
-std::vector<const LilvPlugin*> BundlePlugins(World& w, const std::string& bundle)
+// The bundle's plug-ins, by URI.
+std::vector<const LilvPlugin*> BundlePlugins(World& w)
 {
     const Lilv* L = w.L;
-    const std::string dir = BundleUri(bundle);
-    LilvNode* uri = L->lilv_new_file_uri(w.world, nullptr, dir.c_str());
-    if (!uri)
-        return {};
-    if (w.bundles.insert(dir).second)
-        L->lilv_world_load_bundle(w.world, uri);
     std::vector<const LilvPlugin*> found;
     const LilvPlugins* all = L->lilv_world_get_all_plugins(w.world);
     for (LilvIter* i = L->lilv_plugins_begin(all); !L->lilv_plugins_is_end(all, i); i = L->lilv_plugins_next(all, i)) {
         const LilvPlugin* p = L->lilv_plugins_get(all, i);
-        if (L->lilv_node_equals(L->lilv_plugin_get_bundle_uri(p), uri) && L->lilv_plugin_verify(p))
+        if (L->lilv_node_equals(L->lilv_plugin_get_bundle_uri(p), w.bundle) && L->lilv_plugin_verify(p))
             found.push_back(p);
     }
-    L->lilv_node_free(uri);
     std::sort(found.begin(), found.end(), [L](const LilvPlugin* a, const LilvPlugin* b) {
         return std::strcmp(L->lilv_node_as_uri(L->lilv_plugin_get_uri(a)), L->lilv_node_as_uri(L->lilv_plugin_get_uri(b))) < 0;
     });
@@ -194,13 +203,13 @@ public:
     {
         Release();
         const Lilv* L = w_.L;
-        map_ = {&w_, MapUri};
-        unmap_ = {&w_, UnmapUri};
-        const LV2_URID intType = MapUri(&w_, LV2_ATOM__Int);
+        map_ = {nullptr, MapUri};
+        unmap_ = {nullptr, UnmapUri};
+        const LV2_URID intType = MapUri(nullptr, LV2_ATOM__Int);
         blockMin_ = 1;
         blockMax_ = kBlock;
-        options_[0] = {LV2_OPTIONS_INSTANCE, 0, MapUri(&w_, LV2_BUF_SIZE__minBlockLength), sizeof(int32_t), intType, &blockMin_};
-        options_[1] = {LV2_OPTIONS_INSTANCE, 0, MapUri(&w_, LV2_BUF_SIZE__maxBlockLength), sizeof(int32_t), intType, &blockMax_};
+        options_[0] = {LV2_OPTIONS_INSTANCE, 0, MapUri(nullptr, LV2_BUF_SIZE__minBlockLength), sizeof(int32_t), intType, &blockMin_};
+        options_[1] = {LV2_OPTIONS_INSTANCE, 0, MapUri(nullptr, LV2_BUF_SIZE__maxBlockLength), sizeof(int32_t), intType, &blockMax_};
         options_[2] = {LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr};
         featureList_[0] = {LV2_URID__map, &map_};
         featureList_[1] = {LV2_URID__unmap, &unmap_};
@@ -345,11 +354,11 @@ std::unique_ptr<Lv2Plugin> Describe(World& w, const LilvPlugin* p)
 
 std::vector<std::string> Lv2BundleEffects(const std::string& bundle)
 {
-    World* w = GetWorld();
+    World* w = GetWorld(bundle);
     if (!w)
         return {};
     std::vector<std::string> uris;
-    for (const LilvPlugin* p : BundlePlugins(*w, bundle))
+    for (const LilvPlugin* p : BundlePlugins(*w))
         if (Describe(*w, p))
             uris.emplace_back(w->L->lilv_node_as_uri(w->L->lilv_plugin_get_uri(p)));
     return uris;
@@ -357,11 +366,11 @@ std::vector<std::string> Lv2BundleEffects(const std::string& bundle)
 
 std::unique_ptr<FxBackend> Lv2Backend(const std::string& bundle, const std::string& uri)
 {
-    World* w = GetWorld();
+    World* w = GetWorld(bundle);
     if (!w)
         return nullptr;
     std::vector<std::unique_ptr<Lv2Plugin>> fit;
-    for (const LilvPlugin* p : BundlePlugins(*w, bundle)) {
+    for (const LilvPlugin* p : BundlePlugins(*w)) {
         if (!uri.empty() && uri != w->L->lilv_node_as_uri(w->L->lilv_plugin_get_uri(p)))
             continue;
         if (auto b = Describe(*w, p))
@@ -371,16 +380,6 @@ std::unique_ptr<FxBackend> Lv2Backend(const std::string& bundle, const std::stri
     return fit.size() == 1 ? std::move(fit.front()) : nullptr;
 }
 
-void Lv2Free()
-{
-    if (!g_world)
-        return;
-    World* w = std::exchange(g_world, nullptr);
-    for (LilvNode* n : {w->audio, w->control, w->input, w->output, w->optional, w->toggled, w->integer,
-                        w->enumeration, w->preset, w->label, w->portNode, w->symbol, w->value})
-        w->L->lilv_node_free(n);
-    w->L->lilv_world_free(w->world);
-    delete w;
-}
+void Lv2Free() { g_worlds.clear(); }
 
 }  // namespace audio::detail
