@@ -56,6 +56,19 @@ struct Effects : StartedForm {
     }
 };
 
+// The started window with the test plug-ins and the stereo LV2 gain chosen.
+struct GainChosen {
+    EffectFolders place;
+    testsupport::TempDir dir;
+    Effects f;
+    TForm1& d = f.options;
+    GainChosen()
+    {
+        d.cbVST.setChecked(true);
+        d.VSTList.SetItemIndex(0);
+    }
+};
+
 QStringList Captions(const controls::ListView& list)
 {
     QStringList c;
@@ -135,13 +148,10 @@ TEST(EffectsWindow, StateFileIsAppliedAtStartAndWrittenAtStop)
 // the next open starts the effect again.
 TEST(EffectsWindow, NilSenderStopKeepsTheMarkAndTheNextOpenRestarts)
 {
-    EffectFolders place;
-    testsupport::TempDir dir;
-    Effects f;
-    TForm1& d = f.options;
-    d.cbVST.setChecked(true);
-    d.VSTList.SetItemIndex(0);
-    f.play(f.tone(dir, 20));
+    GainChosen g;
+    Effects& f = g.f;
+    TForm1& d = g.d;
+    f.play(f.tone(g.dir, 20));
     ASSERT_TRUE(f.main.StreamOpen) << f.messages.join('\n').toStdString();
     d.btnStart.click();
     ASSERT_TRUE(f.main.VstHandle);
@@ -155,6 +165,24 @@ TEST(EffectsWindow, NilSenderStopKeepsTheMarkAndTheNextOpenRestarts)
     EXPECT_EQ(d.btnStart.Tag, 1) << "the open started it again";
     EXPECT_TRUE(f.main.VstHandle);
     EXPECT_EQ(f.vst.Effect(), f.main.VstHandle);
+}
+
+// A pull output (JACK, ALSA) has no mixer before the first open: Start only sets the marks.
+TEST(EffectsWindow, StartWithoutAMixerWaitsForTheNextOpen)
+{
+    GainChosen g;
+    Effects& f = g.f;
+    TForm1& d = g.d;
+    const std::uint32_t mixer = std::exchange(f.main.MixerStream, 0u);
+    d.btnStart.click();
+    EXPECT_EQ(f.main.VstHandle, 0u);
+    EXPECT_EQ(d.VSTList.Tag, 1);
+    EXPECT_EQ(d.btnStart.Tag, 0);
+    f.main.MixerStream = mixer;
+    f.play(f.tone(g.dir, 5));
+    ASSERT_TRUE(f.main.StreamOpen) << f.messages.join('\n').toStdString();
+    EXPECT_TRUE(f.main.VstHandle);
+    EXPECT_EQ(d.btnStart.Tag, 1);
 }
 
 TEST(EffectsWindow, LadspaGainLowersTheToneHeard)
