@@ -16,15 +16,15 @@ namespace {
 
 constexpr int kFrames = 1024, kRate = 44100, kChans = 2, kRuns = 3000;
 
-std::unique_ptr<FxBackend> Backend(const std::string& spec)
+std::unique_ptr<FxBackend> Backend(const std::string& plugin)
 {
-    const size_t hash = spec.find('#');
-    if (spec.find(".lv2") != std::string::npos)
-        return Lv2Backend(spec.substr(0, hash), hash == std::string::npos ? std::string() : spec.substr(hash + 1));
-    const size_t colon = spec.rfind(':');
+    const size_t hash = plugin.find('#');
+    if (plugin.find(".lv2") != std::string::npos)
+        return Lv2Backend(plugin.substr(0, hash), hash == std::string::npos ? std::string() : plugin.substr(hash + 1));
+    const size_t colon = plugin.rfind(':');
     if (colon == std::string::npos)
         return nullptr;
-    return LadspaBackend(OpenLadspa(spec.substr(0, colon)), std::atoi(spec.c_str() + colon + 1));
+    return LadspaBackend(OpenLadspa(plugin.substr(0, colon)), std::atoi(plugin.c_str() + colon + 1));
 }
 
 }  // namespace

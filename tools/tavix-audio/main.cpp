@@ -126,15 +126,15 @@ int Devices()
 
 // An effect on the channel: an LV2 bundle (".lv2", with "#" and a URI) or a LADSPA library with
 // ":" and the module number; params "i=v,j=w" set its controls.
-bool AttachEffect(DWORD h, const std::string& spec, const char* params)
+bool AttachEffect(DWORD h, const std::string& plugin, const char* params)
 {
-    const size_t colon = spec.rfind(':');
+    const size_t colon = plugin.rfind(':');
     HDSP fx = 0;
-    if (spec.find(".lv2") != std::string::npos) {
-        fx = VstChannelSetDSP(h, spec.c_str(), VST_KEEP_CHANS, 0);
+    if (plugin.find(".lv2") != std::string::npos) {
+        fx = VstChannelSetDSP(h, plugin.c_str(), VST_KEEP_CHANS, 0);
     } else if (colon != std::string::npos) {
-        const HWADSP lib = WadspLoad(spec.substr(0, colon).c_str(), 0, 0, 0, 0, nullptr);
-        if (lib && WadspStart(lib, std::atoi(spec.c_str() + colon + 1), 0))
+        const HWADSP lib = WadspLoad(plugin.substr(0, colon).c_str(), 0, 0, 0, 0, nullptr);
+        if (lib && WadspStart(lib, std::atoi(plugin.c_str() + colon + 1), 0))
             fx = WadspChannelSetDSP(lib, h, 1);
     }
     if (!fx)
