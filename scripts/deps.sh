@@ -11,6 +11,7 @@ PKGS=(
   libopenmpt-dev libfluidsynth-dev libfftw3-dev
   libpulse-dev libjack-jackd2-dev libasound2-dev
   liblilv-dev ladspa-sdk
+  lv2-dev
   libxcb1-dev libxcb-keysyms1-dev libxcb-xinput-dev libx11-xcb-dev libicu-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   # fuzz targets: clang with libFuzzer

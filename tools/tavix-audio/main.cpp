@@ -1,9 +1,11 @@
 // tavix-audio: exercises the audio stand-in from tests and benchmarks.
-//   formats | devices | decode FILE -o OUT.wav | length FILE | fft FILE [--at SECONDS]
+//   formats | devices | decode FILE -o OUT.wav [--fx PLUGIN[#URI|:MODULE] --param i=v,...] | length FILE
+//   fft FILE [--at SECONDS]
 //   tone HZ MS -o OUT.wav
 //   play FILE|URL [--device N | --jack | --alsa N] [--seconds S] [--eq] [--fft-rate R] [--volume V]
 //        [--script "T:pause,T:resume,T:seek=S,T:volume=V,T:eq=DB"] [--exclusive] [--timeout MS] [--playlist 0|1]
 #include "engine/audio/audio.h"
+#include "engine/audio/effect_hosts.h"
 #include "engine/audio/internal.h"
 
 #include <algorithm>
@@ -24,7 +26,8 @@ namespace {
 int Usage()
 {
     std::fprintf(stderr,
-                 "usage: tavix-audio formats | devices | decode FILE -o OUT.wav | length FILE | fft FILE [--at S]\n"
+                 "usage: tavix-audio formats | devices | decode FILE -o OUT.wav [--fx PLUGIN --param i=v,...]\n"
+                 "       length FILE | fft FILE [--at S]\n"
                  "       tone HZ MS -o OUT.wav | play FILE|URL [--device N|--jack|--alsa N] [--seconds S] [--eq]\n"
                  "       [--fft-rate R] [--volume V] [--script T:cmd,...]\n");
     return 2;
@@ -121,7 +124,33 @@ int Devices()
     return 0;
 }
 
-int Decode(const std::string& in, const char* out)
+// An effect on the channel: an LV2 bundle (".lv2", with "#" and a URI) or a LADSPA library with
+// ":" and the module number; params "i=v,j=w" set its controls.
+bool AttachEffect(DWORD h, const std::string& plugin, const char* params)
+{
+    const size_t colon = plugin.rfind(':');
+    HDSP fx = 0;
+    if (plugin.find(".lv2") != std::string::npos) {
+        fx = VstChannelSetDSP(h, plugin.c_str(), VST_KEEP_CHANS, 0);
+    } else if (colon != std::string::npos) {
+        const HWADSP lib = WadspLoad(plugin.substr(0, colon).c_str(), 0, 0, 0, 0, nullptr);
+        if (lib && WadspStart(lib, std::atoi(plugin.c_str() + colon + 1), 0))
+            fx = WadspChannelSetDSP(lib, h, 1);
+    }
+    if (!fx)
+        return false;
+    for (const char* p = params; p && *p;) {
+        const int index = std::atoi(p);
+        const char* eq = std::strchr(p, '=');
+        if (!eq || !VstSetParam(fx, index, float(std::atof(eq + 1))))
+            return false;
+        p = std::strchr(eq, ',');
+        p = p ? p + 1 : nullptr;
+    }
+    return true;
+}
+
+int Decode(const std::string& in, const char* out, const char* fx, const char* params)
 {
     if (!out)
         return Usage();
@@ -129,6 +158,8 @@ int Decode(const std::string& in, const char* out)
     const DWORD h = Open(in, STREAM_DECODE | SAMPLE_FLOAT);
     if (!h)
         return Error("open");
+    if (fx && !AttachEffect(h, fx, params))
+        return Error("effect");
     ChannelInfo info;
     ChannelGetInfo(h, &info);
     detail::WavWriter wav;
@@ -393,7 +424,7 @@ int main(int argc, char** argv)
     if (!Init(0, 44100, 0))
         return Error("init");
     if (cmd == "decode")
-        return Decode(argv[2], Arg(argc, argv, "-o"));
+        return Decode(argv[2], Arg(argc, argv, "-o"), Arg(argc, argv, "--fx"), Arg(argc, argv, "--param"));
     if (cmd == "length")
         return Length(argv[2]);
     if (cmd == "fft")

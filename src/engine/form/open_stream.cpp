@@ -151,6 +151,9 @@ void TMainForm::OpenStream()
         OpenError = error;
         return;
     }
+    // an effect that ran before the output was stopped starts again
+    if (o.btnStart.Tag == 0 && (o.VSTList.Tag == 1 || o.DSPList.Tag == 1))
+        o.btnStartClick(this);
 
     ShowTimeInMini();
     AudioStreamOpen = true;
@@ -197,5 +200,9 @@ void TMainForm::FreePlayingChannel()
         o.cmbDevice.setEnabled(true);
         o.cbVST.setEnabled(o.VSTList.Count() > 0);
         o.cbWadsp.setEnabled(o.DSPList.Count() > 0);
+        const bool effects = o.cbVST.enabled() || o.cbWadsp.enabled();
+        o.btnConfig.setEnabled(effects);
+        o.btnStart.setEnabled(effects);
+        o.btnStop.setEnabled(effects);
     }
 }

@@ -173,6 +173,9 @@ void TMainForm::cmbDeviceSelect()
         FreePlayingChannel();
         StopVisualisation();
     }
+    // a running effect stops with the mixer but keeps its mark: the next open starts it again
+    if ((o.cbVST.enabled() || o.cbWadsp.enabled()) && o.OptionsActive && (o.VSTList.Tag == 1 || o.DSPList.Tag == 1))
+        o.btnStopClick(nullptr);
     const engine_form::OutputRoute& old = engine_form::RouteOf(engine_form::ItemType(*this, o.cmbDevice.Tag));
     if (old.free) {
         old.free();

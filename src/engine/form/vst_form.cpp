@@ -1,8 +1,119 @@
 #include "engine/form/vst_form.h"
 
+#include "engine/audio/effect_hosts.h"
+#include "shell/form/main_form.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QLabel>
+#include <QSlider>
+
+#include <cmath>
+
 TvstForm* vstForm = nullptr;
 
-TvstForm::TvstForm(QWidget* parent) : QWidget(parent, Qt::Tool)
+namespace {
+constexpr int kSliderSteps = 1000;
+constexpr int kRowHeight = 28, kProgramRow = 36, kLabelWidth = 140, kMargin = 6;
+}  // namespace
+
+TvstForm::TvstForm(QWidget* parent, bool editor) : QWidget(parent, Qt::Tool | Qt::MSWindowsFixedSizeDialogHint)
 {
-    vstForm = this;
+    setWindowTitle(QStringLiteral("VST Config"));
+    if (editor)
+        vstForm = this;
+}
+
+bool TvstForm::event(QEvent* e)
+{
+    if (e->type() == QEvent::WindowActivate)
+        FormActivate();
+    return QWidget::event(e);
+}
+
+void TvstForm::FormActivate()
+{
+    if (MainForm)
+        MainForm->PopupMenu1.Tag = 1;
+}
+
+void TvstForm::ShowEffect(std::uint32_t handle)
+{
+    handle_ = handle;
+    delete panel_;
+    panel_ = nullptr;
+    programs_ = nullptr;
+    rows_ = 0;
+    audio::VstInfo info;
+    if (!handle || !audio::VstGetInfo(handle, &info))
+        return;
+    panel_ = new QWidget(this);
+    panel_->setGeometry(0, 0, int(info.editorWidth), int(info.editorHeight));
+    programs_ = new QComboBox(panel_);
+    programs_->setObjectName(QStringLiteral("programs"));
+    programs_->setGeometry(kMargin, kMargin, int(info.editorWidth) - 2 * kMargin, kProgramRow - 2 * kMargin);
+    for (int p = 0; p < audio::VstGetProgramCount(handle); ++p)
+        programs_->addItem(QString::fromStdString(audio::VstGetProgramName(handle, p)));
+    programs_->setEnabled(programs_->count() > 0);
+    programs_->setCurrentIndex(audio::VstGetProgram(handle));
+    connect(programs_, &QComboBox::activated, this, [this](int p) {
+        audio::VstSetProgram(handle_, p);
+        BuildRows();
+    });
+    BuildRows();
+    setFixedSize(int(info.editorWidth), int(info.editorHeight));
+    panel_->show();
+}
+
+// A row per parameter, showing the values the effect holds now.
+void TvstForm::BuildRows()
+{
+    for (QWidget* w : panel_->findChildren<QWidget*>(QStringLiteral("param"), Qt::FindDirectChildrenOnly))
+        delete w;
+    for (QLabel* l : panel_->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly))
+        delete l;
+    const int count = audio::VstGetParamCount(handle_);
+    const int width = panel_->width() - kLabelWidth - 3 * kMargin;
+    for (int i = 0; i < count; ++i) {
+        audio::VstParamInfo p;
+        audio::VstGetParamInfo(handle_, i, &p);
+        const int y = kProgramRow + i * kRowHeight;
+        auto* label = new QLabel(QString::fromStdString(p.name), panel_);
+        label->setGeometry(kMargin, y, kLabelWidth, kRowHeight - 4);
+        label->show();
+        const float value = audio::VstGetParam(handle_, i);
+        QWidget* row = nullptr;
+        if (p.kind == audio::ParamKind::Toggle) {
+            auto* box = new QCheckBox(panel_);
+            box->setChecked(value > 0.5f);
+            connect(box, &QCheckBox::toggled, this, [this, i](bool on) { audio::VstSetParam(handle_, i, on ? 1.0f : 0.0f); });
+            row = box;
+        } else if (p.kind == audio::ParamKind::Choice) {
+            auto* box = new QComboBox(panel_);
+            for (const auto& [v, text] : p.choices) {
+                box->addItem(QString::fromStdString(text), double(v));
+                if (v == value)
+                    box->setCurrentIndex(box->count() - 1);
+            }
+            connect(box, &QComboBox::activated, this,
+                    [this, i, box](int at) { audio::VstSetParam(handle_, i, float(box->itemData(at).toDouble())); });
+            row = box;
+        } else {
+            auto* slider = new QSlider(Qt::Horizontal, panel_);
+            const bool whole = p.integer && p.max - p.min <= kSliderSteps;
+            const int steps = whole ? int(p.max - p.min) : kSliderSteps;
+            slider->setRange(0, steps);
+            const float span = p.max - p.min;
+            slider->setValue(span > 0 ? int(std::lround((value - p.min) / span * steps)) : 0);
+            connect(slider, &QSlider::valueChanged, this, [this, i, p, steps](int v) {
+                audio::VstSetParam(handle_, i, p.min + (p.max - p.min) * float(v) / float(steps));
+            });
+            row = slider;
+        }
+        row->setObjectName(QStringLiteral("param"));
+        row->setGeometry(kLabelWidth + 2 * kMargin, y, width, kRowHeight - 4);
+        row->show();
+    }
+    rows_ = count;
 }

@@ -13,8 +13,3 @@ void TForm1::btFindClick()
     if (MainForm)
         MainForm->Step("btFindClick");
 }
-void TForm1::btnStopClick()
-{
-    if (MainForm)
-        MainForm->Step("btnStopClick");
-}

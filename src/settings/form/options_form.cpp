@@ -200,6 +200,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent, Qt::Dialog)
     designEdit(edHour, QStringLiteral("8"));
     designEdit(edMin, QStringLiteral("0"));
     BindAutoExecutePage();
+    BindEffectControls();
 
     pageButtons_ = {&rbHk, &rbDev, &rbGen, &rbFa};
     for (RadioButton* rb : pageButtons_)

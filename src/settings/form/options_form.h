@@ -3,6 +3,7 @@
 // store of the running program (committed text in Hint, on/off in ShowHint, number or index in Tag).
 #include "controls/control.h"
 #include "controls/list_view.h"
+#include "engine/effects.h"
 
 #include <QElapsedTimer>
 #include <QWidget>
@@ -128,6 +129,21 @@ public:
     Edit edBuffer{"edBuffer"};        // Tag: the committed buffer in ms
     CheckBox cbExclusive{"cbExclusive"}, cbDSDNative{"cbDSDNative"}, cbVST{"cbVST"}, cbWadsp{"cbWadsp"};
     controls::ListView VSTList{"VSTList"}, DSPList{"DSPList"}, DSPModules{"DSPModules"};
+    // The effect plug-ins (engine/form/effects.cpp). A VSTList row's SubItems[0] is what the host
+    // loads: the bundle, with "#" and the plug-in's URI when the bundle holds several.
+    Panel gbDsp{"gbDsp"};
+    Label DSPDescript{"DSPDescript"};
+    Button btnConfig{"btnConfig"}, btnStart{"btnStart"}, btnStop{"btnStop"};
+    void cbWadspClick(CheckBox* sender);
+    void VSTListSelectItem();
+    void DSPListSelectItem();
+    void ListDspModules();
+    void btnStartClick(QObject* sender);
+    void btnConfigClick();
+    void ApplyVstState(std::uint32_t handle, const engine::TVstState& state);
+    void ReadVstState(std::uint32_t handle, engine::TVstState& state);
+    void BindEffectControls();
+    void BuildEffectWidgets(QWidget* page);
     Edit edPos{"edPos"}, edVolume{"edVolume"};  // Tag: the committed seek and volume steps
     CheckBox cbMicroResize{"cbMicroResize"}, cbFormFitImage{"cbFormFitImage"}, cbAdd2List{"cbAdd2List"};
     CheckBox cbDel2Recycle{"cbDel2Recycle"}, cbPlayFollowCursor{"cbPlayFollowCursor"};
@@ -201,8 +217,8 @@ public:
     void btnBrowseClick();
     void rbPageClick(RadioButton* sender);
     void LeaveBrowse();
-    // Stops a running effect plug-in but keeps its running marks.
-    void btnStopClick();
+    // Stops a running effect plug-in; a null sender keeps its running marks.
+    void btnStopClick(QObject* sender = nullptr);
     // Find the next match (the find page).
     void btFindClick();
     // The window's close box (closeEvent): in the options mode it gives the edits up, as Cancel does.

@@ -329,6 +329,7 @@ void TForm1::BuildPages()
         MakeCheckBox(device, *box, QString::fromUtf8(caption), 0, y, 200);
         y += kRowHeight + 2;
     }
+    BuildEffectWidgets(device);
     QWidget* general = MakePanel(this, pnGeneral);
     y = 0;
     for (auto [box, caption] : {std::pair{&cbReadOnly, "Read only"}, {&cbSavePos, "Save position"},

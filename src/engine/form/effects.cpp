@@ -1,0 +1,333 @@
+// The effect plug-ins: the lists at start, the device page's effect controls, starting and stopping
+// the LV2 effect (with its state file) or the LADSPA module on the mixer, and the restart after a
+// re-open. LV2 takes the VST calls, LADSPA the Winamp DSP calls (engine/audio/effect_hosts.h).
+#include "shell/form/main_form.h"
+
+#include "engine/audio/effect_hosts.h"
+#include "engine/effects.h"
+#include "engine/form/output_routes.h"
+#include "engine/form/vst_form.h"
+#include "platform/folder_list.h"
+#include "settings/form/options_form.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QPointer>
+
+namespace {
+
+// The window a running LADSPA module's panel shows in; its corner goes back to vstForm's on Stop.
+QPointer<TvstForm> g_dspWindow;
+
+void MarkChanged(TForm1& d)
+{
+    if (d.OptionsActive && MainForm)
+        MainForm->SettingsChanged = true;
+}
+
+bool PullOutput(const TMainForm& m, const TForm1& d)
+{
+    const int type = engine_form::ItemType(m, d.cmbDevice.Tag);
+    return type == engine::otJack || type == engine::otAlsa;
+}
+
+void ShowEffectLists(TForm1& d)
+{
+    const bool dsp = d.cbWadsp.checked() || !d.cbVST.enabled();
+    d.DSPList.setVisible(dsp);
+    d.DSPDescript.setVisible(dsp);
+    d.DSPModules.setVisible(dsp);
+    d.VSTList.setVisible(!dsp);
+}
+
+void EnableEffectButtons(TForm1& d)
+{
+    const bool any = d.cbVST.enabled() || d.cbWadsp.enabled();
+    d.btnConfig.setEnabled(any);
+    d.btnStart.setEnabled(any);
+    d.btnStop.setEnabled(any);
+}
+
+QStringList Captions(const controls::ListView& list)
+{
+    QStringList c;
+    for (int i = 0; i < list.Count(); ++i)
+        c << list.Item(i)->Caption;
+    return c;
+}
+
+}  // namespace
+
+void TMainForm::ListEffectPlugins()
+{
+    Step("ListEffectPlugins");
+    if (!Form1)
+        return;
+    TForm1& d = *Form1;
+    d.VSTList.Clear();
+    d.DSPList.Clear();
+    if (!MixerAvailable) {
+        d.cbVST.setEnabled(false);
+        d.cbWadsp.setEnabled(false);
+        d.cbVST.setChecked(false);
+        d.cbWadsp.setChecked(false);
+        EnableEffectButtons(d);
+        return;
+    }
+    // Each effect a bundle offers is loaded once for the test, as the player will run it.
+    const QString vstDir = AppDir + engine::kVstFolder;
+    for (const QString& bundleName : platform::ListFolder(vstDir, {u'*' + engine::kVstExt}, QDir::Dirs | QDir::Hidden)) {
+        const QString bundle = vstDir + bundleName;
+        const std::vector<std::string> uris = audio::VstBundleEffects(bundle.toUtf8().constData());
+        for (const std::string& uri : uris) {
+            const QString u = QString::fromStdString(uri);
+            const QString source = uris.size() > 1 ? bundle + u'#' + u : bundle;
+            const std::uint32_t h = audio::VstChannelSetDSP(0, source.toUtf8().constData(), audio::VST_KEEP_CHANS, engine::kVstPriority);
+            if (!h)
+                continue;
+            audio::VstChannelRemoveDSP(0, h);
+            ListItem* row = d.VSTList.Add();
+            row->Caption = engine::EffectCaption(bundleName, u, uris.size() > 1);
+            row->SubItems = {source};
+        }
+    }
+    VstLibLoaded = d.VSTList.Count() > 0;
+    for (const QString& file : platform::ListFolder(AppDir + engine::kDspFolder, {u'*' + engine::kDspExt}))
+        d.DSPList.Add()->Caption = QFileInfo(file).completeBaseName();
+    WadspReady = true;
+
+    d.cbVST.setEnabled(d.VSTList.Count() > 0);
+    d.VSTList.SetItemIndex(engine::StoredItem(Captions(d.VSTList), d.VSTList.Hint, engine::kVstExt));
+    d.cbWadsp.setEnabled(d.DSPList.Count() > 0);
+    // selecting runs the select handler, which lists the modules
+    d.DSPList.SetItemIndex(engine::StoredItem(Captions(d.DSPList), d.DSPList.Hint, engine::kDspExt));
+    if (!d.cbVST.enabled())
+        d.cbVST.setChecked(false);
+    if (!d.cbWadsp.enabled())
+        d.cbWadsp.setChecked(false);
+    ShowEffectLists(d);
+    EnableEffectButtons(d);
+}
+
+void TMainForm::StopEffects()
+{
+    Step("StopEffects");
+    if (Form1 && Form1->btnStart.Tag == 1)
+        Form1->btnStopClick(nullptr);
+}
+
+void TMainForm::UnloadEffectHosts()
+{
+    Step("UnloadEffectHosts");
+    VstHandle = WadspDspHandle = WadspPlugin = 0;
+    audio::EffectHostsFree();
+}
+
+void TForm1::BindEffectControls()
+{
+    for (auto [control, caption] : {std::pair<controls::Control*, const char*>{&btnConfig, "Config"}, {&btnStart, "Start"},
+                                    {&btnStop, "Stop"}, {&cbVST, "VST Plugins"}, {&cbWadsp, "Winamp DSP"}})
+        control->Caption = QString::fromUtf8(caption);
+    cbVST.OnClick = [this](CheckBox* s) { cbWadspClick(s); };
+    cbWadsp.OnClick = [this](CheckBox* s) { cbWadspClick(s); };
+    btnStart.OnClick = [this](Label*) { btnStartClick(this); };
+    btnStop.OnClick = [this](Label*) { btnStopClick(this); };
+    btnConfig.OnClick = [this](Label*) { btnConfigClick(); };
+    VSTList.OnSelectItem = [this](controls::ListView*, ListItem*, bool selected) {
+        if (selected)
+            VSTListSelectItem();
+    };
+    DSPList.OnSelectItem = [this](controls::ListView*, ListItem*, bool selected) {
+        if (selected)
+            DSPListSelectItem();
+    };
+    DSPModules.OnSelectItem = [this](controls::ListView*, ListItem* item, bool selected) {
+        if (selected && item)
+            DSPDescript.setCaption(item->Caption);
+    };
+}
+
+void TForm1::VSTListSelectItem()
+{
+    if (const ListItem* row = VSTList.Selected())
+        VSTList.Hint = MainForm->AppDir + engine::kVstFolder + row->Caption + engine::kVstExt;
+    MarkChanged(*this);
+}
+
+void TForm1::DSPListSelectItem()
+{
+    if (const ListItem* row = DSPList.Selected()) {
+        DSPList.Hint = MainForm->AppDir + engine::kDspFolder + row->Caption + engine::kDspExt;
+        ListDspModules();
+    }
+    MarkChanged(*this);
+}
+
+void TForm1::ListDspModules()
+{
+    if (!DSPList.Selected())
+        return;
+    DSPModules.Clear();
+    DSPDescript.setCaption(QString());
+    const audio::HWADSP lib = audio::WadspLoad(DSPList.Hint.toUtf8().constData(), 5, 5, 100, 100, nullptr);
+    for (int m = 0; m < audio::WadspGetModuleCount(lib); ++m)
+        DSPModules.Add()->Caption = QString::fromStdString(audio::WadspGetModuleName(lib, m));
+    if (lib)
+        audio::WadspFreeDSP(lib);
+    if (DSPModules.Count() == 0)
+        return;
+    if (!isVisible() && DSPModules.Tag >= 0 && DSPModules.Tag < DSPModules.Count())
+        DSPModules.SetItemIndex(DSPModules.Tag);
+    if (DSPModules.ItemIndex() < 0)
+        DSPModules.SetItemIndex(0);
+    DSPDescript.setCaption(DSPModules.Selected()->Caption);
+}
+
+void TForm1::cbWadspClick(CheckBox* sender)
+{
+    TMainForm& m = *MainForm;
+    if (cbVST.checked() && cbWadsp.checked()) {
+        (sender == &cbWadsp ? cbVST : cbWadsp).setChecked(false);
+        return;
+    }
+    if (cbVST.enabled())
+        ShowEffectLists(*this);
+    const bool wasOpen = m.StreamOpen;
+    const int position = m.Position;
+    if (wasOpen)
+        m.FreePlayingChannel();
+    const bool pull = PullOutput(m, *this);
+    if (pull)
+        m.StopVisualisation();
+    if (btnStart.Tag == 1 || VSTList.Tag == 1 || DSPList.Tag == 1)
+        btnStopClick(this);
+    if (pull && m.MixerStream) {
+        audio::ChannelFree(m.MixerStream);
+        m.MixerStream = 0;
+    }
+    if (wasOpen)
+        m.ReopenPlayingEntry(position);
+    MarkChanged(*this);
+}
+
+void TForm1::btnStartClick(QObject* sender)
+{
+    (void)sender;
+    TMainForm& m = *MainForm;
+    if (cbVST.checked()) {
+        if (m.VstHandle)
+            btnStopClick(nullptr);
+        VSTList.Tag = 1;
+        const ListItem* row = VSTList.Selected();
+        // A stored path picks from the scanned list by name; it never names the code to load.
+        if (row && m.MixerStream && engine::StoredItem({row->Caption}, VSTList.Hint, engine::kVstExt) == 0) {
+            m.VstHandle = audio::VstChannelSetDSP(m.MixerStream, row->SubItems.value(0).toUtf8().constData(),
+                                                  audio::VST_KEEP_CHANS, engine::kVstPriority);
+        }
+        if (m.VstHandle) {
+            QFile state(engine::StateFileOf(VSTList.Hint));
+            if (state.open(QIODevice::ReadOnly))
+                ApplyVstState(m.VstHandle, engine::DecodeVstState(state.readAll(), audio::VstGetParamCount(m.VstHandle)));
+            if (m.vstForm) {
+                m.vstForm->ShowEffect(m.VstHandle);
+                m.vstForm->show();
+            }
+        }
+        MarkChanged(*this);
+    }
+    if (cbWadsp.checked()) {
+        if (m.WadspDspHandle || m.WadspPlugin)
+            btnStopClick(nullptr);
+        DSPList.Tag = 1;
+        const QPoint at = m.vstForm ? m.vstForm->pos() : QPoint();
+        if (DSPList.Selected() && m.MixerStream)
+            m.WadspPlugin = audio::WadspLoad(DSPList.Hint.toUtf8().constData(), at.x(), at.y(), 100, 100, nullptr);
+        if (m.WadspPlugin && audio::WadspStart(m.WadspPlugin, DSPModules.ItemIndex(), 0))
+            m.WadspDspHandle = audio::WadspChannelSetDSP(m.WadspPlugin, m.MixerStream, engine::kWadspPriority);
+        MarkChanged(*this);
+    }
+    // Without a mixer yet (a pull output before the first open) only the marks are set: the next
+    // open starts the effect.
+    btnStart.Tag = m.MixerStream ? 1 : 0;
+}
+
+void TForm1::btnStopClick(QObject* sender)
+{
+    TMainForm& m = *MainForm;
+    if (VSTList.Tag == 1) {
+        if (m.VstHandle) {
+            engine::TVstState state;
+            ReadVstState(m.VstHandle, state);
+            engine::WriteVstState(engine::StateFileOf(VSTList.Hint), state);
+            audio::VstChannelRemoveDSP(m.MixerStream, m.VstHandle);
+            // a restart (no sender while playing) keeps the editor window up
+            if (m.vstForm && !(m.PlayStarted && !sender)) {
+                m.vstForm->close();
+                m.vstForm->ShowEffect(0);
+            }
+            m.VstHandle = 0;
+        }
+        if (sender) {
+            VSTList.Tag = 0;
+            m.SettingsChanged = true;
+        }
+    }
+    if (DSPList.Tag == 1) {
+        if (m.WadspDspHandle || m.WadspPlugin) {
+            if (g_dspWindow && g_dspWindow->isVisible() && m.vstForm) {
+                m.vstForm->move(g_dspWindow->pos());
+                m.SettingsChanged = true;
+            }
+            if (g_dspWindow) {
+                g_dspWindow->close();
+                g_dspWindow->ShowEffect(0);
+            }
+            audio::WadspFreeDSP(m.WadspPlugin);
+            m.WadspDspHandle = 0;
+            m.WadspPlugin = 0;
+        }
+        if (sender) {
+            DSPList.Tag = 0;
+            m.SettingsChanged = true;
+        }
+    }
+    btnStart.Tag = 0;
+}
+
+void TForm1::btnConfigClick()
+{
+    TMainForm& m = *MainForm;
+    if (m.VstHandle && m.vstForm) {
+        m.vstForm->show();
+    } else if (m.WadspDspHandle) {
+        if (!g_dspWindow) {
+            g_dspWindow = new TvstForm(nullptr, false);
+            g_dspWindow->setAttribute(Qt::WA_DeleteOnClose, false);
+            g_dspWindow->setWindowTitle(QStringLiteral("LADSPA Config"));
+        }
+        if (m.vstForm)
+            g_dspWindow->move(m.vstForm->pos());
+        g_dspWindow->ShowEffect(m.WadspDspHandle);
+        g_dspWindow->show();
+    }
+}
+
+void TForm1::ApplyVstState(std::uint32_t handle, const engine::TVstState& state)
+{
+    if (!handle)
+        return;
+    if (state.Program >= 0 && state.Program < audio::VstGetProgramCount(handle))
+        audio::VstSetProgram(handle, state.Program);
+    const int n = std::min(audio::VstGetParamCount(handle), int(state.Params.size()));
+    for (int i = 0; i < n; ++i)
+        audio::VstSetParam(handle, i, state.Params[size_t(i)]);
+}
+
+void TForm1::ReadVstState(std::uint32_t handle, engine::TVstState& state)
+{
+    state = engine::TVstState{};
+    state.Program = audio::VstGetProgram(handle);
+    const int n = audio::VstGetParamCount(handle);
+    for (int i = 0; i < n; ++i)
+        state.Params.push_back(audio::VstGetParam(handle, i));
+}
