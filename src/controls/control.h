@@ -13,6 +13,8 @@
 
 namespace controls {
 
+class PopupMenu;
+
 class Control {
 public:
     explicit Control(QString name = QString()) : Name(std::move(name)) {}
@@ -56,6 +58,8 @@ public:
     void setBounds(int l, int t, int w, int h) { Bounds = QRect(l, t, w, h); changed(); }
     std::function<void(Label*)> OnClick;
     void click() { if (enabled() && OnClick) OnClick(this); }
+    // The menu a right-button release on the label pops up; none when null.
+    controls::PopupMenu* PopupMenu = nullptr;
 };
 
 // Menu item: Checked, Tag and Caption hold modes. A click does not toggle it; its handler does.

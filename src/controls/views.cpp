@@ -20,7 +20,8 @@ void BindAction(QAction* action, MenuItem& item)
             return;
         QSignalBlocker block(a);
         a->setText(item.Caption);
-        a->setCheckable(true);
+        // checkable only while checked: an unchecked item shows no empty box
+        a->setCheckable(item.checked());
         a->setChecked(item.checked());
         a->setEnabled(item.enabled());
         a->setVisible(item.visible());

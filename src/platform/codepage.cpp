@@ -56,7 +56,13 @@ UiLanguage CurrentUiLanguage() { return g_language; }
 
 UiLanguage LanguageFromLocaleName(const QString& name)
 {
-    const QString n = name.left(5).replace(u'-', u'_');
+    const QString full = QString(name).replace(u'-', u'_').section(u'.', 0, 0);
+    // script forms first: "zh_Hant_HK" is Traditional, "zh_Hans" and a bare "zh" Simplified
+    if (full.startsWith(QLatin1String("zh_Hant")))
+        return UiLanguage::TraditionalChinese;
+    if (full.startsWith(QLatin1String("zh_Hans")) || full == QLatin1String("zh"))
+        return UiLanguage::SimplifiedChinese;
+    const QString n = full.left(5);
     if (n == QLatin1String("zh_CN") || n == QLatin1String("zh_SG"))
         return UiLanguage::SimplifiedChinese;
     if (n == QLatin1String("zh_TW") || n == QLatin1String("zh_HK") || n == QLatin1String("zh_MO"))

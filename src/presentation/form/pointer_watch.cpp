@@ -5,6 +5,7 @@
 
 #include <QCursor>
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QToolTip>
 
 namespace {
@@ -61,5 +62,7 @@ bool TMainForm::event(QEvent* e)
             QToolTip::showText(static_cast<QHelpEvent*>(e)->globalPos(), text, this);
         return true;
     }
+    if (e->type() == QEvent::KeyRelease)
+        FormKeyUp(static_cast<QKeyEvent*>(e)->key());
     return QWidget::event(e);
 }

@@ -39,6 +39,9 @@ Label* TMainForm::MouseLabelAt(QPoint p)
 
 void TMainForm::WindowMousePress(int button, QPoint p, bool /*alt*/)
 {
+    // the main menu offers "Delete" once after a right press on a list
+    if (button == Qt::RightButton && ListPressAt(p))
+        ListRightClicked = true;
     if (!MouseCapture)
         MouseCapture = MouseLabelAt(p);
     Label* target = MouseCapture;
@@ -51,8 +54,16 @@ void TMainForm::WindowMouseRelease(int button, QPoint p, bool buttonsStillDown)
     Label* target = MouseCapture;
     if (!buttonsStillDown)
         MouseCapture = nullptr;
-    if (!target)
+    if (button == Qt::RightButton) {
+        // the label's own menu, else the window's, as a control without one shows its parent's
+        PopupAt(target && target->PopupMenu ? *target->PopupMenu : PopupMenu1, mapToGlobal(p));
         return;
+    }
+    if (!target) {
+        if (!ListPressAt(QPoint(PressX, PressY)))
+            lbMoveMouseUp(nullptr, button, p.x(), p.y());
+        return;
+    }
     const QPoint local = p - target->Bounds.topLeft();
     if (target == &lbProgress)
         lbProgressMouseUp(button, local.x(), local.y());

@@ -73,6 +73,7 @@ void TForm1::BindDialogControls()
         b->OnClick = [this](CheckBox*) { cbReadOnlyClick(); };
     for (ComboBox* c : {&cmbClick, &cmbDblClick, &cmbTrayClk, &cmbTrayDblClk, &cmbRight, &cmbLeft, &cmbUp, &cmbDown})
         c->OnChange = [this](ComboBox*) { cbReadOnlyClick(); };
+    BindGesturePage();
     for (Edit* e : {&edPos, &edVolume})
         e->OnChange = [this](Edit*) { edPosChange(); };
     edBuffer.OnChange = [this](Edit*) { edBufferChange(); };

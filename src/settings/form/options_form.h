@@ -158,6 +158,16 @@ public:
     CheckBox cbGesture{"cbGesture"}, cbGtIncList{"cbGtIncList"};
     CheckBox cbRight{"cbRight"}, cbLeft{"cbLeft"}, cbUp{"cbUp"}, cbDown{"cbDown"};
     ComboBox cmbRight{"cmbRight"}, cmbLeft{"cmbLeft"}, cmbUp{"cmbUp"}, cmbDown{"cmbDown"};
+    // The gesture page keeps left and right, up and down mirrored (shell/form/gesture_page.cpp).
+    void cmbRightChange();
+    void cmbLeftChange();
+    void cmbUpChange();
+    void cmbDownChange();
+    void cbRightClick();
+    void cbLeftClick();
+    void cbUpClick();
+    void cbDownClick();
+    void BindGesturePage();
     CheckBox cbLrcDir{"cbLrcDir"};
     Edit edLrcDir{"edLrcDir"};  // Hint: the committed lyrics folder
 

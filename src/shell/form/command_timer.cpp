@@ -9,6 +9,8 @@
 
 #include <QApplication>
 
+#include <cstdlib>
+
 void TMainForm::BindTimers()
 {
     Timer1.OnTimer = [this] { Timer1Timer(); };
@@ -36,8 +38,11 @@ void TMainForm::Timer2Timer()
         RefreshMediaLibrary(library::RefreshSender::Activation);
         break;
     case cmTrayClick:
-    case cmWindowClick:
         clickWaitOver();
+        break;
+    case cmWindowClick:
+        if (clickWaitOver() && Form1 && Form1->cbClick.checked())
+            RunClickAction(Form1->cmbClick.itemIndex());
         break;
     case cmRename:
         if (!ListBusy && !GroupingBusy)
@@ -72,10 +77,18 @@ void TMainForm::Timer2Timer()
     }
 }
 
-void TMainForm::lbProgressMouseUp(int button, int x, int)
+void TMainForm::lbProgressMouseUp(int button, int x, int y)
 {
-    if (button != 1 || !Gauge1.visible())
+    if (button != 1)
         return;
+    // without a length the strip is free surface; a drag over it is a gesture
+    const bool moved = PressX >= 0 && (std::abs(x - PressX) > 2 || std::abs(y - PressY) > 2);
+    if (!Gauge1.visible()
+        || (Form1 && Form1->cbGesture.checked() && moved
+            && (!MListPanel.visible() || Form1->cbGtIncList.checked() || pmAllInOne.checked()))) {
+        lbMoveMouseUp(&lbProgress, button, x, y);
+        return;
+    }
     DragAxis = 0;
     const bool dblAction = Form1 && Form1->cbDblClick.checked();
     if (!dblAction) {
@@ -86,6 +99,7 @@ void TMainForm::lbProgressMouseUp(int button, int x, int)
         PressX = -1;
         ClickTicks = 0;
         Timer2.setInterval(cmIdle);
+        RunClickAction(Form1->cmbDblClick.itemIndex());
     } else {
         ClickTicks = 1;
         PressX = x;

@@ -59,6 +59,8 @@ TMainForm::TMainForm(QWidget* parent) : QWidget(parent, Qt::FramelessWindowHint 
     BindAutoExecuteCommands();
     BindListCommands();
     BindOptionsCommands();
+    BindWindowCommands();
+    BuildPopupMenus();
 }
 
 TMainForm::~TMainForm()

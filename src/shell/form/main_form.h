@@ -3,6 +3,7 @@
 // player's names and are defined in the form/ folder of the subsystem they belong to.
 #include "controls/control.h"
 #include "controls/list_view.h"
+#include "controls/popup_menu.h"
 #include "controls/timer.h"
 #include "library/folder_watch.h"
 #include "engine/equaliser.h"
@@ -226,6 +227,7 @@ public:
 #include "settings/form/main_form_settings.inc"
 #include "presentation/form/main_form_presentation.inc"
 #include "metadata/form/main_form_metadata.inc"
+#include "shell/form/main_form_shell.inc"
 
     // The back buffer: paintEvent only copies it.
     QImage BackBuffer;

@@ -7,9 +7,6 @@
 void TMainForm::CreateTrayWindow() { Step("CreateTrayWindow"); }
 void TMainForm::RegisterHotKeys() { Step("RegisterHotKeys"); }
 void TMainForm::UnregisterHotKeys() { Step("UnregisterHotKeys"); }
-void TMainForm::SetupFonts() { Step("SetupFonts"); }
-void TMainForm::ApplyLanguageTexts() { Step("ApplyLanguageTexts"); }
-void TMainForm::ApplyMenuTexts() { Step("ApplyMenuTexts"); }
 void TMainForm::pmTaskbarClick(MenuItem*) { Step("pmTaskbarClick"); }
 void TMainForm::SetupTaskbar() { Step("SetupTaskbar"); }
 void TMainForm::RemoveTrayIcon() { Step("RemoveTrayIcon"); }
@@ -28,3 +25,9 @@ bool TMainForm::TrayIconShown() const { return false; }
 void TMainForm::OpenSystemVolume() { Step("OpenSystemVolume"); }
 void TMainForm::HideTaskbarButton() { Step("HideTaskbarButton"); }
 void TMainForm::UpdateTrayTip() { Step("UpdateTrayTip"); }
+// The tray hide, the lyrics panel switch and two view styles come with the presentation and
+// desktop work; the window and click commands call them by name.
+void TMainForm::HideToTray() { Step("HideToTray"); }
+void TMainForm::pmLrcPanelClick(MenuItem*) { Step("pmLrcPanelClick"); }
+void TMainForm::pmAllInOneClick(MenuItem*) { Step("pmAllInOneClick"); }
+void TMainForm::pmMinimalistClick(MenuItem*) { Step("pmMinimalistClick"); }

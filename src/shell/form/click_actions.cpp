@@ -1,0 +1,154 @@
+// A left click on the window's free surface runs the click or double-click action; a drag over it is
+// a gesture. The tray has its own shorter action list.
+#include "shell/form/main_form.h"
+#include "shell/gesture.h"
+
+#include "engine/transport_math.h"
+#include "settings/form/options_form.h"
+
+namespace {
+
+// ClickAction: the lists cmbClick and cmbDblClick.
+enum ClickActions : int {
+    caPlayPause, caStop, caNext, caPrev, caMini, caMinimalist, caMaximise, caAllInOne, caVision, caExit
+};
+// TrayClickAction: the lists cmbTrayClk and cmbTrayDblClk.
+enum TrayClickActions : int { taPlayPause, taStop, taNext, taPrev, taShowHide, taExit };
+
+}  // namespace
+
+void TMainForm::RunClickAction(int action)
+{
+    switch (action) {
+    case caPlayPause: pmPlayClick(nullptr); break;
+    case caStop: pmStopClick(nullptr); break;
+    case caNext: pmNextClick(nullptr); break;
+    case caPrev: pmPrevClick(nullptr); break;
+    case caMini: (pmMinimalist.Tag == 1 ? pmMini : pmMini_).click(); break;
+    case caMinimalist: pmMinimalistClick(&pmMinimalist); break;
+    case caMaximise: pmFullScrClick(&pmMaximize); break;
+    case caAllInOne: pmAllInOneClick(&pmAllInOne); break;
+    case caVision: pmVisionClick(&pmVision); break;
+    case caExit: pmPowerClick(nullptr); break;
+    default: break;
+    }
+}
+
+void TMainForm::RunTrayClickAction(int action)
+{
+    switch (action) {
+    case taPlayPause: pmPlayClick(nullptr); break;
+    case taStop: pmStopClick(nullptr); break;
+    case taNext: pmNextClick(nullptr); break;
+    case taPrev: pmPrevClick(nullptr); break;
+    case taShowHide: ShowHideMainWindow(); break;
+    case taExit: pmPowerClick(nullptr); break;
+    default: break;
+    }
+}
+
+void TMainForm::RunGestureAction(bool vertical, bool upOrLeft, int action, int n, int delta)
+{
+    const auto kind = shell::GestureKindOf(vertical, action);
+    if (!kind || !Form1)
+        return;
+    // the seek step counts N times for this action only, whatever path it leaves by
+    struct SeekStepScope {
+        int& step;
+        int saved;
+        ~SeekStepScope() { step = saved; }
+    } scope{Form1->edPos.Tag, Form1->edPos.Tag};
+    Form1->edPos.Tag *= n;
+    switch (*kind) {
+    case shell::gkNext:
+        if (StreamOpen)
+            pmNextClick(nullptr);
+        else
+            pmPlayClick(nullptr);
+        break;
+    case shell::gkPrev: pmPrevClick(nullptr); break;
+    case shell::gkForward: pmForward_Click(nullptr); break;
+    case shell::gkRewind: pmRewind_Click(nullptr); break;
+    case shell::gkPageOrFullScreen:
+        if (upOrLeft) {
+            if (VisPanelShown())
+                pmChangeClick(nullptr);
+        } else if (!MListPanel.visible() && !pmMini_.checked()) {
+            pmFullScrClick(&pmFullScr);
+        }
+        break;
+    case shell::gkVolumeUp:
+    case shell::gkVolumeDown:
+        for (int i = 0; i <= n; ++i)
+            ChangeVolume(*kind == shell::gkVolumeUp ? engine::vkUp : engine::vkDown);
+        break;
+    case shell::gkLrcTune:
+        if (pmLrc.checked() && LyricsLoaded) {
+            LyricOffset += delta / 2;  // C++ division truncates toward zero, as the design's div
+            RedrawAll();
+        }
+        break;
+    case shell::gkExit: pmPowerClick(nullptr); break;
+    }
+}
+
+bool TMainForm::ListPressAt(QPoint p) const
+{
+    return (MListPanel.visible() && MList.visible() && ListWindowRect(MList).contains(p))
+           || (pnList.visible() && ListWindowRect(ListView1).contains(p));
+}
+
+void TMainForm::lbMoveMouseUp(Label*, int button, int x, int y)
+{
+    if (button != Qt::LeftButton)
+        return;
+    if (Form1) {
+        TForm1& o = *Form1;
+        shell::ReleaseInput in;
+        in.clickValid = ClickValid;
+        in.userPicked = UserPicked;
+        in.gesturesOn = o.cbGesture.checked();
+        in.listPanelVisible = MListPanel.visible();
+        in.gesturesIncludeList = o.cbGtIncList.checked();
+        in.allInOne = pmAllInOne.checked();
+        in.pressX = PressX;
+        in.pressY = PressY;
+        in.x = x;
+        in.y = y;
+        in.workArea = WorkArea ? WorkArea().size() : QSize();
+        const shell::ReleaseDecision d = shell::ClassifyRelease(in);
+        if (d.kind == shell::ReleaseKind::Click) {
+            if (!o.cbClick.checked() || o.cbDblClick.checked()) {
+                if (ClickTicks != 0) {
+                    ClickTicks = 0;
+                    Timer2.setInterval(cmIdle);
+                    if (o.cbDblClick.checked())
+                        RunClickAction(o.cmbDblClick.itemIndex());
+                } else {
+                    ClickTicks = 1;
+                    Timer2.setInterval(cmWindowClick);
+                }
+            } else {
+                RunClickAction(o.cmbClick.itemIndex());
+            }
+        } else if (d.kind == shell::ReleaseKind::Gesture) {
+            const CheckBox& box = d.vertical ? (d.upOrLeft ? o.cbUp : o.cbDown) : (d.upOrLeft ? o.cbLeft : o.cbRight);
+            const ComboBox& list = d.vertical ? (d.upOrLeft ? o.cmbUp : o.cmbDown)
+                                              : (d.upOrLeft ? o.cmbLeft : o.cmbRight);
+            if (box.checked())
+                RunGestureAction(d.vertical, d.upOrLeft, list.itemIndex(), d.n, d.delta);
+        }
+    }
+    PopupMenu1.Tag = 0;
+    PressX = -1;
+    UserPicked = false;
+    DragAxis = 0;
+}
+
+void TMainForm::pmPowerClick(MenuItem*)
+{
+    PopupMenu1.Tag = 0;
+    // before the first activation the window stays open
+    if (UiReady)
+        close();
+}

@@ -1,0 +1,216 @@
+// The commands that change how and where the main window shows: hide and show, the visualisation
+// cycle and the video size, the interface font, the lyrics switch, and the open-menu bookkeeping.
+#include "shell/form/main_form.h"
+#include "shell/window_rules.h"
+
+#include "settings/form/options_form.h"
+#include "settings/settings_rules.h"
+
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QSystemTrayIcon>
+
+namespace {
+
+// The list panel part numbers of PaintRegion.
+enum PaintPart : int { ppClient = 0, ppTrackList = 1, ppPlaylists = 2, ppVision = 3 };
+
+}  // namespace
+
+void TMainForm::BindWindowCommands()
+{
+    for (MenuItem* m : {&pmMinimize, &pmMinimize_, &pmShow___})
+        m->OnClick = [this](MenuItem* s) { pmMinimizeClick(s); };
+    for (MenuItem* m : {&pmChange, &pmChange_})
+        m->OnClick = [this](MenuItem* s) { pmChangeClick(s); };
+    pmLrc.OnClick = [this](MenuItem* s) { pmLrcClick(s); };
+    pmSelLrc.OnClick = [this](MenuItem* s) { pmSelLrcClick(s); };
+    pmPower.OnClick = pmPower_.OnClick = [this](MenuItem* s) { pmPowerClick(s); };
+    VideoSize = [] { return QSize(0, 0); };  // no video add-on in this build
+    WorkArea = [this] {
+        const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
+        return s ? s->availableGeometry() : QRect();
+    };
+    TrayHostExists = [] { return QSystemTrayIcon::isSystemTrayAvailable(); };
+}
+
+void TMainForm::pmMinimizeClick(MenuItem*)
+{
+    PopupMenu1.Tag = 0;
+    PlayerWasInFront = IsPlayerInFront();
+    ShowHideMainWindow();
+    if (!Form1 || isVisible())
+        return;
+    TForm1& o = *Form1;
+    // hidden with no way back but a hot key: switch global keys on, without the tray wheel
+    if (shell::ShouldSwitchOnGlobalKeys(o.cbGlobal.Tag, o.cbSystray.checked(), TrayHostExists && TrayHostExists())) {
+        o.cbGlobal.setChecked(true);
+        o.cbGlobal.Tag = shell::kGlobalWithoutWheel;
+        o.lbLocal.Tag = shell::kGlobalWithoutWheel;
+        o.cbGlobal.setCaption(o.lbLocal.Hint);
+        RegisterHotKeys();
+        SettingsChanged = true;
+    }
+}
+
+void TMainForm::ShowHideMainWindow()
+{
+    if (isVisible()) {
+        if (PlayerWasInFront || (pmToDesktop.visible() && pmToDesktop.checked())) {
+            ClickValid = true;
+            HideToTray();
+            return;
+        }
+    } else {
+        if (!(pmTaskbar.checked() && pmMinimize.Tag == smMinimised)) {
+            if (pmMinimize.Tag == smMinimised || pmMinimize.Tag == smInTray)
+                pmMinimize.Tag += smMinimisedShown - smMinimised;
+            const bool coverWanted =
+                (pmShowCover.checked() && (pmMinimalist.checked() || pmTaskbar.checked()))
+                || (pmShowCover.visible() && (pmShowCover.checked() || (ViewMode == 4 && !CoverShown)));
+            if (coverWanted) {
+                if (CoverSearchNeeded && Form1 && !Form1->cbByDir.checked())
+                    ScanCoverFolder(false);
+                FindCover();
+            }
+        }
+        if (pmMini_.checked() && pmMinimize.Tag == smInTrayShown)
+            MListPanel.setVisible(false);
+        if (LayeredMode) {
+            const QRect client = rect();
+            if (SpectrumActive) {
+                PaintRegion(client, ppVision);
+            } else if (VisPanelShown() || pmMini_.checked() || pmPlaying.Tag == 1
+                       || (pmLrcPanel.checked() && !(Form1 && Form1->cbWin10.checked()))) {
+                PaintRegion(client, ppClient);
+            } else {
+                PaintRegion(QRect(0, 0, client.width(), lbProgress.Height()), ppClient);
+                if (MListPanel.visible()) {
+                    if (pnList.visible())
+                        PaintRegion(QRect(pnList.Left(), pnList.Top(), pnList.Width(), client.height() - pnList.Top()),
+                                    ppPlaylists);
+                    PaintRegion(QRect(MListPanel.Left(), MListPanel.Top(), MListPanel.Width(),
+                                      client.height() - MListPanel.Top()),
+                                ppTrackList);
+                }
+            }
+        }
+    }
+    ShowMainWindow();
+}
+
+void TMainForm::pmChangeClick(MenuItem*)
+{
+    PopupMenu1.Tag = 0;
+    if (!VideoMode) {
+        const auto next = shell::NextVisualisation({VisMode, VisSubStyle}, int(VisPlugins.size()), [this](int i) {
+            return QFileInfo::exists(VisPlugins[i]);
+        });
+        VisMode = next.mode;
+        VisSubStyle = next.subStyle;
+        StopVisualisation();
+        if (VisMode >= shell::vmFirstPlugin) {
+            StartVisPending = true;
+            StartVisualisation();
+            UpdateAppTitle();
+        } else {
+            SetupSpectrum();
+            if (VisMode == shell::vmSpectrogram && !VisPlugins.isEmpty())
+                ShowVisionLayout();
+        }
+        SettingsChanged = true;
+        return;
+    }
+    if (pmFullScr.checked() || pmMaximize.checked())
+        return;
+    const QSize video = VideoSize ? VideoSize() : QSize();
+    const auto r = shell::VideoWindowRect(video.width(), video.height(), WorkArea ? WorkArea() : QRect(),
+                                          QRect(NormalLeft, NormalTop, NormalClientWidth, NormalClientHeight));
+    if (!r)
+        return;
+    NormalLeft = r->left();
+    NormalTop = r->top();
+    NormalClientWidth = r->width();
+    NormalClientHeight = r->height();
+    setGeometry(*r);
+    RecreateBackBuffer();
+    SettingsChanged = true;
+}
+
+void TMainForm::SetupFonts()
+{
+    Step("SetupFonts");
+    CjkFontKind = 0;
+    if (!Form1)
+        return;
+    TForm1& o = *Form1;
+    if (o.cmbFont.Items.isEmpty())
+        o.cmbFont.setItems(QFontDatabase::families());
+    const auto language = IsSimplifiedChinese    ? platform::UiLanguage::SimplifiedChinese
+                          : IsTraditionalChinese ? platform::UiLanguage::TraditionalChinese
+                                                 : platform::UiLanguage::English;
+    const auto f = shell::ChooseInterfaceFont(o.cmbFont.Text, o.cmbFont.Items, language,
+                                              font().family(), settings::ZoomFactor(ZoomStep));
+    if (f.clearChoice)
+        o.cmbFont.Text.clear();
+    else if (!o.cmbFont.Text.isEmpty())
+        o.cmbFont.setItemIndex(int(o.cmbFont.Items.indexOf(f.family)));
+    if (o.cmbFont.Text.isEmpty())
+        o.cmbFont.Text = f.family;
+    CjkFontKind = f.kind;
+    FontHeightTag = f.pixelSize;
+    QFont formFont(f.family);
+    formFont.setPixelSize(f.zoomedSize);
+    setFont(formFont);
+    o.setFont(QFont(f.family, o.font().pointSize()));
+    if (UiReady) {
+        ComputeListMetrics();
+        RedrawAll();
+    }
+}
+
+void TMainForm::pmLrcClick(MenuItem*)
+{
+    PopupMenu1.Tag = 0;
+    pmLrc.setChecked(!pmLrc.checked());
+    pmSelLrc.setVisible(PlayStarted && pmLrc.checked() && !VideoMode);
+    if (StreamOpen) {
+        if (!pmLrc.checked()) {
+            LyricsLoaded = false;
+            LyricLine = -1;
+            PrevLyricLine = -1;
+            lbTitle.setCaption(CurrentTitle);
+            UpdateAppTitle();
+            if (MListPanel.visible())
+                RedrawAll();
+            r2_sellrc.setCaption(r_lrc.Hint);
+        } else if (LyricsLoaded) {
+            r2_sellrc.setCaption(pmLrc.Hint + QStringLiteral("%1").arg(pmSelLrc.Tag, 2, 10, QLatin1Char('0')));
+        } else {
+            ReloadLyrics();
+        }
+    } else {
+        r2_sellrc.setCaption(pmLrc.checked() ? r2_sellrc.Hint : r_lrc.Hint);
+    }
+    if (pmLrcPanel.checked() && !pmLrc.checked())
+        pmLrcPanelClick(&pmLrc);
+    SidebarRepaint = true;
+    SettingsChanged = true;
+}
+
+void TMainForm::PopupMenu1Popup(controls::PopupMenu* sender)
+{
+    PopupMenu1.Tag = 1;
+    if (sender == &PopupMenu1) {
+        pmDelete.setVisible(ListRightClicked);
+        ListRightClicked = false;
+    }
+}
+
+void TMainForm::FormKeyUp(int key)
+{
+    if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape)
+        PopupMenu1.Tag = 0;
+}

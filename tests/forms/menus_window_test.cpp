@@ -1,0 +1,390 @@
+// The window and menu commands, the click actions and gestures, the pop-up menus and the language
+// texts, through the started main window.
+#include "started_form.h"
+
+#include "shell/language_table.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+int Count(const std::vector<QString>& log, const char* step)
+{
+    return int(std::count(log.begin(), log.end(), QString::fromLatin1(step)));
+}
+
+// A started window whose steps are logged, on a 1200 x 720 work area.
+struct Window : StartedForm {
+    std::vector<QString> steps;
+    Window()
+    {
+        main.StepLog = &steps;
+        main.WorkArea = [] { return QRect(0, 0, 1200, 720); };
+        main.ClickValid = true;
+        main.MListPanel.setVisible(false);
+    }
+    TForm1& o() { return options; }
+    void release(int dx, int dy)
+    {
+        main.PressX = 500;
+        main.PressY = 300;
+        main.ClickValid = true;
+        main.lbMoveMouseUp(nullptr, Qt::LeftButton, 500 + dx, 300 + dy);
+    }
+    // ticks of the command timer until the double-click time has passed
+    void waitOutDoubleClick()
+    {
+        for (int i = 0; i <= QApplication::doubleClickInterval() / 100 + 1; ++i)
+            main.Timer2.fire();
+    }
+};
+
+}  // namespace
+
+TEST(WindowCommands, HidingWithNoWayBackSwitchesGlobalKeysOnOnce)
+{
+    for (bool trayWithoutHost : {false, true}) {
+        Window w;
+        w.main.TrayHostExists = [] { return false; };
+        w.o().cbSystray.setChecked(trayWithoutHost);
+        w.o().cbGlobal.setChecked(false);
+        w.o().cbGlobal.Tag = 0;
+        w.main.SettingsChanged = false;
+        w.steps.clear();
+        w.main.pmMinimize_.click();
+        EXPECT_TRUE(w.o().cbGlobal.checked());
+        EXPECT_EQ(w.o().cbGlobal.Tag, 2);
+        EXPECT_EQ(w.o().lbLocal.Tag, 2);
+        EXPECT_EQ(w.o().cbGlobal.Caption, "Global(w/o wheel)");
+        EXPECT_EQ(Count(w.steps, "RegisterHotKeys"), 1);
+        EXPECT_TRUE(w.main.SettingsChanged);
+        w.main.SettingsChanged = false;
+        w.main.pmMinimize_.click();
+        EXPECT_EQ(Count(w.steps, "RegisterHotKeys"), 1);
+        EXPECT_FALSE(w.main.SettingsChanged);
+    }
+    Window shown;
+    shown.main.TrayHostExists = [] { return true; };
+    shown.o().cbSystray.setChecked(true);
+    shown.o().cbGlobal.Tag = 0;
+    shown.main.pmMinimize.click();
+    EXPECT_EQ(shown.o().cbGlobal.Tag, 0);  // the tray icon brings it back
+}
+
+TEST(WindowCommands, ChangeCyclesVisualisationsAndSizesVideos)
+{
+    Window w;
+    QTemporaryDir dir;
+    const QString b = dir.filePath("vis_b.so");
+    QFile(b).open(QIODevice::WriteOnly);
+    w.main.VisPlugins = {dir.filePath("vis_a.so"), b};
+    w.main.VisMode = 2;
+    w.main.pmChange.click();
+    EXPECT_EQ(w.main.VisMode, 4);
+    w.main.pmChange.click();
+    EXPECT_EQ(w.main.VisMode, 0);
+
+    w.main.VideoMode = true;
+    w.main.VideoSize = [] { return QSize(100, 80); };
+    w.main.NormalLeft = 100;
+    w.main.NormalTop = 100;
+    w.main.NormalClientWidth = 300;
+    w.main.NormalClientHeight = 200;
+    w.main.pmChange.click();
+    EXPECT_EQ(QRect(w.main.NormalLeft, w.main.NormalTop, w.main.NormalClientWidth, w.main.NormalClientHeight),
+              QRect(150, 143, 200, 114));
+    w.main.VideoSize = [] { return QSize(0, 0); };
+    w.main.pmChange.click();
+    EXPECT_EQ(w.main.NormalClientWidth, 200);
+}
+
+TEST(WindowCommands, SetupFontsFromTheInstalledFamilies)
+{
+    Window w;
+    w.main.IsTraditionalChinese = true;
+    w.o().cmbFont.setItems({"DejaVu Sans", "WenQuanYi Micro Hei"});
+    w.o().cmbFont.Text.clear();
+    w.main.SetupFonts();
+    EXPECT_EQ(w.main.font().family(), "WenQuanYi Micro Hei");
+    EXPECT_EQ(w.main.font().pixelSize(), 12);
+    EXPECT_EQ(w.main.CjkFontKind, 4);
+    EXPECT_EQ(w.o().cmbFont.Text, "WenQuanYi Micro Hei");
+    w.main.IsTraditionalChinese = false;
+    w.o().cmbFont.setItems({"DejaVu Sans", "cmr10"});
+    w.o().cmbFont.Text = "cmr10";
+    w.main.ZoomStep = 2;
+    w.main.SetupFonts();
+    EXPECT_EQ(w.main.FontHeightTag, 12);
+    EXPECT_EQ(w.main.font().pixelSize(), 15);
+    EXPECT_EQ(w.main.CjkFontKind, 2);
+}
+
+TEST(WindowCommands, LyricsSwitchNamesTheCandidate)
+{
+    Window w;
+    w.main.StreamOpen = true;
+    w.main.LyricsLoaded = true;
+    w.main.pmSelLrc.Tag = 3;
+    w.main.pmLrc.setChecked(false);
+    w.main.pmLrc.click();
+    EXPECT_TRUE(w.main.pmLrc.checked());
+    EXPECT_EQ(w.main.r2_sellrc.Caption, "Sel lrc 03");
+    w.main.pmLrc.click();
+    EXPECT_FALSE(w.main.LyricsLoaded);
+    EXPECT_EQ(w.main.r2_sellrc.Caption, w.main.r_lrc.Hint);
+    w.main.StreamOpen = false;
+}
+
+TEST(PopupMenus, ItemsInOrderAndDeleteOnceAfterAListRightClick)
+{
+    Window w;
+    EXPECT_EQ(w.main.PopupMenu1.EntryNames(),
+              (std::vector<QString>{"mnOption", "mnView", "mnList", "pmPrev", "pmStop", "pmPlay", "pmNext",
+                                    "pmMinimize", "pmPower"}));
+    EXPECT_EQ(w.main.mnList.EntryNames().front(), "pmList");
+    EXPECT_EQ(w.main.PopupMenu2.Entries().size(), w.main.KeyMenuItems().size());
+
+    w.main.ListRightClicked = true;
+    w.main.PopupMenu1.popup();
+    EXPECT_TRUE(w.main.pmDelete.visible());
+    EXPECT_EQ(w.main.PopupMenu1.Tag, 1);
+    w.main.PopupMenu1.popup();
+    EXPECT_FALSE(w.main.pmDelete.visible());
+    w.main.FormKeyUp(Qt::Key_Escape);
+    EXPECT_EQ(w.main.PopupMenu1.Tag, 0);
+}
+
+TEST(PopupMenus, TheViewTriggersItemsOnceAndShowsNoBoxForUncheckedItems)
+{
+    Window w;
+    QMenu* view = controls::BuildMenuView(w.main.PopupMenu1, &w.main);
+    QMenu* list = view->findChild<QMenu*>("mnList");
+    ASSERT_TRUE(list);
+    QAction* random = nullptr;
+    for (QAction* a : list->actions())
+        if (a->text() == w.main.pmRandom.Caption)
+            random = a;
+    ASSERT_TRUE(random);
+    const bool before = w.main.pmRandom.checked();
+    EXPECT_EQ(random->isCheckable(), before);
+    random->trigger();
+    EXPECT_EQ(w.main.pmRandom.checked(), !before);
+    EXPECT_EQ(random->isCheckable(), !before);
+    EXPECT_TRUE(random->isChecked() == !before);
+}
+
+TEST(PopupMenus, RightReleaseOnTheWindowPopsTheMainMenu)
+{
+    Window w;
+    controls::PopupMenu* shown = nullptr;
+    w.main.ShowPopupMenu = [&](controls::PopupMenu& m, QPoint) { shown = &m; };
+    w.main.WindowMousePress(Qt::RightButton, QPoint(40, 5), false);
+    w.main.WindowMouseRelease(Qt::RightButton, QPoint(40, 5), false);
+    EXPECT_EQ(shown, &w.main.PopupMenu1);
+}
+
+TEST(ClickActions, ClickAndDoubleClickTiming)
+{
+    Window w;
+    w.o().cbGesture.setChecked(false);
+    w.o().cmbClick.setItemIndex(6);     // maximise: logged as pmFullScrClick
+    w.o().cmbDblClick.setItemIndex(7);  // all in one
+    w.o().cbClick.setChecked(true);
+    w.o().cbDblClick.setChecked(false);
+    w.release(2, 0);
+    EXPECT_EQ(Count(w.steps, "pmFullScrClick"), 1);  // at once
+    EXPECT_EQ(w.main.PressX, -1);
+
+    w.o().cbDblClick.setChecked(true);
+    w.steps.clear();
+    w.release(0, 0);
+    EXPECT_EQ(Count(w.steps, "pmFullScrClick"), 0);
+    w.waitOutDoubleClick();
+    EXPECT_EQ(Count(w.steps, "pmFullScrClick"), 1);
+
+    w.steps.clear();
+    w.release(0, 0);
+    w.main.Timer2.fire();
+    w.release(1, 1);
+    w.waitOutDoubleClick();
+    EXPECT_EQ(Count(w.steps, "pmFullScrClick"), 0);
+    EXPECT_EQ(Count(w.steps, "pmAllInOneClick"), 1);
+
+    // a release whose press closed a menu does nothing
+    w.steps.clear();
+    w.main.PressX = -1;
+    w.main.lbMoveMouseUp(nullptr, Qt::LeftButton, 0, 0);
+    w.waitOutDoubleClick();
+    EXPECT_TRUE(w.steps.empty());
+}
+
+TEST(ClickActions, GesturesActWithTheirStrength)
+{
+    Window w;
+    w.o().cbGesture.setChecked(true);
+    w.o().cbClick.setChecked(true);
+    w.o().cbDblClick.setChecked(false);
+    w.o().cmbClick.setItemIndex(6);
+    w.o().cbRight.setChecked(true);
+    w.o().cmbRight.setItemIndex(4);  // Volume+
+    int volumeSets = 0;
+    w.o().cbLocalVol.setChecked(false);
+    w.main.SystemVolume.get = [](float* v) { *v = 0.5f; return true; };
+    w.main.SystemVolume.set = [&](float) { ++volumeSets; return true; };
+    const float localBefore = w.main.LocalVolume;
+    w.release(600, 0);
+    const int localSteps = w.main.LocalVolume != localBefore ? 7 : 0;
+    EXPECT_EQ(volumeSets + localSteps, 7);
+
+    w.o().cmbRight.setItemIndex(6);  // LRC tune
+    w.main.pmLrc.setChecked(true);
+    w.main.LyricsLoaded = true;
+    w.main.LyricOffset = 0;
+    w.release(30, 0);
+    EXPECT_EQ(w.main.LyricOffset, 15);
+    w.o().cbLeft.setChecked(true);
+    w.o().cmbLeft.setItemIndex(6);
+    w.release(-31, 0);
+    EXPECT_EQ(w.main.LyricOffset, 0);
+
+    w.o().cmbRight.setItemIndex(2);  // Forward: the step is multiplied only while it acts
+    w.release(600, 0);
+    EXPECT_EQ(w.o().edPos.Tag, 5);
+
+    w.steps.clear();
+    w.release(3, 1);  // diagonal
+    w.main.MListPanel.setVisible(true);
+    w.o().cbGtIncList.setChecked(false);
+    w.release(300, 0);  // over the list panel without "Playlist": a click
+    EXPECT_EQ(Count(w.steps, "pmFullScrClick"), 1);
+    w.main.MListPanel.setVisible(false);
+
+    w.o().cbDown.setChecked(true);
+    w.o().cmbDown.setItemIndex(4);  // Pg UpDn/FullScr: the full screen toggles
+    w.steps.clear();
+    w.release(0, 200);
+    EXPECT_EQ(Count(w.steps, "pmFullScrClick"), 1);
+    w.main.LyricsLoaded = false;
+}
+
+TEST(ClickActions, ProgressStripHandsReleasesOver)
+{
+    Window w;
+    w.o().cbGesture.setChecked(true);
+    w.o().cbClick.setChecked(true);
+    w.o().cbDblClick.setChecked(false);
+    w.o().cmbClick.setItemIndex(6);
+    w.main.Gauge1.setVisible(false);
+    w.main.PressX = 10;
+    w.main.PressY = 2;
+    w.main.lbProgressMouseUp(1, 11, 2);  // no length: the strip is free surface
+    EXPECT_EQ(Count(w.steps, "pmFullScrClick"), 1);
+
+    w.main.Gauge1.setVisible(true);
+    w.o().cbRight.setChecked(true);
+    w.o().cmbRight.setItemIndex(6);  // LRC tune
+    w.main.pmLrc.setChecked(true);
+    w.main.LyricsLoaded = true;
+    w.main.LyricOffset = 0;
+    w.main.PressX = 10;
+    w.main.PressY = 2;
+    w.main.ClickValid = true;
+    w.main.lbProgressMouseUp(1, 50, 2);  // a drag along it is a gesture
+    EXPECT_EQ(w.main.LyricOffset, 20);
+
+    w.o().cbDblClick.setChecked(true);
+    w.o().cmbDblClick.setItemIndex(7);
+    w.steps.clear();
+    w.main.lbProgressMouseUp(1, 50, 2);
+    w.main.lbProgressMouseUp(1, 50, 2);
+    EXPECT_EQ(Count(w.steps, "pmAllInOneClick"), 1);
+    w.main.LyricsLoaded = false;
+}
+
+TEST(GesturePage, MirrorsTheOppositeDirection)
+{
+    Window w;
+    TForm1& o = w.o();
+    o.OptionsActive = true;
+    o.cbRight.setChecked(true);
+    o.cbLeft.setChecked(false);
+    o.cmbRight.userSelect(5);  // Volume-
+    EXPECT_EQ(o.cmbLeft.itemIndex(), 4);
+    EXPECT_TRUE(o.cbLeft.checked());
+    EXPECT_EQ(o.rbGen.Tag, 1);
+    o.cmbRight.userSelect(7);  // Exit clears Left
+    EXPECT_EQ(o.cmbLeft.itemIndex(), -1);
+    o.cmbUp.userSelect(2);  // Forward: Down is Rewind, and the boxes switch together
+    EXPECT_EQ(o.cmbDown.itemIndex(), 3);
+    o.cbUp.setChecked(true);
+    EXPECT_TRUE(o.cbDown.checked());
+    o.cbUp.setChecked(false);
+    EXPECT_FALSE(o.cbDown.checked());
+    o.OptionsActive = false;
+}
+
+namespace {
+
+QString PropertyText(TMainForm& m, const shell::LanguageRow& r)
+{
+    controls::Control* c = m.TextComponent(int(r.window), r.component);
+    if (!c)
+        return QStringLiteral("<missing>");
+    if (r.property == shell::TextProperty::Hint)
+        return c->Hint;
+    if (r.property == shell::TextProperty::Item)
+        return static_cast<ComboBox*>(c)->Items.value(r.item);
+    return c->Caption;
+}
+
+}  // namespace
+
+TEST(LanguageTexts, EnglishIsTheDesignTextAndChineseReplacesIt)
+{
+    {
+        Window w;
+        for (const shell::LanguageRow& r : shell::LanguageTable())
+            if (r.window != shell::TextWindow::Vst)
+                EXPECT_EQ(PropertyText(w.main, r), r.english) << r.component.toStdString();
+        EXPECT_EQ(w.main.pnList.Caption, "newlist");
+    }
+    for (auto lang : {platform::UiLanguage::SimplifiedChinese, platform::UiLanguage::TraditionalChinese}) {
+        Window w;
+        TForm1& o = w.o();
+        const int indexes[] = {o.cmbClick.itemIndex(), o.cmbTrayClk.itemIndex(), o.cmbRight.itemIndex(),
+                               o.cmbUp.itemIndex()};
+        w.main.IsSimplifiedChinese = lang == platform::UiLanguage::SimplifiedChinese;
+        w.main.IsTraditionalChinese = !w.main.IsSimplifiedChinese;
+        w.main.ApplyLanguageTexts();
+        w.main.ApplyMenuTexts();
+        o.ApplyStartFixups();
+        for (const shell::LanguageRow& r : shell::LanguageTable()) {
+            if (r.window == shell::TextWindow::Vst)
+                continue;
+            const QString want = r.copyFrom.isEmpty() ? shell::RowText(r, lang)
+                                                      : PropertyText(w.main, {r.window, r.copyFrom, r.property, -1});
+            EXPECT_EQ(PropertyText(w.main, r), want) << r.component.toStdString();
+        }
+        const bool sc = w.main.IsSimplifiedChinese;
+        EXPECT_EQ(w.main.pnList.Caption, QString::fromUtf8(sc ? "新列表" : "清單"));
+        EXPECT_EQ(w.main.pmPlay.Caption, QString::fromUtf8("播放"));
+        EXPECT_EQ(w.main.pmView.Caption, QString::fromUtf8(sc ? "界面" : "介面"));
+        EXPECT_EQ(w.main.pmDelete.Caption, QString::fromUtf8(sc ? "删除" : "刪除"));
+        EXPECT_EQ(o.lbLocal.Hint, QString::fromUtf8(sc ? "全局(不含滚轮)" : "全域(不含滾輪)"));
+        EXPECT_EQ(o.cmbClick.itemIndex(), indexes[0]);
+        EXPECT_EQ(o.cmbTrayClk.itemIndex(), indexes[1]);
+        EXPECT_EQ(o.cmbRight.itemIndex(), indexes[2]);
+        EXPECT_EQ(o.cmbUp.itemIndex(), indexes[3]);
+        EXPECT_EQ(o.cmbDblClick.Items, o.cmbClick.Items);
+        EXPECT_EQ(o.cmbLeft.Items, o.cmbRight.Items);
+        EXPECT_EQ(o.cmbDown.Items, o.cmbUp.Items);
+        EXPECT_EQ(o.cmbTrayClk.Text, QString::fromUtf8(sc ? "显示" : "顯示"));
+        EXPECT_EQ(w.main.r2_sellrc.Caption, w.main.r2_sellrc.Hint);
+        EXPECT_EQ(w.main.pmPlay___.Caption, w.main.pmPlay.Caption);
+    }
+}

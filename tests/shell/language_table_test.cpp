@@ -1,0 +1,34 @@
+#include "platform/codepage.h"
+#include "shell/language_table.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+using platform::UiLanguage;
+
+TEST(LanguageTable, LocalesChooseTheLanguage)
+{
+    struct Case { const char* locale; UiLanguage lang; };
+    for (const Case& c : {Case{"zh_CN", UiLanguage::SimplifiedChinese}, Case{"zh_SG", UiLanguage::SimplifiedChinese},
+                          Case{"zh_Hans", UiLanguage::SimplifiedChinese}, Case{"zh", UiLanguage::SimplifiedChinese},
+                          Case{"zh_CN.UTF-8", UiLanguage::SimplifiedChinese},
+                          Case{"zh_TW", UiLanguage::TraditionalChinese}, Case{"zh_HK", UiLanguage::TraditionalChinese},
+                          Case{"zh_MO", UiLanguage::TraditionalChinese},
+                          Case{"zh_Hant_HK", UiLanguage::TraditionalChinese},
+                          Case{"zh_TW.UTF-8", UiLanguage::TraditionalChinese}, Case{"ja_JP", UiLanguage::English},
+                          Case{"en_US", UiLanguage::English}, Case{"C", UiLanguage::English}})
+        EXPECT_EQ(platform::LanguageFromLocaleName(QString::fromLatin1(c.locale)), c.lang) << c.locale;
+}
+
+TEST(LanguageTable, EveryRowHasItsTexts)
+{
+    std::set<std::tuple<int, QString, int, int>> seen;
+    for (const shell::LanguageRow& r : shell::LanguageTable()) {
+        EXPECT_FALSE(r.english.isEmpty()) << r.component.toStdString();
+        for (UiLanguage l : {UiLanguage::SimplifiedChinese, UiLanguage::TraditionalChinese})
+            EXPECT_TRUE(!shell::RowText(r, l).isEmpty() || !r.copyFrom.isEmpty()) << r.component.toStdString();
+        EXPECT_TRUE(seen.insert({int(r.window), r.component, int(r.property), r.item}).second)
+            << "assigned twice: " << r.component.toStdString();
+    }
+}
