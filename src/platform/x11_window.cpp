@@ -1,6 +1,7 @@
 #include "platform/x11_window.h"
 
 #include <QGuiApplication>
+#include <QImage>
 
 #include <xcb/xcb.h>
 
@@ -90,23 +91,133 @@ QRect WindowRect(quint32 window)
     return QRect(t->dst_x, t->dst_y, g->width, g->height);
 }
 
-void SetStateAbove(quint32 window, bool on)
+namespace {
+
+// One _NET_WM_STATE request for up to two states.
+void SendState(xcb_connection_t* c, quint32 window, bool on, const char* first, const char* second)
 {
-    xcb_connection_t* c = Connection();
-    if (!c || !window)
-        return;
     xcb_client_message_event_t e{};
     e.response_type = XCB_CLIENT_MESSAGE;
     e.format = 32;
     e.window = window;
     e.type = Atom(c, "_NET_WM_STATE");
     e.data.data32[0] = on ? kStateAdd : kStateRemove;
-    e.data.data32[1] = Atom(c, "_NET_WM_STATE_ABOVE");
-    e.data.data32[2] = 0;
+    e.data.data32[1] = Atom(c, first);
+    e.data.data32[2] = second ? Atom(c, second) : 0;
     e.data.data32[3] = kSourceApplication;
     xcb_send_event(c, 0, Root(c), XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                    reinterpret_cast<const char*>(&e));
+}
+
+}  // namespace
+
+void SetStateAbove(quint32 window, bool on)
+{
+    xcb_connection_t* c = Connection();
+    if (!c || !window)
+        return;
+    SendState(c, window, on, "_NET_WM_STATE_ABOVE", nullptr);
     xcb_flush(c);
+}
+
+void SetStatePinned(quint32 window, bool on)
+{
+    xcb_connection_t* c = Connection();
+    if (!c || !window)
+        return;
+    SendState(c, window, on, "_NET_WM_STATE_BELOW", nullptr);
+    SendState(c, window, on, "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER");
+    xcb_flush(c);
+}
+
+bool SupportsStateBelow()
+{
+    xcb_connection_t* c = Connection();
+    if (!c)
+        return false;
+    const xcb_atom_t below = Atom(c, "_NET_WM_STATE_BELOW");
+    for (quint32 a : Items(c, Root(c), "_NET_SUPPORTED", XCB_ATOM_ATOM))
+        if (a == below)
+            return true;
+    return false;
+}
+
+bool CompositorRunning()
+{
+    xcb_connection_t* c = Connection();
+    if (!c)
+        return false;
+    // the screen Root() answers for
+    const QByteArray name = "_NET_WM_CM_S0";
+    const xcb_atom_t sel = Atom(c, name.constData());
+    if (sel == XCB_ATOM_NONE)
+        return false;
+    Reply<xcb_get_selection_owner_reply_t> r(xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, sel), nullptr));
+    return r && r->owner != XCB_WINDOW_NONE;
+}
+
+void SetBlurBehindRegion(quint32 window, const QRect& region)
+{
+    xcb_connection_t* c = Connection();
+    if (!c || !window)
+        return;
+    const xcb_atom_t a = Atom(c, "_KDE_NET_WM_BLUR_BEHIND_REGION");
+    if (region.isEmpty()) {
+        xcb_delete_property(c, window, a);
+    } else {
+        const quint32 v[4] = {quint32(region.x()), quint32(region.y()), quint32(region.width()),
+                              quint32(region.height())};
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, a, XCB_ATOM_CARDINAL, 32, 4, v);
+    }
+    xcb_flush(c);
+}
+
+quint32 RootBackgroundPixmap()
+{
+    xcb_connection_t* c = Connection();
+    if (!c)
+        return 0;
+    for (const char* name : {"_XROOTPMAP_ID", "ESETROOT_PMAP_ID"}) {
+        const std::vector<quint32> v = Items(c, Root(c), name, XCB_ATOM_PIXMAP);
+        if (!v.empty() && v.front())
+            return v.front();
+    }
+    return 0;
+}
+
+QImage GrabPixmap(quint32 pixmap, const QRect& rect)
+{
+    xcb_connection_t* c = Connection();
+    if (!c || !pixmap || rect.isEmpty())
+        return QImage();
+    Reply<xcb_get_geometry_reply_t> g(xcb_get_geometry_reply(c, xcb_get_geometry(c, pixmap), nullptr));
+    // only the true-colour depths hold pixels as 32-bit words
+    if (!g || (g->depth != 24 && g->depth != 32))
+        return QImage();
+    QImage out(rect.size(), QImage::Format_RGB32);
+    out.fill(Qt::black);
+    const QRect part = rect & QRect(0, 0, g->width, g->height);
+    if (part.isEmpty())
+        return out;
+    Reply<xcb_get_image_reply_t> img(xcb_get_image_reply(
+        c,
+        xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap, qint16(part.x()), qint16(part.y()), quint16(part.width()),
+                      quint16(part.height()), ~0u),
+        nullptr));
+    if (!img)
+        return QImage();
+    const int length = xcb_get_image_data_length(img.get());
+    const int rowBytes = part.width() * 4;
+    if (length < rowBytes * part.height())
+        return QImage();
+    const uint8_t* data = xcb_get_image_data(img.get());
+    for (int y = 0; y < part.height(); ++y) {
+        auto* line = reinterpret_cast<quint32*>(out.scanLine(part.y() - rect.y() + y)) + (part.x() - rect.x());
+        std::memcpy(line, data + size_t(y) * size_t(rowBytes), size_t(rowBytes));
+        for (int x = 0; x < part.width(); ++x)
+            line[x] |= 0xff000000u;
+    }
+    return out;
 }
 
 bool HasStateAbove(quint32 window)

@@ -1,11 +1,14 @@
 #pragma once
 // The window manager's view of our top-level windows on X11 (EWMH): which window is active, the
-// stacking order, and the "above" state asked for by client message. Off X11 (the offscreen platform
-// of the tests) every query answers "unknown" and every request does nothing.
+// stacking order, the states asked for by client message, the compositor's blur request and the
+// desktop background. Off X11 (the offscreen platform of the tests) every query answers "unknown" and
+// every request does nothing.
 #include <QRect>
 #include <QtGlobal>
 
 #include <vector>
+
+class QImage;
 
 namespace platform {
 
@@ -22,5 +25,18 @@ QRect WindowRect(quint32 window);
 void SetStateAbove(quint32 window, bool on);
 // The window's current _NET_WM_STATE includes _NET_WM_STATE_ABOVE.
 bool HasStateAbove(quint32 window);
+// Pinned to the desktop: _NET_WM_STATE_BELOW with SKIP_TASKBAR and SKIP_PAGER, by client message.
+void SetStatePinned(quint32 window, bool on);
+// The window manager lists _NET_WM_STATE_BELOW in _NET_SUPPORTED (pinning can be offered).
+bool SupportsStateBelow();
+// A compositing manager owns the _NET_WM_CM_S<screen> selection.
+bool CompositorRunning();
+// Asks the compositor to blur behind `region` (window coordinates); an empty region removes the request.
+void SetBlurBehindRegion(quint32 window, const QRect& region);
+// The desktop background: _XROOTPMAP_ID, else ESETROOT_PMAP_ID; 0 when no program set one.
+quint32 RootBackgroundPixmap();
+// `rect` (root coordinates) of a pixmap as 32-bit pixels; the parts beyond the pixmap stay black.
+// A null image when the pixmap cannot be read.
+QImage GrabPixmap(quint32 pixmap, const QRect& rect);
 
 }  // namespace platform

@@ -103,6 +103,7 @@ public:
 private:
     // frame
     void FillBackground(const QRect& f);
+    void DrawBackdrop(const QRect& f);
     void PaintBackgroundPicture();
     bool OutlineFrame();
     // primitives
@@ -245,11 +246,25 @@ void RegionPainter::FillBackground(const QRect& f)
     if (s_.roundRect) {
         p_.fillRect(f, Qt::transparent);
         p_.setRenderHint(QPainter::Antialiasing, true);
-        p_.fillPath(RoundRectPath(QRectF(0, 0, g_.CW, g_.CH)), bg_);
+        const QPainterPath round = RoundRectPath(QRectF(0, 0, g_.CW, g_.CH));
+        if (s_.backdrop) {
+            p_.setClipPath(round, Qt::IntersectClip);
+            DrawBackdrop(f);
+        }
+        p_.fillPath(round, bg_);
         p_.setRenderHint(QPainter::Antialiasing, false);
     } else {
+        if (s_.backdrop)
+            DrawBackdrop(f);
         p_.fillRect(f, bg_);
     }
+}
+
+void RegionPainter::DrawBackdrop(const QRect& f)
+{
+    // the backdrop is the bottom layer: the translucent fill goes over it
+    p_.drawImage(f.topLeft(), *s_.backdrop, f);
+    p_.setCompositionMode(QPainter::CompositionMode_SourceOver);
 }
 
 void RegionPainter::PaintBackgroundPicture()

@@ -10,7 +10,6 @@ void TMainForm::UpdateViewCaptions() { Step("UpdateViewCaptions"); }
 void TMainForm::pmFullScrClick(MenuItem*) { Step("pmFullScrClick"); }
 void TMainForm::pmMiniClick(Label*) { Step("pmMiniClick"); }
 void TMainForm::pmTransp_Click(MenuItem*) { Step("pmTransp_Click"); }
-void TMainForm::pmTsFormClick(MenuItem*) { Step("pmTsFormClick"); }
 void TMainForm::pmWin8Click(MenuItem*) { Step("pmWin8Click"); }
 void TMainForm::r2_repeatMouseUp(Label*) { Step("r2_repeatMouseUp"); }
 void TMainForm::StartVisualisation() { Step("StartVisualisation"); }
@@ -21,6 +20,7 @@ void TMainForm::DetachScrollBars() { Step("DetachScrollBars"); }
 void TMainForm::ShowTimeInMini() { Step("ShowTimeInMini"); }
 void TMainForm::ShowMainWindow() { Step("ShowMainWindow"); }
 void TMainForm::pmPlayingClick(MenuItem*) { Step("pmPlayingClick"); }
-void TMainForm::pmToDesktopClick(MenuItem*) { Step("pmToDesktopClick"); }
+void TMainForm::RestartVisualisation() { Step("RestartVisualisation"); }
+void TMainForm::EndInPlaceEdit() { Step("EndInPlaceEdit"); }
 void TMainForm::InstallMouseHook() { Step("InstallMouseHook"); }
 // Of the views "Playlists" leaves to show the lists again, only the vision is built.

@@ -5,6 +5,7 @@
 #include "library/cue_sheet.h"
 #include "library/track_rows.h"
 #include "platform/runtime.h"
+#include "presentation/form/backdrop_form.h"
 #include "settings/form/options_form.h"
 
 #include <QFontMetricsF>
@@ -36,8 +37,10 @@ void TMainForm::RecreateBackBuffer()
         return;
     const int w = width();
     const int h = (pmMaximize.checked() || pmFullScr.checked()) ? height() : NormalClientHeight;
-    if (BackBuffer.isNull() || BackBuffer.width() != w || BackBuffer.height() != h)
+    if (BackBuffer.isNull() || BackBuffer.width() != w || BackBuffer.height() != h) {
         BackBuffer = presentation::NewBackBuffer(w, h);
+        PlaceBackdropForm();
+    }
     if (UiReady)
         ArrangeLayout();
 }
@@ -184,6 +187,7 @@ presentation::PaintState TMainForm::MakePaintState() const
     s.visPanelVisible = VisPanel.visible();
     s.VisMode = VisMode;
     s.visBitmap = SpectrumActive ? &Spectrum.VisBitmap : nullptr;
+    s.backdrop = BackdropForm ? BackdropForm->Layer() : nullptr;
     s.fullScreen = pmFullScr.checked();
     s.maximized = pmMaximize.checked();
     s.buttonsVisible = l_next.visible();

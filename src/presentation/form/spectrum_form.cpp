@@ -217,6 +217,7 @@ bool TMainForm::IsPlayerInFront()
 
 void TMainForm::pmOnTopClick(MenuItem*)
 {
+    PopupMenu1.Tag = 0;
     pmOnTop.setChecked(!pmOnTop.checked());
     pmOnTop___.setChecked(pmOnTop.checked());
     if (pmOnTop.checked() && pmToDesktop.visible() && pmToDesktop.checked())

@@ -15,7 +15,7 @@ void TMainForm::BindTimers()
 {
     Timer1.OnTimer = [this] { Timer1Timer(); };
     Timer2.OnTimer = [this] { Timer2Timer(); };
-    Timer3.OnTimer = [] {};
+    Timer3.OnTimer = [this] { Timer3Timer(); };
     TimerFFT.OnTimer = [this] { TimerFFTTimer(); };
 }
 
@@ -35,6 +35,8 @@ void TMainForm::Timer2Timer()
     switch (Timer2.interval()) {
     case cmAfterActivation:
         Timer2.setInterval(cmIdle);
+        if (pmToDesktop.visible() && pmToDesktop.checked() && pmToDesktop.Tag == 0)
+            pmToDesktopClick(nullptr);
         RefreshMediaLibrary(library::RefreshSender::Activation);
         break;
     case cmTrayClick:

@@ -8,6 +8,7 @@
 #include "platform/codepage.h"
 #include "platform/message.h"
 #include "platform/runtime.h"
+#include "platform/x11_window.h"
 #include "settings/form/options_form.h"
 #include "engine/form/vst_form.h"
 #include "presentation/form/backdrop_form.h"
@@ -56,6 +57,7 @@ TMainForm::TMainForm(QWidget* parent) : QWidget(parent, Qt::FramelessWindowHint 
     SetupKeyMenu();
     BindPlayModeCommands();
     BindVisionCommands();
+    BindBackdropCommands();
     BindAutoExecuteCommands();
     BindListCommands();
     BindOptionsCommands();
@@ -239,8 +241,11 @@ void TMainForm::FormShow()
     }
     Step("TrayIcon");
     Step("Composition");
+    DwmComposition = platform::CompositorRunning();
     SetupTaskbar();
     Step("DesktopFolderView");
+    pmToDesktop.setVisible(platform::SupportsStateBelow());
+    pmToDesktop___.setVisible(pmToDesktop.visible());
     UpdateViewCaptions();
     Step("FullScreenOrMaximize");
     if (StartsFullScreen())
@@ -441,6 +446,7 @@ void TMainForm::changeEvent(QEvent* event)
     QWidget::changeEvent(event);
     if (event->type() == QEvent::ActivationChange && isActiveWindow())
         FormActivate();
+    ApplicationEvent(event);
 }
 
 void TMainForm::closeEvent(QCloseEvent* event)
@@ -462,6 +468,7 @@ void TMainForm::closeEvent(QCloseEvent* event)
 void TMainForm::moveEvent(QMoveEvent* event)
 {
     QWidget::moveEvent(event);
+    WMMove();
     // A move by the window manager (title bar, keyboard, another program) is kept like the
     // player's own drags, so the window comes back where the user left it.
     if (!UiReady || isMinimized() || pmMaximize.checked() || pmFullScr.checked())

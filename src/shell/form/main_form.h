@@ -12,6 +12,7 @@
 #include "metadata/lyrics.h"
 #include "metadata/track_info.h"
 #include "metadata/versefind_api.h"
+#include "presentation/backdrop.h"
 #include "presentation/cover_render.h"
 #include "presentation/lyric_panel.h"
 #include "presentation/painter.h"

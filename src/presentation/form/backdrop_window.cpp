@@ -1,0 +1,217 @@
+// The backdrop behind the window and the window switches that must keep it with the window:
+// click-through, pin to the desktop, stay on top, moving, and the application's minimise, restore,
+// deactivate and setting-change events.
+#include "shell/form/main_form.h"
+
+#include "platform/x11_window.h"
+#include "presentation/form/backdrop_form.h"
+#include "settings/form/options_form.h"
+
+#include <QApplication>
+#include <QScreen>
+#include <QWindow>
+#include <QEvent>
+
+namespace {
+// The setting-change flags the window answers.
+enum SettingFlag : int { sfColourDepth = 0, sfNonClientMetrics = 42 };
+}  // namespace
+
+void TMainForm::BindBackdropCommands()
+{
+    connect(qApp, &QGuiApplication::primaryScreenChanged, this, [this] { AppSettingChange(sfColourDepth); });
+    for (MenuItem* item : {&pmTsForm, &pmTsForm_, &pmTsForm___})
+        item->OnClick = [this](MenuItem* s) { pmTsFormClick(s); };
+    for (MenuItem* item : {&pmToDesktop, &pmToDesktop___})
+        item->OnClick = [this](MenuItem* s) { pmToDesktopClick(s); };
+}
+
+QRect TMainForm::ClientOnScreen() const
+{
+    return QRect(mapToGlobal(QPoint(0, 0)), size());
+}
+
+presentation::BackdropView TMainForm::CurrentBackdropView() const
+{
+    presentation::BackdropView v;
+    v.fillsClient = BackdropFillsClient;
+    v.blurBackdrop = BlurBackdrop;
+    v.animatedCoverShown = AnimatedCoverShown;
+    v.allInOne = pmAllInOne.checked();
+    v.visPanelVisible = VisPanel.visible();
+    v.coverRect = CoverRect;
+    return v;
+}
+
+void TMainForm::ApplyBackdrop()
+{
+    if (pmMinimize.Tag != 0)
+        return;
+    const presentation::BackdropView v = CurrentBackdropView();
+    if (!BackdropForm) {
+        if (!(v.fillsClient || v.animatedCoverShown))
+            return;
+        BackdropForm = new TForm2(*this, DwmComposition);
+    }
+    BackdropForm->Backdrop.ApplyView(v, ClientOnScreen());
+}
+
+void TMainForm::PlaceBackdropForm()
+{
+    if (!BackdropForm || !BackdropForm->Backdrop.Visible())
+        return;
+    // the animated cover is painted in the window itself, so it needs no placing here
+    BackdropForm->Backdrop.Resized(ClientOnScreen());
+}
+
+void TMainForm::WMMove()
+{
+    if (BackdropForm)
+        BackdropForm->Backdrop.Moved(ClientOnScreen());
+}
+
+void TMainForm::Timer3Timer()
+{
+    if (!BackdropForm)
+        return;
+    presentation::RefreshGuards g;
+    g.uiReady = UiReady;
+    g.dragging = lbMove.Tag == 1;
+    g.menuOpen = PopupMenu1.Tag == 1;
+    g.windowVisible = isVisible();
+    Timer3.setEnabled(false);
+    BackdropForm->Backdrop.Refresh(g, ClientOnScreen());
+    Timer3.setEnabled(true);
+}
+
+void TMainForm::pmTsFormClick(MenuItem*)
+{
+    if (UiReady) {
+        PopupMenu1.Tag = 0;
+        pmTsForm.setChecked(!pmTsForm.checked());
+        pmTsForm___.setChecked(pmTsForm.checked());
+        SettingsChanged = true;
+    }
+    // the backdrop is part of this window here, so one flag serves both; the window stays mapped
+    if (QWindow* w = windowHandle())
+        w->setFlag(Qt::WindowTransparentForInput, pmTsForm.checked());
+    if (UiReady) {
+        if (pmTsForm.checked() && Timer2.interval() == cmHideControls) {
+            Timer2.setInterval(cmIdle);
+            ControlsShown = false;
+        }
+        RedrawAll();
+    }
+}
+
+void TMainForm::pmToDesktopClick(MenuItem* sender)
+{
+    pmToDesktop.Tag = 0;
+    if (sender) {
+        PopupMenu1.Tag = 0;
+        pmToDesktop.setChecked(!pmToDesktop.checked());
+        pmToDesktop___.setChecked(pmToDesktop.checked());
+        SettingsChanged = true;
+    }
+    if (!isVisible()) {
+        PinWhenShown();
+        return;
+    }
+    if (pmToDesktop.checked() && pmOnTop.checked())
+        pmOnTopClick(sender);
+    platform::SetStatePinned(quint32(winId()), pmToDesktop.checked());
+}
+
+void TMainForm::AppMinimize()
+{
+    if (SpectrumActive)
+        ClearSpectrum();
+    if (VisRunning)
+        StopVisualisation();
+    if (BackdropForm)
+        BackdropForm->Backdrop.Minimise();
+    SettingsChanged = true;
+}
+
+void TMainForm::AppRestore()
+{
+    RefreshMediaLibrary(library::RefreshSender::Activation);
+    if (pmMinimize.Tag <= 0) {
+        if (BackdropForm && (BackdropFillsClient || AnimatedCoverShown))
+            BackdropForm->Backdrop.Restore(ClientOnScreen());
+    } else {
+        if (pmOnTop.checked())
+            SetAppTopmost();
+        pmMinimize.Tag = 0;
+        if (BackdropFillsClient || AnimatedCoverShown)
+            pmTransp_Click(nullptr);
+        if (MListPanel.visible()) {
+            UpdateThumb(&MList);
+            UpdateThumb(&ListView1);
+        }
+    }
+    ShowAnimatedCover();
+    RedrawAll();
+    SettingsChanged = true;
+    if (StreamOpen && !IsPaused())
+        ReloadLyrics();
+    if (!VisRunning && AudioStreamOpen && VisPanel.visible()) {
+        if (VisMode < presentation::vmFirstPlugin) {
+            if (CaptureOutputChosen())
+                CreateVisStream();
+        } else {
+            RestartVisualisation();
+        }
+    }
+}
+
+void TMainForm::AppDeactivate()
+{
+    EndInPlaceEdit();
+    PopupMenu1.Tag = 0;
+    if (ControlsShown) {
+        Timer2.setInterval(cmIdle);
+        ControlsShown = false;
+        RedrawAll();
+    } else if (MListPanel.visible() && Form1 && Form1->cbHighlightEnabled.checked()) {
+        RedrawAll();
+    }
+}
+
+void TMainForm::ApplicationEvent(QEvent* event)
+{
+    if (!UiReady)
+        return;
+    switch (event->type()) {
+    case QEvent::ApplicationPaletteChange:
+        AppSettingChange(sfNonClientMetrics);
+        break;
+    case QEvent::WindowStateChange: {
+        const bool was = static_cast<QWindowStateChangeEvent*>(event)->oldState() & Qt::WindowMinimized;
+        if (isMinimized() && !was)
+            AppMinimize();
+        else if (!isMinimized() && was)
+            AppRestore();
+        break;
+    }
+    case QEvent::ActivationChange:
+        // the application, not only this window, lost the focus
+        if (!QApplication::activeWindow())
+            AppDeactivate();
+        break;
+    default:
+        break;
+    }
+}
+
+void TMainForm::AppSettingChange(int flag)
+{
+    if (flag == sfColourDepth) {
+        LowMinimumAlpha = !QGuiApplication::primaryScreen() || QGuiApplication::primaryScreen()->depth() >= 24;
+    } else if (flag == sfNonClientMetrics) {
+        ArrangeLayout();
+        if ((ViewMode == 1 ? ColourPreset1 : ColourPreset2) > 0)
+            ApplyColourScheme();
+        RedrawAll();
+    }
+}
