@@ -90,7 +90,9 @@ QRect WindowRect(quint32 window)
     return QRect(t->dst_x, t->dst_y, g->width, g->height);
 }
 
-void SetStateAbove(quint32 window, bool on)
+namespace {
+
+void SendWmState(quint32 window, const char* state, bool on)
 {
     xcb_connection_t* c = Connection();
     if (!c || !window)
@@ -101,12 +103,24 @@ void SetStateAbove(quint32 window, bool on)
     e.window = window;
     e.type = Atom(c, "_NET_WM_STATE");
     e.data.data32[0] = on ? kStateAdd : kStateRemove;
-    e.data.data32[1] = Atom(c, "_NET_WM_STATE_ABOVE");
+    e.data.data32[1] = Atom(c, state);
     e.data.data32[2] = 0;
     e.data.data32[3] = kSourceApplication;
     xcb_send_event(c, 0, Root(c), XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                    reinterpret_cast<const char*>(&e));
     xcb_flush(c);
+}
+
+}  // namespace
+
+void SetStateAbove(quint32 window, bool on)
+{
+    SendWmState(window, "_NET_WM_STATE_ABOVE", on);
+}
+
+void SetStateSkipTaskbar(quint32 window, bool on)
+{
+    SendWmState(window, "_NET_WM_STATE_SKIP_TASKBAR", on);
 }
 
 bool HasStateAbove(quint32 window)

@@ -5,13 +5,9 @@
 #include <QWindow>
 
 void TMainForm::CreateTrayWindow() { Step("CreateTrayWindow"); }
-void TMainForm::RegisterHotKeys() { Step("RegisterHotKeys"); }
-void TMainForm::UnregisterHotKeys() { Step("UnregisterHotKeys"); }
 void TMainForm::SetupFonts() { Step("SetupFonts"); }
 void TMainForm::ApplyLanguageTexts() { Step("ApplyLanguageTexts"); }
 void TMainForm::ApplyMenuTexts() { Step("ApplyMenuTexts"); }
-void TMainForm::pmTaskbarClick(MenuItem*) { Step("pmTaskbarClick"); }
-void TMainForm::SetupTaskbar() { Step("SetupTaskbar"); }
 void TMainForm::RemoveTrayIcon() { Step("RemoveTrayIcon"); }
 void TMainForm::RemoveMouseHook() { Step("RemoveMouseHook"); }
 void TMainForm::SetAppTopmost()
@@ -28,3 +24,6 @@ bool TMainForm::TrayIconShown() const { return false; }
 void TMainForm::OpenSystemVolume() { Step("OpenSystemVolume"); }
 void TMainForm::HideTaskbarButton() { Step("HideTaskbarButton"); }
 void TMainForm::UpdateTrayTip() { Step("UpdateTrayTip"); }
+void TMainForm::pmMinimizeClick(MenuItem*) { Step("pmMinimizeClick"); }
+void TMainForm::pmPowerClick(MenuItem*) { Step("pmPowerClick"); }
+void TMainForm::ShowHideMainWindow() { Step("ShowHideMainWindow"); }
