@@ -38,6 +38,18 @@ struct Desktop {
     }
 };
 
+class LauncherLog : public QObject {
+    Q_OBJECT
+public:
+    QList<QVariantMap> updates;
+public slots:
+    void update(const QString& app, const QVariantMap& props)
+    {
+        if (app == "application://tavix.desktop")
+            updates << props;
+    }
+};
+
 QString Tone(const testsupport::TempDir& dir, const QString& name, int freq)
 {
     const QString f = dir.file(name);
@@ -86,6 +98,15 @@ TEST(MediaControlsWindow, TheBusSeesThePlayingTrackAndDrivesThePlayer)
     EXPECT_TRUE(QTest::qWaitFor([&] { return f.main.IsPaused(); }, 3000));
     f.main.UpdateMediaControls();
     EXPECT_EQ(d.get("PlaybackStatus").toString(), "Paused");
+
+    LauncherLog launcher;
+    ASSERT_TRUE(d.bus.connect(QString(), QString(), "com.canonical.Unity.LauncherEntry", "Update", &launcher,
+                              SLOT(update(QString, QVariantMap))));
+    d.call(kPlayer, "Stop");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !f.main.StreamOpen; }, 3000));
+    f.main.UpdateMediaControls();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !launcher.updates.isEmpty(); }, 3000));
+    EXPECT_FALSE(launcher.updates.back().value("progress-visible").toBool()) << "the progress goes with the stop";
 }
 
 namespace {
@@ -157,3 +178,5 @@ TEST(AssociationsWindow, ABoxIsWrittenReadBackAtTheNextStartAndAFailedWriteShows
         EXPECT_EQ(xdg.wavDefault(), "other.desktop;");
     }
 }
+
+#include "desktop_window_test.moc"

@@ -193,7 +193,11 @@ void TMainForm::UpdateMediaControls()
     } else {
         MediaTrackKey.clear();
     }
+    // playback stopped: the launcher hides the progress it showed
+    const bool stopped = s.playbackStatus == u"Stopped" && MediaControls->state().playbackStatus != u"Stopped";
     MediaControls->setState(s);
+    if (stopped)
+        SendLauncherProgress(false);
 }
 
 void TMainForm::SendLauncherProgress(bool visible)
