@@ -135,6 +135,8 @@ TEST(Mpris, ChangesAndSeeksAreSignalledWithTheirValues)
                                   "PropertiesChanged", &log, SLOT(propertiesChanged(QString, QVariantMap, QStringList))));
     ASSERT_TRUE(s.desktop.connect(QString(), platform::kMprisPath, "org.mpris.MediaPlayer2.Player", "Seeked", &log,
                                   SLOT(seeked(qlonglong))));
+    // a call on the same connection: the bus has taken both subscriptions before anything is sent
+    s.get("org.mpris.MediaPlayer2", "Identity");
     s.service.setState(PlayingState());
     ASSERT_TRUE(WaitFor([&] { return !log.changes.isEmpty(); }));
     const QVariantMap& first = log.changes.front();
