@@ -130,6 +130,15 @@ void SetStatePinned(quint32 window, bool on)
     xcb_flush(c);
 }
 
+void SetStateSkipTaskbar(quint32 window, bool on)
+{
+    xcb_connection_t* c = Connection();
+    if (!c || !window)
+        return;
+    SendState(c, window, on, "_NET_WM_STATE_SKIP_TASKBAR", nullptr);
+    xcb_flush(c);
+}
+
 bool SupportsStateBelow()
 {
     xcb_connection_t* c = Connection();

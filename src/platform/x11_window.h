@@ -23,6 +23,8 @@ QRect WindowRect(quint32 window);
 // Asks the window manager to add or remove _NET_WM_STATE_ABOVE (a client message to the root
 // window, so the window stays mapped).
 void SetStateAbove(quint32 window, bool on);
+// Asks the window manager to keep the window off the taskbar (_NET_WM_STATE_SKIP_TASKBAR) or not.
+void SetStateSkipTaskbar(quint32 window, bool on);
 // The window's current _NET_WM_STATE includes _NET_WM_STATE_ABOVE.
 bool HasStateAbove(quint32 window);
 // Pinned to the desktop: _NET_WM_STATE_BELOW with SKIP_TASKBAR and SKIP_PAGER, by client message.

@@ -4,8 +4,6 @@
 #include "shell/form/main_form.h"
 
 void TMainForm::RenameFilesToCaptions(int) { Step("RenameFilesToCaptions"); }
-void TMainForm::WriteFileAssociations() { Step("WriteFileAssociations"); }
-void TMainForm::ClearTaskbarProgress() { Step("ClearTaskbarProgress"); }
 void TMainForm::UpdateTrayIcon() { Step("UpdateTrayIcon"); }
 void TMainForm::ShowBottomButtons() { Step("ShowBottomButtons"); }
 void TForm1::btFindClick()

@@ -66,10 +66,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent, Qt::Dialog)
     Form1 = this;
     setWindowTitle(QStringLiteral("Options"));
     resize(322, 415);
-    cbAddon.Caption = QStringLiteral("Add-on formats");
-    cbAddon.setEnabled(false);
-    cbVideo.setEnabled(false);
-    cbOther.setEnabled(false);
+    SetupAssociationBoxes();
 
     // layout styles: the list panel on, the others off
     cbList.Tag = 1;

@@ -183,6 +183,14 @@ public:
 
     // --- file associations page ---
     CheckBox cbAddon{"cbAddon"}, cbVideo{"cbVideo"}, cbOther{"cbOther"};
+    CheckBox cbApe{"cbApe"}, cbFlac{"cbFlac"}, cbWavPack{"cbWavPack"}, cbMp3{"cbMp3"}, cbOgg{"cbOgg"};
+    CheckBox cbTta{"cbTta"}, cbMusepack{"cbMusepack"}, cbAac{"cbAac"}, cbAc3{"cbAc3"}, cbWma{"cbWma"};
+    CheckBox cbWav{"cbWav"}, cbCd{"cbCd"}, cbTak{"cbTak"}, cbAlac{"cbAlac"}, cbAiff{"cbAiff"}, cbMod{"cbMod"};
+    CheckBox cbMidi{"cbMidi"}, cbCue{"cbCue"}, cbPlaylist{"cbPlaylist"}, cbAll{"cbAll"};
+    // Captions, enabled states and handlers of the boxes (settings/form/file_associations_page.cpp).
+    void SetupAssociationBoxes();
+    void cbApeClick(CheckBox* sender);
+    void cbAllClick();
 
     // --- the options mode's pages ---
     RadioButton rbHk{"rbHk"}, rbDev{"rbDev"}, rbGen{"rbGen"}, rbFa{"rbFa"};
@@ -236,7 +244,8 @@ public:
     // Shows the dialog modeless, transient for the main window, and activates it; the pages are
     // built at the first show.
     void ShowDialog();
-    std::vector<CheckBox*> AssociationBoxes() { return {&cbAddon, &cbVideo, &cbOther}; }
+    // In panel order; cbAll, no group, is the last.
+    std::vector<CheckBox*> AssociationBoxes();
     bool Browsing() const { return ShellView.visible() && Tag == 3; }
     // The form's mode or result (what the design keeps in the form's Tag).
     int Tag = 0;

@@ -343,11 +343,11 @@ void TForm1::BuildPages()
     MakeEdit(general, edLrcDir, 0, y, 226);
     MakeButton(general, btnBrowse)->setGeometry(232, y, 70, kRowHeight);
     QWidget* associations = MakePanel(this, pnFileAss);
-    y = 0;
-    for (CheckBox* b : AssociationBoxes()) {
-        MakeCheckBox(associations, *b, b->Name.mid(2), 0, y, 200);
-        y += kRowHeight + 2;
-    }
+    const std::vector<CheckBox*> boxes = AssociationBoxes();
+    const int perColumn = int(boxes.size() + 1) / 2, columnWidth = 150;
+    for (int i = 0; i < int(boxes.size()); ++i)
+        MakeCheckBox(associations, *boxes[i], boxes[i]->Name.mid(2), (i / perColumn) * columnWidth,
+                     (i % perColumn) * (kRowHeight + 2), columnWidth - 2);
     for (Panel* p : {&pnFind, &pnSetFont, &pnAutoshut, &pnLayout})
         MakePanel(this, *p);
 

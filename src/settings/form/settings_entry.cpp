@@ -110,4 +110,3 @@ bool TMainForm::SaveSettings()
     return true;
 }
 
-void TMainForm::CheckFileAssociations() { Step("CheckFileAssociations"); }

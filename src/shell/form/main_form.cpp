@@ -7,6 +7,7 @@
 #include "platform/app_paths.h"
 #include "platform/codepage.h"
 #include "platform/message.h"
+#include "platform/mpris.h"
 #include "platform/runtime.h"
 #include "platform/x11_window.h"
 #include "settings/form/options_form.h"

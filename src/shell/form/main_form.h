@@ -13,6 +13,7 @@
 #include "metadata/track_info.h"
 #include "metadata/versefind_api.h"
 #include "presentation/backdrop.h"
+#include "platform/global_keys.h"
 #include "presentation/cover_render.h"
 #include "presentation/lyric_panel.h"
 #include "presentation/painter.h"
@@ -31,6 +32,10 @@
 class TForm1;
 class TForm2;
 class TvstForm;
+class QTimer;
+namespace platform {
+class MprisService;
+}
 
 namespace shell {
 class SingleInstance;
@@ -132,6 +137,8 @@ public:
     void lbProgressMouseUp(int button, int x, int y);
     void SeekTo(int tenths);
     void ChangeVolume(int kind);
+    // Whether ChangeVolume of this kind acts on the channel's own volume, not the system's.
+    bool VolumeTargetIsLocal(int kind) const;
     void pmPrevClick(MenuItem* sender);
     void pmForward_Click(MenuItem* sender);
     void pmRewind_Click(MenuItem* sender);
@@ -209,6 +216,19 @@ public:
     void CreateTrayWindow();
     void RegisterHotKeys();
     void UnregisterHotKeys();
+    // A grabbed hot key was pressed (the id of its slot in HotKeyIds).
+    void WMHotKey(int id);
+    std::unique_ptr<platform::GlobalKeys> GlobalHotKeys;
+    // The media controls on the session bus and the launcher's progress (shell/form/media_controls.cpp).
+    std::unique_ptr<platform::MprisService> MediaControls;
+    QTimer* MediaControlsTimer = nullptr;
+    int MediaControlsTicks = 0;
+    int MediaTrackNumber = 0;
+    QString MediaTrackKey, MediaArtUrl;
+    void UpdateMediaControls();
+    // Runs f now, or once no list operation is busy (commands from outside wait them out).
+    void RunWhenListIdle(std::function<void()> f);
+    void SendLauncherProgress(bool visible);
     void SetupFonts();
     void ApplyLanguageTexts();
     void ApplyMenuTexts();

@@ -5,10 +5,6 @@
 #include <QWindow>
 
 void TMainForm::CreateTrayWindow() { Step("CreateTrayWindow"); }
-void TMainForm::RegisterHotKeys() { Step("RegisterHotKeys"); }
-void TMainForm::UnregisterHotKeys() { Step("UnregisterHotKeys"); }
-void TMainForm::pmTaskbarClick(MenuItem*) { Step("pmTaskbarClick"); }
-void TMainForm::SetupTaskbar() { Step("SetupTaskbar"); }
 void TMainForm::RemoveTrayIcon() { Step("RemoveTrayIcon"); }
 void TMainForm::RemoveMouseHook() { Step("RemoveMouseHook"); }
 void TMainForm::SetAppTopmost()

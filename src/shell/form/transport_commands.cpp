@@ -6,6 +6,7 @@
 #include "engine/form/output_routes.h"
 #include "engine/output_devices.h"
 #include "engine/transport_math.h"
+#include "platform/mpris.h"
 #include "library/play_order.h"
 #include "settings/form/options_form.h"
 #include "shell/test_trace.h"
@@ -141,21 +142,28 @@ void TMainForm::SeekTo(int tenths)
                                   audio::ChannelSeconds2Bytes(SourceStream, (tenths + CueTrackStart) / 10.0),
                                   audio::POS_BYTE);
     shell::TestTrace(QStringLiteral("Seek %1").arg(tenths));
+    if (MediaControls)
+        MediaControls->seeked(tenths * platform::kMicrosPerTenth);
     if (IsPaused())
         pmPlayClick(&pmPlay);
     Gauge1.setBounds(library::MarkerLeft(lbProgress.Left(), lbProgress.Width(), tenths, TrackLength()), Gauge1.Top(),
                      Gauge1.Width(), Gauge1.Height());
 }
 
+bool TMainForm::VolumeTargetIsLocal(int kind) const
+{
+    const TForm1& o = *Form1;
+    const int sel = o.cmbDevice.itemIndex();
+    const int type = sel >= 0 && sel < int(OutputTypes.size()) ? OutputTypes[size_t(sel)] : engine::otPulse;
+    return engine::UsesLocalVolume(engine_form::RouteOf(type).localVolume, o.cbLocalVol.checked(), kind, LocalVolume);
+}
+
 void TMainForm::ChangeVolume(int kind)
 {
     if (!Form1)
         return;
-    TForm1& o = *Form1;
-    const int sel = o.cmbDevice.itemIndex();
-    const int type = sel >= 0 && sel < int(OutputTypes.size()) ? OutputTypes[size_t(sel)] : engine::otPulse;
     const int step = VolumeStep();
-    if (engine::UsesLocalVolume(engine_form::RouteOf(type).localVolume, o.cbLocalVol.checked(), kind, LocalVolume)) {
+    if (VolumeTargetIsLocal(kind)) {
         if (kind != engine::vkMute) {
             LocalVolume = engine::StepVolume(LocalVolume, kind, step);
             SettingsChanged = true;  // the channel's volume is stored
