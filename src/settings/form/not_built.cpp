@@ -8,11 +8,6 @@ void TMainForm::WriteFileAssociations() { Step("WriteFileAssociations"); }
 void TMainForm::ClearTaskbarProgress() { Step("ClearTaskbarProgress"); }
 void TMainForm::UpdateTrayIcon() { Step("UpdateTrayIcon"); }
 void TMainForm::ShowBottomButtons() { Step("ShowBottomButtons"); }
-void TForm1::btFindClick()
-{
-    if (MainForm)
-        MainForm->Step("btFindClick");
-}
 void TForm1::btnStopClick()
 {
     if (MainForm)
