@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <cstdio>
 #include <numeric>
 #include <random>
@@ -43,7 +44,9 @@ int main(int argc, char** argv)
     s.ListView1 = &lists;
     SortingHost host;
     const library::WordSort sort;
-    const double sortUs = benchtiming::MedianMicros(kRuns, [&](int) {
+    // the rows are made afresh for each run; only the sort is timed
+    std::vector<double> sortTimes;
+    for (int run = 0; run < kRuns; ++run) {
         mlist.Clear();
         for (const QString& c : captions)
             library::NewTrackRow(mlist, QStringLiteral("/m/") + c + QStringLiteral(".mp3"), c);
@@ -51,8 +54,10 @@ int main(int argc, char** argv)
         std::iota(s.PlayOrder.begin(), s.PlayOrder.end(), 0);
         s.OrderPos = rows / 2;
         s.NextIndex = rows / 3;
-        library::SortTrackList(s, host, sort);
-    });
+        sortTimes.push_back(benchtiming::MedianMicros(1, [&](int) { library::SortTrackList(s, host, sort); }));
+    }
+    std::nth_element(sortTimes.begin(), sortTimes.begin() + kRuns / 2, sortTimes.end());
+    const double sortUs = sortTimes[size_t(kRuns / 2)];
     std::printf("sort %d rows by caption: %.2f ms\n", rows, sortUs / 1000);
 
     for (const char* text : {"zebra crossing", "\"zebra crossing\""}) {

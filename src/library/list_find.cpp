@@ -2,6 +2,9 @@
 
 #include <QStringEncoder>
 
+#include <algorithm>
+#include <vector>
+
 namespace library {
 
 namespace {
@@ -43,12 +46,26 @@ QString CollapseSpaces(const QString& text)
     return out;
 }
 
+namespace {
+// The punctuation as a sorted table, looked up once per character of every caption searched.
+bool isFindPunctuation(QChar c)
+{
+    static const std::vector<char16_t> sorted = [] {
+        std::vector<char16_t> v;
+        for (QChar p : findPunctuation())
+            v.push_back(p.unicode());
+        std::sort(v.begin(), v.end());
+        return v;
+    }();
+    return std::binary_search(sorted.begin(), sorted.end(), c.unicode());
+}
+}  // namespace
+
 QString NormaliseFindText(const QString& text)
 {
-    const QString& set = findPunctuation();
     QString t = text;
     for (QChar& c : t)
-        if (set.contains(c))
+        if (isFindPunctuation(c))
             c = u' ';
     return CollapseSpaces(t.trimmed());
 }
