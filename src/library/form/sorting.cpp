@@ -65,8 +65,10 @@ void TMainForm::pmGroupClick(controls::Control* sender)
     }
     ListBusy = true;
     // the row the adders chose is the one to keep in view and play next
-    if (ReselectRow >= 0 && ReselectRow < MList.Count())
+    if (ReselectRow >= 0 && ReselectRow < MList.Count()) {
+        NextIndex = ReselectRow;
         MList.SetItemIndex(ReselectRow);
+    }
     SortTrackList();
     PlaylistChanged = true;
     if (NextIndex == -1) {
