@@ -83,6 +83,30 @@ void ListView::Move(int from, int to)
         changed();
 }
 
+bool ListView::Reorder(const std::vector<int>& newToOld)
+{
+    if (newToOld.size() != rows_.size())
+        return false;
+    std::vector<bool> seen(rows_.size(), false);
+    for (int old : newToOld) {
+        if (old < 0 || old >= Count() || seen[size_t(old)])
+            return false;
+        seen[size_t(old)] = true;
+    }
+    ListItem* focused = Item(FocusedIndex);
+    std::vector<std::unique_ptr<ListItem>> reordered;
+    reordered.reserve(rows_.size());
+    for (int old : newToOld)
+        reordered.push_back(std::move(rows_[size_t(old)]));
+    rows_ = std::move(reordered);
+    renumber(0);
+    if (focused)
+        FocusedIndex = focused->index_;
+    if (updateLevel_ == 0)
+        changed();
+    return true;
+}
+
 ListItem* ListView::Selected() const
 {
     for (const auto& r : rows_)

@@ -39,6 +39,9 @@ public:
     void Clear();
     // Moves a row to a new position, keeping the item object (and pointers to it).
     void Move(int from, int to);
+    // Puts the rows in a new order (newToOld[i] is the old index of the row that goes to i; a
+    // permutation of 0..Count()-1), keeping the item objects; false leaves the rows as they were.
+    bool Reorder(const std::vector<int>& newToOld);
 
     // The first selected row, or nullptr; -1 as index. Setting it selects one row alone.
     ListItem* Selected() const;

@@ -70,7 +70,7 @@ void TMainForm::ListView1SelectItem()
     // a list stored in another arrangement than the grouping modes ask for is regrouped or re-sorted
     if (UiReady && MList.Count() > 0
         && ((pmGroup.checked() && GroupTag() != laGrouped) || (!pmGroup.checked() && GroupTag() != laSorted)))
-        pmGroupClick(&pmGroup);
+        pmGroupClick(&ListView1);
 }
 
 QString TMainForm::CopyPlaylistIn(const QString& path)

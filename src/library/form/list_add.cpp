@@ -76,23 +76,6 @@ void TMainForm::ShowListControls()
     MListPanel.setVisible(true);
 }
 
-void TMainForm::FinishRegroup()
-{
-    if (ReselectRow >= 0 && ReselectRow < MList.Count()) {
-        NextIndex = ReselectRow;
-        MList.SetItemIndex(ReselectRow);
-    }
-    ReselectRow = -1;
-    if (PlaylistChanged)
-        SavePlaylist();
-}
-
-void TMainForm::pmGroupClick(MenuItem*)
-{
-    Step("pmGroupClick");
-    FinishRegroup();
-}
-
 void TMainForm::AddToCurrentList(const QString& path)
 {
     if (AddNewFilesToList())

@@ -132,6 +132,8 @@ void TMainForm::BindListCommands()
     pmSwitch.OnClick = pmSwitch__.OnClick = [this](MenuItem* item) { pmSwitchClick(item); };
     pmMLib.OnClick = pmMLib__.OnClick = [this](MenuItem* item) { pmMLibClick(item); };
     pmRefresh.OnClick = pmRefresh_.OnClick = [this](MenuItem* item) { pmRefreshClick(item); };
+    BindSortCommands();
+    BindFindCommands();
     setAcceptDrops(true);
     // the activation refresh: the watch only marks the folder changed
     if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))

@@ -6,8 +6,3 @@
 void TMainForm::RenameFilesToCaptions(int) { Step("RenameFilesToCaptions"); }
 void TMainForm::UpdateTrayIcon() { Step("UpdateTrayIcon"); }
 void TMainForm::ShowBottomButtons() { Step("ShowBottomButtons"); }
-void TForm1::btFindClick()
-{
-    if (MainForm)
-        MainForm->Step("btFindClick");
-}

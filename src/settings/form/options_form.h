@@ -239,6 +239,8 @@ public:
     void btnStopClick(QObject* sender = nullptr);
     // Find the next match (the find page).
     void btFindClick();
+    Edit edFind{"edFind"};
+    Button btFind{"btFind"};
     // The window's close box (closeEvent): in the options mode it gives the edits up, as Cancel does.
     void CloseBox();
     // Shows the dialog modeless, transient for the main window, and activates it; the pages are

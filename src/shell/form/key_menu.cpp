@@ -78,6 +78,10 @@ const KeyMenuEntry kKeyMenu[] = {
     {&TMainForm::pmDel_, "Del"},          {&TMainForm::pmTrueDel_, "Shift+Del"},
     {&TMainForm::pmClear_, "Home"},
     {&TMainForm::pmOption_, "F1"},        {&TMainForm::pmEQ_, "E"},
+    {&TMainForm::pmStar0_, "0"},          {&TMainForm::pmStar1_, "1"},
+    {&TMainForm::pmStar2_, "2"},          {&TMainForm::pmStar3_, "3"},
+    {&TMainForm::pmStar4_, "4"},          {&TMainForm::pmStar5_, "5"},
+    {&TMainForm::pmFind_, "Ctrl+F"},      {&TMainForm::pmFindNext_, "F3"},
 };
 
 }  // namespace
@@ -111,6 +115,8 @@ bool TMainForm::KeyMenuKeyDown(int qtKey, Qt::KeyboardModifiers modifiers)
 void TMainForm::keyPressEvent(QKeyEvent* event)
 {
     if (KeyMenuKeyDown(event->key(), event->modifiers()))
+        event->accept();
+    else if (MListKeyDown(PlaylistsFocused ? &ListView1 : &MList, event->key(), event->modifiers()))
         event->accept();
     else
         QWidget::keyPressEvent(event);

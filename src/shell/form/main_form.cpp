@@ -324,7 +324,7 @@ void TMainForm::FormActivate()
     Step("Grouping");
     if (MList.Count() > 0
         && ((pmGroup.checked() && GroupTag() != laGrouped) || (!pmGroup.checked() && GroupTag() != laSorted)))
-        pmGroupClick(&pmGroup);
+        pmGroupClick(&ListView1);
 }
 
 bool TMainForm::FormCloseQuery()

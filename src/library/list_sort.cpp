@@ -1,0 +1,214 @@
+#include "library/list_sort.h"
+
+#include "library/play_order.h"
+#include "library/track_rows.h"
+#include "platform/address.h"
+
+#include <QCollatorSortKey>
+
+#include <algorithm>
+#include <numeric>
+
+namespace library {
+
+using controls::ListItem;
+using controls::ListView;
+
+namespace {
+// The "C" locale names no language; its collation would be plain code order, not a word sort.
+QLocale collationLocale(const QLocale& locale)
+{
+    return locale.language() == QLocale::C ? QLocale(QLocale::English, QLocale::UnitedStates) : locale;
+}
+}  // namespace
+
+WordSort::WordSort(const QLocale& locale) : collator_(collationLocale(locale))
+{
+    collator_.setCaseSensitivity(Qt::CaseInsensitive);
+    collator_.setNumericMode(false);
+    collator_.setIgnorePunctuation(false);
+}
+
+QString WordSortText(const QString& text)
+{
+    QString t = text;
+    t.remove(u'-');
+    t.remove(u'\'');
+    return t;
+}
+
+int WordSort::compare(const QString& a, const QString& b) const
+{
+    return collator_.compare(WordSortText(a), WordSortText(b));
+}
+
+std::vector<int> WordSort::Order(const QStringList& texts) const
+{
+    // one sort key per text, so the sort itself only compares bytes
+    std::vector<QCollatorSortKey> keys;
+    keys.reserve(size_t(texts.size()));
+    for (const QString& t : texts)
+        keys.push_back(collator_.sortKey(WordSortText(t)));
+    std::vector<int> order(size_t(texts.size()));
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](int a, int b) { return keys[size_t(a)].compare(keys[size_t(b)]) < 0; });
+    return order;
+}
+
+QString GroupKey(const QString& caption, const metadata::TStreamInfo& tags)
+{
+    if (tags.Album.isEmpty())
+        return caption;
+    QString track = tags.Track;
+    const qsizetype slash = track.indexOf(u'/');
+    if (slash > 0)
+        track.truncate(slash);
+    if (track.size() == 1)
+        track.prepend(u'0');
+    const QString albumPart = track.isEmpty() ? tags.Album : tags.Album + u'-' + track;
+    QString artist = tags.Artist, title = tags.Title;
+    const qsizetype dash = caption.indexOf(u'-');
+    if (dash >= 0) {
+        artist = caption.left(dash).trimmed();
+        title = caption.mid(dash + 1).trimmed();
+    }
+    if (artist.isEmpty())
+        return caption;
+    return artist + u'-' + albumPart + u'-' + title;
+}
+
+bool ComputeGroupKeys(ListState& s, ListHost& h,
+                      const std::function<metadata::TStreamInfo(const QString& location)>& readTags)
+{
+    ListView& list = *s.MList;
+    for (int r = 0; r < list.Count(); ++r) {
+        if (!h.WindowUp() || !h.IsRunning())
+            return false;
+        ListItem* row = list.Item(r);
+        if (!SubItem(row, tsGroupKey).isEmpty())
+            continue;
+        const QString location = SubItem(row, tsLocation);
+        SetSubItem(row, tsGroupKey,
+                   platform::IsCueReference(location) ? row->Caption : GroupKey(row->Caption, readTags(location)));
+        h.ProcessMessages();
+    }
+    return true;
+}
+
+QString PlaylistGroupKey(const QString& folder, const QString& caption)
+{
+    QString parent = folder;
+    if (parent.endsWith(u'/'))
+        parent.chop(1);
+    parent.truncate(parent.lastIndexOf(u'/') + 1);
+    return parent + caption + u'/';
+}
+
+std::vector<int> OldToNew(const std::vector<int>& newToOld)
+{
+    std::vector<int> inverse(newToOld.size());
+    for (size_t i = 0; i < newToOld.size(); ++i)
+        inverse[size_t(newToOld[i])] = int(i);
+    return inverse;
+}
+
+namespace {
+
+// Every entry of an order names the same row after the rows moved; an order that does not fit the
+// rows is left alone (it is dropped where it is used).
+void followRows(std::vector<int>& order, const std::vector<int>& oldToNew)
+{
+    for (int e : order)
+        if (e < 0 || size_t(e) >= oldToNew.size())
+            return;
+    for (int& e : order)
+        e = oldToNew[size_t(e)];
+}
+
+int followIndex(int index, const std::vector<int>& oldToNew)
+{
+    return index >= 0 && size_t(index) < oldToNew.size() ? oldToNew[size_t(index)] : index;
+}
+
+}  // namespace
+
+bool SortTrackList(ListState& s, ListHost& h, const WordSort& sort)
+{
+    ListView& list = *s.MList;
+    const int n = list.Count();
+    if (!h.SortOn() || n < 2)
+        return false;
+    const bool otherListPlays = s.StreamOpen && !s.PlayingItem;
+    ListItem* playing = s.StreamOpen ? s.PlayingItem : nullptr;
+    QStringList keys;
+    keys.reserve(n);
+    const bool grouping = h.GroupingOn();
+    for (int r = 0; r < n; ++r)
+        keys << (grouping ? SubItem(list.Item(r), tsGroupKey) : list.Item(r)->Caption);
+    const std::vector<int> newToOld = sort.Order(keys);
+    list.Reorder(newToOld);
+    const std::vector<int> oldToNew = OldToNew(newToOld);
+
+    s.NextIndex = followIndex(s.NextIndex, oldToNew);
+    s.CurrentIndex = followIndex(s.CurrentIndex, oldToNew);
+    if (playing && playing->Owner() == &list)
+        s.PlayingRow = playing->Index();
+    if (s.OrderPos >= 0 && !otherListPlays)
+        followRows(s.PlayOrder, oldToNew);
+    ClearQueue(s, h);
+    if (otherListPlays)
+        return true;
+    if (s.OrderPos < 0) {
+        if (h.RandomOn() && (h.WindowUp() || s.ListMode == lmTemporary))
+            ResetPlayOrder(s, h);
+        else
+            s.OrderPos = -1;
+    }
+    h.SetSettingsChanged();
+    return true;
+}
+
+bool SortPlaylists(ListState& s, ListHost& h, const WordSort& sort, bool byFolder)
+{
+    ListView& lists = *s.ListView1;
+    const int n = lists.Count();
+    if (!h.SortOn() || n < 2)
+        return false;
+    QStringList keys;
+    keys.reserve(n);
+    for (int r = 0; r < n; ++r) {
+        const ListItem* row = lists.Item(r);
+        keys << (byFolder ? PlaylistGroupKey(SubItem(row, psSourceFolder), row->Caption) : row->Caption);
+    }
+    const std::vector<int> newToOld = sort.Order(keys);
+    lists.Reorder(newToOld);
+    const std::vector<int> oldToNew = OldToNew(newToOld);
+    s.ListIndex = lists.Selected() ? lists.ItemIndex() : followIndex(s.ListIndex, oldToNew);
+    s.PlayingListIndex = followIndex(s.PlayingListIndex, oldToNew);
+    if (s.ListOrderPos >= 0)
+        followRows(s.ListOrder, oldToNew);
+    else if (h.RandomOn())
+        InitPlaylistShuffle(s);
+    return true;
+}
+
+QString RateCaption(const QString& caption, const QString& marker, bool sortByRating)
+{
+    const QString bare = StripRatingMarker(caption);
+    if (marker.isEmpty())
+        return bare;
+    return sortByRating ? marker + bare : bare + marker;
+}
+
+QString CopyRatingMarker(const QString& title, const QString& fromCaption)
+{
+    const qsizetype n = fromCaption.size();
+    if (n >= 2 && fromCaption[0] == u'*')
+        return fromCaption.left(2) + title;
+    if (n >= 2 && fromCaption[n - 2] == u'*')
+        return title + fromCaption.right(2);
+    return title;
+}
+
+}  // namespace library

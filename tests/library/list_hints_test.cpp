@@ -1,0 +1,41 @@
+#include "library/list_hints.h"
+
+#include <gtest/gtest.h>
+
+using namespace library;
+
+TEST(ListHints, SummaryCountsRowsAndTruncatesToWholeSeconds)
+{
+    EXPECT_EQ(PlaylistSummary(3, 1000 + 2000 + 3000), QStringLiteral("3 0:10:00"));
+    EXPECT_EQ(PlaylistSummary(1, 37239), QStringLiteral("1 1:02:03"));
+    EXPECT_EQ(PlaylistSummary(2, 0), QStringLiteral("2 0:00:00"));
+    EXPECT_EQ(SummaryTime(3723), QStringLiteral("1:02:03"));
+    EXPECT_EQ(SummaryTime(100 * 3600 + 59), QStringLiteral("100:00:59"));
+}
+
+TEST(ListHints, TrackLinesTakeMissingArtistAndTitleFromTheCaption)
+{
+    TrackHint h;
+    h.caption = QStringLiteral("Queen - Mustapha - Live*2");
+    h.location = QStringLiteral("/m/q.flac");
+    h.formatColumn = QStringLiteral(" 44100 900K");
+    h.formatLabel = QStringLiteral("FLAC");
+    h.row = 4;
+    EXPECT_EQ(TrackHintLines(h), QStringList({"Queen - Mustapha", "5 44100 900K FLAC", "/m/q.flac"}));
+
+    h.tags.Title = QStringLiteral("Mustapha (Live)");
+    h.infoLine = QStringLiteral("Jazz (1978) 3 Rock");
+    h.titleLine = QStringLiteral("Queen - Mustapha (Live at Wembley)");
+    EXPECT_EQ(TrackHintLines(h), QStringList({"Queen - Mustapha (Live at Wembley)", "Queen - Mustapha (Live)",
+                                              "Jazz (1978) 3 Rock", "5 44100 900K FLAC", "/m/q.flac"}));
+
+    TrackHint cue;
+    cue.caption = QStringLiteral("03 Band - Song");
+    cue.cueTrack = true;
+    cue.location = QStringLiteral("/m/disc.flac|2500|5420*Album");
+    EXPECT_EQ(TrackHintLines(cue).value(0), QStringLiteral("Band - Song"));
+
+    TrackHint plain;
+    plain.caption = QStringLiteral("*1Untitled");
+    EXPECT_EQ(TrackHintLines(plain).value(0), QStringLiteral("Untitled"));
+}
