@@ -78,6 +78,7 @@ const KeyMenuEntry kKeyMenu[] = {
     {&TMainForm::pmDel_, "Del"},          {&TMainForm::pmTrueDel_, "Shift+Del"},
     {&TMainForm::pmClear_, "Home"},
     {&TMainForm::pmOption_, "F1"},        {&TMainForm::pmEQ_, "E"},
+    {&TMainForm::pmDouble_, "D"},
 };
 
 }  // namespace

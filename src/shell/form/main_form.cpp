@@ -56,6 +56,8 @@ TMainForm::TMainForm(QWidget* parent) : QWidget(parent, Qt::FramelessWindowHint 
     SetupKeyMenu();
     BindPlayModeCommands();
     BindVisionCommands();
+    BindWindowSizeCommands();
+    SetupSidebarButtons();
     BindAutoExecuteCommands();
     BindListCommands();
     BindOptionsCommands();

@@ -27,4 +27,3 @@ void TMainForm::SetAppTopmost()
 bool TMainForm::TrayIconShown() const { return false; }
 void TMainForm::OpenSystemVolume() { Step("OpenSystemVolume"); }
 void TMainForm::HideTaskbarButton() { Step("HideTaskbarButton"); }
-void TMainForm::UpdateTrayTip() { Step("UpdateTrayTip"); }
