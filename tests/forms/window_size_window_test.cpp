@@ -105,7 +105,10 @@ TEST(WindowSize, MiniKeyShrinksToTheStripAndBack)
     f.main.MiniTop = 5;
     f.main.move(30, 40);
     f.main.pmMaximize.click();
+    f.main.SetTrackLength(1234);
     ASSERT_TRUE(f.main.KeyMenuKeyDown(Qt::Key_M, Qt::NoModifier));
+    EXPECT_TRUE(f.main.lbTime.visible());
+    EXPECT_EQ(f.main.MakePaintState().timeCaption, library::FormatTime(1234)) << "the length shows in plain mini mode";
     EXPECT_TRUE(f.main.pmMini_.checked());
     EXPECT_TRUE(f.main.pmMini.checked());
     EXPECT_FALSE(f.main.pmMaximize.checked()) << "a compact mode leaves the maximised state first";
@@ -115,6 +118,7 @@ TEST(WindowSize, MiniKeyShrinksToTheStripAndBack)
     ASSERT_TRUE(f.main.KeyMenuKeyDown(Qt::Key_M, Qt::NoModifier));
     EXPECT_FALSE(f.main.pmMini_.checked());
     EXPECT_EQ(f.main.geometry(), QRect(30, 40, 480, 270));
+    EXPECT_TRUE(f.main.MakePaintState().timeCaption.isEmpty());
 
     // the minimalist variant: "Mini mode" from it lands in plain mini mode and forgets the variant
     f.main.pmMinimalist.Tag = 1;

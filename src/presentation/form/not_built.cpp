@@ -1,5 +1,5 @@
 // Painted-window methods the window calls that are not built: visualisation, wallpaper and colour
-// schemes, the view modes, the time in mini mode, the stopped display. Each records its call for
+// schemes, the view modes, the stopped display. Each records its call for
 // the tests; the stopped display also clears PlayStarted, which playback relies on.
 #include "shell/form/main_form.h"
 
@@ -14,7 +14,6 @@ void TMainForm::StopVisualisation() { Step("StopVisualisation"); }
 void TMainForm::UpdateAppTitle() { Step("UpdateAppTitle"); }
 void TMainForm::FreeGraphics() { Step("FreeGraphics"); }
 void TMainForm::DetachScrollBars() { Step("DetachScrollBars"); }
-void TMainForm::ShowTimeInMini() { Step("ShowTimeInMini"); }
 void TMainForm::pmToDesktopClick(MenuItem*) { Step("pmToDesktopClick"); }
 void TMainForm::InstallMouseHook() { Step("InstallMouseHook"); }
 // Of the views "Playlists" leaves to show the lists again, only the vision is built.

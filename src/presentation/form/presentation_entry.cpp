@@ -189,6 +189,9 @@ presentation::PaintState TMainForm::MakePaintState() const
     for (Label* b : SidebarLabels())
         if (b->visible())
             s.sidebarButtons.push_back({b->Bounds, b->Caption});
+    if (lbTime.visible())
+        s.timeCaption = lbTime.Caption;
+    s.lbTime = lbTime.Bounds;
     s.title = lbTitle.Caption;
     s.about = lbAbout.Caption;
     s.lbTitle = lbTitle.Bounds;

@@ -3,17 +3,20 @@
 // tracking under the implicit grab, never the window manager's move loop (xcb reports no end of it).
 #include "shell/form/main_form.h"
 
+#include "library/track_rows.h"
 #include "presentation/window_size.h"
 #include "settings/form/options_form.h"
 #include "settings/settings_rules.h"
 
 #include <QCursor>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWindow>
 
 void TMainForm::BindWindowSizeCommands()
 {
+    lbTime.setVisible(false);
     pmDouble_.OnClick = [this](MenuItem* s) { pmDouble_Click(s); };
     pmMaximize.OnClick = pmFullScr.OnClick = [this](MenuItem* s) { pmFullScrClick(s); };
     pmMini.OnClick = pmMini_.OnClick = [this](MenuItem* s) { pmMiniClick(s); };
@@ -81,6 +84,8 @@ void TMainForm::pmDouble_Click(MenuItem*)
         FitTitleWidth();
         SettingsChanged = true;
     }
+    const int timeWidth = int(QFontMetricsF(font()).horizontalAdvance(QStringLiteral("00:00"))) + 1;
+    lbTime.setBounds(width() - h - timeWidth + 1, 0, timeWidth, h);
     ScrollBarWidth = presentation::ScrollBarWidthFor(UiScale);
     Geometry.ScrollBarWidth = ScrollBarWidth;
     ArrangeLayout();
@@ -257,6 +262,7 @@ void TMainForm::EnterCompactMode()
     }
     setGeometry(MiniLeft, MiniTop, width(), height);
     ShowTimeInMini();
+    lbTime.setVisible(pmMini.checked());
     if (VisPanel.visible()) {
         VisPanel.setVisible(false);
         if (VideoMode || VisMode > 2)
@@ -275,6 +281,8 @@ void TMainForm::EnterCompactMode()
 void TMainForm::LeaveCompactMode()
 {
     setGeometry(NormalLeft, NormalTop, width(), NormalClientHeight);
+    lbTime.setVisible(false);
+    lbTime.setCaption(QString());
     ControlsShown = false;
     if (!pmVision.checked()) {
         if (MList.visible() && Form1 && (Form1->cbList.Tag == 1 || Form1->cbWin10.Tag == 1))
@@ -317,6 +325,12 @@ void TMainForm::UpdateCompactMenus()
     pmSort.setVisible(pmAdd.visible());
     pmShowCover.setVisible(!(mini && (pmMini.checked() || pmDesktopLrc.checked())) && !VisPanel.visible());
     pmWin8.setVisible(!pmAllInOne.checked() && !(!panel && MList.visible()));
+}
+
+void TMainForm::ShowTimeInMini()
+{
+    if (pmMini.checked() && !pmDesktopLrc.checked())
+        lbTime.setCaption(TrackLength() > 0 ? library::FormatTime(TrackLength()) : QString());
 }
 
 // --- moving the window ---
