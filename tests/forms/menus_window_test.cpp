@@ -24,7 +24,7 @@ struct Window : StartedForm {
     Window()
     {
         main.StepLog = &steps;
-        main.WorkArea = [] { return QRect(0, 0, 1200, 720); };
+        main.WorkAreaForTests = [] { return QRect(0, 0, 1200, 720); };
         main.ClickValid = true;
         main.MListPanel.setVisible(false);
     }

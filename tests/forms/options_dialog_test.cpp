@@ -38,6 +38,8 @@ void spin(int ms)
 struct Dialog : StartedForm {
     std::vector<QString> log;
     Dialog() { main.StepLog = &log; }
+    // the window outlives the log: its stop at the end must not write into it
+    ~Dialog() { main.StepLog = nullptr; }
     bool called(const char* step) const { return std::find(log.begin(), log.end(), QString(step)) != log.end(); }
     // The options mode opened and activated, as F1 does, without mapping a window.
     void openOptions(RadioButton& page)

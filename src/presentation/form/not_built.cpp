@@ -1,5 +1,5 @@
 // Painted-window methods the window calls that are not built: visualisation, wallpaper and colour
-// schemes, the view modes, full screen and mini mode, the stopped display. Each records its call for
+// schemes, the view modes, the stopped display. Each records its call for
 // the tests; the stopped display also clears PlayStarted, which playback relies on.
 #include "shell/form/main_form.h"
 
@@ -7,20 +7,15 @@ void TMainForm::ListVisPlugins() { Step("ListVisPlugins"); }
 void TMainForm::PickWallpaper() { Step("PickWallpaper"); }
 void TMainForm::ApplyColourScheme() { Step("ApplyColourScheme"); }
 void TMainForm::UpdateViewCaptions() { Step("UpdateViewCaptions"); }
-void TMainForm::pmFullScrClick(MenuItem*) { Step("pmFullScrClick"); }
-void TMainForm::pmMiniClick(Label*) { Step("pmMiniClick"); }
 void TMainForm::pmTransp_Click(MenuItem*) { Step("pmTransp_Click"); }
-void TMainForm::pmWin8Click(MenuItem*) { Step("pmWin8Click"); }
-void TMainForm::r2_repeatMouseUp(Label*) { Step("r2_repeatMouseUp"); }
 void TMainForm::StartVisualisation() { Step("StartVisualisation"); }
 void TMainForm::StopVisualisation() { Step("StopVisualisation"); }
 void TMainForm::UpdateAppTitle() { Step("UpdateAppTitle"); }
 void TMainForm::FreeGraphics() { Step("FreeGraphics"); }
 void TMainForm::DetachScrollBars() { Step("DetachScrollBars"); }
-void TMainForm::ShowTimeInMini() { Step("ShowTimeInMini"); }
-void TMainForm::ShowMainWindow() { Step("ShowMainWindow"); }
-void TMainForm::pmPlayingClick(MenuItem*) { Step("pmPlayingClick"); }
 void TMainForm::RestartVisualisation() { Step("RestartVisualisation"); }
 void TMainForm::EndInPlaceEdit() { Step("EndInPlaceEdit"); }
 void TMainForm::InstallMouseHook() { Step("InstallMouseHook"); }
 // Of the views "Playlists" leaves to show the lists again, only the vision is built.
+void TMainForm::pmChSkinClick(MenuItem*) { Step("pmChSkinClick"); }
+void TMainForm::r_moreMouseUp() { Step("r_moreMouseUp"); }

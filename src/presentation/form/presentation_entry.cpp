@@ -12,24 +12,6 @@
 #include <QGuiApplication>
 #include <QLineEdit>
 
-void TMainForm::pmDouble_Click(MenuItem*)
-{
-    Step("pmDouble_Click");
-    // the design scale: the stored zoom step is not applied
-    UiScale = 1.0f;
-    presentation::ApplyZoom(Geometry, UiScale, NormalClientHeight);
-    ScrollBarWidth = Geometry.ScrollBarWidth;
-    // the progress thumb: a round(3 s) square in the middle of the strip
-    const int side = presentation::RoundEven(3 * UiScale);
-    Gauge1.setBounds(Gauge1.Left(), (Geometry.lbProgress.height() - side) / 2, side, side);
-    Gauge1_.setBounds(Gauge1_.Left(), Gauge1.Top(), 1, side);
-    Gauge2_.setBounds(Gauge2_.Left(), Gauge1.Top(), 1, side);
-    UpdatePositionMarkers();
-    ComputeListMetrics();
-    // the carriers start where the design window has them: the layout of the plain list
-    ArrangeLayout();
-}
-
 void TMainForm::RecreateBackBuffer()
 {
     Step("RecreateBackBuffer");
@@ -109,6 +91,7 @@ void TMainForm::ArrangeLayout()
         g.modes.microResize = Form1->cbMicroResize.checked();
     }
     g.lbAbout.setWidth(int(QFontMetricsF(font()).horizontalAdvance(lbAbout.Caption)) + 1);
+    LayoutSidebarButtons();
     presentation::ArrangeLayout(g);
     lbProgress.Bounds = g.lbProgress;
     MListPanel.Bounds = g.MListPanel;
@@ -207,6 +190,12 @@ presentation::PaintState TMainForm::MakePaintState() const
     s.FormatLabel = metadata::GetFormatLabel(CurrentPath);
     if (!NowArtist.isEmpty())
         s.NowArtist = NowArtist;
+    for (Label* b : SidebarLabels())
+        if (b->visible())
+            s.sidebarButtons.push_back({b->Bounds, b->Caption});
+    if (lbTime.visible())
+        s.timeCaption = lbTime.Caption;
+    s.lbTime = lbTime.Bounds;
     s.title = lbTitle.Caption;
     s.about = lbAbout.Caption;
     s.lbTitle = lbTitle.Bounds;

@@ -4,7 +4,11 @@
 // happens.
 #include "shell/form/main_form.h"
 
+#include "settings/form/options_form.h"
+
 #include <QMouseEvent>
+
+#include <algorithm>
 
 void TMainForm::mousePressEvent(QMouseEvent* event)
 {
@@ -17,6 +21,13 @@ void TMainForm::mousePressEvent(QMouseEvent* event)
 
 void TMainForm::mouseReleaseEvent(QMouseEvent* event)
 {
+    // the release that ends the window's own move belongs to the move, not to the label under it
+    if (WindowDrag.active) {
+        FinishWindowDrag();
+        if (event->buttons() == Qt::NoButton)
+            MouseCapture = nullptr;
+        return;
+    }
     if (event->button() == Qt::LeftButton && ScrollBarMouseRelease(event->position().toPoint()))
         return;
     WindowMouseRelease(int(event->button()), event->position().toPoint(), event->buttons() != Qt::NoButton);
@@ -24,8 +35,12 @@ void TMainForm::mouseReleaseEvent(QMouseEvent* event)
 
 void TMainForm::mouseMoveEvent(QMouseEvent* event)
 {
+    if (WindowDrag.active) {
+        WindowDragMove(event->globalPosition().toPoint());
+        return;
+    }
     ScrollBarMouseMove(event->position().toPoint());
-    WindowMouseMove(event->buttons() & (Qt::LeftButton | Qt::RightButton));
+    WindowMouseMove(event->position().toPoint(), event->buttons(), event->modifiers().testFlag(Qt::AltModifier));
 }
 
 Label* TMainForm::MouseLabelAt(QPoint p)
@@ -34,10 +49,13 @@ Label* TMainForm::MouseLabelAt(QPoint p)
     for (Label* l : {&l_prev, &l_play, &l_next, &l_stop, &lbProgress})
         if (l->visible() && l->Bounds.contains(p))
             return l;
+    for (Label* l : SidebarLabels())
+        if (l->visible() && l->Bounds.contains(p))
+            return l;
     return nullptr;
 }
 
-void TMainForm::WindowMousePress(int button, QPoint p, bool /*alt*/)
+void TMainForm::WindowMousePress(int button, QPoint p, bool alt)
 {
     // the main menu offers "Delete" once after a right press on a list
     if (button == Qt::RightButton && ListPressAt(p))
@@ -46,7 +64,12 @@ void TMainForm::WindowMousePress(int button, QPoint p, bool /*alt*/)
         MouseCapture = MouseLabelAt(p);
     Label* target = MouseCapture;
     const QPoint local = target ? p - target->Bounds.topLeft() : p;
-    lbMoveMouseDown(target, button, local.x(), local.y());
+    if (IsSidebarLabel(target))
+        r_nextMouseDown(target, button, local.x(), local.y());
+    else
+        lbMoveMouseDown(target, button, local.x(), local.y());
+    if (button == Qt::LeftButton)
+        DragAxis = LyricDragAxis(alt);
 }
 
 void TMainForm::WindowMouseRelease(int button, QPoint p, bool buttonsStillDown)
@@ -75,12 +98,33 @@ void TMainForm::WindowMouseRelease(int button, QPoint p, bool buttonsStillDown)
         l_nextMouseUp(button);
     else if (target == &l_stop)
         l_stopMouseUp(button);
+    else
+        SidebarMouseUp(target, button);
 }
 
-void TMainForm::WindowMouseMove(bool leftOrRightDown)
+void TMainForm::WindowMouseMove(QPoint p, int buttons, bool alt)
 {
-    if (!leftOrRightDown)
+    if (!(buttons & (Qt::LeftButton | Qt::RightButton)))
         ClickValid = AppActive;
+    // the press and the moves are measured in the pressed label's own coordinates
+    const QPoint local = MouseCapture ? p - MouseCapture->Bounds.topLeft() : p;
+    lbMoveMouseMove(local, buttons & Qt::LeftButton, alt);
+}
+
+bool TMainForm::IsSidebarLabel(const Label* l)
+{
+    const auto labels = SidebarLabels();
+    return l && std::find(labels.begin(), labels.end(), l) != labels.end();
+}
+
+int TMainForm::LyricDragAxis(bool alt) const
+{
+    if (!Form1 || alt || Form1->cbGesture.Tag != 1 || !pmLrc.checked() || LyricLines.isEmpty() || !pmLrcPanel.checked())
+        return 0;
+    auto seeks = [](const CheckBox& on, const ComboBox& action) { return on.ShowHint && (action.Tag == 2 || action.Tag == 3); };
+    if (seeks(Form1->cbDown, Form1->cmbDown))
+        return 1;
+    return seeks(Form1->cbRight, Form1->cmbRight) ? 2 : 0;
 }
 
 void TMainForm::lbMoveMouseDown(Label*, int button, int x, int y)
@@ -89,8 +133,13 @@ void TMainForm::lbMoveMouseDown(Label*, int button, int x, int y)
         ClickValid = false;  // the press ends the rename (closing it belongs to the rename module)
     if (button != Qt::LeftButton)
         return;
+    if (PopupMenu1.Tag == 1) {
+        ClickValid = false;
+        PopupMenu1.Tag = 0;
+    }
     PressX = x;
     PressY = y;
+    DragAxis = 0;
 }
 
 // The bottom buttons act on the release of the left button that went down on them.

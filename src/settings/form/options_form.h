@@ -69,6 +69,7 @@ public:
     Label lbBack2{"lbBack2"}, lbPlaying2{"lbPlaying2"}, lbSelected2{"lbSelected2"}, lbHighlight2{"lbHighlight2"};
     CheckBox cbRoundRect{"cbRoundRect"}, cbHighlightEnabled{"cbHighlightEnabled"}, cbIncList{"cbIncList"};
     Label btAlignment{"btAlignment"};  // Tag: 0 left, 1 centre, 2 right
+    Label btFontSize{"btFontSize"};    // Caption: the zoom step's percentage
     TrackBar SliderTrans1{"SliderTrans1"}, SliderTrans2{"SliderTrans2"};
     TrackBar SliderImgTrans{"SliderImgTrans"}, SliderImgBlur{"SliderImgBlur"};
     // Shared change handler of the four sliders: keeps the image transparency at or above both

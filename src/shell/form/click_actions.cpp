@@ -115,7 +115,7 @@ void TMainForm::lbMoveMouseUp(Label*, int button, int x, int y)
         in.pressY = PressY;
         in.x = x;
         in.y = y;
-        in.workArea = WorkArea ? WorkArea().size() : QSize();
+        in.workArea = WorkArea().size();
         const shell::ReleaseDecision d = shell::ClassifyRelease(in);
         if (d.kind == shell::ReleaseKind::Click) {
             if (!o.cbClick.checked() || o.cbDblClick.checked()) {
@@ -145,10 +145,3 @@ void TMainForm::lbMoveMouseUp(Label*, int button, int x, int y)
     DragAxis = 0;
 }
 
-void TMainForm::pmPowerClick(MenuItem*)
-{
-    PopupMenu1.Tag = 0;
-    // before the first activation the window stays open
-    if (UiReady)
-        close();
-}

@@ -82,6 +82,7 @@ const KeyMenuEntry kKeyMenu[] = {
     {&TMainForm::pmStar2_, "2"},          {&TMainForm::pmStar3_, "3"},
     {&TMainForm::pmStar4_, "4"},          {&TMainForm::pmStar5_, "5"},
     {&TMainForm::pmFind_, "Ctrl+F"},      {&TMainForm::pmFindNext_, "F3"},
+    {&TMainForm::pmDouble_, "D"},
 };
 
 }  // namespace

@@ -59,6 +59,8 @@ TMainForm::TMainForm(QWidget* parent) : QWidget(parent, Qt::FramelessWindowHint 
     BindPlayModeCommands();
     BindVisionCommands();
     BindBackdropCommands();
+    BindWindowSizeCommands();
+    SetupSidebarButtons();
     BindAutoExecuteCommands();
     BindListCommands();
     BindOptionsCommands();

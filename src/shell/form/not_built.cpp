@@ -20,10 +20,4 @@ void TMainForm::SetAppTopmost()
 bool TMainForm::TrayIconShown() const { return false; }
 void TMainForm::OpenSystemVolume() { Step("OpenSystemVolume"); }
 void TMainForm::HideTaskbarButton() { Step("HideTaskbarButton"); }
-void TMainForm::UpdateTrayTip() { Step("UpdateTrayTip"); }
-// The tray hide, the lyrics panel switch and two view styles come with the presentation and
-// desktop work; the window and click commands call them by name.
-void TMainForm::HideToTray() { Step("HideToTray"); }
-void TMainForm::pmLrcPanelClick(MenuItem*) { Step("pmLrcPanelClick"); }
-void TMainForm::pmAllInOneClick(MenuItem*) { Step("pmAllInOneClick"); }
-void TMainForm::pmMinimalistClick(MenuItem*) { Step("pmMinimalistClick"); }
+

@@ -29,10 +29,6 @@ void TMainForm::BindWindowCommands()
     pmSelLrc.OnClick = [this](MenuItem* s) { pmSelLrcClick(s); };
     pmPower.OnClick = pmPower_.OnClick = [this](MenuItem* s) { pmPowerClick(s); };
     VideoSize = [] { return QSize(0, 0); };  // no video add-on in this build
-    WorkArea = [this] {
-        const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
-        return s ? s->availableGeometry() : QRect();
-    };
     TrayHostExists = [] { return QSystemTrayIcon::isSystemTrayAvailable(); };
 }
 
@@ -126,7 +122,7 @@ void TMainForm::pmChangeClick(MenuItem*)
     if (pmFullScr.checked() || pmMaximize.checked())
         return;
     const QSize video = VideoSize ? VideoSize() : QSize();
-    const auto r = shell::VideoWindowRect(video.width(), video.height(), WorkArea ? WorkArea() : QRect(),
+    const auto r = shell::VideoWindowRect(video.width(), video.height(), WorkArea(),
                                           QRect(NormalLeft, NormalTop, NormalClientWidth, NormalClientHeight));
     if (!r)
         return;

@@ -1,0 +1,451 @@
+// The window sizes and places itself: zoom, the smallest sizes, maximise and full screen, the compact
+// modes, the window's own move with edge snapping, and hiding to the tray. Moves are the window's own
+// tracking under the implicit grab, never the window manager's move loop (xcb reports no end of it).
+#include "shell/form/main_form.h"
+
+#include "library/track_rows.h"
+#include "presentation/window_size.h"
+#include "settings/form/options_form.h"
+#include "settings/settings_rules.h"
+
+#include <QCursor>
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWindow>
+
+void TMainForm::BindWindowSizeCommands()
+{
+    lbTime.setVisible(false);
+    pmDouble_.OnClick = [this](MenuItem* s) { pmDouble_Click(s); };
+    pmMaximize.OnClick = pmFullScr.OnClick = [this](MenuItem* s) { pmFullScrClick(s); };
+    pmMini.OnClick = pmMini_.OnClick = [this](MenuItem* s) { pmMiniClick(s); };
+    // the layout styles' items
+    pmAllInOne.OnClick = [this](MenuItem* s) { pmAllInOneClick(s); };
+    pmLrcPanel.OnClick = [this](MenuItem* s) { pmLrcPanelClick(s); };
+    pmPlaying.OnClick = [this](MenuItem* s) { pmPlayingClick(s); };
+    pmMinimalist.OnClick = [this](MenuItem* s) { pmMinimalistClick(s); };
+    pmDesktopLrc.OnClick = [this](MenuItem* s) { pmDesktopLrcClick(s); };
+}
+
+QRect TMainForm::WorkArea() const
+{
+    if (WorkAreaForTests)
+        return WorkAreaForTests();
+    const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
+    return s ? s->availableGeometry() : QRect(0, 0, 1024, 768);
+}
+
+QRect TMainForm::ScreenRect() const
+{
+    const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
+    return s ? s->geometry() : QRect(0, 0, 1024, 768);
+}
+
+bool TMainForm::WideLayout() const { return pmWin8.checked() || pmAllInOne.Tag == 1; }
+
+void TMainForm::pmDouble_Click(MenuItem*)
+{
+    Step("pmDouble_Click");
+    if (!LayeredMode)
+        return;
+    if (UiReady)
+        ZoomStep = presentation::NextZoomStep(ZoomStep);
+    const QScreen* scr = screen() ? screen() : QGuiApplication::primaryScreen();
+    const double dpi = scr ? scr->logicalDotsPerInchY() : 96.0;
+    UiScale = float(settings::ZoomFactor(ZoomStep) * dpi / 96.0);
+    if (Form1)
+        Form1->btFontSize.setCaption(presentation::ZoomCaption(ZoomStep));
+    if (Geometry.trackScrollMarks)
+        ScrollIntoView(&MList, 0);
+    if (Geometry.playlistScrollMarks)
+        ScrollIntoView(&ListView1, 0);
+
+    // at the design scale before the first activation these give the design values
+    const bool mini = pmMini_.checked();
+    const int h = presentation::ProgressStripHeight(UiScale);
+    Geometry.lbProgress.setHeight(h);
+    ComputeListMetrics();
+    if (UiReady)
+        EnforceMinimumSize();
+    const int gripTop = pmMinimalist.checked() ? height() - h : mini ? Geometry.lbResiz7.top() : NormalClientHeight - h;
+    presentation::ApplyZoom(Geometry, UiScale, NormalClientHeight);
+    Geometry.lbResiz7.moveTop(gripTop);
+    Geometry.lbResiz8 = QRect(width() - h, gripTop, h, h);
+    lbResiz7.Bounds = Geometry.lbResiz7;
+    lbResiz8.Bounds = Geometry.lbResiz8;
+    if (mini)
+        Geometry.lbProgress = QRect(h, 0, width() - 2 * h, h);
+    // the progress thumb: a round(3 s) square in the middle of the strip
+    const int side = presentation::RoundEven(3 * UiScale);
+    Gauge1.setBounds(Gauge1.Left(), (h - side) / 2, side, side);
+    Gauge1_.setBounds(Gauge1_.Left(), Gauge1.Top(), 1, side);
+    Gauge2_.setBounds(Gauge2_.Left(), Gauge1.Top(), 1, side);
+    UpdatePositionMarkers();
+    if (UiReady) {
+        FitTitleWidth();
+        SettingsChanged = true;
+    }
+    const int timeWidth = int(QFontMetricsF(font()).horizontalAdvance(QStringLiteral("00:00"))) + 1;
+    lbTime.setBounds(width() - h - timeWidth + 1, 0, timeWidth, h);
+    ScrollBarWidth = presentation::ScrollBarWidthFor(UiScale);
+    Geometry.ScrollBarWidth = ScrollBarWidth;
+    ArrangeLayout();
+    // the painter measures with one engine, so the two widths agree
+    TextWidthExcess = 0;
+    TextLeadOffset = 0;
+    RedrawAll();
+}
+
+int TMainForm::MinimumHeightFor(int h, const QSize& table) const
+{
+    if (pmMini_.checked() && !pmMinimalist.checked())
+        return h;
+    if (pmMinimalist.checked())
+        return presentation::MinimalistMinimumHeight(RowHeight, Geometry.lbProgress.height());
+    return std::max(h, table.height());
+}
+
+void TMainForm::EnforceMinimumSize()
+{
+    Step("EnforceMinimumSize");
+    if (Form1 && Form1->cbMicroResize.checked()) {
+        ArrangeLayout();
+        return;
+    }
+    // narrow below 2x no row of the table holds; its last row is for the grips alone
+    const bool wide = WideLayout();
+    const QSize table = (!wide && UiScale < 2) ? QSize() : settings::MinimumClientSize(UiScale, wide);
+    const int h = Geometry.lbProgress.height();
+    QSize size(std::max(width(), table.width()), height());
+    if (pmMini_.checked() && !pmMinimalist.checked())
+        size.setHeight(h);
+    else
+        size.setHeight(std::max(height(), MinimumHeightFor(height(), table)));
+    if (size == this->size()) {
+        ArrangeLayout();
+        return;
+    }
+    resize(size);
+    if (pmMinimalist.checked())
+        Geometry.lbResiz6.moveTop(size.height() - h / 2);
+    NormalClientWidth = size.width();
+    NormalClientHeight = std::max(NormalClientHeight, size.height());
+    BackBuffer = QImage();  // forced: the client size changed under the buffer
+    RecreateBackBuffer();
+    ArrangeLayout();
+}
+
+void TMainForm::pmFullScrClick(MenuItem* sender)
+{
+    Step("pmFullScrClick");
+    PopupMenu1.Tag = 0;
+    if (!sender)
+        return;
+    // the kind follows the item; any other sender counts as full screen, never as a cast
+    const bool maximise = sender == &pmMaximize;
+    MenuItem& item = maximise ? pmMaximize : pmFullScr;
+    MenuItem& other = maximise ? pmFullScr : pmMaximize;
+    item.setChecked(!item.checked());
+    if (item.checked())
+        other.setChecked(false);
+    QWindow* w = windowHandle();
+    if (item.checked()) {
+        if (pmMini_.checked())
+            pmMiniClick(&item);
+        const QRect target = maximise ? WorkArea() : ScreenRect();
+        if (w)
+            w->setWindowStates(maximise ? Qt::WindowNoState : Qt::WindowFullScreen);
+        setGeometry(target);
+        ControlsShown = true;
+    } else {
+        if (w)
+            w->setWindowStates(Qt::WindowNoState);
+        setGeometry(NormalLeft, NormalTop, NormalClientWidth, NormalClientHeight);
+    }
+    if (UiReady) {
+        BackBuffer = QImage();
+        RecreateBackBuffer();
+        ShowAnimatedCover();
+        RedrawAll();
+    }
+    lbResiz7.setVisible(!item.checked());
+    lbResiz8.setVisible(!item.checked());
+    SettingsChanged = true;
+}
+
+// --- the compact modes: mini, minimalist and desktop lyrics ---
+
+void TMainForm::pmMiniClick(controls::Control* sender)
+{
+    Step("pmMiniClick");
+    PopupMenu1.Tag = 0;
+    if (UiReady && !isVisible())
+        return;
+    if (UiReady) {
+        if (sender == &pmMini && (pmMinimalist.checked() || pmDesktopLrc.checked()))
+            pmMini_.setChecked(false);
+        pmMini_.setChecked(!pmMini_.checked());
+        lbTitle.setVisible(!VisPanel.visible());
+        SettingsChanged = true;
+    }
+    const bool mini = pmMini_.checked();
+    pmDesktopLrc.setChecked(pmDesktopLrc.Tag == 1 && mini);
+    pmMinimalist.setChecked(pmMinimalist.Tag == 1 && mini);
+    if (sender == &pmMini && (pmDesktopLrc.checked() || pmMinimalist.checked())) {
+        pmDesktopLrc.setChecked(false);
+        pmMinimalist.setChecked(false);
+        pmDesktopLrc.Tag = pmMinimalist.Tag = 0;
+    }
+    pmMini.setChecked(mini && !pmDesktopLrc.checked() && !pmMinimalist.checked());
+    pmLrcPanel.setChecked(Form1 && Form1->cbLrcPanel.Tag == 1 && !mini);
+    pmPlaying.setChecked(PlayStarted && pmPlaying.Tag == 1 && !mini);
+    pmVision.setChecked(PlayStarted && pmVision_.checked() && !mini);
+
+    if (mini)
+        EnterCompactMode();
+    else
+        LeaveCompactMode();
+
+    // only the width changes in plain mini and desktop-lyrics mode: no bottom-left grip there
+    lbResiz7.setVisible(!(pmMini.checked() || pmDesktopLrc.checked()) && !pmMaximize.checked() && !pmFullScr.checked());
+    UpdatePositionMarkers();
+    UpdateCompactMenus();
+    l_prev.setVisible(MList.visible() && Form1 && Form1->cbButton.checked() && !mini
+                      && !(pmWin8.checked() && MListPanel.visible()));
+    for (Label* b : {&l_play, &l_stop, &l_next})
+        b->setVisible(l_prev.visible());
+    ArrangeLayout();
+    if (mini) {
+        const int h = Geometry.lbProgress.height();
+        Geometry.lbProgress = QRect(h, 0, width() - 2 * h, h);
+        lbProgress.Bounds = Geometry.lbProgress;
+        Geometry.splitterVisible2 = Geometry.splitterVisible6 = false;
+        if (pmMinimalist.checked())
+            Geometry.pnPlaying = rect();
+    }
+    if (UiReady)
+        FitTitleWidth();
+    AnimatedCoverShown = !WallpaperBitmap.isNull() && CoverAnimated && !VisPanel.visible() && !mini
+                         && (ViewMode == 4 || CoverShown);
+    if (UiReady)
+        RedrawAll();
+    if (!mini && UiReady)
+        ShowMainWindow();
+}
+
+void TMainForm::EnterCompactMode()
+{
+    // the normal rectangle that leaving full screen restores is no compact position to keep
+    const QPoint miniPlace(MiniLeft, MiniTop);
+    if (pmFullScr.checked()) {
+        ShowPointer(true);
+        pmFullScrClick(&pmFullScr);
+    } else if (pmMaximize.checked()) {
+        pmFullScrClick(&pmMaximize);
+    }
+    MiniLeft = miniPlace.x();
+    MiniTop = miniPlace.y();
+    if (MListPanel.visible())
+        MiniListFocused = FocusedList == &MList || !pnList.visible();
+    if (SpectrumActive) {
+        ClearSpectrum();
+        SpectrumActive = false;
+    }
+    const int h = Geometry.lbProgress.height();
+    int height = h;
+    if (pmMinimalist.checked()) {
+        height = Geometry.lbResiz6.top() + h / 2;
+        if (height > NormalClientHeight) {
+            Geometry.lbResiz6.moveTop(NormalClientHeight - h / 2);
+            SettingsChanged = true;
+            height = NormalClientHeight;
+        }
+    }
+    setGeometry(MiniLeft, MiniTop, width(), height);
+    ShowTimeInMini();
+    lbTime.setVisible(pmMini.checked());
+    if (VisPanel.visible()) {
+        VisPanel.setVisible(false);
+        if (VideoMode || VisMode > 2)
+            pmTransp_Click(nullptr);
+    } else if (StartMode() == smNormal || StartMode() == smMinimised) {
+        MListPanel.setVisible(false);
+    }
+    pmAllInOne.setChecked(false);
+    if (Form1)
+        for (CheckBox* style : {&Form1->cbDoubanFm, &Form1->cbAirplay, &Form1->cbWin10})
+            style->setChecked(false);
+    if (pmMinimalist.checked() && UiReady)
+        EnforceMinimumSize();
+}
+
+void TMainForm::LeaveCompactMode()
+{
+    setGeometry(NormalLeft, NormalTop, width(), NormalClientHeight);
+    lbTime.setVisible(false);
+    lbTime.setCaption(QString());
+    ControlsShown = false;
+    if (!pmVision.checked()) {
+        if (MList.visible() && Form1 && (Form1->cbList.Tag == 1 || Form1->cbWin10.Tag == 1))
+            MListPanel.setVisible(true);
+    } else if (VideoMode || VisMode < presentation::vmFirstPlugin) {
+        ShowVisionLayout();
+    } else {
+        StartVisualisation();
+    }
+    if (!VisPanel.visible()) {
+        // the all-in-one style the settings remember comes back
+        if (Form1)
+            for (CheckBox* style : {&Form1->cbDoubanFm, &Form1->cbAirplay, &Form1->cbWin10})
+                if (style->Tag == 1 && !pmAllInOne.checked()) {
+                    style->setChecked(true);
+                    pmAllInOne.setChecked(true);
+                }
+        if (!pmAllInOne.checked())
+            EnforceMinimumSize();
+        if (!WallpaperBitmap.isNull() && (ViewMode == 4 || pmShowCover.checked()))
+            RecreateBackBuffer();
+    }
+    if (MListPanel.visible()) {
+        FocusedList = MiniListFocused ? &MList : pnList.visible() ? &ListView1 : FocusedList;
+        MiniListFocused = false;
+        RefreshThumbRect(MList);
+        RefreshThumbRect(ListView1);
+    }
+}
+
+void TMainForm::UpdateCompactMenus()
+{
+    const bool mini = pmMini_.checked();
+    const bool panel = MListPanel.visible();
+    pmAdd.setVisible(panel || !MList.visible());
+    pmNewlist.setVisible(panel);
+    pmRefresh.setVisible(panel && !pmMLib.checked());
+    for (MenuItem* m : {&pmGroup, &pmListGroup, &pmSortRating})
+        m->setVisible(panel);
+    pmSort.setVisible(pmAdd.visible());
+    pmShowCover.setVisible(!(mini && (pmMini.checked() || pmDesktopLrc.checked())) && !VisPanel.visible());
+    pmWin8.setVisible(!pmAllInOne.checked() && !(!panel && MList.visible()));
+}
+
+void TMainForm::ShowTimeInMini()
+{
+    if (pmMini.checked() && !pmDesktopLrc.checked())
+        lbTime.setCaption(TrackLength() > 0 ? library::FormatTime(TrackLength()) : QString());
+}
+
+// --- moving the window ---
+
+void TMainForm::lbMoveMouseMove(QPoint p, bool leftDown, bool alt)
+{
+    if (!leftDown || PressX < 0)
+        return;
+    const QPoint press(PressX, PressY);
+    if (DragAxis != 0 && presentation::AlongDragAxis(DragAxis, press, p) && Form1) {
+        const bool vertical = DragAxis == 1;
+        const int distance = vertical ? p.y() - press.y() : p.x() - press.x();
+        const int item = vertical ? Form1->cmbDown.Tag : Form1->cmbRight.Tag;
+        const bool forward = vertical ? !((distance > 0 && item == 3) || (distance < 0 && item == 2))
+                                      : ((distance > 0 && item == 2) || (distance < 0 && item == 3));
+        const QRect work = WorkArea();
+        const int t = presentation::PreviewTime(Position, TrackLength(), Form1->edPos.Tag, distance,
+                                                vertical ? work.height() : work.width(), forward);
+        const int line = presentation::LyricLineAt(Lyrics.LyricTimes, LyricOffset, t);
+        if (line != LyricLine) {
+            if (line < LyricLine)
+                PrevLyricLine = line;
+            LyricLine = line;
+            RedrawAll();
+        }
+        return;
+    }
+    if (UserPicked || !presentation::DragThresholdReached(press, p))
+        return;
+    const bool gestures = Form1 && Form1->cbGesture.Tag == 1;
+    if (!alt && gestures && !(MListPanel.visible() && !Form1->cbGtIncList.ShowHint && !pmAllInOne.checked()))
+        return;
+    PressX = -1;
+    DragMoveWindow();
+}
+
+void TMainForm::DragMoveWindow()
+{
+    Step("DragMoveWindow");
+    PopupMenu1.Tag = 0;
+    lbMove.Tag = 1;
+    WindowDrag.active = true;
+    WindowDrag.pressGlobal = QCursor::pos();
+    WindowDrag.origin = pos();
+}
+
+void TMainForm::WindowDragMove(QPoint global)
+{
+    if (WindowDrag.active)
+        move(WindowDrag.origin + global - WindowDrag.pressGlobal);
+}
+
+void TMainForm::FinishWindowDrag()
+{
+    if (!WindowDrag.active)
+        return;
+    WindowDrag.active = false;
+    const QPoint snapped = presentation::SnapToWorkArea(pos(), size(), WorkArea());
+    if (snapped != pos())
+        move(snapped);
+    int& left = pmMini_.checked() ? MiniLeft : NormalLeft;
+    int& top = pmMini_.checked() ? MiniTop : NormalTop;
+    if (left != x() || top != y()) {
+        left = x();
+        top = y();
+        SettingsChanged = true;
+        CentreOnShow = false;
+    }
+    lbMove.Tag = 0;
+    if (pmMLib.checked() && MListPanel.visible())
+        RedrawAll();
+}
+
+// --- the tray ---
+
+void TMainForm::HideToTray()
+{
+    Step("HideToTray");
+    if (!VisBox.enabled())
+        return;
+    StopVisualisation();
+    if (pmTaskbar.checked())
+        HideTaskbarButton();
+    if (isVisible())
+        hide();
+    pmShow___.setChecked(false);
+}
+
+void TMainForm::ShowMainWindow()
+{
+    Step("ShowMainWindow");
+    if (!UiReady)
+        return;
+    if (isVisible() && !isMinimized()) {
+        raise();
+        activateWindow();
+        return;
+    }
+    if (StartMode() == smMinimised || StartMode() == smInTray)
+        pmMinimize.Tag = StartMode() == smMinimised ? smMinimisedShown : smInTrayShown;
+    if (isMinimized())
+        showNormal();
+    else
+        show();
+    raise();
+    activateWindow();
+    pmShow___.setChecked(true);
+    if (pmToDesktop.Tag == 1)
+        pmToDesktopClick(nullptr);
+}
+
+void TMainForm::UpdateTrayTip()
+{
+    Step("UpdateTrayTip");
+    TrayTip = presentation::TrayTipText(CurrentTitle);
+}
