@@ -8,6 +8,12 @@ void TMainForm::WriteFileAssociations() { Step("WriteFileAssociations"); }
 void TMainForm::ClearTaskbarProgress() { Step("ClearTaskbarProgress"); }
 void TMainForm::UpdateTrayIcon() { Step("UpdateTrayIcon"); }
 void TMainForm::ShowBottomButtons() { Step("ShowBottomButtons"); }
+void TMainForm::ApplyDoubanFmMode() { Step("ApplyDoubanFmMode"); }
+void TMainForm::ApplyAirplayMode() { Step("ApplyAirplayMode"); }
+void TMainForm::ApplyWin10Mode() { Step("ApplyWin10Mode"); }
+void TMainForm::UpdateAllInOnePanels() { Step("UpdateAllInOnePanels"); }
+void TMainForm::pmLrcPanelClick(MenuItem*) { Step("pmLrcPanelClick"); }
+void TMainForm::pmLrcClick(MenuItem*) { Step("pmLrcClick"); }
 void TForm1::btFindClick()
 {
     if (MainForm)

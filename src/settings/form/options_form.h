@@ -60,6 +60,16 @@ public:
     // --- all-in-one layout page ---
     CheckBox cbShowCover{"cbShowCover"}, cbLrcPanel{"cbLrcPanel"}, cbList{"cbList"}, cbDoubanFm{"cbDoubanFm"};
     CheckBox cbAirplay{"cbAirplay"}, cbWin10{"cbWin10"}, cbRatio{"cbRatio"}, cbLeftRight{"cbLeftRight"};
+    // The page's handlers: the boxes' captions and clicks (a "mouse up" runs for a user's click only,
+    // never for a program's check).
+    void BindLayoutPage();
+    void cbRatioClick();
+    void cbShowCoverMouseUp();
+    void cbDoubanFmMouseUp();
+    void cbAirplayMouseUp();
+    void cbWin10MouseUp();
+    void cbLrcPanelMouseUp();
+    void cbListMouseUp();
 
     // --- appearance page ---
     ComboBox cmbFont{"cmbFont"};
@@ -68,6 +78,7 @@ public:
     Label lbBack2{"lbBack2"}, lbPlaying2{"lbPlaying2"}, lbSelected2{"lbSelected2"}, lbHighlight2{"lbHighlight2"};
     CheckBox cbRoundRect{"cbRoundRect"}, cbHighlightEnabled{"cbHighlightEnabled"}, cbIncList{"cbIncList"};
     Label btAlignment{"btAlignment"};  // Tag: 0 left, 1 centre, 2 right
+    Button btPreset{"btPreset"}, btFontSize{"btFontSize"};
     TrackBar SliderTrans1{"SliderTrans1"}, SliderTrans2{"SliderTrans2"};
     TrackBar SliderImgTrans{"SliderImgTrans"}, SliderImgBlur{"SliderImgBlur"};
     // Shared change handler of the four sliders: keeps the image transparency at or above both
@@ -154,6 +165,10 @@ public:
     void cbAutostopClick(CheckBox* sender);
     void cbMinutesClick(CheckBox* sender);
     void EditMinutesChange(Edit* sender);
+
+    // --- find page ---
+    Edit edFind{"edFind"};
+    Button btFind{"btFind"};
 
     // --- file associations page ---
     CheckBox cbAddon{"cbAddon"}, cbVideo{"cbVideo"}, cbOther{"cbOther"};
