@@ -1,7 +1,7 @@
 # Recording the null sink and reading frequencies and levels from the recording.
 REC_PID=
 record_start() {
-  parec -d "${TAVIX_TEST_SINK:-tavix_null}.monitor" --raw --format=s16le --rate=44100 --channels=2 >"$1" &
+  parec --latency-msec=20 -d "${TAVIX_TEST_SINK:-tavix_null}.monitor" --raw --format=s16le --rate=44100 --channels=2 >"$1" &
   REC_PID=$!
   E2E_PIDS+=($REC_PID)
   # the monitor delivers only once the recorder is connected: wait for its first samples

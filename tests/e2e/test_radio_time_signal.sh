@@ -19,7 +19,7 @@ dir=$(make_player_dir radio)
 
 # The recording starts first; the bytes it holds when the player starts give the player's time zero.
 rec=$E2E_TMP/radio.raw
-parec -d "$sink.monitor" --raw --format=float32le --rate=44100 --channels=2 >"$rec" &
+parec --latency-msec=20 -d "$sink.monitor" --raw --format=float32le --rate=44100 --channels=2 >"$rec" &
 REC_PID=$!; E2E_PIDS+=($REC_PID)
 wait_for 5 bash -c "[ \$(stat -c %s '$rec') -ge 35280 ]" || fail "the recorder delivers nothing"
 zero=$(stat -c %s "$rec")
@@ -48,7 +48,8 @@ tone=$(span 8 13)
 next=$(span 13 100)
 [ -n "$first" ] && [ -n "$tone" ] && [ -n "$next" ] || fail "expected the entry, the beep and the next entry: $segments"
 within "$(echo "$first" | cut -d' ' -f3)" 420 460 || fail "the first entry is 440 Hz: $first"
-# (the null sink's monitor delivers up to its latency ahead of real time: a few hundredths early)
+# (the recorder asks for 20 ms, which holds the idle null sink to that latency; left at its own, the
+# silent sink renders up to its latency ahead and the beep lands early in the recording)
 within "$(echo "$first" | cut -d' ' -f2)" 5.8 7.3 || fail "440 Hz should end with the pause at 59:56: $first"
 within "$(echo "$tone" | cut -d' ' -f3)" 570 630 || fail "the beep is 600 Hz: $tone"
 within "$(echo "$tone" | cut -d' ' -f1)" 9.7 10.3 || fail "the beep should start on the full hour: $tone"

@@ -6,9 +6,11 @@
 #include <dlfcn.h>
 #include <jack/jack.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <future>
 
 namespace audio {
 namespace detail {
@@ -38,6 +40,7 @@ struct Jack {
     int chans = 1;
     std::atomic<DWORD> xruns{0};
     std::thread probeCloser;
+    std::future<void> probeClosed;
 };
 Jack& jack()
 {
@@ -45,10 +48,26 @@ Jack& jack()
     return *j;
 }
 
-void JoinProbeCloser()
+// A server that stops answering leaves jack_client_close waiting for ever; nothing of the player
+// (the next probe, the program's end) may wait on it longer than this.
+constexpr auto kProbeCloseWait = std::chrono::seconds(2);
+
+// True once the last probe is closed; false while the server has not answered its close, in which
+// case the closer is left behind and the server counts as absent.
+bool AwaitProbeCloser()
 {
-    if (jack().probeCloser.joinable())
-        jack().probeCloser.join();
+    Jack& j = jack();
+    if (!j.probeClosed.valid())
+        return true;
+    if (j.probeClosed.wait_for(kProbeCloseWait) != std::future_status::ready) {
+        if (j.probeCloser.joinable())
+            j.probeCloser.detach();
+        return false;
+    }
+    if (j.probeCloser.joinable())
+        j.probeCloser.join();
+    j.probeClosed = {};
+    return true;
 }
 
 class JackOutput : public Output {
@@ -162,13 +181,19 @@ std::vector<OutputDevice> JackDevices()
 {
     std::lock_guard<std::mutex> g(jack().lock);
     if (!jack().client) {
-        JoinProbeCloser();
+        if (!AwaitProbeCloser())
+            return {};
         jack_client_t* probe = OpenClient("Tavix probe");
         if (!probe)
             return {};
-        static const bool joinAtExit = std::atexit([] { JoinProbeCloser(); }) == 0;
-        (void)joinAtExit;
-        jack().probeCloser = std::thread([probe] { LoadJackLib()->jack_client_close(probe); });
+        static const bool awaitAtExit = std::atexit([] { AwaitProbeCloser(); }) == 0;
+        (void)awaitAtExit;
+        std::promise<void> closed;
+        jack().probeClosed = closed.get_future();
+        jack().probeCloser = std::thread([probe, closed = std::move(closed)]() mutable {
+            LoadJackLib()->jack_client_close(probe);
+            closed.set_value();
+        });
     }
     return {{"jack", "JACK"}};
 }
@@ -222,7 +247,8 @@ BOOL JackInit(int device, DWORD)
     std::lock_guard<std::mutex> g(j.lock);
     if (j.client)
         return Fail(ERROR_ALREADY);
-    JoinProbeCloser();
+    if (!AwaitProbeCloser())
+        return Fail(ERROR_DEVICE);
     j.client = OpenClient("Tavix");
     if (!j.client)
         return Fail(ERROR_DEVICE);
