@@ -24,7 +24,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QShortcut>
-#include <QSlider>
 #include <QToolTip>
 #include <QTreeView>
 #include <QWindow>
@@ -172,7 +171,7 @@ void BuildAppearancePage(TForm1& d)
         ++i;
     }
     int y = 3 * kRowHeight + 16;
-    MakeCheckBox(page, d.cbRoundRect, QStringLiteral("Round corners"), 0, y, kColumn - 4);
+    MakeCheckBox(page, d.cbRoundRect, QStringLiteral("Rounded"), 0, y, kColumn - 4);
     MakeCheckBox(page, d.cbHighlightEnabled, QStringLiteral("Highlight"), kColumn, y, kColumn - 4);
     MakeCheckBox(page, d.cbIncList, QStringLiteral("Align title"), 2 * kColumn, y, kColumn - 4);
     y += kRowHeight + 6;
