@@ -7,6 +7,7 @@
 #include "forms/started_form.h"
 #include "library/track_rows.h"
 #include "platform/runtime.h"
+#include "presentation/form/t_slider.h"
 #include "settings/options_logic.h"
 #include "settings/shortcut.h"
 #include "support/test_support.h"
@@ -16,7 +17,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QSlider>
+#include <QMouseEvent>
 #include <QTest>
 #include <QThread>
 
@@ -443,15 +444,27 @@ TEST(Equaliser, ASliderMovedByHandIsHeardAtOnce)
         const QString tone = dir.file("k1.wav");
         ASSERT_EQ(testsupport::Run("sox", {"-n", "-r", "44100", "-c", "2", tone, "synth", "6", "sine", "1000", "vol", "0.1"}), 0);
         f.options.cbEQ.setChecked(true);
+        f.options.EQ_Pop.click();
+        f.options.Slider5.setPosition(15);
         f.main.pmEQClick(&f.main.pmEQ);
         QApplication::processEvents();
-        auto* band5 = f.options.findChild<QSlider*>("Slider5");
+        auto* band5 = dynamic_cast<TSlider*>(f.options.findChild<QWidget*>("Slider5"));
         ASSERT_TRUE(band5);
         f.play(tone);
         ASSERT_TRUE(f.main.StreamOpen) << f.messages.join('\n').toStdString();
         spin(1000);
-        band5->setValue(27);  // as a drag does
+        EXPECT_TRUE(f.options.EQ_Pop.checked()) << "a program's move keeps the preset";
+        // the thumb dragged up to +12 dB
+        TSliderThumb* thumb = band5->Thumb();
+        const QPoint grab(thumb->width() / 2, thumb->height() / 2);
+        const QPoint to = grab + QPoint(0, band5->Model().OffsetOfValue(27) - thumb->y());
+        QTest::mousePress(thumb, Qt::LeftButton, {}, grab);
+        QMouseEvent move(QEvent::MouseMove, to, thumb->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, {});
+        QApplication::sendEvent(thumb, &move);
+        QTest::mouseRelease(thumb, Qt::LeftButton, {}, to);
+        EXPECT_EQ(band5->Value(), 27);
         EXPECT_EQ(f.main.EqGains[4], 12.0f);
+        EXPECT_FALSE(f.options.EQ_Pop.checked()) << "a hand move leaves the preset";
         spin(1500);
         f.options.close();
     }

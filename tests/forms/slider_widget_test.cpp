@@ -27,13 +27,16 @@ void Mouse(QWidget* w, QEvent::Type type, QPoint at, Qt::MouseButtons held)
 struct Band {
     controls::TrackBar bar{"Slider1"};
     std::unique_ptr<TSlider> s;
-    int changes = 0;
+    int changes = 0, userChanges = 0;
     explicit Band(int options = TSlider::soShowFocus | TSlider::soShowPoints | TSlider::soSmooth)
     {
         bar.Min = 0;
         bar.Max = 30;
         bar.setPosition(15);
-        bar.OnChange = [this](controls::TrackBar*) { ++changes; };
+        bar.OnChange = [this](controls::TrackBar*) {
+            ++changes;
+            userChanges += bar.userMoving();
+        };
         s = std::make_unique<TSlider>(bar, Qt::Vertical);
         s->resize(40, 150);
         s->SetIncrement(5);
@@ -70,8 +73,10 @@ TEST(SliderWidget, EqualiserKeys)
     }
     EXPECT_EQ(b.s->Thumb()->y() + b.s->Thumb()->height(), 150) << "value 0 sits at the bottom";
     EXPECT_EQ(b.changes, 3) << "a change fires once; a key that changes nothing fires nothing";
+    EXPECT_EQ(b.userChanges, 3) << "the keys' moves are the user's";
     b.bar.setPosition(25);
     EXPECT_EQ(b.s->Value(), 25) << "code writing the track bar moves the slider";
+    EXPECT_EQ(b.userChanges, 3) << "and that move is the program's";
 }
 
 TEST(SliderWidget, DragSnapsUnlessSmooth)
@@ -85,6 +90,7 @@ TEST(SliderWidget, DragSnapsUnlessSmooth)
 
     Band smooth;
     smooth.Drag(-17);
+    EXPECT_EQ(smooth.userChanges, smooth.changes) << "a drag is the user's move";
     EXPECT_NE(smooth.s->Value() % 5, 0) << "soSmooth: any integer value";
     EXPECT_EQ(smooth.bar.position(), smooth.s->Value());
 }

@@ -94,7 +94,7 @@ void TSlider::SetValue(int v)
     m_.Value = v;
     PlaceThumb();
     if (changed)
-        bar_.setPosition(v);
+        bar_.userMove(v);  // the bar's own writes reach here unchanged; any change is the user's
 }
 
 bool TSlider::SetMinValue(int v)
@@ -228,7 +228,7 @@ void TSlider::MoveThumb(int offset)
     const int v = m_.Clamp(m_.ValueAtOffset(offset));
     if (v != m_.Value) {
         m_.Value = v;
-        bar_.setPosition(v);
+        bar_.userMove(v);
     }
 }
 

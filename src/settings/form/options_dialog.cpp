@@ -84,10 +84,9 @@ void TForm1::BindDialogControls()
     ShellView.setBounds(kMargin, kMargin, 306, 0);
     for (Panel* p : {&pnHotkey, &pnHotkey2, &pnDevice, &pnGeneral, &pnFileAss})
         p->setBounds(kMargin, kPageTop, 306, kPageHeight);
-    pnFind.setBounds(kMargin, kMargin, 306, 120);
-    pnSetFont.setBounds(kMargin, kMargin, 306, 330);
-    pnAutoshut.setBounds(kMargin, kMargin, 306, 150);
-    pnLayout.setBounds(kMargin, kMargin, 306, 120);
+    pnFind.setBounds(kMargin, kMargin, 306, 52);
+    pnSetFont.setBounds(kMargin, kMargin, 306, 262);
+    pnLayout.setBounds(kMargin, kMargin, 306, 96);
     btnOk.setBounds(0, 0, 70, 24);
     btnCancel.setBounds(0, 0, 70, 24);
     ShellView.setVisible(false);

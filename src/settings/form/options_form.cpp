@@ -198,6 +198,10 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent, Qt::Dialog)
     designEdit(edMin, QStringLiteral("0"));
     BindAutoExecutePage();
     BindEffectControls();
+    BindLayoutPage();
+    btFind.Caption = QStringLiteral("Find next F3");
+    btFind.OnClick = [this](Button*) { btFindClick(); };
+    btPreset.Caption = QStringLiteral("Preset");
 
     pageButtons_ = {&rbHk, &rbDev, &rbGen, &rbFa};
     for (RadioButton* rb : pageButtons_)
@@ -252,6 +256,10 @@ void TForm1::SliderTrans1Change(TrackBar* sender)
     }
     sender->Hint = prefix + QString::number(sender->position());
     if (OptionsActive && MainForm) {
+        if (ShowHintAtCursor)
+            ShowHintAtCursor(sender->Hint);
+        if (!MainForm->CoverImage.isNull() && sender != &SliderTrans1)
+            MainForm->RenderCover();
         MainForm->RedrawAll();
         MainForm->SettingsChanged = true;
     }

@@ -61,6 +61,16 @@ public:
     // --- all-in-one layout page ---
     CheckBox cbShowCover{"cbShowCover"}, cbLrcPanel{"cbLrcPanel"}, cbList{"cbList"}, cbDoubanFm{"cbDoubanFm"};
     CheckBox cbAirplay{"cbAirplay"}, cbWin10{"cbWin10"}, cbRatio{"cbRatio"}, cbLeftRight{"cbLeftRight"};
+    // The page's handlers: the boxes' captions and clicks (a "mouse up" runs for a user's click only,
+    // never for a program's check).
+    void BindLayoutPage();
+    void cbRatioClick();
+    void cbShowCoverMouseUp();
+    void cbDoubanFmMouseUp();
+    void cbAirplayMouseUp();
+    void cbWin10MouseUp();
+    void cbLrcPanelMouseUp();
+    void cbListMouseUp();
 
     // --- appearance page ---
     ComboBox cmbFont{"cmbFont"};
@@ -69,7 +79,7 @@ public:
     Label lbBack2{"lbBack2"}, lbPlaying2{"lbPlaying2"}, lbSelected2{"lbSelected2"}, lbHighlight2{"lbHighlight2"};
     CheckBox cbRoundRect{"cbRoundRect"}, cbHighlightEnabled{"cbHighlightEnabled"}, cbIncList{"cbIncList"};
     Label btAlignment{"btAlignment"};  // Tag: 0 left, 1 centre, 2 right
-    Label btFontSize{"btFontSize"};    // Caption: the zoom step's percentage
+    Button btPreset{"btPreset"}, btFontSize{"btFontSize"};  // btFontSize: the zoom step's percentage
     TrackBar SliderTrans1{"SliderTrans1"}, SliderTrans2{"SliderTrans2"};
     TrackBar SliderImgTrans{"SliderImgTrans"}, SliderImgBlur{"SliderImgBlur"};
     // Shared change handler of the four sliders: keeps the image transparency at or above both
@@ -182,6 +192,10 @@ public:
     void cbMinutesClick(CheckBox* sender);
     void EditMinutesChange(Edit* sender);
 
+    // --- find page ---
+    Edit edFind{"edFind"};
+    Button btFind{"btFind"};
+
     // --- file associations page ---
     CheckBox cbAddon{"cbAddon"}, cbVideo{"cbVideo"}, cbOther{"cbOther"};
     CheckBox cbApe{"cbApe"}, cbFlac{"cbFlac"}, cbWavPack{"cbWavPack"}, cbMp3{"cbMp3"}, cbOgg{"cbOgg"};
@@ -240,8 +254,6 @@ public:
     void btnStopClick(QObject* sender = nullptr);
     // Find the next match (the find page).
     void btFindClick();
-    Edit edFind{"edFind"};
-    Button btFind{"btFind"};
     // The window's close box (closeEvent): in the options mode it gives the edits up, as Cancel does.
     void CloseBox();
     // Shows the dialog modeless, transient for the main window, and activates it; the pages are

@@ -3,6 +3,8 @@
 #include "settings/form/options_form.h"
 
 #include "controls/views.h"
+#include "engine/auto_execute.h"
+#include "presentation/form/t_slider.h"
 #include "settings/options_logic.h"
 #include "settings/shortcut.h"
 #include "shell/form/key_menu.h"
@@ -10,17 +12,18 @@
 #include "shell/test_trace.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QCloseEvent>
 #include <QCursor>
 #include <QFileSystemModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QShortcut>
-#include <QSlider>
 #include <QToolTip>
 #include <QTreeView>
 #include <QWindow>
@@ -29,11 +32,13 @@ using controls::BindVisible;
 
 namespace {
 
-constexpr int kRowHeight = 22, kSliderWidth = 30, kSliderTop = 28, kSliderHeight = 150;
+constexpr int kRowHeight = 22, kSliderWidth = 30, kSliderTop = 28, kSliderHeight = 150, kEqPageStep = 5;
+constexpr int kColumn = 102;  // a third of a page's width: the grid of the smaller pages
 
 QPushButton* MakeButton(QWidget* parent, Button& state)
 {
     auto* b = new QPushButton(state.Caption, parent);
+    b->setObjectName(state.Name);
     BindVisible(b, state);
     state.addListener([b = QPointer<QPushButton>(b), &state] {
         if (b)
@@ -55,6 +60,7 @@ QCheckBox* MakeCheckBox(QWidget* parent, CheckBox& state, const QString& caption
     if (state.Caption.isEmpty())
         state.Caption = caption;
     auto* b = new QCheckBox(parent);
+    b->setObjectName(state.Name);
     b->setGeometry(x, y, w, kRowHeight);
     controls::BindCheckBox(b, state);
     return b;
@@ -63,6 +69,7 @@ QCheckBox* MakeCheckBox(QWidget* parent, CheckBox& state, const QString& caption
 QLineEdit* MakeEdit(QWidget* parent, Edit& state, int x, int y, int w)
 {
     auto* e = new QLineEdit(parent);
+    e->setObjectName(state.Name);
     e->setGeometry(x, y, w, kRowHeight);
     controls::BindEdit(e, state);
     BindVisible(e, state);
@@ -97,6 +104,133 @@ private:
     TForm1& d_;
     Edit& edit_;
 };
+
+// A label that is clicked like a button: the appearance page's colour samples.
+class ClickLabel : public QLabel {
+public:
+    ClickLabel(Label& state, QWidget* parent) : QLabel(parent), state_(state)
+    {
+        setObjectName(state.Name);
+        setFrameShape(QFrame::Box);
+        setAlignment(Qt::AlignCenter);
+        controls::BindLabel(this, state);
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* e) override
+    {
+        if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()))
+            state_.click();
+    }
+
+private:
+    Label& state_;
+};
+
+// A check box whose handler runs on the user's click only (the design's "mouse up"), after the box's
+// state has followed the click.
+QCheckBox* MakeClickedBox(QWidget* parent, CheckBox& state, int x, int y, void (TForm1::*mouseUp)(), TForm1& d)
+{
+    auto* b = MakeCheckBox(parent, state, QString(), x, y, kColumn * 3 / 2 - 4);
+    QObject::connect(b, &QCheckBox::clicked, b, [&d, mouseUp] { (d.*mouseUp)(); });
+    return b;
+}
+
+QLineEdit* BuildFindPage(TForm1& d)
+{
+    QWidget* page = MakePanel(&d, d.pnFind);
+    QLineEdit* find = MakeEdit(page, d.edFind, 0, 0, d.pnFind.Width());
+    MakeButton(page, d.btFind)->setGeometry(d.pnFind.Width() - kColumn, kRowHeight + 6, kColumn, kRowHeight + 2);
+    return find;
+}
+
+void BuildAppearancePage(TForm1& d)
+{
+    QWidget* page = MakePanel(&d, d.pnSetFont);
+    auto* font = new QComboBox(page);
+    font->setGeometry(0, 0, 2 * kColumn - 4, kRowHeight);
+    controls::BindComboBox(font, d.cmbFont);
+    MakeButton(page, d.btFontSize)->setGeometry(2 * kColumn, 0, kColumn, kRowHeight);
+    // the two palettes' samples share their places: the view mode shows one set
+    struct Sample { Label* first; Label* second; const char* caption; };
+    const Sample samples[] = {{&d.lbBack1, &d.lbBack2, "Background"}, {&d.lbFore1, &d.lbFore2, "Text"},
+                              {&d.lbPlaying1, &d.lbPlaying2, "Playing"},  {&d.lbSelected1, &d.lbSelected2, "Selected"},
+                              {&d.lbHighlight1, &d.lbHighlight2, "Highlight"}, {nullptr, &d.lbShadow, "Shadow"}};
+    int i = 0;
+    for (const Sample& s : samples) {
+        const int x = (i % 3) * kColumn, y = kRowHeight + 6 + (i / 3) * (kRowHeight + 4);
+        for (Label* l : {s.first, s.second}) {
+            if (!l)
+                continue;
+            if (l->Caption.isEmpty())
+                l->Caption = QString::fromUtf8(s.caption);
+            auto* view = new ClickLabel(*l, page);
+            view->setGeometry(x, y, kColumn - 4, kRowHeight);
+            BindVisible(view, *l);
+        }
+        ++i;
+    }
+    int y = 3 * kRowHeight + 16;
+    MakeCheckBox(page, d.cbRoundRect, QStringLiteral("Rounded"), 0, y, kColumn - 4);
+    MakeCheckBox(page, d.cbHighlightEnabled, QStringLiteral("Highlight"), kColumn, y, kColumn - 4);
+    MakeCheckBox(page, d.cbIncList, QStringLiteral("Align title"), 2 * kColumn, y, kColumn - 4);
+    y += kRowHeight + 6;
+    MakeButton(page, d.btAlignment)->setGeometry(0, y, kColumn - 4, kRowHeight + 2);
+    MakeButton(page, d.btPreset)->setGeometry(kColumn, y, kColumn - 4, kRowHeight + 2);
+    y += kRowHeight + 10;
+    struct Row { TrackBar* first; TrackBar* second; const char* caption; };
+    const Row rows[] = {{&d.SliderTrans1, &d.SliderTrans2, "Transparency"}, {&d.SliderImgTrans, nullptr, "Image"},
+                        {&d.SliderImgBlur, nullptr, "Image blur"}};
+    constexpr int kSliderRow = 40;
+    for (const Row& r : rows) {
+        (new QLabel(QString::fromUtf8(r.caption), page))->setGeometry(0, y + 8, kColumn - 4, kRowHeight);
+        for (TrackBar* bar : {r.first, r.second}) {
+            if (!bar)
+                continue;
+            auto* slider = new TSlider(*bar, Qt::Horizontal, page);
+            slider->setObjectName(bar->Name);
+            slider->setGeometry(kColumn, y, 2 * kColumn, kSliderRow);
+            BindVisible(slider, *bar);
+        }
+        y += kSliderRow;
+    }
+}
+
+void BuildAutoExecutePage(TForm1& d)
+{
+    QWidget* page = MakePanel(&d, d.pnAutoshut);
+    constexpr int kBox = 70, kNumber = 48, kUnit = 20;
+    const int h = engine::kAutoEditHeight;
+    int x = 0;
+    for (CheckBox* b : {&d.cbAutostop, &d.cbAutoshut, &d.cbMinutes}) {
+        MakeCheckBox(page, *b, QString(), x, 0, kBox + (b == &d.cbMinutes ? 10 : 0))->setFixedHeight(h);
+        x += kBox + 2;
+    }
+    MakeEdit(page, d.EditMinutes, x + 10, 0, kNumber)->setFixedHeight(h);
+    // the moment row sits at the panel's bottom, which the page's height shows or cuts off
+    const int y = engine::kAutoMomentRowBottom - h;
+    x = 0;
+    for (auto [edit, unit] : {std::pair{&d.edDay, "D"}, {&d.edHour, "H"}, {&d.edMin, "M"}}) {
+        MakeEdit(page, *edit, x, y, kNumber)->setFixedHeight(h);
+        (new QLabel(QString::fromUtf8(unit), page))->setGeometry(x + kNumber + 4, y, kUnit, h);
+        x += kNumber + kUnit + 12;
+    }
+}
+
+void BuildLayoutPage(TForm1& d)
+{
+    QWidget* page = MakePanel(&d, d.pnLayout);
+    const int column = kColumn * 3 / 2;
+    // the three styles on the left, what they show on the right
+    MakeClickedBox(page, d.cbDoubanFm, 0, 0, &TForm1::cbDoubanFmMouseUp, d);
+    MakeClickedBox(page, d.cbAirplay, 0, kRowHeight + 2, &TForm1::cbAirplayMouseUp, d);
+    MakeClickedBox(page, d.cbWin10, 0, 2 * (kRowHeight + 2), &TForm1::cbWin10MouseUp, d);
+    MakeCheckBox(page, d.cbRatio, QString(), 0, 3 * (kRowHeight + 2), column - 4);
+    MakeClickedBox(page, d.cbShowCover, column, 0, &TForm1::cbShowCoverMouseUp, d);
+    MakeClickedBox(page, d.cbLrcPanel, column, kRowHeight + 2, &TForm1::cbLrcPanelMouseUp, d);
+    MakeClickedBox(page, d.cbList, column, 2 * (kRowHeight + 2), &TForm1::cbListMouseUp, d);
+    MakeCheckBox(page, d.cbLeftRight, QString(), column, 3 * (kRowHeight + 2), column - 4);
+}
 
 }  // namespace
 
@@ -170,6 +304,8 @@ void TForm1::ShowDialog()
     show();
     raise();
     activateWindow();
+    if (Tag == settings::omFind)
+        focusable_[&edFind]->setFocus();
 }
 
 void TForm1::BuildPages()
@@ -209,11 +345,10 @@ void TForm1::BuildPages()
     QWidget* eq = MakePanel(this, pnEQ);
     MakeCheckBox(eq, cbEQ, QStringLiteral("On"), 0, 0, 80);
     for (int band = 1; band <= 10; ++band) {
-        auto* s = new QSlider(Qt::Vertical, eq);
-        s->setGeometry((band - 1) * kSliderWidth + 4, kSliderTop, kSliderWidth - 8, kSliderHeight);
-        s->setPageStep(5);
+        auto* s = new TSlider(*EqSlider(band), Qt::Vertical, eq);
+        s->setGeometry((band - 1) * kSliderWidth + 2, kSliderTop, kSliderWidth - 4, kSliderHeight);
+        s->SetIncrement(kEqPageStep);
         s->setObjectName(EqSlider(band)->Name);
-        controls::BindTrackBar(s, *EqSlider(band));
     }
     auto* hz = new QLabel(eq);
     BindVisible(hz, lbHz);
@@ -348,8 +483,10 @@ void TForm1::BuildPages()
     for (int i = 0; i < int(boxes.size()); ++i)
         MakeCheckBox(associations, *boxes[i], boxes[i]->Name.mid(2), (i / perColumn) * columnWidth,
                      (i % perColumn) * (kRowHeight + 2), columnWidth - 2);
-    for (Panel* p : {&pnFind, &pnSetFont, &pnAutoshut, &pnLayout})
-        MakePanel(this, *p);
+    focusable_[&edFind] = BuildFindPage(*this);
+    BuildAppearancePage(*this);
+    BuildAutoExecutePage(*this);
+    BuildLayoutPage(*this);
 
     FocusControl = [this](controls::Control& c) {
         if (auto it = focusable_.find(&c); it != focusable_.end())

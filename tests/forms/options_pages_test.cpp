@@ -1,0 +1,218 @@
+// The options dialog's smaller pages on the started window: the all-in-one layout boxes, find,
+// auto execute and appearance, and the add page's Browse, each driven through its widgets.
+#include "forms/started_form.h"
+#include "library/track_rows.h"
+#include "presentation/form/t_slider.h"
+#include "settings/options_logic.h"
+#include "support/test_support.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+struct Pages : StartedForm {
+    std::vector<QString> log;
+    Pages() { main.StepLog = &log; }
+    bool called(const QString& step) const { return std::find(log.begin(), log.end(), step) != log.end(); }
+    void open(int mode)
+    {
+        options.Tag = mode;
+        main.ShowOptionsPage();
+        options.ShowDialog();
+        QApplication::processEvents();
+        log.clear();
+    }
+    template <class W>
+    W* view(const controls::Control& c)
+    {
+        auto* w = dynamic_cast<W*>(options.findChild<QWidget*>(c.Name));
+        EXPECT_TRUE(w) << c.Name.toStdString();
+        return w;
+    }
+    // A user's click on a box: Space on the box, as the keyboard gives it.
+    void press(const CheckBox& box) { QTest::keyClick(view<QCheckBox>(box), Qt::Key_Space); }
+};
+
+}  // namespace
+
+TEST(OptionsPages, LayoutBoxesApplyTheirStyleOnTheUsersClickOnly)
+{
+    struct Case {
+        const char* name;
+        std::function<void(Pages&)> setUp;
+        CheckBox TForm1::*clicked;
+        std::vector<const char*> steps;
+        std::function<void(Pages&)> check;
+    };
+    const Case cases[] = {
+        {"lyrics without airplay", [](Pages&) {}, &TForm1::cbLrcPanel, {"pmLrcPanelClick"}, nullptr},
+        {"lyrics on in the airplay style",
+         [](Pages& p) {
+             p.options.cbAirplay.setChecked(true);
+             p.main.pmLrc.setChecked(false);
+         },
+         &TForm1::cbLrcPanel,
+         {"pmLrcClick", "UpdateAllInOnePanels"},
+         [](Pages& p) {
+             EXPECT_EQ(p.options.cbLrcPanel.Tag, 1);
+             EXPECT_TRUE(p.main.pmLrcPanel.checked());
+         }},
+        {"list off in the airplay style",
+         [](Pages& p) {
+             p.options.cbAirplay.setChecked(true);
+             p.main.pmLrc.setChecked(false);
+         },
+         &TForm1::cbList,
+         {"pmLrcClick", "UpdateAllInOnePanels"},
+         [](Pages& p) {
+             EXPECT_EQ(p.options.cbList.Tag, 0);
+             EXPECT_TRUE(p.options.cbLrcPanel.checked()) << "the lyrics take the list's place";
+         }},
+        {"list without style or lyrics", [](Pages&) {}, &TForm1::cbList,
+         {"pmPlayingClick"}, nullptr},
+        {"list in all-in-one without style", [](Pages& p) { p.main.pmAllInOne.setChecked(true); }, &TForm1::cbList, {},
+         nullptr},
+        {"list in the radio style without cover", [](Pages& p) { p.options.cbDoubanFm.setChecked(true); },
+         &TForm1::cbList, {"pmShowCoverClick"}, nullptr},
+        {"tiles style", [](Pages&) {}, &TForm1::cbWin10, {"ApplyWin10Mode"},
+         [](Pages& p) { EXPECT_FALSE(p.options.cbList.enabled()) << "the tiles style always lists"; }},
+    };
+    const char* const effects[] = {"pmLrcPanelClick", "pmLrcClick", "UpdateAllInOnePanels",
+                                   "pmPlayingClick",  "pmShowCoverClick", "ApplyWin10Mode"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Pages p;
+        c.setUp(p);
+        p.open(settings::omLayout);
+        CheckBox& box = p.options.*c.clicked;
+        const bool before = box.checked();
+        p.press(box);
+        EXPECT_NE(box.checked(), before) << "the click toggled the box";
+        for (const char* effect : effects) {
+            const bool expected = std::find_if(c.steps.begin(), c.steps.end(),
+                                               [&](const char* s) { return QString(s) == effect; }) != c.steps.end();
+            EXPECT_EQ(p.called(effect), expected) << effect;
+        }
+        if (c.check)
+            c.check(p);
+        p.log.clear();
+        box.setChecked(!box.checked());
+        EXPECT_TRUE(p.log.empty()) << "a program's check runs no style";
+        p.options.close();
+    }
+}
+
+TEST(OptionsPages, FindTakesTheTypedTextAndEnterFindsTheNextMatch)
+{
+    Pages p;
+    p.open(settings::omFind);
+    auto* find = p.view<QLineEdit>(p.options.edFind);
+    ASSERT_TRUE(find);
+    EXPECT_EQ(p.options.width(), p.options.pnFind.Width() + 2 * p.options.pnFind.Left());
+    EXPECT_TRUE(find->hasFocus());
+    QTest::keyClicks(find, "beatles help");
+    EXPECT_EQ(p.options.edFind.text(), "beatles help");
+    QTest::mouseClick(p.view<QPushButton>(p.options.btFind), Qt::LeftButton);
+    EXPECT_TRUE(p.called("btFindClick"));
+    EXPECT_TRUE(p.options.isVisible()) << "the button finds and stays";
+    p.log.clear();
+    QTest::keyClick(find, Qt::Key_Return);
+    EXPECT_TRUE(p.called("btFindClick"));
+    EXPECT_FALSE(p.options.isVisible()) << "Enter finds and closes";
+    EXPECT_EQ(p.options.Tag, settings::omFind);
+}
+
+TEST(OptionsPages, AutoExecuteTypedMinutesShowTheirMomentAndThePageFitsTheRows)
+{
+    Pages p;
+    p.main.pmAutoShutClick(&p.main.pmAutoShut);
+    QApplication::processEvents();
+    TForm1& d = p.options;
+    auto* minutes = p.view<QLineEdit>(d.EditMinutes);
+    ASSERT_TRUE(minutes);
+    minutes->selectAll();
+    QTest::keyClicks(minutes, "90");
+    EXPECT_EQ(d.EditMinutes.text(), "90");
+    for (Edit* e : {&d.edDay, &d.edHour, &d.edMin})
+        EXPECT_EQ(p.view<QLineEdit>(*e)->text(), e->text()) << "the moment's fields show the conversion";
+    EXPECT_EQ(d.height(), d.pnAutoshut.Height() + 2 * d.pnAutoshut.Top());
+    const QWidget* minuteBox = p.view<QLineEdit>(d.edMin);
+    EXPECT_LE(minuteBox->geometry().bottom(), minuteBox->parentWidget()->height()) << "nothing plays: the moment row shows";
+    d.close();
+}
+
+TEST(OptionsPages, AppearanceShowsTheViewModesPaletteAndItsSlidersKeepTheirOrder)
+{
+    Pages p;
+    TForm1& d = p.options;
+    int clicks = 0;
+    d.lbPlaying1.OnClick = [&](Label*) { ++clicks; };
+    p.main.ViewMode = 1;
+    p.open(settings::omAppearance);
+    EXPECT_TRUE(p.view<QLabel>(d.lbBack1)->isVisible());
+    EXPECT_FALSE(p.view<QLabel>(d.lbBack2)->isVisible()) << "view mode 1 uses the first palette";
+    EXPECT_FALSE(p.view<TSlider>(d.SliderTrans2)->isVisible());
+    auto* playing = p.view<QLabel>(d.lbPlaying1);
+    QTest::mouseClick(playing, Qt::LeftButton, {}, playing->rect().center());
+    EXPECT_EQ(clicks, 1) << "a click on a colour sample reaches its handler";
+
+    d.FormActivate();
+    p.main.SettingsChanged = false;
+    auto* image = p.view<TSlider>(d.SliderImgTrans);
+    image->setFocus();
+    QTest::keyClick(image, Qt::Key_Home);
+    EXPECT_EQ(d.SliderImgTrans.position(), 0);
+    EXPECT_EQ(d.SliderTrans1.position(), 0) << "the window's transparency never stays above the image's";
+    EXPECT_EQ(d.SliderImgTrans.Hint, "Image transparency: 0");
+    EXPECT_TRUE(p.main.SettingsChanged);
+    d.close();
+
+    p.main.ViewMode = 3;
+    p.open(settings::omAppearance);
+    EXPECT_TRUE(p.view<QLabel>(d.lbShadow)->isVisible());
+    EXPECT_FALSE(p.view<QLabel>(d.lbPlaying1)->isVisible());
+    d.close();
+}
+
+// Browse closes the dialog with -3; the file dialog comes after, and its choice is added.
+TEST(OptionsPages, BrowseClosesWithMinusThreeThenAddsTheChosenFiles)
+{
+    testsupport::TempDir dir;
+    const QString file = dir.file("one.wav");
+    ASSERT_EQ(testsupport::Run("sox", {"-n", "-r", "44100", "-c", "2", file, "synth", "1", "sine", "440"}), 0);
+    Pages p;
+    p.open(settings::omAdd);
+    // the file dialog's own event loop runs this timer: it picks the file as a user would
+    bool closedFirst = false;
+    QTimer picker;
+    picker.setInterval(20);
+    QObject::connect(&picker, &QTimer::timeout, [&] {
+        auto* chooser = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!chooser)
+            return;
+        closedFirst = !p.options.isVisible();
+        chooser->selectFile(file);
+        static_cast<QDialog*>(chooser)->accept();  // the file dialog's own accept, as OK does
+        picker.stop();
+    });
+    picker.start();
+    QTest::mouseClick(p.view<QPushButton>(p.options.btnAddfile), Qt::LeftButton);
+    EXPECT_EQ(p.options.Tag, settings::orAddFiles);
+    EXPECT_FALSE(p.options.isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return p.main.MList.Count() > 0; }, 5000));
+    EXPECT_TRUE(closedFirst) << "the file dialog runs once the options dialog has gone";
+    ASSERT_EQ(p.main.MList.Count(), 1);
+    EXPECT_EQ(library::SubItem(p.main.MList.Item(0), library::tsLocation), file);
+    EXPECT_EQ(p.main.OpenDialog1.InitialDir, dir.path());
+}
