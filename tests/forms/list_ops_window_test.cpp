@@ -3,6 +3,7 @@
 #include "forms/app_folders.h"
 #include "forms/started_form.h"
 #include "library/track_rows.h"
+#include "presentation/label_buttons.h"
 #include "platform/runtime.h"
 
 #include <QCoreApplication>
@@ -258,13 +259,15 @@ TEST_F(ListOps, AutoSwitchingTurnsTrackPlayIntoRepeatAndRelabelsTheRepeatButton)
     m.show();
     m.pmTrackPlay.setChecked(true);
     m.pmRepeat.setChecked(false);
-    steps.clear();
+    m.r2_repeatMouseUp(nullptr);
+    const QString trackPlayCaption = m.r2_repeat.Caption;
     m.pmSwitch.click();
     EXPECT_TRUE(m.pmSwitch.checked());
     EXPECT_TRUE(m.pmSwitch__.checked());
     EXPECT_FALSE(m.pmTrackPlay.checked());
     EXPECT_TRUE(m.pmRepeat.checked());
-    EXPECT_NE(std::find(steps.begin(), steps.end(), "r2_repeatMouseUp"), steps.end());
+    EXPECT_NE(m.r2_repeat.Caption, trackPlayCaption);
+    EXPECT_EQ(m.r2_repeat.Caption, presentation::RepeatCaption({true, false}, 0)) << "the button names the new mode";
     EXPECT_TRUE(m.SettingsChanged);
 
     // switching off leaves the repeat modes as they are
