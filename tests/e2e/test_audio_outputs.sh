@@ -48,7 +48,7 @@ PY
 export JACK_DEFAULT_SERVER=tavix-audio-$$ JACK_NO_AUDIO_RESERVATION=1
 jackd --no-realtime -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 1024 >"$work/jackd.log" 2>&1 &
 cleanup_jobs+=($!)
-for _ in $(seq 50); do jack_lsp >/dev/null 2>&1 && break; sleep 0.1; done
+for _ in $(seq 200); do jack_lsp >/dev/null 2>&1 && break; sleep 0.1; done
 "$tool" play "$work/ab.flac" --jack --seconds 3 --script "1.5:m1,2.5:m2" >"$work/jack.txt"
 cat "$work/jack.txt"
 check "JACK plays 3 s without an xrun" grep -qx "xruns=0" "$work/jack.txt"

@@ -55,7 +55,8 @@ done
 : >"$TAVIX_TEST_TRACE"
 dir=$(make_player_dir handover)
 ini_with "$dir" "del_to_recycle=1"
-printf '#EXTM3U\n#EXTINF:4,one\n%s\n%s\n%s\n' "$music/Album/01.flac" "$music/Album/02.flac" "$music/Album/03.flac" >"$E2E_TMP/Three.m3u"
+# (captions in file order: "Sort", on by default, orders a list that does not say it is sorted)
+printf '#EXTM3U\n#EXTINF:4,01\n%s\n%s\n%s\n' "$music/Album/01.flac" "$music/Album/02.flac" "$music/Album/03.flac" >"$E2E_TMP/Three.m3u"
 cp "$E2E_TMP/Three.m3u" "$E2E_TMP/Three.orig"
 start_idle_player "$dir"
 pid=$PLAYER_PID
