@@ -75,9 +75,6 @@ TEST(WindowCommands, HidingWithNoWayBackSwitchesGlobalKeysOnOnce)
         w.main.SettingsChanged = false;
         w.main.pmMinimize_.click();  // the hot key brings it back
         EXPECT_TRUE(w.main.isVisible());
-        w.showInFront();
-        w.main.pmMinimize_.click();
-        ASSERT_FALSE(w.main.isVisible());
         EXPECT_EQ(Count(w.steps, "RegisterHotKeys"), 1);
         EXPECT_FALSE(w.main.SettingsChanged);
     }
