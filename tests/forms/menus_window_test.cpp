@@ -36,6 +36,13 @@ struct Window : StartedForm {
         main.ClickValid = true;
         main.lbMoveMouseUp(nullptr, Qt::LeftButton, 500 + dx, 300 + dy);
     }
+    // shown and active, so that Minimize hides rather than brings it forward
+    void showInFront()
+    {
+        main.show();
+        main.activateWindow();
+        QApplication::processEvents();
+    }
     // ticks of the command timer until the double-click time has passed
     void waitOutDoubleClick()
     {
@@ -55,8 +62,10 @@ TEST(WindowCommands, HidingWithNoWayBackSwitchesGlobalKeysOnOnce)
         w.o().cbGlobal.setChecked(false);
         w.o().cbGlobal.Tag = 0;
         w.main.SettingsChanged = false;
+        w.showInFront();
         w.steps.clear();
         w.main.pmMinimize_.click();
+        ASSERT_FALSE(w.main.isVisible());
         EXPECT_TRUE(w.o().cbGlobal.checked());
         EXPECT_EQ(w.o().cbGlobal.Tag, 2);
         EXPECT_EQ(w.o().lbLocal.Tag, 2);
@@ -64,7 +73,8 @@ TEST(WindowCommands, HidingWithNoWayBackSwitchesGlobalKeysOnOnce)
         EXPECT_EQ(Count(w.steps, "RegisterHotKeys"), 1);
         EXPECT_TRUE(w.main.SettingsChanged);
         w.main.SettingsChanged = false;
-        w.main.pmMinimize_.click();
+        w.main.pmMinimize_.click();  // the hot key brings it back
+        EXPECT_TRUE(w.main.isVisible());
         EXPECT_EQ(Count(w.steps, "RegisterHotKeys"), 1);
         EXPECT_FALSE(w.main.SettingsChanged);
     }
@@ -72,7 +82,9 @@ TEST(WindowCommands, HidingWithNoWayBackSwitchesGlobalKeysOnOnce)
     shown.main.TrayHostExists = [] { return true; };
     shown.o().cbSystray.setChecked(true);
     shown.o().cbGlobal.Tag = 0;
+    shown.showInFront();
     shown.main.pmMinimize.click();
+    ASSERT_FALSE(shown.main.isVisible());
     EXPECT_EQ(shown.o().cbGlobal.Tag, 0);  // the tray icon brings it back
 }
 
