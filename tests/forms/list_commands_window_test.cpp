@@ -64,8 +64,13 @@ TEST_F(SortWindow, StartUpRegroupKeepsGroupingOnAndWritesTheListInKeyOrder)
 
     EXPECT_TRUE(m.pmGroup.checked()) << "the start-up regroup must not turn grouping off";
     EXPECT_TRUE(m.pmGroup__.checked());
+    // rows whose length is known by now also write their "#EXTINF:" line; the order is in the path lines
     const QStringList lines = fileLines("songs.m3u8");
-    EXPECT_EQ(lines.mid(0, 4), QStringList({"#EXTM3U Group", music + "c.flac", music + "a.flac", music + "b.flac"}))
+    QStringList order;
+    for (const QString& line : lines)
+        if (!line.startsWith("#EXTINF:"))
+            order << line;
+    EXPECT_EQ(order.mid(0, 4), QStringList({"#EXTM3U Group", music + "c.flac", music + "a.flac", music + "b.flac"}))
         << lines.join("|").toStdString();
     EXPECT_EQ(library::SubItem(m.MList.Item(1), library::tsGroupKey), QStringLiteral("Queen-Jazz-01-Mustapha"));
 }

@@ -17,7 +17,8 @@ struct Player : StartedForm {
 
     Player()
     {
-        for (MenuItem* m : {&main.pmRandom, &main.pmRepeat, &main.pmTrackPlay, &main.pmSwitch})
+        // sorting is on by default and would reorder the rows these tests count on
+        for (MenuItem* m : {&main.pmRandom, &main.pmRepeat, &main.pmTrackPlay, &main.pmSwitch, &main.pmSort, &main.pmSort__})
             m->setChecked(false);
         options.cbPlayFollowCursor.setChecked(false);
         main.ListMode = library::lmNormal;
