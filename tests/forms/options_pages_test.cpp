@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDeadlineTimer>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -20,6 +21,9 @@
 #include <functional>
 
 namespace {
+
+// How long the Browse test waits for the file dialog to take its pick before cancelling it.
+constexpr int kChooserPatienceMs = 10000;
 
 struct Pages : StartedForm {
     std::vector<QString> log;
@@ -63,10 +67,12 @@ TEST(OptionsPages, LayoutBoxesApplyTheirStyleOnTheUsersClickOnly)
              p.main.pmLrc.setChecked(false);
          },
          &TForm1::cbLrcPanel,
-         {"pmLrcClick", "UpdateAllInOnePanels"},
+         {},
          [](Pages& p) {
              EXPECT_EQ(p.options.cbLrcPanel.Tag, 1);
              EXPECT_TRUE(p.main.pmLrcPanel.checked());
+             EXPECT_TRUE(p.main.pmLrc.checked()) << "the lyrics come on with their panel";
+             EXPECT_EQ(p.main.MListPanel.visible(), p.options.cbList.checked());
          }},
         {"list off in the airplay style",
          [](Pages& p) {
@@ -74,10 +80,12 @@ TEST(OptionsPages, LayoutBoxesApplyTheirStyleOnTheUsersClickOnly)
              p.main.pmLrc.setChecked(false);
          },
          &TForm1::cbList,
-         {"pmLrcClick", "UpdateAllInOnePanels"},
+         {},
          [](Pages& p) {
              EXPECT_EQ(p.options.cbList.Tag, 0);
              EXPECT_TRUE(p.options.cbLrcPanel.checked()) << "the lyrics take the list's place";
+             EXPECT_TRUE(p.main.pmLrc.checked());
+             EXPECT_FALSE(p.main.MListPanel.visible());
          }},
         {"list without style or lyrics", [](Pages&) {}, &TForm1::cbList,
          {"pmPlayingClick"}, nullptr},
@@ -85,11 +93,14 @@ TEST(OptionsPages, LayoutBoxesApplyTheirStyleOnTheUsersClickOnly)
          nullptr},
         {"list in the radio style without cover", [](Pages& p) { p.options.cbDoubanFm.setChecked(true); },
          &TForm1::cbList, {"pmShowCoverClick"}, nullptr},
-        {"tiles style", [](Pages&) {}, &TForm1::cbWin10, {"ApplyWin10Mode"},
-         [](Pages& p) { EXPECT_FALSE(p.options.cbList.enabled()) << "the tiles style always lists"; }},
+        {"tiles style", [](Pages&) {}, &TForm1::cbWin10, {},
+         [](Pages& p) {
+             EXPECT_FALSE(p.options.cbList.enabled()) << "the tiles style always lists";
+             EXPECT_EQ(p.options.cbWin10.Tag, 1);
+             EXPECT_TRUE(p.main.pmAllInOne.checked()) << "the style is an all-in-one layout";
+         }},
     };
-    const char* const effects[] = {"pmLrcPanelClick", "pmLrcClick", "UpdateAllInOnePanels",
-                                   "pmPlayingClick",  "pmShowCoverClick", "ApplyWin10Mode"};
+    const char* const effects[] = {"pmLrcPanelClick", "pmPlayingClick", "pmShowCoverClick"};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Pages p;
@@ -97,8 +108,11 @@ TEST(OptionsPages, LayoutBoxesApplyTheirStyleOnTheUsersClickOnly)
         p.open(settings::omLayout);
         CheckBox& box = p.options.*c.clicked;
         const bool before = box.checked();
+        p.main.SettingsChanged = false;
         p.press(box);
         EXPECT_NE(box.checked(), before) << "the click toggled the box";
+        if (c.check)
+            EXPECT_TRUE(p.main.SettingsChanged) << "the click applied a style";
         for (const char* effect : effects) {
             const bool expected = std::find_if(c.steps.begin(), c.steps.end(),
                                                [&](const char* s) { return QString(s) == effect; }) != c.steps.end();
@@ -107,8 +121,10 @@ TEST(OptionsPages, LayoutBoxesApplyTheirStyleOnTheUsersClickOnly)
         if (c.check)
             c.check(p);
         p.log.clear();
+        p.main.SettingsChanged = false;
         box.setChecked(!box.checked());
         EXPECT_TRUE(p.log.empty()) << "a program's check runs no style";
+        EXPECT_FALSE(p.main.SettingsChanged) << "a program's check runs no style";
         p.options.close();
     }
 }
@@ -116,6 +132,9 @@ TEST(OptionsPages, LayoutBoxesApplyTheirStyleOnTheUsersClickOnly)
 TEST(OptionsPages, FindTakesTheTypedTextAndEnterFindsTheNextMatch)
 {
     Pages p;
+    p.rows({"/music/Abbey Road.wav", "/music/Help - The Beatles.wav", "/music/Yesterday.wav",
+            "/music/The Beatles - Help again.wav"});
+    p.main.MList.SetItemIndex(0);
     p.open(settings::omFind);
     auto* find = p.view<QLineEdit>(p.options.edFind);
     ASSERT_TRUE(find);
@@ -124,11 +143,10 @@ TEST(OptionsPages, FindTakesTheTypedTextAndEnterFindsTheNextMatch)
     QTest::keyClicks(find, "beatles help");
     EXPECT_EQ(p.options.edFind.text(), "beatles help");
     QTest::mouseClick(p.view<QPushButton>(p.options.btFind), Qt::LeftButton);
-    EXPECT_TRUE(p.called("btFindClick"));
+    EXPECT_EQ(p.main.MList.ItemIndex(), 1) << "the words match in any order";
     EXPECT_TRUE(p.options.isVisible()) << "the button finds and stays";
-    p.log.clear();
     QTest::keyClick(find, Qt::Key_Return);
-    EXPECT_TRUE(p.called("btFindClick"));
+    EXPECT_EQ(p.main.MList.ItemIndex(), 3) << "the next match after the selected row";
     EXPECT_FALSE(p.options.isVisible()) << "Enter finds and closes";
     EXPECT_EQ(p.options.Tag, settings::omFind);
 }
@@ -193,24 +211,34 @@ TEST(OptionsPages, BrowseClosesWithMinusThreeThenAddsTheChosenFiles)
     ASSERT_EQ(testsupport::Run("sox", {"-n", "-r", "44100", "-c", "2", file, "synth", "1", "sine", "440"}), 0);
     Pages p;
     p.open(settings::omAdd);
-    // the file dialog's own event loop runs this timer: it picks the file as a user would
+    // the file dialog's own event loop runs this timer: it picks the file as a user would, and
+    // tries again until the dialog has gone; past the deadline it cancels, so the test fails, never hangs
     bool closedFirst = false;
+    QDeadlineTimer deadline(kChooserPatienceMs);
     QTimer picker;
     picker.setInterval(20);
     QObject::connect(&picker, &QTimer::timeout, [&] {
-        auto* chooser = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal && deadline.hasExpired()) {
+            modal->close();  // a warning over the chooser goes first, the chooser on the next tick
+            return;
+        }
+        auto* chooser = qobject_cast<QFileDialog*>(modal);
         if (!chooser)
             return;
         closedFirst = !p.options.isVisible();
+        // the dialog leaves the name box alone while that box has the focus
+        if (QWidget* focused = chooser->focusWidget())
+            focused->clearFocus();
         chooser->selectFile(file);
         static_cast<QDialog*>(chooser)->accept();  // the file dialog's own accept, as OK does
-        picker.stop();
     });
     picker.start();
     QTest::mouseClick(p.view<QPushButton>(p.options.btnAddfile), Qt::LeftButton);
     EXPECT_EQ(p.options.Tag, settings::orAddFiles);
     EXPECT_FALSE(p.options.isVisible());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return p.main.MList.Count() > 0; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return p.main.MList.Count() > 0; }, 2 * kChooserPatienceMs));
+    picker.stop();
     EXPECT_TRUE(closedFirst) << "the file dialog runs once the options dialog has gone";
     ASSERT_EQ(p.main.MList.Count(), 1);
     EXPECT_EQ(library::SubItem(p.main.MList.Item(0), library::tsLocation), file);
