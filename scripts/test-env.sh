@@ -14,7 +14,14 @@ TAVIX_ENV_PIDS=()
 tavix_env_stop() {
   local p
   for p in "${TAVIX_ENV_PIDS[@]}"; do kill "$p" 2>/dev/null || true; done
-  sleep 0.2
+  # a JACK server killed outright keeps its slot in the shared registry; a few leaked slots and no
+  # new server starts on this machine, so each gets up to two seconds to leave by itself
+  local _
+  for _ in $(seq 20); do
+    for p in "${TAVIX_ENV_PIDS[@]}"; do kill -0 "$p" 2>/dev/null && break; p=; done
+    [ -z "$p" ] && break
+    sleep 0.1
+  done
   for p in "${TAVIX_ENV_PIDS[@]}"; do kill -9 "$p" 2>/dev/null || true; done
   rm -rf "$TAVIX_ENV_ROOT"
 }

@@ -244,3 +244,19 @@ TEST(OptionsPages, BrowseClosesWithMinusThreeThenAddsTheChosenFiles)
     EXPECT_EQ(library::SubItem(p.main.MList.Item(0), library::tsLocation), file);
     EXPECT_EQ(p.main.OpenDialog1.InitialDir, dir.path());
 }
+
+TEST(OptionsPages, AFieldPutBackToItsDefaultHasTheCaretAtItsEnd)
+{
+    Pages p;
+    p.main.pmAutoShutClick(&p.main.pmAutoShut);
+    QApplication::processEvents();
+    TForm1& d = p.options;
+    auto* minutes = p.view<QLineEdit>(d.EditMinutes);
+    ASSERT_TRUE(minutes);
+    minutes->selectAll();
+    QTest::keyClicks(minutes, "-");
+    EXPECT_EQ(d.EditMinutes.text(), "60") << "a negative value puts the default back";
+    EXPECT_EQ(minutes->text(), "60");
+    EXPECT_EQ(minutes->cursorPosition(), 2);
+    d.close();
+}
