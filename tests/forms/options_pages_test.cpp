@@ -44,6 +44,13 @@ struct Pages : StartedForm {
         EXPECT_TRUE(w) << c.Name.toStdString();
         return w;
     }
+    // The auto-execute mode opened from its menu item; returns the minutes field's view.
+    QLineEdit* openAutoExecute()
+    {
+        main.pmAutoShutClick(&main.pmAutoShut);
+        QApplication::processEvents();
+        return view<QLineEdit>(options.EditMinutes);
+    }
     // A user's click on a box: Space on the box, as the keyboard gives it.
     void press(const CheckBox& box) { QTest::keyClick(view<QCheckBox>(box), Qt::Key_Space); }
 };
@@ -154,10 +161,8 @@ TEST(OptionsPages, FindTakesTheTypedTextAndEnterFindsTheNextMatch)
 TEST(OptionsPages, AutoExecuteTypedMinutesShowTheirMomentAndThePageFitsTheRows)
 {
     Pages p;
-    p.main.pmAutoShutClick(&p.main.pmAutoShut);
-    QApplication::processEvents();
     TForm1& d = p.options;
-    auto* minutes = p.view<QLineEdit>(d.EditMinutes);
+    auto* minutes = p.openAutoExecute();
     ASSERT_TRUE(minutes);
     minutes->selectAll();
     QTest::keyClicks(minutes, "90");
@@ -248,10 +253,8 @@ TEST(OptionsPages, BrowseClosesWithMinusThreeThenAddsTheChosenFiles)
 TEST(OptionsPages, AFieldPutBackToItsDefaultHasTheCaretAtItsEnd)
 {
     Pages p;
-    p.main.pmAutoShutClick(&p.main.pmAutoShut);
-    QApplication::processEvents();
     TForm1& d = p.options;
-    auto* minutes = p.view<QLineEdit>(d.EditMinutes);
+    auto* minutes = p.openAutoExecute();
     ASSERT_TRUE(minutes);
     minutes->selectAll();
     QTest::keyClicks(minutes, "-");
