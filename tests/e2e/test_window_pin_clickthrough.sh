@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Window switches under a real window manager: a stored "pin to desktop" asks for
-# _NET_WM_STATE_BELOW; T puts the window on top instead and T again neither.
+# _NET_WM_STATE_BELOW; T puts the window on top instead and T again neither; with Z (click-through)
+# a click on the window reaches the window beneath it, and the player keeps exactly one window.
 source "$(dirname "$0")/lib.sh"
 start_compositor
 
+dir=$(make_player_dir through)
 export TAVIX_TEST_TRACE=$E2E_TMP/trace
 player_windows() { xdotool search --onlyvisible --pid "$pid" 2>/dev/null; }
 has_window() { [ -n "$(player_windows)" ]; }
@@ -24,7 +26,38 @@ has() { state | grep -q "$1"; }
 lacks() { ! state | grep -q "$1"; }
 key() { xdotool windowactivate --sync "$wid" key --clearmodifiers "$1"; }
 
-# a stored pin, then T twice
+# 1. click-through: a click on the window goes to the window below (no click action: a click on
+# an empty player would otherwise open the add page over it)
+printf '[main]\r\nclick_function=-1\r\n' | iconv -f UTF-8 -t UTF-16LE | { printf '\xff\xfe'; cat; } >"$dir/tavix.ini"
+start
+eval "$(xdotool getwindowgeometry --shell "$wid")"
+stdbuf -oL xev -geometry "$((WIDTH + 40))x$((HEIGHT + 40))" -event button >"$E2E_TMP/xev.log" 2>&1 &
+xevpid=$!
+E2E_PIDS+=($xevpid)
+wait_for 5 bash -c "xdotool search --onlyvisible --name '^Event Tester$'" || fail "no xev window"
+xevwid=$(xdotool search --onlyvisible --name '^Event Tester$' | head -1)
+# the window manager places new windows where it likes: put it under the player
+xdotool windowmove --sync "$xevwid" $((X - 20)) $((Y - 20))
+key t   # on top, above the xev window
+wait_for 5 has _NET_WM_STATE_ABOVE || fail "not on top: $(state)"
+cx=$((X + WIDTH / 2)); cy=$((Y + HEIGHT / 2))
+presses() { grep -c ButtonPress "$E2E_TMP/xev.log"; }
+xdotool mousemove --sync "$cx" "$cy" click 1
+sleep 0.5
+[ "$(presses)" -eq 0 ] || fail "the window let a click through before Z"
+key z
+sleep 0.3
+xdotool mousemove --sync "$cx" "$cy" click 1
+under=$(xdotool getmouselocation --shell | sed -n 's/^WINDOW=//p')
+wait_for 3 bash -c "grep -q ButtonPress '$E2E_TMP/xev.log'" \
+  || fail "with Z a click did not reach the window beneath (pointer over window $under, xev's is $xevwid)"
+[ "$(player_windows | wc -l)" -eq 1 ] || fail "the player shows $(player_windows | wc -l) windows, not one"
+pass "with Z a click reaches the window beneath and the player keeps one window"
+kill "$xevpid" 2>/dev/null
+key z 2>/dev/null || true
+close
+
+# 2. pin stored, then T twice (a player folder of its own)
 dir=$(make_player_dir pin)
 start
 close
