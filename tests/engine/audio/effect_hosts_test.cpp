@@ -16,6 +16,11 @@ std::atomic<size_t> g_allocations{0};
 }
 
 // Counts every allocation of this test program (the real-time check below reads the difference).
+// Under AddressSanitizer the sanitizer owns new and delete, so nothing is counted there.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kCountsAllocations = false;
+#else
+constexpr bool kCountsAllocations = true;
 void* operator new(size_t n)
 {
     g_allocations.fetch_add(1, std::memory_order_relaxed);
@@ -25,6 +30,7 @@ void* operator new(size_t n)
 }
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, size_t) noexcept { std::free(p); }
+#endif
 
 using namespace audio;
 using namespace audiotest;
@@ -212,6 +218,8 @@ TEST_F(EffectHosts, PluginsOthersMayWriteOrNamedRelativelyAreRefused)
 // After the first block the chain allocates nothing, whatever the block's length.
 TEST_F(EffectHosts, RealTimePathAllocatesNothing)
 {
+    if (!kCountsAllocations)
+        GTEST_SKIP() << "the sanitizer owns the allocator";
     using namespace audio::detail;
     const std::shared_ptr<LadspaLibrary> lib = OpenLadspa(kLadspa);
     ASSERT_TRUE(lib);
