@@ -61,6 +61,12 @@ bool FindFooter(const TagFile& file, Footer& f)
     if (!FindTrailingBlocks(file, blocks))
         return false;
     f.dataShift = blocks.Length();
+    // A file that begins with "TAG" and is 128 bytes long with our tag is not one with an ID3v1
+    // block: a footer that ends the file is the tag's own.
+    QByteArray end;
+    if (f.dataShift > 0 && file.Size() >= kFooterSize && file.ReadAt(file.Size() - kFooterSize, kFooterSize, end)
+        && end.startsWith("APETAGEX"))
+        f.dataShift = 0;
     f.footerPos = file.Size() - f.dataShift - kFooterSize;
     QByteArray b;
     if (f.footerPos <= 0 || !file.ReadAt(f.footerPos, kFooterSize, b))

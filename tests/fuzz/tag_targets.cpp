@@ -95,7 +95,9 @@ AudioSpan AsfAudio(const QByteArray& b)
 AudioSpan TrailingTagsAudio(const QByteArray& b)
 {
     qint64 end = b.size();
-    if (end >= 128 && b.mid(end - 128, 3) == "TAG")
+    // (a footer that ends the file is the APE tag's own, whatever the bytes 128 from the end say)
+    const bool apeEnds = end >= 32 && b.mid(end - 32, 8) == "APETAGEX";
+    if (end >= 128 && b.mid(end - 128, 3) == "TAG" && !apeEnds)
         end -= 128;
     if (end >= 32 && b.mid(end - 32, 8) == "APETAGEX") {
         const qint64 footer = LittleEndian32(b, end - 20);
