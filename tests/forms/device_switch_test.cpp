@@ -37,16 +37,6 @@ int itemOf(const TMainForm& m, int type, const char* alsaId = nullptr)
     return -1;
 }
 
-// Waits with the window's event loop running, as the player would.
-void spin(int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(5);
-    }
-}
 
 }  // namespace
 
@@ -92,7 +82,7 @@ TEST(DeviceSwitch, WhilePlayingKeepsThePositionOnEachOutput)
     main.pmPlayClick(&main.pmPlay);
     ASSERT_TRUE(main.StreamOpen) << messages.join('\n').toStdString();
     for (int waited = 0; waited < 3000 && heard(main.SourceStream) < 0.5; waited += 50)
-        spin(50);
+        testsupport::Spin(50);
 
     // ALSA's "default" goes through the PulseAudio plug-in and keeps time; the null device takes
     // whatever it is given at once, so there the kept position is the one the new channel was sent
@@ -122,11 +112,11 @@ TEST(DeviceSwitch, WhilePlayingKeepsThePositionOnEachOutput)
         // waits for it), and a clocked one at the pace of time
         double moved = 0;
         for (int waited = 0; waited < 2500 && (moved = heard(main.SourceStream) - at) < 0.3; waited += 50)
-            spin(50);
+            testsupport::Spin(50);
         EXPECT_GE(moved, 0.3) << "audio stopped flowing";
         if (s.paced) {
             const double from = heard(main.SourceStream);
-            spin(500);
+            testsupport::Spin(500);
             EXPECT_NEAR(heard(main.SourceStream) - from, 0.5, 0.2) << "the output does not keep time";
             EXPECT_EQ(audio::ChannelIsActive(main.SourceStream), audio::ACTIVE_PLAYING);
         }

@@ -18,15 +18,6 @@ namespace {
 
 const QString kFx = QStringLiteral(TAVIX_BINARY_DIR "/tests/fx/");
 
-void spin(int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(5);
-    }
-}
 
 // A program folder with the test plug-ins in plugins/vst/ and plugins/dsp/, and what was stored.
 struct EffectFolders : AppFolders {
@@ -198,9 +189,9 @@ TEST(EffectsWindow, LadspaGainLowersTheToneHeard)
         f.play(f.tone(dir, 4));
         ASSERT_TRUE(f.main.StreamOpen) << f.messages.join('\n').toStdString();
         ASSERT_TRUE(f.main.WadspDspHandle) << "started by the open from the stored keys";
-        spin(1000);
+        testsupport::Spin(1000);
         audio::VstSetParam(f.main.WadspDspHandle, 0, 0.5f);
-        spin(2500);
+        testsupport::Spin(2500);
     }
     audio::testing::SetNoSoundCapture(nullptr);
     const std::vector<float> heard = audiotest::Mono(audiotest::ReadFloatWav(heardFile), 2);

@@ -25,16 +25,6 @@
 
 namespace {
 
-// Waits with the event loop running, as the player would.
-void spin(int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(5);
-    }
-}
 
 struct Dialog : StartedForm {
     std::vector<QString> log;
@@ -452,7 +442,7 @@ TEST(Equaliser, ASliderMovedByHandIsHeardAtOnce)
         ASSERT_TRUE(band5);
         f.play(tone);
         ASSERT_TRUE(f.main.StreamOpen) << f.messages.join('\n').toStdString();
-        spin(1000);
+        testsupport::Spin(1000);
         EXPECT_TRUE(f.options.EQ_Pop.checked()) << "a program's move keeps the preset";
         // the thumb dragged up to +12 dB
         TSliderThumb* thumb = band5->Thumb();
@@ -465,7 +455,7 @@ TEST(Equaliser, ASliderMovedByHandIsHeardAtOnce)
         EXPECT_EQ(band5->Value(), 27);
         EXPECT_EQ(f.main.EqGains[4], 12.0f);
         EXPECT_FALSE(f.options.EQ_Pop.checked()) << "a hand move leaves the preset";
-        spin(1500);
+        testsupport::Spin(1500);
         f.options.close();
     }
     audio::testing::SetNoSoundCapture(nullptr);

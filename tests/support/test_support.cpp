@@ -1,9 +1,12 @@
 #include "support/test_support.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QThread>
 
 namespace testsupport {
 
@@ -70,6 +73,16 @@ QString CorpusDir()
 std::string CorpusMissing()
 {
     return ("no corpus: " + QDir::cleanPath(kCorpusBeside) + " is missing (TAVIX_CORPUS may name another)").toStdString();
+}
+
+void Spin(int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(5);
+    }
 }
 
 }  // namespace testsupport

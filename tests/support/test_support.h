@@ -41,4 +41,7 @@ QString CorpusDir();
 // The one line a corpus test skips with when CorpusDir() is empty: it names the folder looked for.
 std::string CorpusMissing();
 
+// Waits ms milliseconds with the event loop running, as the player would.
+void Spin(int ms);
+
 }  // namespace testsupport
