@@ -12,22 +12,38 @@
 
 namespace controls {
 
+namespace {
+
+// A view follows its control: `apply` runs now and on every change of the control, with the view's
+// own signals blocked so that a program change never reads as the user's. A view that is gone is
+// left alone. Returns the sync, for a view that must be put right after its own input.
+template <typename View, typename State, typename Apply>
+auto Follow(View* view, State& state, Apply apply)
+{
+    QPointer<View> v(view);
+    auto sync = [v, &state, apply] {
+        if (!v)
+            return;
+        QSignalBlocker block(v);
+        apply(v.data(), state);
+    };
+    sync();
+    state.addListener(sync);
+    return sync;
+}
+
+}  // namespace
+
 void BindAction(QAction* action, MenuItem& item)
 {
-    QPointer<QAction> a(action);
-    auto sync = [a, &item] {
-        if (!a)
-            return;
-        QSignalBlocker block(a);
+    auto sync = Follow(action, item, [](QAction* a, MenuItem& item) {
         a->setText(item.Caption);
         // checkable only while checked: an unchecked item shows no empty box
         a->setCheckable(item.checked());
         a->setChecked(item.checked());
         a->setEnabled(item.enabled());
         a->setVisible(item.visible());
-    };
-    sync();
-    item.addListener(sync);
+    });
     QObject::connect(action, &QAction::triggered, action, [&item, sync] {
         item.click();
         sync();  // the handler decides the check mark, not the action
@@ -36,44 +52,28 @@ void BindAction(QAction* action, MenuItem& item)
 
 void BindCheckBox(QCheckBox* box, CheckBox& state)
 {
-    QPointer<QCheckBox> b(box);
-    auto sync = [b, &state] {
-        if (!b)
-            return;
-        QSignalBlocker block(b);
+    Follow(box, state, [](QCheckBox* b, CheckBox& state) {
         b->setText(state.Caption);
         b->setChecked(state.checked());
         b->setEnabled(state.enabled());
         b->setVisible(state.visible());
-    };
-    sync();
-    state.addListener(sync);
+    });
     QObject::connect(box, &QCheckBox::clicked, box, [&state](bool c) { state.setChecked(c); });
 }
 
 void BindRadioButton(QRadioButton* button, RadioButton& state)
 {
-    QPointer<QRadioButton> b(button);
-    auto sync = [b, &state] {
-        if (!b)
-            return;
-        QSignalBlocker block(b);
+    Follow(button, state, [](QRadioButton* b, RadioButton& state) {
         b->setText(state.Caption);
         b->setChecked(state.checked());
         b->setEnabled(state.enabled());
-    };
-    sync();
-    state.addListener(sync);
+    });
     QObject::connect(button, &QRadioButton::clicked, button, [&state] { state.setChecked(true); });
 }
 
 void BindComboBox(QComboBox* box, ComboBox& state)
 {
-    QPointer<QComboBox> b(box);
-    auto sync = [b, &state] {
-        if (!b)
-            return;
-        QSignalBlocker block(b);
+    Follow(box, state, [](QComboBox* b, ComboBox& state) {
         QStringList current;
         for (int i = 0; i < b->count(); ++i)
             current << b->itemText(i);
@@ -83,71 +83,49 @@ void BindComboBox(QComboBox* box, ComboBox& state)
         }
         b->setCurrentIndex(state.itemIndex());
         b->setEnabled(state.enabled());
-    };
-    sync();
-    state.addListener(sync);
+    });
     QObject::connect(box, &QComboBox::activated, box, [&state](int i) { state.userSelect(i); });
 }
 
 void BindEdit(QLineEdit* edit, Edit& state)
 {
-    QPointer<QLineEdit> e(edit);
-    auto sync = [e, &state] {
-        if (!e || e->text() == state.text())
-            return;
-        QSignalBlocker block(e);
-        e->setText(state.text());
-    };
-    sync();
-    state.addListener(sync);
+    Follow(edit, state, [](QLineEdit* e, Edit& state) {
+        // an unchanged text is not set again, so the caret stays where the user left it
+        if (e->text() != state.text())
+            e->setText(state.text());
+    });
     QObject::connect(edit, &QLineEdit::textEdited, edit, [&state](const QString& t) { state.setText(t); });
 }
 
 void BindTrackBar(QSlider* slider, TrackBar& state)
 {
-    QPointer<QSlider> s(slider);
-    auto sync = [s, &state] {
-        if (!s)
-            return;
-        QSignalBlocker block(s);
+    Follow(slider, state, [](QSlider* s, TrackBar& state) {
         s->setRange(state.Min, state.Max);
         s->setValue(state.position());
         s->setEnabled(state.enabled());
         s->setVisible(state.visible());
-    };
-    sync();
-    state.addListener(sync);
+    });
     QObject::connect(slider, &QSlider::valueChanged, slider, [&state](int v) { state.userMove(v); });
 }
 
 void BindLabel(QLabel* label, Label& state)
 {
-    QPointer<QLabel> l(label);
-    auto sync = [l, &state] {
-        if (!l)
-            return;
+    Follow(label, state, [](QLabel* l, Label& state) {
         l->setText(state.Caption);
         l->setEnabled(state.enabled());
         l->setVisible(state.visible());
-    };
-    sync();
-    state.addListener(sync);
+    });
 }
 
 void BindVisible(QWidget* widget, Control& state)
 {
-    QPointer<QWidget> w(widget);
     auto* label = dynamic_cast<Label*>(&state);
-    auto sync = [w, &state, label] {
-        if (!w)
-            return;
+    Follow(widget, state, [label](QWidget* w, Control& state) {
         if (label && label->Bounds.isValid())
             w->setGeometry(label->Bounds);
         w->setEnabled(state.enabled());
         w->setVisible(state.visible());
-    };
-    sync();
-    state.addListener(sync);
+    });
 }
 
 }  // namespace controls

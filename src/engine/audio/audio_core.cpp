@@ -98,7 +98,12 @@ DWORD Register(ChanPtr c)
     return handle;
 }
 
-ChanPtr Lookup(DWORD handle)
+namespace {
+
+// Finds a channel under the table's lock and hands it to `take`; an unknown handle is the caller's
+// error.
+template <typename Take>
+ChanPtr WithChannel(DWORD handle, Take take)
 {
     Core& k = core();
     std::lock_guard<std::mutex> g(k.lock);
@@ -107,21 +112,23 @@ ChanPtr Lookup(DWORD handle)
         Fail(ERROR_HANDLE);
         return nullptr;
     }
-    return it->second;
+    return take(k, it);
+}
+
+}  // namespace
+
+ChanPtr Lookup(DWORD handle)
+{
+    return WithChannel(handle, [](Core&, auto it) { return it->second; });
 }
 
 ChanPtr Unregister(DWORD handle)
 {
-    Core& k = core();
-    std::lock_guard<std::mutex> g(k.lock);
-    auto it = k.chans.find(handle);
-    if (it == k.chans.end()) {
-        Fail(ERROR_HANDLE);
-        return nullptr;
-    }
-    ChanPtr c = std::move(it->second);
-    k.chans.erase(it);
-    return c;
+    return WithChannel(handle, [](Core& k, auto it) {
+        ChanPtr c = std::move(it->second);
+        k.chans.erase(it);
+        return c;
+    });
 }
 
 std::vector<ChanPtr> UnregisterAll()

@@ -950,16 +950,23 @@ BOOL ChannelRemoveFX(DWORD handle, HFX fx)
     return Ok();
 }
 
+namespace {
+
+// The effect behind a handle, held beyond the lock so a parameter call never waits on the table.
+std::shared_ptr<Effect> FindEffect(HFX handle)
+{
+    std::lock_guard<std::mutex> f(g_fxLock);
+    auto it = g_fx.find(handle);
+    return it == g_fx.end() ? nullptr : it->second.fx;
+}
+
+}  // namespace
+
 BOOL FXGetParameters(HFX handle, void* params)
 {
-    std::shared_ptr<Effect> fx;
-    {
-        std::lock_guard<std::mutex> f(g_fxLock);
-        auto it = g_fx.find(handle);
-        if (it == g_fx.end())
-            return Fail(ERROR_HANDLE);
-        fx = it->second.fx;
-    }
+    std::shared_ptr<Effect> fx = FindEffect(handle);
+    if (!fx)
+        return Fail(ERROR_HANDLE);
     if (!params)
         return Fail(ERROR_ILLPARAM);
     return fx->Get(params) ? Ok() : Fail(ERROR_ILLPARAM);
@@ -967,14 +974,9 @@ BOOL FXGetParameters(HFX handle, void* params)
 
 BOOL FXSetParameters(HFX handle, const void* params)
 {
-    std::shared_ptr<Effect> fx;
-    {
-        std::lock_guard<std::mutex> f(g_fxLock);
-        auto it = g_fx.find(handle);
-        if (it == g_fx.end())
-            return Fail(ERROR_HANDLE);
-        fx = it->second.fx;
-    }
+    std::shared_ptr<Effect> fx = FindEffect(handle);
+    if (!fx)
+        return Fail(ERROR_HANDLE);
     if (!params)
         return Fail(ERROR_ILLPARAM);
     return fx->Set(params) ? Ok() : Fail(ERROR_ILLPARAM);
