@@ -908,6 +908,22 @@ const char* ChannelGetTags(DWORD handle, DWORD tags)
     return c->tagCache[tags].c_str();
 }
 
+namespace {
+
+// Publishes a copy of the channel's chain with `e` added under a new handle; the caller holds the
+// channel's control lock.
+DWORD AppendToChain(Chan& c, ChainEntry e, int priority)
+{
+    auto next = std::make_unique<Chain>(c.chainOwner ? *c.chainOwner : Chain{});
+    e.priority = priority;
+    e.handle = NewSubHandle();
+    next->entries.push_back(e);
+    PublishChain(c, std::move(next));
+    return e.handle;
+}
+
+}  // namespace
+
 HFX ChannelSetFX(DWORD handle, DWORD type, int priority)
 {
     ChanPtr c = Lookup(handle);
@@ -916,17 +932,13 @@ HFX ChannelSetFX(DWORD handle, DWORD type, int priority)
     if (type != FX_DX8_PARAMEQ)
         return Fail(ERROR_ILLTYPE), 0;
     std::lock_guard<std::mutex> g(c->ctl);
-    auto next = std::make_unique<Chain>(c->chainOwner ? *c->chainOwner : Chain{});
     ChainEntry e;
-    e.priority = priority;
-    e.handle = NewSubHandle();
     e.fx = MakePeakEq();
-    next->entries.push_back(e);
-    PublishChain(*c, std::move(next));
+    const DWORD added = AppendToChain(*c, e, priority);
     std::lock_guard<std::mutex> f(g_fxLock);
-    g_fx[e.handle] = FxRef{c->handle, e.fx};
+    g_fx[added] = FxRef{c->handle, e.fx};
     Ok();
-    return e.handle;
+    return added;
 }
 
 BOOL ChannelRemoveFX(DWORD handle, HFX fx)
@@ -990,16 +1002,12 @@ HDSP ChannelSetDSP(DWORD handle, DSPPROC proc, void* user, int priority)
     if (!proc)
         return Fail(ERROR_ILLPARAM), 0;
     std::lock_guard<std::mutex> g(c->ctl);
-    auto next = std::make_unique<Chain>(c->chainOwner ? *c->chainOwner : Chain{});
     ChainEntry e;
-    e.priority = priority;
-    e.handle = NewSubHandle();
     e.proc = proc;
     e.user = user;
-    next->entries.push_back(e);
-    PublishChain(*c, std::move(next));
+    const DWORD added = AppendToChain(*c, e, priority);
     Ok();
-    return e.handle;
+    return added;
 }
 
 BOOL ChannelRemoveDSP(DWORD handle, HDSP dsp)
