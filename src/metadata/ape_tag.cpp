@@ -8,7 +8,7 @@ namespace metadata {
 
 namespace {
 
-constexpr qint64 kFooterSize = 32;
+constexpr qint64 kFooterSize = kApeFooterSize;
 constexpr qint64 kValueLimit = 16384;
 constexpr quint32 kHasHeader = 0x80000000u;
 constexpr quint32 kIsHeader = 0x20000000u;
@@ -61,12 +61,6 @@ bool FindFooter(const TagFile& file, Footer& f)
     if (!FindTrailingBlocks(file, blocks))
         return false;
     f.dataShift = blocks.Length();
-    // A file that begins with "TAG" and is 128 bytes long with our tag is not one with an ID3v1
-    // block: a footer that ends the file is the tag's own.
-    QByteArray end;
-    if (f.dataShift > 0 && file.Size() >= kFooterSize && file.ReadAt(file.Size() - kFooterSize, kFooterSize, end)
-        && end.startsWith("APETAGEX"))
-        f.dataShift = 0;
     f.footerPos = file.Size() - f.dataShift - kFooterSize;
     QByteArray b;
     if (f.footerPos <= 0 || !file.ReadAt(f.footerPos, kFooterSize, b))

@@ -39,6 +39,14 @@ bool FindTrailingBlocks(const TagFile& file, TrailingBlocks& blocks)
     blocks = TrailingBlocks();
     const qint64 size = file.Size();
     QByteArray buf;
+    // An APE footer that ends the file is the last block whatever the bytes 128 from the end say
+    // ("TAG" inside an APE value): taking them for an ID3v1 block would overwrite the APE tag.
+    if (size >= kApeFooterSize) {
+        if (!file.ReadAt(size - kApeFooterSize, kApeFooterSize, buf))
+            return false;
+        if (buf.startsWith("APETAGEX"))
+            return true;
+    }
     if (size >= kID3v1BlockSize) {
         if (!file.ReadAt(size - kID3v1BlockSize, 3, buf))
             return false;

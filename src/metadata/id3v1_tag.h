@@ -10,8 +10,10 @@ namespace metadata {
 
 inline constexpr qint64 kID3v1BlockSize = 128;
 inline constexpr qint64 kLyrics3FooterSize = 15;  // six-digit size and "LYRICS200"
+inline constexpr qint64 kApeFooterSize = 32;
 
-// Where the ID3v1 and Lyrics3 v2.00 blocks lie at the end of a file (content not read).
+// Where the ID3v1 and Lyrics3 v2.00 blocks lie at the end of a file (content not read); none where an
+// APE footer ends the file.
 struct TrailingBlocks {
     bool id3v1 = false;
     bool lyrics3 = false;

@@ -91,14 +91,13 @@ AudioSpan AsfAudio(const QByteArray& b)
     return size <= quint64(b.size()) ? AudioSpan{qint64(size), b.size()} : AudioSpan{};
 }
 
-// The audio ends where the ID3v1 block and the APE tag before it begin. The APE side takes a
-// footer that ends the file as the tag's own, whatever the bytes 128 from the end say; the ID3v1
-// side takes those bytes as its block.
-AudioSpan TrailingTagsAudioAs(const QByteArray& b, bool apeSide)
+// The audio ends where the ID3v1 block and the APE tag before it begin; an APE footer that ends
+// the file is the last block, whatever the bytes 128 from the end say.
+AudioSpan TrailingTagsAudio(const QByteArray& b)
 {
     qint64 end = b.size();
     const bool apeEnds = end >= 32 && b.mid(end - 32, 8) == "APETAGEX";
-    if (end >= 128 && b.mid(end - 128, 3) == "TAG" && !(apeSide && apeEnds))
+    if (!apeEnds && end >= 128 && b.mid(end - 128, 3) == "TAG")
         end -= 128;
     if (end >= 32 && b.mid(end - 32, 8) == "APETAGEX") {
         const qint64 footer = LittleEndian32(b, end - 20);
@@ -111,8 +110,6 @@ AudioSpan TrailingTagsAudioAs(const QByteArray& b, bool apeSide)
     }
     return {0, end};
 }
-AudioSpan ApeSideAudio(const QByteArray& b) { return TrailingTagsAudioAs(b, true); }
-AudioSpan Id3v1SideAudio(const QByteArray& b) { return TrailingTagsAudioAs(b, false); }
 
 struct WriterCase {
     const char* format;
@@ -121,7 +118,7 @@ struct WriterCase {
 };
 
 const WriterCase kWriters[] = {
-    {"id3v2", "w.mp3", &Id3v2Audio}, {"ape", "w.ape", &ApeSideAudio}, {"id3v1", "w.mp3", &Id3v1SideAudio},
+    {"id3v2", "w.mp3", &Id3v2Audio}, {"ape", "w.ape", &TrailingTagsAudio}, {"id3v1", "w.mp3", &TrailingTagsAudio},
     {"ogg", "w.ogg", nullptr},       {"flac", "w.flac", &FlacAudio},        {"wma", "w.wma", &AsfAudio},
 };
 

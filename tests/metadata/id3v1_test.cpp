@@ -1,3 +1,4 @@
+#include "metadata/ape_tag.h"
 #include "metadata/id3v1_tag.h"
 #include "platform/codepage.h"
 #include "support/test_support.h"
@@ -235,4 +236,35 @@ TEST(ID3v1, ShortAndMissingFiles)
     TID3v1 t;
     EXPECT_FALSE(t.ReadFromFile(dir.file("missing.mp3")));
     EXPECT_FALSE(t.SaveToFile(dir.file("missing.mp3")));
+}
+
+TEST(ID3v1, AnApeFooterEndingTheFileIsNeverTakenForTheBlock)
+{
+    // An APE value whose bytes 128 from the end of the file read "TAG": the file has no ID3v1 block,
+    // and a save adds one behind the APE tag instead of writing over it.
+    const QByteArray value = "TAG" + QByteArray(93, 'x');
+    const QByteArray item = QByteArray("\x60\0\0\0\0\0\0\0", 8) + "Title" + '\0' + value;
+    QByteArray footer = "APETAGEX";
+    footer += QByteArray("\xd0\x07\0\0", 4);                                    // version 2000
+    footer += QByteArray(1, char(item.size() + 32)) + QByteArray(3, '\0');        // size with the footer
+    footer += QByteArray("\x01\0\0\0", 4) + QByteArray(12, '\0');                 // one item, no header
+    const QByteArray before = kAudio + item + footer;
+    ASSERT_EQ(before.mid(before.size() - 128, 3), "TAG");
+    TempDir dir;
+    const QString f = dir.file("a.mp3");
+    ASSERT_TRUE(WriteAll(f, before));
+    TID3v1 t;
+    ASSERT_TRUE(t.ReadFromFile(f));
+    EXPECT_FALSE(t.Exists);
+    t.SetTitle("New");
+    ASSERT_TRUE(t.SaveToFile(f));
+    const QByteArray after = ReadAll(f);
+    EXPECT_EQ(after.left(before.size()), before);
+    EXPECT_EQ(after.size(), before.size() + 128);
+    TID3v1 back;
+    ASSERT_TRUE(back.ReadFromFile(f));
+    EXPECT_EQ(back.GetTitle(), "New");
+    metadata::TAPETag ape;
+    ASSERT_TRUE(ape.ReadFromFile(f));
+    EXPECT_EQ(ape.GetValue("Title"), QString::fromLatin1(value));
 }
