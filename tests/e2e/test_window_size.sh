@@ -55,9 +55,9 @@ drag_strip() {
   xdotool mousemove $((x0 + 100)) $((y0 + 8)) mousedown 1
   sleep 0.2
   xdotool mousemove $((x0 + 105)) $((y0 + 8))
-  sleep 0.4
+  sleep 0.7
   xdotool mousemove $((x0 + 105 + $1 - x0)) $((y0 + 8))
-  sleep 0.4
+  sleep 0.5
   xdotool mouseup 1
 }
 key() { xdotool windowactivate --sync "$wid" key --clearmodifiers "$1"; }

@@ -262,6 +262,13 @@ TEST(WindowSize, MiniModeGripMovesTheRightEdgeOnly)
     EXPECT_EQ(f.main.size(), QSize(200, 19));
     ASSERT_TRUE(f.main.KeyMenuKeyDown(Qt::Key_M, Qt::NoModifier));
     EXPECT_EQ(f.main.size(), QSize(200, 270));
+
+    // the minimalist variant: both edges, the height kept to four rows and half a strip
+    f.main.pmMinimalistClick(&f.main.pmMinimalist);
+    ASSERT_TRUE(f.main.pmMinimalist.checked());
+    const int least = f.main.RowHeight * 4 + 19 / 2;
+    f.leftDrag(QPoint(195, f.main.height() - 5), QPoint(395, 5));
+    EXPECT_EQ(f.main.size(), QSize(400, least));
 }
 
 TEST(WindowSize, SplittersMoveThePanelEdgeOnRelease)
