@@ -25,6 +25,8 @@ PKGS=(
   pulseaudio pulseaudio-utils jackd2 alsa-utils libasound2-plugins dbus dbus-x11
   ffmpeg sox flac vorbis-tools oggz-tools openssl python3 python3-mutagen eyed3 id3v2 psmisc procps util-linux strace
   libtag1-dev
+  # the display's resource database (xrdb) of the window-size script
+  x11-xserver-utils
   # the fake login manager of the power-off tests
   python3-dbus python3-gi
 )

@@ -57,3 +57,9 @@ start_compositor() {
   E2E_PIDS+=($!)
   sleep 0.5
 }
+
+# ini_with DIR KEY=VALUE...: a settings file of those keys of the main section, as the player stores it
+ini_with() {
+  local dir=$1; shift
+  { printf '[main]\r\n'; printf '%s\r\n' "$@"; } | iconv -f UTF-8 -t UTF-16LE | { printf '\xff\xfe'; cat; } >"$dir/tavix.ini"
+}

@@ -14,11 +14,6 @@ for i in 1 2 3; do
   sox -n -r 44100 -c 2 "$music/Album/0$i.flac" synth 4 sine $((220 * (i + 1))) gain -6 || fail "sox"
 done
 
-# ini_with DIR KEY=VALUE...: a settings file of those keys
-ini_with() {
-  local dir=$1; shift
-  { printf '[main]\r\n'; printf '%s\r\n' "$@"; } | iconv -f UTF-8 -t UTF-16LE | { printf '\xff\xfe'; cat; } >"$dir/tavix.ini"
-}
 close_player() {
   local pid=$1 wid
   wid=$(xdotool search --onlyvisible --pid "$pid" | head -1)

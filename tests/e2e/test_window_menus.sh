@@ -12,10 +12,6 @@ for f in 440 660 880; do
 done
 printf '#EXTM3U\n%s\n%s\n%s\n' "$E2E_TMP/t440.wav" "$E2E_TMP/t660.wav" "$E2E_TMP/t880.wav" >"$E2E_TMP/three.m3u8"
 
-ini_with() {
-  local dir=$1; shift
-  { printf '[main]\r\n'; printf '%s\r\n' "$@"; } | iconv -f UTF-8 -t UTF-16LE | { printf '\xff\xfe'; cat; } >"$dir/tavix.ini"
-}
 plays() { grep -qxF "Play $E2E_TMP/$1.wav" "$TAVIX_TEST_TRACE"; }
 play_count() { grep -c '^Play ' "$TAVIX_TEST_TRACE"; }
 

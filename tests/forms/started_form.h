@@ -9,7 +9,9 @@
 #include "settings/form/options_form.h"
 #include "shell/form/main_form.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
+#include <QMouseEvent>
 #include <QStringList>
 
 struct StartedForm {
@@ -44,6 +46,20 @@ struct StartedForm {
         for (const QString& p : paths)
             library::NewTrackRow(main.MList, p, QFileInfo(p).completeBaseName());
         main.NextIndex = 0;
+    }
+    // A mouse event at a window point, with the global point the window's place gives.
+    void mouse(QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held)
+    {
+        QMouseEvent e(type, QPointF(at), main.mapToGlobal(QPointF(at)), button, held, Qt::NoModifier);
+        QCoreApplication::sendEvent(&main, &e);
+    }
+    // A left-button drag from one window point to another, through a point halfway.
+    void leftDrag(QPoint from, QPoint to)
+    {
+        mouse(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+        mouse(QEvent::MouseMove, (from + to) / 2, Qt::NoButton, Qt::LeftButton);
+        mouse(QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+        mouse(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
     }
     ~StartedForm()
     {

@@ -1,8 +1,13 @@
 // The started window sizes and places itself: zoom (key D), the smallest sizes, maximise and full
-// screen, the compact modes (key M), its own move with edge snapping and the lyric drag preview, the tray.
+// screen, the compact modes (key M), its own move with edge snapping and the lyric drag preview, the tray,
+// the size grips and splitters, the resize handler and the bottom buttons' option.
 #include "forms/started_form.h"
+#include "settings/options_logic.h"
 
+#include <QRubberBand>
 #include <QScreen>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -195,4 +200,154 @@ TEST(WindowSize, TrayHidesAndShowsTheWindow)
     f.main.CurrentTitle = QStringLiteral("A & B");
     f.main.UpdateTrayTip();
     EXPECT_EQ(f.main.TrayTip, QStringLiteral("A & B"));
+}
+
+TEST(WindowSize, GripsSnapUpOnReleaseAndKeepTheEdgeNotDragged)
+{
+    Sized f;
+    const QRect work = f.main.WorkArea();
+    f.main.setGeometry(work.left() + 100, work.top() + 100, 480, 270);
+    const QPoint corner(470, 260);  // inside the bottom-right grip
+    ASSERT_TRUE(f.main.lbResiz8.Bounds.contains(corner));
+    f.mouse(QEvent::MouseButtonPress, corner, Qt::LeftButton, Qt::LeftButton);
+    f.mouse(QEvent::MouseMove, corner - QPoint(400, 200), Qt::NoButton, Qt::LeftButton);
+    ASSERT_TRUE(f.main.SizeOutline && f.main.SizeOutline->isVisible());
+    EXPECT_EQ(f.main.SizeOutline->geometry(), QRect(work.left() + 100, work.top() + 100, 80, 70));
+    EXPECT_EQ(f.main.size(), QSize(480, 270)) << "only the outline follows the pointer";
+    f.mouse(QEvent::MouseButtonRelease, corner - QPoint(400, 200), Qt::LeftButton, Qt::NoButton);
+    EXPECT_FALSE(f.main.SizeOutline->isVisible());
+    EXPECT_EQ(f.main.geometry(), QRect(work.left() + 100, work.top() + 100, 200, 114)) << "the grips' own least size";
+    EXPECT_EQ(QSize(f.main.NormalClientWidth, f.main.NormalClientHeight), QSize(200, 114));
+    EXPECT_EQ(f.main.lbResiz8.Bounds, QRect(181, 95, 19, 19)) << "the grip keeps to the corner";
+    EXPECT_EQ(f.main.lbMove.Tag, 0);
+
+    // the bottom-left grip: the right edge stays
+    f.main.SettingsChanged = false;
+    f.leftDrag(QPoint(5, 105), QPoint(-95, 155));
+    EXPECT_EQ(f.main.geometry(), QRect(work.left(), work.top() + 100, 300, 164));
+    EXPECT_EQ(f.main.NormalLeft, work.left());
+    EXPECT_TRUE(f.main.SettingsChanged);
+
+    // no larger than the work area
+    f.leftDrag(QPoint(295, 160), QPoint(295 + 5000, 160 + 5000));
+    EXPECT_EQ(f.main.size(), work.size());
+
+    // micro resize: no least size
+    f.main.setGeometry(work.left() + 100, work.top() + 100, 300, 164);
+    f.options.cbMicroResize.setChecked(true);
+    f.leftDrag(QPoint(295, 160), QPoint(95, 60));
+    EXPECT_EQ(f.main.size(), QSize(100, 64));
+
+    // maximised: the grips are hidden and a drag from the corner sizes nothing
+    f.main.pmMaximize.click();
+    const QSize maximised = f.main.size();
+    f.leftDrag(QPoint(maximised.width() - 5, maximised.height() - 5), QPoint(100, 100));
+    EXPECT_EQ(f.main.size(), maximised);
+}
+
+TEST(WindowSize, MiniModeGripMovesTheRightEdgeOnly)
+{
+    Sized f;
+    f.main.MiniLeft = f.main.WorkArea().left() + 50;
+    f.main.MiniTop = f.main.WorkArea().top() + 20;
+    ASSERT_TRUE(f.main.KeyMenuKeyDown(Qt::Key_M, Qt::NoModifier));
+    ASSERT_EQ(f.main.size(), QSize(480, 19));
+    EXPECT_FALSE(f.main.lbResiz7.visible());
+    EXPECT_EQ(f.main.lbResiz8.Bounds, QRect(461, 0, 19, 19)) << "the strip's right square";
+    f.leftDrag(QPoint(470, 10), QPoint(370, 60));
+    EXPECT_EQ(f.main.geometry(), QRect(f.main.MiniLeft, f.main.MiniTop, 380, 19));
+    EXPECT_EQ(f.main.NormalClientHeight, 270) << "the normal height is kept";
+    // below the least width the width snaps up, the height stays the strip's
+    f.leftDrag(QPoint(370, 10), QPoint(70, 10));
+    EXPECT_EQ(f.main.size(), QSize(200, 19));
+    ASSERT_TRUE(f.main.KeyMenuKeyDown(Qt::Key_M, Qt::NoModifier));
+    EXPECT_EQ(f.main.size(), QSize(200, 270));
+
+    // the minimalist variant: both edges, the height kept to four rows and half a strip
+    f.main.pmMinimalistClick(&f.main.pmMinimalist);
+    ASSERT_TRUE(f.main.pmMinimalist.checked());
+    const int least = f.main.RowHeight * 4 + 19 / 2;
+    f.leftDrag(QPoint(195, f.main.height() - 5), QPoint(395, 5));
+    EXPECT_EQ(f.main.size(), QSize(400, least));
+}
+
+TEST(WindowSize, SplittersMoveThePanelEdgeOnRelease)
+{
+    Sized f;
+    f.main.resize(1000, 600);
+    f.main.NormalClientWidth = 1000;
+    f.main.NormalClientHeight = 600;
+    f.rows({});
+    f.options.cbRatio.setChecked(true);
+    f.options.cbWin10.setChecked(true);
+    f.main.ApplyWin10Mode();
+    ASSERT_TRUE(f.main.Geometry.splitterVisible6);
+    const QRect split6 = f.main.Geometry.lbResiz6;
+    ASSERT_EQ(split6.top(), 300);
+    f.main.SettingsChanged = false;
+    f.leftDrag(split6.center(), split6.center() + QPoint(0, 40));
+    EXPECT_EQ(f.main.Geometry.lbResiz6.top(), 340);
+    EXPECT_EQ(f.main.Geometry.pnPlaying.height(), 340) << "the header panel follows";
+    EXPECT_TRUE(f.main.SettingsChanged);
+    f.leftDrag(f.main.Geometry.lbResiz6.center(), QPoint(500, -50));
+    EXPECT_EQ(f.main.Geometry.lbResiz6.top(), 200) << "the ratio keeps the header to a third at least";
+
+    f.options.cbWin10.setChecked(false);
+    f.main.ApplyWin10Mode();
+    f.options.cbDoubanFm.setChecked(true);
+    f.main.ApplyDoubanFmMode();
+    ASSERT_TRUE(f.main.Geometry.splitterVisible2);
+    const int d = f.main.Geometry.lbResiz2_.left();
+    const QPoint on2(d + 1, 300);
+    f.mouse(QEvent::MouseButtonPress, on2, Qt::LeftButton, Qt::LeftButton);
+    f.mouse(QEvent::MouseMove, on2 + QPoint(100, 0), Qt::NoButton, Qt::LeftButton);
+    EXPECT_EQ(f.main.SizeOutline->geometry(), QRect(f.main.mapToGlobal(QPoint(0, 0)), QSize(d + 100, 600)))
+        << "the outline is the left panel's";
+    f.mouse(QEvent::MouseButtonRelease, on2 + QPoint(100, 0), Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(f.main.Geometry.lbResiz2_.left(), d + 100);
+}
+
+TEST(WindowSize, ResizeHandlerIgnoresTooSmallClients)
+{
+    Sized f;
+    std::vector<QString> log;
+    f.main.StepLog = &log;
+    auto fitted = [&] { return std::count(log.begin(), log.end(), QStringLiteral("FitTitleWidth")); };
+    f.main.resize(300, 200);
+    EXPECT_EQ(fitted(), 1);
+    EXPECT_EQ(f.main.VisPanel.Bounds, QRect(0, 0, 300, 200)) << "the display is set up for the new size";
+    for (const QSize s : {QSize(199, 200), QSize(300, 113)})
+        f.main.resize(s);
+    EXPECT_EQ(fitted(), 1);
+    EXPECT_EQ(f.main.VisPanel.Bounds, QRect(0, 0, 300, 200));
+    f.main.pmMini_.setChecked(true);
+    f.main.resize(300, 19);
+    EXPECT_EQ(fitted(), 2) << "a compact window is handled at its strip's height";
+    f.main.StepLog = nullptr;
+}
+
+TEST(WindowSize, BottomButtonsOptionShowsAndPlacesThem)
+{
+    Sized f;
+    f.rows({});
+    f.main.ArrangeLayout();
+    auto lefts = [&] {
+        return std::vector<int>{f.main.l_prev.Left(), f.main.l_play.Left(), f.main.l_next.Left(), f.main.l_stop.Left()};
+    };
+    for (const bool on : {false, true}) {
+        f.options.rbGen.setChecked(true);
+        f.options.Tag = settings::omOptions;
+        f.main.ShowOptionsPage();
+        f.options.FormActivate();
+        f.options.cbButton.setChecked(on);
+        f.options.btnOkClick();
+        for (const Label* b : {&f.main.l_prev, &f.main.l_play, &f.main.l_next, &f.main.l_stop})
+            EXPECT_EQ(b->visible(), on) << b->Name.toStdString();
+    }
+    EXPECT_EQ(lefts(), (std::vector<int>{202, 221, 240, 259}));
+    EXPECT_EQ(f.main.l_prev.Top(), 270 - 19);
+    f.main.pmWin8Click(&f.main.pmWin8);
+    ASSERT_TRUE(f.main.pmWin8.checked());
+    f.main.ShowBottomButtons();
+    EXPECT_FALSE(f.main.l_next.visible()) << "the sidebar has its own";
 }

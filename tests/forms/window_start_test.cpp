@@ -166,3 +166,16 @@ TEST(WindowStart, AMoveByTheWindowManagerIsKeptForTheNextStart)
     EXPECT_EQ(w.main.MiniTop, 40);
     EXPECT_EQ(w.main.NormalLeft, 100);
 }
+
+TEST(WindowStart, StoredFullScreenOrMaximisedIsWhereTheWindowStarts)
+{
+    for (const bool full : {true, false}) {
+        Start s;
+        testsupport::WriteAll(s.app + "tavix.ini", full ? "[main]\r\nfull_screen=1\r\n" : "[main]\r\nmaximized=1\r\n");
+        s.run();
+        const MenuItem& item = full ? s.main.pmFullScr : s.main.pmMaximize;
+        EXPECT_TRUE(item.checked()) << full;
+        EXPECT_EQ(s.main.geometry(), full ? s.main.ScreenRect() : s.main.WorkArea());
+        EXPECT_FALSE(s.main.lbResiz8.visible()) << "no grips on a window that fills its area";
+    }
+}

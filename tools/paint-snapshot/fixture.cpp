@@ -23,6 +23,20 @@ void ApplyFontMetrics(PaintState& s)
     s.DurationWidth = int(QFontMetricsF(s.font).horizontalAdvance(QStringLiteral("00:00"))) + 7;
 }
 
+void FitTrackThumb(PaintState& s)
+{
+    const Layout& g = s.geo;
+    s.trackThumb.visible = g.trackScrollMarks;
+    if (g.trackScrollMarks) {
+        const int visible = (g.MList.height() - 2) / g.RowHeight;
+        const int strip = g.MListPanel.height();
+        s.trackThumb.top = 0;
+        s.trackThumb.bottom = std::max(strip * visible / std::max(g.TrackCount, 1), 24);
+        s.trackThumb.st2Left = g.pnRect.width() - g.ScrollBarWidth;
+        s.trackThumb.st4Left = g.pnRect.width() - 1;
+    }
+}
+
 bool MakeFixture(const QString& name, Fixture& f, int width, int height, int rows)
 {
     static const char* const artists[] = {"Anna Lind", "The Quiet Roads", "Marco Bellini", "Saltwater", "Ines Ferreira"};
@@ -59,15 +73,7 @@ bool MakeFixture(const QString& name, Fixture& f, int width, int height, int row
     s.NowArtist = QString::fromUtf8(artists[2]);
     s.gaugeVisible = true;
     s.Gauge1 = QRect(width / 3, 8, 3, 3);
-    s.trackThumb.visible = g.trackScrollMarks;
-    if (g.trackScrollMarks) {
-        const int visible = (g.MList.height() - 2) / g.RowHeight;
-        const int strip = g.MListPanel.height();
-        s.trackThumb.top = 0;
-        s.trackThumb.bottom = std::max(strip * visible / rows, 24);
-        s.trackThumb.st2Left = g.pnRect.width() - g.ScrollBarWidth;
-        s.trackThumb.st4Left = g.pnRect.width() - 1;
-    }
+    FitTrackThumb(s);
 
     if (name == QLatin1String("default") || name == QLatin1String("cjk")) {
         if (name == QLatin1String("cjk"))
@@ -128,7 +134,7 @@ bool MakeFixture(const QString& name, Fixture& f, int width, int height, int row
         s.visBitmap = &f.vision->VisBitmap;
         return true;
     }
-    return false;
+    return MakeLayoutFixture(name, f);
 }
 
 }  // namespace paintfixture

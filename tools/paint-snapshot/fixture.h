@@ -24,7 +24,14 @@ void ApplyFontMetrics(presentation::PaintState& s);
 // "lyrics": the whole-window lyric panel; "cover": view mode 4 with a cover picture; "dark": view mode 2
 // (outlined text, frame); "round": round corners; "cjk": captions in Chinese; "vision": the vision panel
 // over the whole client with the built-in display (bars, style 1), nothing drawn yet.
-// Width, height and rows resize any of them. Returns false for an unknown name.
+// The layouts: "sidebar", "doubanfm", "airplay", "win10" (the all-in-one styles with the list),
+// "nowplaying", and the compact "mini", "minimalist" (four rows high) and "desktoplrc" (one strip high).
+// Width, height and rows resize any of them (the compact ones keep their own height). Returns false for
+// an unknown name.
 bool MakeFixture(const QString& name, Fixture& f, int width = 480, int height = 270, int rows = 20);
+// The layouts above, applied to a fixture made as "default".
+bool MakeLayoutFixture(const QString& name, Fixture& f);
+// The track list's scroll-bar thumb for the state's geometry and row count.
+void FitTrackThumb(presentation::PaintState& s);
 
 }  // namespace paintfixture

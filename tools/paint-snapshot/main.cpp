@@ -91,7 +91,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "paint-snapshot: unknown fixture %s\n", qPrintable(fixture));
         return 2;
     }
-    QImage buffer = presentation::NewBackBuffer(width, height);
+    // the compact layouts keep their own height
+    QImage buffer = presentation::NewBackBuffer(f.state.geo.CW, f.state.geo.CH);
     if (f.vision) {
         f.vision->Setup(QSize(width, height), QSize(width, height), vis, visSub);
         f.state.VisMode = vis;

@@ -19,3 +19,4 @@ void TMainForm::InstallMouseHook() { Step("InstallMouseHook"); }
 // Of the views "Playlists" leaves to show the lists again, only the vision is built.
 void TMainForm::pmChSkinClick(MenuItem*) { Step("pmChSkinClick"); }
 void TMainForm::r_moreMouseUp() { Step("r_moreMouseUp"); }
+void TMainForm::ResizeVisualisation() { Step("ResizeVisualisation"); }

@@ -15,12 +15,18 @@ void TMainForm::mousePressEvent(QMouseEvent* event)
     // a list's scroll-bar strip keeps its press from the list and the labels
     if (event->button() == Qt::LeftButton && ScrollBarMousePress(event->position().toPoint()))
         return;
+    if (event->button() == Qt::LeftButton && SizeDragPress(event->position().toPoint()))
+        return;
     WindowMousePress(int(event->button()), event->position().toPoint(),
                      event->modifiers().testFlag(Qt::AltModifier));
 }
 
 void TMainForm::mouseReleaseEvent(QMouseEvent* event)
 {
+    if (SizeDrag.sender) {
+        FinishSizeDrag(event->globalPosition().toPoint());
+        return;
+    }
     // the release that ends the window's own move belongs to the move, not to the label under it
     if (WindowDrag.active) {
         FinishWindowDrag();
@@ -35,6 +41,10 @@ void TMainForm::mouseReleaseEvent(QMouseEvent* event)
 
 void TMainForm::mouseMoveEvent(QMouseEvent* event)
 {
+    if (SizeDrag.sender) {
+        SizeDragMove(event->globalPosition().toPoint());
+        return;
+    }
     if (WindowDrag.active) {
         WindowDragMove(event->globalPosition().toPoint());
         return;

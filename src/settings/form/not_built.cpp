@@ -5,4 +5,3 @@
 
 void TMainForm::RenameFilesToCaptions(int) { Step("RenameFilesToCaptions"); }
 void TMainForm::UpdateTrayIcon() { Step("UpdateTrayIcon"); }
-void TMainForm::ShowBottomButtons() { Step("ShowBottomButtons"); }

@@ -145,11 +145,11 @@ Binding checkMarks(std::initializer_list<MenuItem TMainForm::*> items)
 // A check mark whose true also sets the item's Tag, which the window acts on later.
 Binding checkMarkWithTag(MenuItem TMainForm::*item)
 {
+    // the start clicks an item whose Tag is 1, and that click checks it: checked here, it would uncheck
     return on(
         item,
         [](MenuItem& x, const Value& v) {
-            x.setChecked(asBool(v));
-            if (x.checked())
+            if (asBool(v))
                 x.Tag = 1;
         },
         [](MenuItem& x) { return x.checked(); });

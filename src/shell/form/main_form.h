@@ -270,6 +270,8 @@ protected:
     // drops of local files and folders (library/form/list_add.cpp)
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    // the grips' anchors and the resize handler (presentation/form/size_grips_form.cpp)
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void ReportStartFailure();
