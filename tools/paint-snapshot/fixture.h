@@ -27,4 +27,10 @@ void ApplyFontMetrics(presentation::PaintState& s);
 // Width, height and rows resize any of them. Returns false for an unknown name.
 bool MakeFixture(const QString& name, Fixture& f, int width = 480, int height = 270, int rows = 20);
 
+// The corner colours of the fixtures' picture (the cover and view mode 4's wallpaper).
+inline const QColor kPictureStart{30, 60, 120}, kPictureEnd{200, 90, 40};
+// Shows a fixture in a view mode (1 to 4) with that mode's first preset; mode 4 gets the picture when it
+// has none. Returns false for a mode outside 1 to 4.
+bool ApplyViewMode(Fixture& f, int viewMode);
+
 }  // namespace paintfixture
