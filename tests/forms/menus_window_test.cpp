@@ -360,9 +360,14 @@ TEST(LanguageTexts, EnglishIsTheDesignTextAndChineseReplacesIt)
 {
     {
         Window w;
-        for (const shell::LanguageRow& r : shell::LanguageTable())
-            if (r.window != shell::TextWindow::Vst)
-                EXPECT_EQ(PropertyText(w.main, r), r.english) << r.component.toStdString();
+        for (const shell::LanguageRow& r : shell::LanguageTable()) {
+            if (r.window == shell::TextWindow::Vst)
+                continue;
+            // the started window names its view mode after the view item's text
+            const bool viewCaption = r.component == "pmView" && r.property == shell::TextProperty::Caption;
+            EXPECT_EQ(PropertyText(w.main, r), viewCaption ? r.english + ": Windows 8" : r.english)
+                << r.component.toStdString();
+        }
         EXPECT_EQ(w.main.pnList.Caption, "newlist");
     }
     for (auto lang : {platform::UiLanguage::SimplifiedChinese, platform::UiLanguage::TraditionalChinese}) {

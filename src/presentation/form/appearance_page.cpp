@@ -101,22 +101,14 @@ void TForm1::lbFore1Click(Label* sender)
 
 void TForm1::lbShadowClick()
 {
-    const auto c = Chosen(*this, lbFore2.Color);
-    if (!c)
-        return;
-    lbFore2.setColor(*c);
-    ApplyAppearance();
+    // the shadow is the text sample's own colour
+    lbPlaying1Click(&lbFore2);
 }
 
 void TForm1::lbSelected1Click(Label* sender)
 {
-    if (!cbHighlightEnabled.checked())
-        return;
-    const auto c = Chosen(*this, sender->Color);
-    if (!c)
-        return;
-    sender->setColor(*c);
-    ApplyAppearance();
+    if (cbHighlightEnabled.checked())
+        lbPlaying1Click(sender);
 }
 
 void TForm1::lbHighlight1Click(Label* sender)
