@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 
 #include <gtest/gtest.h>
@@ -99,6 +100,32 @@ TEST(ViewModesWindow, ChangeSkinStepsThroughTheWallpapersInModeFour)
     f.key(Qt::Key_I);
     EXPECT_EQ(f.shownWallpaper(), order[at]);
     EXPECT_EQ(f.main.ColourPreset2, 2);
+}
+
+TEST(ViewModesWindow, AWallpaperThatIsNoPictureShowsNothingAndIsSteppedOver)
+{
+    Views f;
+    f.wallpaper("a.png", Qt::red);
+    QFile broken(f.wallpapers + "b.png");
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write("not a picture");
+    broken.close();
+    platform::SeedRng(3);
+    f.main.ViewMode = 3;
+    f.key(Qt::Key_V);
+    ASSERT_EQ(f.main.ViewMode, 4);
+    int shownA = 0;
+    for (int step = 0; step < 8; ++step) {
+        f.key(Qt::Key_I);
+        if (f.shownWallpaper() == "a.png") {
+            ++shownA;
+            EXPECT_FALSE(f.main.CoverImage.isNull());
+        } else {
+            EXPECT_TRUE(f.main.CoverImage.isNull()) << f.shownWallpaper().toStdString();
+            EXPECT_TRUE(f.main.BackgroundFile.isEmpty()) << "an undecodable picture is no background";
+        }
+    }
+    EXPECT_GE(shownA, 2) << "Change skin stayed on the broken file";
 }
 
 TEST(ViewModesWindow, AnEmptyWallpaperFolderLeavesModeFourUnlessAirplayShowsTheCover)

@@ -10,6 +10,7 @@
 #include "shell/form/main_form.h"
 
 #include <QFileInfo>
+#include <QImageReader>
 
 using controls::UiColour;
 using namespace presentation;
@@ -228,7 +229,9 @@ void TMainForm::PickWallpaper()
     if (BackdropForm && !BackdropFillsClient)
         BackdropForm->Backdrop.ApplyView(CurrentBackdropView(), ClientOnScreen());
     const QString folder = AppDir + kWallpaperFolder;
-    if (ViewMode == kImageViewMode && BackgroundFile != WallpaperFile && QFileInfo(WallpaperFile).isFile()) {
+    // a stored wallpaper that is no picture would come back at every press
+    if (ViewMode == kImageViewMode && BackgroundFile != WallpaperFile && QFileInfo(WallpaperFile).isFile()
+        && QImageReader(WallpaperFile).canRead()) {
         BackgroundFile = WallpaperFile;
         CoverSource = {};
     } else {
