@@ -4,6 +4,8 @@
 #include "fixture.h"
 #include "median.h"
 
+#include "presentation/view_modes.h"
+
 #include "engine/audio/audio.h"
 
 #include <cmath>
@@ -66,6 +68,20 @@ int main(int argc, char** argv)
         presentation::RedrawAll(buffer, s);
     });
 
+    // each view mode with its palette; mode 4 over the fixtures' picture
+    double views[presentation::kViewModes] = {};
+    for (int mode = 1; mode <= presentation::kViewModes; ++mode) {
+        paintfixture::Fixture m;
+        paintfixture::MakeFixture(QStringLiteral("default"), m, 1000, 600, 200);
+        m.state.font = s.font;
+        m.state.geo.RowHeight = s.geo.RowHeight;
+        presentation::ArrangeLayout(m.state.geo);
+        paintfixture::ApplyFontMetrics(m.state);
+        paintfixture::ApplyViewMode(m, mode);
+        presentation::RedrawAll(buffer, m.state);
+        views[mode - 1] = MedianMicros(runs, [&](int) { presentation::RedrawAll(buffer, m.state); });
+    }
+
     audio::Init(0, 44100, 0);
     double phase = 0;
     const audio::HSTREAM signal = audio::StreamCreate(44100, 2, audio::STREAM_DECODE | audio::SAMPLE_FLOAT, SignalProc, &phase);
@@ -100,5 +116,7 @@ int main(int argc, char** argv)
     std::printf("rows_visible %d\nfull_redraw_us %.1f\nprogress_strip_us %.1f\nfull_redraw_outlined_us %.1f\n"
                 "full_redraw_outlined_new_texts_us %.1f\n",
                 visible, full, progress, outlined, cold);
+    for (int mode = 1; mode <= presentation::kViewModes; ++mode)
+        std::printf("full_redraw_view%d_us %.1f\n", mode, views[mode - 1]);
     return 0;
 }

@@ -4,6 +4,8 @@
 //
 // Committed settings live in the properties the player gives them: a text in Hint, an on/off in
 // ShowHint, a number or index in Tag. Hint is plain data and never shown as a tool tip by itself.
+#include "controls/ui_colour.h"
+
 #include <QRect>
 #include <QString>
 #include <QStringList>
@@ -60,6 +62,10 @@ public:
     void click() { if (enabled() && OnClick) OnClick(this); }
     // The menu a right-button release on the label pops up; none when null.
     controls::PopupMenu* PopupMenu = nullptr;
+    // Its own colour and its text's; unset ones leave the view's.
+    UiColour Color, FontColor;
+    void setColor(const UiColour& c) { if (c != Color) { Color = c; changed(); } }
+    void setFontColor(const UiColour& c) { if (c != FontColor) { FontColor = c; changed(); } }
 };
 
 // Menu item: Checked, Tag and Caption hold modes. A click does not toggle it; its handler does.

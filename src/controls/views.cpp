@@ -114,6 +114,16 @@ void BindLabel(QLabel* label, Label& state)
         l->setText(state.Caption);
         l->setEnabled(state.enabled());
         l->setVisible(state.visible());
+        if (state.Color.isSet() || state.FontColor.isSet()) {
+            QPalette pal = l->palette();
+            if (state.Color.isSet()) {
+                pal.setColor(QPalette::Window, state.Color.value());
+                l->setAutoFillBackground(true);
+            }
+            if (state.FontColor.isSet())
+                pal.setColor(QPalette::WindowText, state.FontColor.value());
+            l->setPalette(pal);
+        }
     });
 }
 

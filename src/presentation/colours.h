@@ -1,18 +1,21 @@
 #pragma once
 // The painter's colours: every painted colour carries its own alpha.
+#include "controls/ui_colour.h"
+
 #include <QColor>
 
 namespace presentation {
 
-// Stand-ins for the desktop's system colours that the presets name (their usual light-theme values).
+// The desktop's system colours that the presets name, from the one fixed table.
 namespace syscolour {
-inline const QColor GradientActiveCaption{185, 209, 234};
-inline const QColor GradientInactiveCaption{215, 228, 242};
-inline const QColor CaptionText{0, 0, 0};
-inline const QColor Window{255, 255, 255};
-inline const QColor WindowText{0, 0, 0};
-inline const QColor BtnFace{240, 240, 240};
-inline const QColor Highlight{0, 120, 215};
+using controls::SystemColour;
+inline const QColor GradientActiveCaption = controls::SystemColourValue(SystemColour::GradientActiveCaption);
+inline const QColor GradientInactiveCaption = controls::SystemColourValue(SystemColour::GradientInactiveCaption);
+inline const QColor CaptionText = controls::SystemColourValue(SystemColour::CaptionText);
+inline const QColor Window = controls::SystemColourValue(SystemColour::Window);
+inline const QColor WindowText = controls::SystemColourValue(SystemColour::WindowText);
+inline const QColor BtnFace = controls::SystemColourValue(SystemColour::BtnFace);
+inline const QColor Highlight = controls::SystemColourValue(SystemColour::Highlight);
 inline const QColor Lime{0, 255, 0};
 }  // namespace syscolour
 

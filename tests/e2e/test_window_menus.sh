@@ -55,9 +55,9 @@ kill "$pid"; wait "$pid" 2>/dev/null
 # --- the main pop-up menu in each language ---
 for lang in zh_TW.UTF-8 zh_CN.UTF-8 C; do
   case $lang in
-    zh_TW*) play=播放; view=介面 ;;
-    zh_CN*) play=播放; view=界面 ;;
-    *) play=Play; view=View ;;
+    zh_TW*) play=播放; view="介面 Windows 8" ;;
+    zh_CN*) play=播放; view="界面 Windows 8" ;;
+    *) play=Play; view="View: Windows 8" ;;
   esac
   : >"$TAVIX_TEST_TRACE"
   d=$(make_player_dir "menu-${lang%%.*}")

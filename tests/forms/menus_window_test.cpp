@@ -360,9 +360,14 @@ TEST(LanguageTexts, EnglishIsTheDesignTextAndChineseReplacesIt)
 {
     {
         Window w;
-        for (const shell::LanguageRow& r : shell::LanguageTable())
-            if (r.window != shell::TextWindow::Vst)
-                EXPECT_EQ(PropertyText(w.main, r), r.english) << r.component.toStdString();
+        for (const shell::LanguageRow& r : shell::LanguageTable()) {
+            if (r.window == shell::TextWindow::Vst)
+                continue;
+            // the started window names its view mode after the view item's text
+            const bool viewCaption = r.component == "pmView" && r.property == shell::TextProperty::Caption;
+            EXPECT_EQ(PropertyText(w.main, r), viewCaption ? r.english + ": Windows 8" : r.english)
+                << r.component.toStdString();
+        }
         EXPECT_EQ(w.main.pnList.Caption, "newlist");
     }
     for (auto lang : {platform::UiLanguage::SimplifiedChinese, platform::UiLanguage::TraditionalChinese}) {
@@ -379,7 +384,7 @@ TEST(LanguageTexts, EnglishIsTheDesignTextAndChineseReplacesIt)
             if (r.window == shell::TextWindow::Vst)
                 continue;
             const QString want = r.copyFrom.isEmpty() ? shell::RowText(r, lang)
-                                                      : PropertyText(w.main, {r.window, r.copyFrom, r.property, -1});
+                                                      : PropertyText(w.main, shell::LanguageRow{r.window, r.copyFrom, r.property, -1, {}, {}, {}, {}});
             EXPECT_EQ(PropertyText(w.main, r), want) << r.component.toStdString();
         }
         const bool sc = w.main.IsSimplifiedChinese;

@@ -118,8 +118,9 @@ TEST(OptionsPages, LayoutBoxesApplyTheirStyleOnTheUsersClickOnly)
         p.main.SettingsChanged = false;
         p.press(box);
         EXPECT_NE(box.checked(), before) << "the click toggled the box";
-        if (c.check)
+        if (c.check) {
             EXPECT_TRUE(p.main.SettingsChanged) << "the click applied a style";
+        }
         for (const char* effect : effects) {
             const bool expected = std::find_if(c.steps.begin(), c.steps.end(),
                                                [&](const char* s) { return QString(s) == effect; }) != c.steps.end();

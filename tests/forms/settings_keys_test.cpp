@@ -261,6 +261,13 @@ TEST(SettingsKeys, RejectedValuesKeepTheDesignAndMarkTheSettingsChanged)
         {"option=9", false, [](Forms& f) { EXPECT_TRUE(f.options.rbFa.checked()); }},
         {"fontcolor1_default=0", false, [](Forms& f) { EXPECT_EQ(f.main.ColourPreset1, 1); }},
         {"custom_name=   ", false, [](Forms& f) { EXPECT_EQ(f.main.lbAbout.Caption, ""); }},
+        {"fontcolor1_default=0\r\nfontcolor1_back=16777216\r\nfontcolor1_playing=0\r\nfontcolor1_fore=0\r\n"
+         "fontcolor1_selected=0\r\nfontcolor1_highlight=0",
+         true, [](Forms& f) {
+             EXPECT_EQ(f.options.lbBack1.Tag, -1);
+             EXPECT_EQ(f.main.ColourPreset1, 1);
+         }},
+        {"text_alignment=2", false, [](Forms& f) { EXPECT_EQ(f.options.btAlignment.Caption, "Right"); }},
     };
     // the tuning steps count as rejected when absent, so every case stores valid ones
     for (const Case& c : cases) {

@@ -85,7 +85,14 @@ save_command() {
     *) cmd=("$bin/tagprobe" write "$1" "$2" --title "$(title "$3")") ;;
   esac
 }
-save() { local cmd; save_command "$@"; "${cmd[@]}" >/dev/null 2>&1; }
+# a save that fails unkilled leaves its words in the kept folder, for a look
+save() {
+  local cmd out status
+  save_command "$@"
+  out=$("${cmd[@]}" 2>&1 >/dev/null); status=$?
+  if [ $status -ne 0 ]; then mkdir -p "$kept"; printf '%s\n' "status $status: $out" >>"$kept/$1-failed.txt"; fi
+  return $status
+}
 
 temporaries() { find "$(dirname "$1")" -maxdepth 1 -type f ! -name "$(basename "$1")" | wc -l; }
 

@@ -66,8 +66,9 @@ TEST(HotKeyRecorder, KeysBecomeTextsAndLabelsAsTheRowWants)
         const RecordedKey r = RecordHotKey(c.key, c.modifiers, QString::fromUtf8(c.text), QString::fromUtf8(c.hint), c.label);
         EXPECT_EQ(r.text, QString::fromUtf8(c.wantText)) << c.what;
         EXPECT_EQ(r.label.has_value(), c.wantLabel != nullptr) << c.what;
-        if (r.label && c.wantLabel)
+        if (r.label && c.wantLabel) {
             EXPECT_EQ(*r.label, QString::fromUtf8(c.wantLabel)) << c.what;
+        }
         EXPECT_EQ(r.marked, c.marked) << c.what;
     }
 }

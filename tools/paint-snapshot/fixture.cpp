@@ -1,11 +1,29 @@
 #include "fixture.h"
 
+#include "presentation/view_modes.h"
+
 #include <QFontMetricsF>
 #include <QPainter>
 
 namespace paintfixture {
 
 using namespace presentation;
+
+namespace {
+
+// A picture with a colour at each corner, so its pixels show where it was drawn.
+std::unique_ptr<QImage> GradientPicture()
+{
+    auto picture = std::make_unique<QImage>(320, 240, QImage::Format_ARGB32_Premultiplied);
+    QPainter p(picture.get());
+    QLinearGradient grad(0, 0, 320, 240);
+    grad.setColorAt(0, kPictureStart);
+    grad.setColorAt(1, kPictureEnd);
+    p.fillRect(picture->rect(), grad);
+    return picture;
+}
+
+}  // namespace
 
 QFont FixtureFont()
 {
@@ -112,13 +130,7 @@ bool MakeFixture(const QString& name, Fixture& f, int width, int height, int row
         s.palette.FormColor = QColor(240, 240, 240);
         s.palette.TextColor = QColor(255, 255, 255);
         s.SliderTrans2 = 60;
-        f.picture = std::make_unique<QImage>(320, 240, QImage::Format_ARGB32_Premultiplied);
-        QPainter p(f.picture.get());
-        QLinearGradient grad(0, 0, 320, 240);
-        grad.setColorAt(0, QColor(30, 60, 120));
-        grad.setColorAt(1, QColor(200, 90, 40));
-        p.fillRect(f.picture->rect(), grad);
-        p.end();
+        f.picture = GradientPicture();
         s.picture = f.picture.get();
         s.coverShown = true;
         s.CoverRect = QRect(0, 0, width, height);
@@ -135,6 +147,35 @@ bool MakeFixture(const QString& name, Fixture& f, int width, int height, int row
         return true;
     }
     return MakeLayoutFixture(name, f);
+}
+
+bool ApplyViewMode(Fixture& f, int viewMode)
+{
+    if (viewMode < 1 || viewMode > kViewModes)
+        return false;
+    PaintState& s = f.state;
+    s.ViewMode = viewMode;
+    const int palette = PaletteOf(viewMode);
+    const SchemeColours c = SchemeInEffect(palette, 1, SchemeTags{});
+    s.palette.FormColor = c[crBack].value();
+    s.palette.TextColor = c[crFore].value();
+    if (palette == 1) {
+        s.palette.Playing1 = c[crPlaying].value();
+        s.palette.Selected1 = c[crSelected].value();
+        s.palette.Highlight1 = c[crHighlight].value();
+        s.palette.Fore1Back = s.palette.FormColor;
+    } else {
+        s.palette.Playing2 = c[crPlaying].value();
+        s.palette.Selected2 = c[crSelected].value();
+        s.palette.Highlight2 = c[crHighlight].value();
+        s.palette.Shadow2 = c[crShadow].value();
+    }
+    if (viewMode == kImageViewMode && !s.picture) {
+        f.picture = GradientPicture();
+        s.picture = f.picture.get();
+        s.CoverRect = QRect(0, 0, s.geo.CW, s.geo.CH);
+    }
+    return true;
 }
 
 }  // namespace paintfixture

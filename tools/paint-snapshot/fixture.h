@@ -34,4 +34,10 @@ bool MakeLayoutFixture(const QString& name, Fixture& f);
 // The track list's scroll-bar thumb for the state's geometry and row count.
 void FitTrackThumb(presentation::PaintState& s);
 
+// The corner colours of the fixtures' picture (the cover and view mode 4's wallpaper).
+inline const QColor kPictureStart{30, 60, 120}, kPictureEnd{200, 90, 40};
+// Shows a fixture in a view mode (1 to 4) with that mode's first preset; mode 4 gets the picture when it
+// has none. Returns false for a mode outside 1 to 4.
+bool ApplyViewMode(Fixture& f, int viewMode);
+
 }  // namespace paintfixture

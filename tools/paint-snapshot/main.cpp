@@ -1,5 +1,5 @@
 // paint-snapshot: renders a fixture state of the painted window to a PNG (with alpha), headless.
-//   paint-snapshot --fixture NAME [--size WxH] [--rows N] out.png
+//   paint-snapshot --fixture NAME [--size WxH] [--rows N] [--view 1..4] out.png
 //   paint-snapshot --fixture vision --vis N --vis-sub N --audio FILE --at S out.png
 //     the built-in display at S seconds into FILE; the ticks before it run too, so the held levels
 //     and the caps stand where they would in play
@@ -53,7 +53,7 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     QString fixture = QStringLiteral("default"), out;
-    int width = 480, height = 270, rows = 20;
+    int width = 480, height = 270, rows = 20, view = 0;
     int vis = presentation::vmBars, visSub = presentation::bsPlain;
     const char* audioFile = nullptr;
     double at = 0;
@@ -67,6 +67,8 @@ int main(int argc, char** argv)
             }
         } else if (!std::strcmp(argv[i], "--rows") && i + 1 < argc)
             rows = std::atoi(argv[++i]);
+        else if (!std::strcmp(argv[i], "--view") && i + 1 < argc)
+            view = std::atoi(argv[++i]);
         else if (!std::strcmp(argv[i], "--vis") && i + 1 < argc)
             vis = std::atoi(argv[++i]);
         else if (!std::strcmp(argv[i], "--vis-sub") && i + 1 < argc)
@@ -78,17 +80,21 @@ int main(int argc, char** argv)
         else if (argv[i][0] != '-' && out.isEmpty())
             out = QString::fromLocal8Bit(argv[i]);
         else {
-            std::fprintf(stderr, "usage: paint-snapshot --fixture NAME [--size WxH] [--rows N] out.png\n");
+            std::fprintf(stderr, "usage: paint-snapshot --fixture NAME [--size WxH] [--rows N] [--view 1..4] out.png\n");
             return 2;
         }
     }
     if (out.isEmpty() || rows < 0) {
-        std::fprintf(stderr, "usage: paint-snapshot --fixture NAME [--size WxH] [--rows N] out.png\n");
+        std::fprintf(stderr, "usage: paint-snapshot --fixture NAME [--size WxH] [--rows N] [--view 1..4] out.png\n");
         return 2;
     }
     paintfixture::Fixture f;
     if (!paintfixture::MakeFixture(fixture, f, width, height, rows)) {
         std::fprintf(stderr, "paint-snapshot: unknown fixture %s\n", qPrintable(fixture));
+        return 2;
+    }
+    if (view && !paintfixture::ApplyViewMode(f, view)) {
+        std::fprintf(stderr, "paint-snapshot: view mode is 1 to 4\n");
         return 2;
     }
     // the compact layouts keep their own height

@@ -4,6 +4,7 @@
 #include "shell/form/main_form.h"
 
 #include "presentation/cover_render.h"
+#include "presentation/view_modes.h"
 #include "settings/form/options_form.h"
 #include "shell/test_trace.h"
 
@@ -13,8 +14,6 @@
 #include <QPainter>
 
 namespace {
-
-const QString kWallpaperFolder = QStringLiteral("plugins/wallpaper/");
 
 int SliderOr(const TrackBar* slider)
 {
@@ -33,7 +32,7 @@ bool IsAnimatedGif(const QString& path)
 
 bool TMainForm::IsWallpaperFile(const QString& path) const
 {
-    return !path.isEmpty() && QFileInfo(path).absolutePath() + u'/' == AppDir + kWallpaperFolder;
+    return presentation::InFolder(path, AppDir + presentation::kWallpaperFolder);
 }
 
 // The visualisation panel hides the cover while it fills the window; this window shows none.

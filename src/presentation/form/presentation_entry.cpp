@@ -144,6 +144,7 @@ presentation::PaintState TMainForm::MakePaintState() const
     s.TextLeadOffset = TextLeadOffset;
     s.font = font();
     s.ViewMode = ViewMode;
+    s.palette = CurrentPalette();
     s.LowMinimumAlpha = LowMinimumAlpha;
     s.appActive = AppActive;
     if (Form1) {

@@ -199,6 +199,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent, Qt::Dialog)
     BindAutoExecutePage();
     BindEffectControls();
     BindLayoutPage();
+    BindAppearancePage();
     btFind.Caption = QStringLiteral("Find next F3");
     btFind.OnClick = [this](Button*) { btFindClick(); };
     btPreset.Caption = QStringLiteral("Preset");

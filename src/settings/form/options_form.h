@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 using controls::CheckBox;
@@ -85,6 +86,22 @@ public:
     // Shared change handler of the four sliders: keeps the image transparency at or above both
     // window transparencies and shows the value in the slider's Hint.
     void SliderTrans1Change(TrackBar* sender);
+    // The page's handlers (presentation/form/appearance_page.cpp). The colour dialog starts with the
+    // label's colour; no colour (cancelled) changes nothing. Tests replace it.
+    std::function<std::optional<QColor>(QColor initial)> ChooseColour;
+    void BindAppearancePage();
+    void lbBack1Click(Label* sender);
+    void lbPlaying1Click(Label* sender);
+    void lbFore1Click(Label* sender);
+    void lbShadowClick();
+    void lbSelected1Click(Label* sender);
+    void lbHighlight1Click(Label* sender);
+    void cbHighlightEnabledClick();
+    void btPresetClick();
+    void btFontSizeClick();
+    void cmbFontSelect();
+    // Advances the title alignment while the dialog is open; always shows it.
+    void btAlignmentClick();
 
     // --- add page ---
     CheckBox cbByDir{"cbByDir"}, cbSubdir{"cbSubdir"}, cbRename{"cbRename"};

@@ -8,6 +8,7 @@
 #include "engine/output_devices.h"
 #include "library/play_order.h"
 #include "library/track_rows.h"
+#include "presentation/view_modes.h"
 #include "settings/form/options_form.h"
 #include "settings/settings_rules.h"
 #include "settings/shortcut.h"
@@ -349,11 +350,17 @@ void TakeMediaLibrary(SettingsLoad& l, const Value& v)
 void TakeWallpaper(SettingsLoad& l, const Value& v)
 {
     const QString& file = asText(v);
-    if (!file.isEmpty() && QFileInfo(file).isFile()
-        && QFileInfo(file).absolutePath() + u'/' == l.m.AppDir + QStringLiteral("plugins/wallpaper/")) {
+    if (QFileInfo(file).isFile() && presentation::InFolder(file, l.m.AppDir + presentation::kWallpaperFolder)) {
         l.m.WallpaperFile = file;
         l.m.BackgroundFile = file;
     }
+}
+
+// The stored alignment, shown on its button.
+void TakeAlignment(SettingsLoad& l, const Value& v)
+{
+    l.d->btAlignment.Tag = asInt(v);
+    l.d->btAlignmentClick();
 }
 
 void TakeCoverShown(SettingsLoad& l, const Value& v)
@@ -945,21 +952,21 @@ std::vector<SettingRow> makeTable()
         // appearance
         row("font", Text, Rest, QString(), member(&D::cmbFont, &ComboBox::Text)),
         row("fontcolor1_default", Int, Rest, 1, withOptions(field(&M::ColourPreset1))).ruledBy(CorrectColourSet1),
-        row("fontcolor1_back", Int, Rest, -1, tag(&D::lbBack1)).ruledBy(CorrectColourSet1),
-        row("fontcolor1_playing", Int, Rest, -1, tag(&D::lbPlaying1)).ruledBy(CorrectColourSet1),
-        row("fontcolor1_fore", Int, Rest, -1, tag(&D::lbFore1)).ruledBy(CorrectColourSet1),
-        row("fontcolor1_selected", Int, Rest, -1, tag(&D::lbSelected1)).ruledBy(CorrectColourSet1),
-        row("fontcolor1_highlight", Int, Rest, -1, tag(&D::lbHighlight1)).ruledBy(CorrectColourSet1),
+        row("fontcolor1_back", Int, Rest, -1, {-1, 0xFFFFFF}, tag(&D::lbBack1)).ruledBy(CorrectColourSet1),
+        row("fontcolor1_playing", Int, Rest, -1, {-1, 0xFFFFFF}, tag(&D::lbPlaying1)).ruledBy(CorrectColourSet1),
+        row("fontcolor1_fore", Int, Rest, -1, {-1, 0xFFFFFF}, tag(&D::lbFore1)).ruledBy(CorrectColourSet1),
+        row("fontcolor1_selected", Int, Rest, -1, {-1, 0xFFFFFF}, tag(&D::lbSelected1)).ruledBy(CorrectColourSet1),
+        row("fontcolor1_highlight", Int, Rest, -1, {-1, 0xFFFFFF}, tag(&D::lbHighlight1)).ruledBy(CorrectColourSet1),
         row("fontcolor2_default", Int, Rest, 1, withOptions(field(&M::ColourPreset2))).ruledBy(CorrectColourSet2),
-        row("fontcolor2_back", Int, Rest, -1, tag(&D::lbBack2)).ruledBy(CorrectColourSet2),
-        row("fontcolor2_playing", Int, Rest, -1, tag(&D::lbPlaying2)).ruledBy(CorrectColourSet2),
-        row("fontcolor2_fore", Int, Rest, -1, tag(&D::lbFore2)).ruledBy(CorrectColourSet2),
-        row("fontcolor2_shadow", Int, Rest, -1, tag(&D::lbShadow)).ruledBy(CorrectColourSet2),
-        row("fontcolor2_selected", Int, Rest, -1, tag(&D::lbSelected2)).ruledBy(CorrectColourSet2),
-        row("fontcolor2_highlight", Int, Rest, -1, tag(&D::lbHighlight2)).ruledBy(CorrectColourSet2),
+        row("fontcolor2_back", Int, Rest, -1, {-1, 0xFFFFFF}, tag(&D::lbBack2)).ruledBy(CorrectColourSet2),
+        row("fontcolor2_playing", Int, Rest, -1, {-1, 0xFFFFFF}, tag(&D::lbPlaying2)).ruledBy(CorrectColourSet2),
+        row("fontcolor2_fore", Int, Rest, -1, {-1, 0xFFFFFF}, tag(&D::lbFore2)).ruledBy(CorrectColourSet2),
+        row("fontcolor2_shadow", Int, Rest, -1, {-1, 0xFFFFFF}, tag(&D::lbShadow)).ruledBy(CorrectColourSet2),
+        row("fontcolor2_selected", Int, Rest, -1, {-1, 0xFFFFFF}, tag(&D::lbSelected2)).ruledBy(CorrectColourSet2),
+        row("fontcolor2_highlight", Int, Rest, -1, {-1, 0xFFFFFF}, tag(&D::lbHighlight2)).ruledBy(CorrectColourSet2),
         row("round_rect", Bool, Rest, false, box(&D::cbRoundRect)),
         row("font_highlight_enabled", Bool, Rest, false, box(&D::cbHighlightEnabled)),
-        row("text_alignment", Int, Rest, 0, {0, 2}, tag(&D::btAlignment)),
+        row("text_alignment", Int, Rest, 0, {0, 2}, readAs(TakeAlignment, tag(&D::btAlignment))),
         row("ta_include_list", Bool, Rest, true, box(&D::cbIncList)),
         // each slider's change handler keeps the image transparency at or above both window ones
         row("transparency1_tune", Int, Rest, 75, {0, 100}, slider(&D::SliderTrans1)),

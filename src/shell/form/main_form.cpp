@@ -60,6 +60,7 @@ TMainForm::TMainForm(QWidget* parent) : QWidget(parent, Qt::FramelessWindowHint 
     BindVisionCommands();
     BindBackdropCommands();
     BindWindowSizeCommands();
+    BindViewCommands();
     SetupSidebarButtons();
     BindAutoExecuteCommands();
     BindListCommands();

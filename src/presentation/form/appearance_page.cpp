@@ -1,0 +1,163 @@
+// The appearance page of the options dialog: the colour samples, the preset and zoom buttons, the
+// font and the title alignment. Its colours go into effect through the main window's palette.
+#include "settings/form/options_form.h"
+#include "shell/form/main_form.h"
+
+#include <QColorDialog>
+
+using controls::UiColour;
+
+namespace {
+
+std::optional<QColor> AskColour(QColor initial)
+{
+    const QColor c = QColorDialog::getColor(initial);
+    if (!c.isValid())
+        return std::nullopt;
+    return c;
+}
+
+struct AlignmentText {
+    const char* english;
+    const char* simplified;
+    const char* traditional;
+};
+const AlignmentText kAlignments[] = {{"Left", "左对齐", "左對齊"}, {"Center", "居中", "居中"}, {"Right", "右对齐", "右對齊"}};
+constexpr int kAlignmentCount = 3;
+
+}  // namespace
+
+void TForm1::BindAppearancePage()
+{
+    ChooseColour = AskColour;
+    for (Label* l : {&lbBack1, &lbBack2})
+        l->OnClick = [this](Label* s) { lbBack1Click(s); };
+    for (Label* l : {&lbPlaying1, &lbPlaying2})
+        l->OnClick = [this](Label* s) { lbPlaying1Click(s); };
+    for (Label* l : {&lbFore1, &lbFore2})
+        l->OnClick = [this](Label* s) { lbFore1Click(s); };
+    lbShadow.OnClick = [this](Label*) { lbShadowClick(); };
+    for (Label* l : {&lbSelected1, &lbSelected2})
+        l->OnClick = [this](Label* s) { lbSelected1Click(s); };
+    for (Label* l : {&lbHighlight1, &lbHighlight2})
+        l->OnClick = [this](Label* s) { lbHighlight1Click(s); };
+    for (CheckBox* b : {&cbRoundRect, &cbHighlightEnabled, &cbIncList})
+        b->OnClick = [this](CheckBox*) { cbHighlightEnabledClick(); };
+    btPreset.OnClick = [this](Label*) { btPresetClick(); };
+    btFontSize.OnClick = [this](Label*) { btFontSizeClick(); };
+    btAlignment.OnClick = [this](Label*) { btAlignmentClick(); };
+    cmbFont.OnChange = [this](ComboBox*) { cmbFontSelect(); };
+}
+
+namespace {
+
+// The colour the user chose for a label, starting from initial; none when cancelled.
+std::optional<UiColour> Chosen(TForm1& d, const UiColour& initial)
+{
+    if (!d.ChooseColour)
+        return std::nullopt;
+    const std::optional<QColor> c = d.ChooseColour(initial.value());
+    if (!c)
+        return std::nullopt;
+    return UiColour::Rgb(*c);
+}
+
+void ApplyAppearance()
+{
+    if (MainForm)
+        MainForm->ApplyAppearance();
+}
+
+}  // namespace
+
+void TForm1::lbBack1Click(Label* sender)
+{
+    const auto c = Chosen(*this, sender->Color);
+    if (!c)
+        return;
+    sender->setColor(*c);
+    if (sender == &lbBack1)
+        lbFore1.setColor(*c);
+    ApplyAppearance();
+}
+
+void TForm1::lbPlaying1Click(Label* sender)
+{
+    const auto c = Chosen(*this, sender->Color);
+    if (!c)
+        return;
+    sender->setColor(*c);
+    ApplyAppearance();
+}
+
+void TForm1::lbFore1Click(Label* sender)
+{
+    const auto c = Chosen(*this, sender->FontColor);
+    if (!c)
+        return;
+    sender->setFontColor(*c);
+    ApplyAppearance();
+}
+
+void TForm1::lbShadowClick()
+{
+    // the shadow is the text sample's own colour
+    lbPlaying1Click(&lbFore2);
+}
+
+void TForm1::lbSelected1Click(Label* sender)
+{
+    if (cbHighlightEnabled.checked())
+        lbPlaying1Click(sender);
+}
+
+void TForm1::lbHighlight1Click(Label* sender)
+{
+    lbSelected1Click(sender);
+}
+
+void TForm1::cbHighlightEnabledClick()
+{
+    if (!OptionsActive || !MainForm)
+        return;
+    MainForm->RedrawAll();
+    MainForm->SettingsChanged = true;
+}
+
+void TForm1::btPresetClick()
+{
+    if (MainForm)
+        MainForm->pmChSkinClick(&btPreset);
+}
+
+void TForm1::btFontSizeClick()
+{
+    if (MainForm)
+        MainForm->pmDouble_Click(nullptr);
+}
+
+void TForm1::cmbFontSelect()
+{
+    if (!MainForm)
+        return;
+    MainForm->SetupFonts();
+    MainForm->SettingsChanged = true;
+}
+
+void TForm1::btAlignmentClick()
+{
+    if (OptionsActive)
+        btAlignment.Tag = (btAlignment.Tag + 1) % kAlignmentCount;
+    const int tag = btAlignment.Tag >= 0 && btAlignment.Tag < kAlignmentCount ? btAlignment.Tag : 0;
+    const AlignmentText& t = kAlignments[tag];
+    const bool zhs = MainForm && MainForm->IsSimplifiedChinese, zht = MainForm && MainForm->IsTraditionalChinese;
+    btAlignment.setCaption(QString::fromUtf8(zhs ? t.simplified : zht ? t.traditional : t.english));
+    if (lbFore2.Bounds.isValid()) {
+        const int left = tag == 2 ? lbFore2.Left() : lbFore2.Left() + lbFore2.Width() / 2;
+        lbShadow.setBounds(left, lbShadow.Top(), lbShadow.Width(), lbShadow.Height());
+    }
+    if (OptionsActive && MainForm) {
+        MainForm->RedrawAll();
+        MainForm->SettingsChanged = true;
+    }
+}
