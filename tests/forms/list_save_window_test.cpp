@@ -33,6 +33,14 @@ TEST(ListSaveWindow, AFailedBackgroundSaveIsToldAndTheListStaysChanged)
         << f.messages.join(u'\n').toStdString();
     EXPECT_EQ(ReadAll(file), "stored") << "the list file was damaged";
     EXPECT_EQ(small.names(), QStringList{"full.m3u8"}) << "a temporary was left behind";
+
+    // a failed save still in flight when the window closes is told before it closes
+    f.messages.clear();
+    f.main.PlaylistChanged = true;
+    ASSERT_TRUE(f.main.SavePlaylist());
+    ASSERT_TRUE(f.main.FormCloseQuery());
+    EXPECT_EQ(f.messages.filter(QStringLiteral("Unable to write to ") + file).size(), 1)
+        << f.messages.join(u'\n').toStdString();
 }
 
 TEST(ListSaveWindow, ClosingWritesTheLastStateOfTheListBeforeItEnds)
