@@ -1,9 +1,10 @@
 // A folder tree dropped on an empty started window (offscreen platform, no-sound output) with
-// "Include subdirs" and "Mod filenames" on: the time until every list is saved, the longest gap
-// between event-loop runs and the repaints during the add.
+// "Include subdirs" and "Mod filenames" on: the time until every list is saved (its background write
+// landed), the longest gap between event-loop runs and the repaints during the add.
 //   library_bench FOLDER [bydir]
 #include "forms/app_folders.h"
 #include "forms/started_form.h"
+#include "platform/background_write.h"
 
 #include <QApplication>
 #include <QDragEnterEvent>
@@ -14,7 +15,9 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
+#include <thread>
 #include <vector>
 
 int main(int argc, char** argv)
@@ -55,6 +58,17 @@ int main(int argc, char** argv)
     loopRuns.push_back(0);
     repaints.push_back(0);
     QCoreApplication::sendEvent(&w.main, &drop);
+    const qint64 dropped = clock.nsecsElapsed();
+    const size_t runsInDrop = loopRuns.size() - 1;
+    // the list's write lands in the background: the event loop runs on until it is on disk
+    std::atomic<bool> saved = false;
+    std::thread waiter([&saved] {
+        platform::WaitForBackgroundWrites();
+        saved = true;
+    });
+    while (!saved)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    waiter.join();
     const qint64 total = clock.nsecsElapsed();
     loopRuns.push_back(total);
     repaints.push_back(total);
@@ -72,11 +86,13 @@ int main(int argc, char** argv)
         return std::pair<double, double>(gap / 1e6, at / 1e6);
     };
     const int lists = int(QDir(folders.app + "playlists").entryList({"*.m3u8"}, QDir::Files).size());
-    std::printf("drop of %s (By directories %s): %d rows in the current list, %d list files, %.1f ms\n",
-                argv[1], byDir ? "on" : "off", w.main.MList.Count(), lists, total / 1e6);
+    std::printf("drop of %s (By directories %s): %d rows in the current list, %d list files, %.1f ms "
+                "(%.1f ms until the drop returned)\n",
+                argv[1], byDir ? "on" : "off", w.main.MList.Count(), lists, total / 1e6, dropped / 1e6);
     const auto [loopGap, loopAt] = longestGap(loopRuns);
     const auto [paintGap, paintAt] = longestGap(repaints);
-    std::printf("  event loop ran %zu times, longest gap %.1f ms (ending at %.1f ms)\n", loopRuns.size() - 2, loopGap, loopAt);
+    std::printf("  event loop ran %zu times during the drop, longest gap %.1f ms (ending at %.1f ms)\n", runsInDrop,
+                loopGap, loopAt);
     std::printf("  repaints %zu, longest gap between repaints %.1f ms (ending at %.1f ms)\n", repaints.size() - 2,
                 paintGap, paintAt);
     return 0;

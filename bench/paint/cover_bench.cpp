@@ -1,7 +1,7 @@
 // Cover rendering cost: a 3000 x 3000 JPEG picture rendered at blur 40 and transparency 60 for a
 // 480 x 270 and a 1920 x 1080 cover area, first after a load (the picture scaled) and then as a slider
-// moves (the scaled picture kept); and one animated frame laid into a 480 x 270 cover area. Prints the
-// median of the runs in us.
+// moves (the scaled picture kept); and one animated frame laid into a 480 x 270 cover area; beside them
+// the picture's decoding, which a load adds once. Prints the median of the runs in us.
 #include "median.h"
 #include "presentation/cover_render.h"
 
@@ -16,8 +16,8 @@
 
 namespace {
 
-// A photo-like picture: gradients and noise, saved as JPEG and read back as the player reads it.
-QImage JpegPicture(int side)
+// A photo-like picture: gradients and noise, as JPEG bytes.
+QByteArray JpegBytes(int side)
 {
     QImage src(side, side, QImage::Format_RGB32);
     QPainter p(&src);
@@ -34,6 +34,12 @@ QImage JpegPicture(int side)
     QBuffer out(&bytes);
     out.open(QIODevice::WriteOnly);
     src.save(&out, "JPEG", 85);
+    return bytes;
+}
+
+// The picture read as the player reads it.
+QImage Decoded(QByteArray& bytes)
+{
     QBuffer in(&bytes);
     in.open(QIODevice::ReadOnly);
     return QImageReader(&in).read();
@@ -49,7 +55,9 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 30;
-    const QImage picture = JpegPicture(3000);
+    QByteArray jpeg = JpegBytes(3000);
+    const QImage picture = Decoded(jpeg);
+    const double decode = MedianMicros(std::max(runs / 5, 1), [&](int) { Decoded(jpeg); });
     constexpr int kBlur = 40, kTransparency = 60;
     auto render = [&](QSize area, int times, bool keepScale) {
         presentation::CoverScaleCache cache;
@@ -71,6 +79,7 @@ int main(int argc, char** argv)
     const double animated = MedianMicros(runs * 10, [&](int) {
         presentation::ComposeAnimatedFrame(buffer, buffer.rect(), buffer.rect(), frame, overlay, false);
     });
+    std::printf("decode_jpeg_3000x3000_us %.0f\n", decode);
     std::printf("render_cover_480x270_us %.0f\n", small);
     std::printf("render_cover_480x270_slider_us %.0f\n", smallSlider);
     std::printf("render_cover_1920x1080_us %.0f\n", large);

@@ -4,6 +4,7 @@
 #include "library/playlist_file.h"
 #include "library/track_rows.h"
 #include "platform/address.h"
+#include "platform/background_write.h"
 #include "platform/codepage.h"
 #include "platform/folder_list.h"
 #include "platform/safe_file.h"
@@ -137,6 +138,7 @@ QString ListNameForFolder(const QString& folder)
 
 bool WriteFolderList(const QString& file, const QStringList& paths, bool isNew)
 {
+    platform::WaitForBackgroundWrites();
     if (!isNew && QFileInfo(file).isFile())
         return appendToFolderList(file, paths);
     const QString text = QStringLiteral("#EXTM3U") + kEol + paths.join(kEol) + kEol;

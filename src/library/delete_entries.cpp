@@ -4,6 +4,7 @@
 #include "library/playlist_file.h"
 #include "library/track_rows.h"
 #include "platform/address.h"
+#include "platform/background_write.h"
 #include "platform/safe_file.h"
 
 #include <QFile>
@@ -52,6 +53,7 @@ int RowAfterDelete(int selectedBefore, const controls::ListItem* playingSurvivor
 
 bool ForgetEmptiedList(ListState& s, ListHost& h, const controls::ListItem* playingList)
 {
+    platform::WaitForBackgroundWrites();
     if (!s.PlaylistFile.isEmpty())
         QFile::remove(s.PlaylistFile);
     ClearTrackList(s, h);

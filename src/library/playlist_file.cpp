@@ -4,6 +4,7 @@
 #include "library/play_order.h"
 #include "library/track_rows.h"
 #include "platform/address.h"
+#include "platform/background_write.h"
 #include "platform/codepage.h"
 #include "platform/folder_list.h"
 #include "platform/message.h"
@@ -363,6 +364,7 @@ void RestorePlayState(ListState& s, ListHost& h)
 
 bool LoadPlaylist(ListState& s, ListHost& h)
 {
+    platform::WaitForBackgroundWrites();
     s.ListBusy = true;
     h.SetGroupTag(0);
     s.Unlisted = {};
@@ -452,23 +454,53 @@ QByteArray PlaylistFileBytes(const ListState& s, ListHost& h)
     return QByteArray("\xEF\xBB\xBF", 3) + out.toUtf8();
 }
 
-bool SavePlaylist(ListState& s, ListHost& h)
+static void reportUnwritable(ListHost& h, const QString& file, const QString& reason)
+{
+    h.ShowMessage(shell::TextsFor(platform::CurrentUiLanguage()).unableToWrite.arg(file, reason), file,
+                  platform::MB_OK | platform::MB_ICONERROR);
+}
+
+// Whether a save may run, and its folder made; false (reported) when the folder cannot be made.
+static bool readyToSave(ListState& s, ListHost& h)
 {
     if (!h.WindowUp() || !h.TrackListVisible() || s.PlaylistFile.isEmpty() || !s.MList)
         return false;
-    const QByteArray bytes = PlaylistFileBytes(s, h);
-    QString reason;
     const QString folder = QFileInfo(s.PlaylistFile).absolutePath();
-    if (!QDir().mkpath(folder) || !isDir(folder)) {
-        reason = QStringLiteral("the folder %1 cannot be made").arg(folder);
-    } else if (platform::WriteFileAtomic(s.PlaylistFile, bytes, &reason)) {
+    if (QDir().mkpath(folder) && isDir(folder))
+        return true;
+    reportUnwritable(h, s.PlaylistFile, QStringLiteral("the folder %1 cannot be made").arg(folder));
+    return false;
+}
+
+bool SavePlaylist(ListState& s, ListHost& h)
+{
+    platform::WaitForBackgroundWrites();  // an earlier write of the list must not land after this one
+    if (!readyToSave(s, h))
+        return false;
+    QString reason;
+    if (platform::WriteFileAtomic(s.PlaylistFile, PlaylistFileBytes(s, h), &reason)) {
         s.PlaylistChanged = false;
         return true;
     }
-    h.ShowMessage(shell::TextsFor(platform::CurrentUiLanguage()).unableToWrite.arg(s.PlaylistFile, reason),
-                  s.PlaylistFile,
-                  platform::MB_OK | platform::MB_ICONERROR);
+    reportUnwritable(h, s.PlaylistFile, reason);
     return false;
+}
+
+bool SavePlaylistInBackground(ListState& s, ListHost& h, QObject* context)
+{
+    if (!readyToSave(s, h))
+        return false;
+    const QString file = s.PlaylistFile;
+    s.PlaylistChanged = false;
+    platform::WriteFileInBackground(file, PlaylistFileBytes(s, h), context,
+                                    [&s, &h, file](bool ok, const QString& reason) {
+                                        if (ok)
+                                            return;
+                                        if (s.PlaylistFile == file)
+                                            s.PlaylistChanged = true;
+                                        reportUnwritable(h, file, reason);
+                                    });
+    return true;
 }
 
 QString UniquePlaylistName(const ListState& s, ListHost& h, const QString& name, bool isFile)

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+class QObject;
+
 #include <vector>
 
 namespace library {
@@ -59,6 +61,11 @@ bool LoadPlaylist(ListState& s, ListHost& h);
 // Writes MList to PlaylistFile. PlaylistChanged is cleared only when the file was written;
 // a failed write is reported through the host and returns false.
 bool SavePlaylist(ListState& s, ListHost& h);
+
+// As SavePlaylist, with the write and its flush done in the background (platform/background_write.h):
+// PlaylistChanged is cleared at once and set again, with the failure reported, if the write fails.
+// context bounds the life of s and h. True when the write was handed over.
+bool SavePlaylistInBackground(ListState& s, ListHost& h, QObject* context);
 
 // The bytes SavePlaylist writes: UTF-8 with a byte-order mark, CR LF after every line.
 QByteArray PlaylistFileBytes(const ListState& s, ListHost& h);

@@ -58,6 +58,8 @@ int CoverBlurRadius(float sigma) { return RoundEven(2.0 * double(sigma) - 1.0); 
 
 void ApplyCoverTransparency(QImage& image, int value)
 {
+    if (value >= kSliderOff)
+        return;
     const int v = std::clamp(value, 0, kSliderOff);
     const qsizetype rowBytes = qsizetype(image.width()) * 4;
     for (int y = 0; y < image.height(); ++y) {
@@ -69,6 +71,11 @@ void ApplyCoverTransparency(QImage& image, int value)
 
 namespace {
 
+// A wide blur runs on a copy shrunk by a power of two, where sigma stays at least this many pixels, and
+// is enlarged back: a fraction of the work, and within a grey level or two of the full-size blur.
+constexpr float kMinShrunkSigma = 3.0f;
+constexpr int kMinShrunkSide = 8;
+
 QImage ScalePicture(const QImage& picture, const CoverFit& fit)
 {
     QImage scaled(fit.size, QImage::Format_ARGB32_Premultiplied);
@@ -79,6 +86,80 @@ QImage ScalePicture(const QImage& picture, const CoverFit& fit)
     p.setRenderHint(QPainter::SmoothPixmapTransform, true);
     p.drawImage(QRectF(QPointF(0, 0), QSizeF(fit.size)), picture, fit.source);
     return scaled;
+}
+
+void BlurInPlace(QImage& image, int radius, float sigma)
+{
+    TBlurImageData data;
+    InitBlurImageData(uint(image.width()), uint(image.height()), int(image.bytesPerLine()), data, true, kFormat32Bit,
+                      image.bits());
+    GaussianBlur(data, radius, sigma);
+}
+
+// The image drawn smoothly (bilinear, pixel centres in place) onto target in a new image of size.
+QImage Resampled(const QImage& image, const QRectF& target, QSize size)
+{
+    QImage out(size, QImage::Format_ARGB32_Premultiplied);
+    if (out.isNull())
+        return out;
+    out.fill(Qt::transparent);
+    QPainter p(&out);
+    p.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    p.drawImage(target, image);
+    return out;
+}
+
+// The image with its edge pixels repeated outwards: margin on the left and top, at least margin on the
+// right and bottom, so that each side is a multiple of factor.
+QImage ExtendedByEdges(const QImage& image, int margin, int factor)
+{
+    const int w = image.width(), h = image.height();
+    const int W = (w + 2 * margin + factor - 1) / factor * factor, H = (h + 2 * margin + factor - 1) / factor * factor;
+    QImage out(W, H, QImage::Format_ARGB32_Premultiplied);
+    if (out.isNull())
+        return out;
+    for (int y = 0; y < H; ++y) {
+        const auto* src = reinterpret_cast<const quint32*>(image.constScanLine(std::clamp(y - margin, 0, h - 1)));
+        auto* dst = reinterpret_cast<quint32*>(out.scanLine(y));
+        std::fill(dst, dst + margin, src[0]);
+        std::copy(src, src + w, dst + margin);
+        std::fill(dst + margin + w, dst + W, src[w - 1]);
+    }
+    return out;
+}
+
+// The blurred copy, made transparent (on the shrunk copy where there is one: fewer pixels, the same
+// bytes within rounding, as the enlargement only interpolates).
+QImage BlurredCopy(const QImage& sharp, int blur, int transparency)
+{
+    const float sigma = CoverBlurSigma(blur);
+    const int radius = CoverBlurRadius(sigma);
+    int factor = 1;
+    while (sigma / float(2 * factor) >= kMinShrunkSigma
+           && std::min(sharp.width(), sharp.height()) / (2 * factor) >= kMinShrunkSide)
+        factor *= 2;
+    if (factor == 1) {
+        QImage out = sharp.copy();
+        BlurInPlace(out, radius, sigma);
+        ApplyCoverTransparency(out, transparency);
+        return out;
+    }
+    // The edges are extended at full size, as the full-size blur extends them, before shrinking; each
+    // halving averages two by two pixels, so the picture's detail is not aliased.
+    const int margin = (radius + factor - 1) / factor * factor;
+    QImage small = ExtendedByEdges(sharp, margin, factor);
+    if (small.isNull())
+        return small;
+    for (int f = 1; f < factor; f *= 2)
+        small = Resampled(small, QRectF(QPointF(0, 0), QSizeF(small.size() / 2)), small.size() / 2);
+    // Shrinking (a box of the factor's width) and enlarging (a tent as wide) spread the picture by a
+    // variance of about factor^2 / 4 of their own, which the blur leaves out; the kernel reaches as far.
+    const float f = float(factor);
+    BlurInPlace(small, (radius + factor / 2) / factor, std::sqrt(sigma * sigma - f * f / 4) / f);
+    ApplyCoverTransparency(small, transparency);
+    // enlarged with its margin, which falls outside the bitmap, so the edges interpolate as inside
+    return Resampled(small, QRectF(-margin, -margin, small.width() * f, small.height() * f), sharp.size());
 }
 
 }  // namespace
@@ -102,18 +183,9 @@ RenderedCover RenderCoverBitmaps(const QImage& picture, QSize area, int transpar
         return out;
     if (animated)
         return out;
-    const bool transparent = transparency < kSliderOff;
-    if (blur < kSliderOff) {
-        out.blurred = out.wallpaper.copy();
-        TBlurImageData data;
-        InitBlurImageData(uint(out.blurred.width()), uint(out.blurred.height()), int(out.blurred.bytesPerLine()),
-                          data, true, kFormat32Bit, out.blurred.bits());
-        const float sigma = CoverBlurSigma(blur);
-        GaussianBlur(data, CoverBlurRadius(sigma), sigma);
-        if (transparent)
-            ApplyCoverTransparency(out.blurred, transparency);
-    }
-    if (transparent)
+    if (blur < kSliderOff)
+        out.blurred = BlurredCopy(out.wallpaper, blur, transparency);
+    if (transparency < kSliderOff)  // the cached bitmap is detached only when it changes
         ApplyCoverTransparency(out.wallpaper, transparency);
     return out;
 }

@@ -48,19 +48,25 @@ chosen=$(grep "^Cover " "$TAVIX_TEST_TRACE" | tail -1)
 [ "$chosen" = "Cover $music/Song.png" ] || fail "chose ${chosen#Cover } instead of Song.png"
 pass "Song.png chosen over cover.jpg and folder.png"
 
+# cover_colour NAME: the last traced CoverRect as "$cx $cy $cw $ch" and the mean colour of a band inside
+# it on screen as "$r $g $b" (clear of the title strip and the list's text); the screenshot is NAME.png
+cover_colour() {
+  read -r _ cx cy cw ch < <(grep "^CoverRect " "$TAVIX_TEST_TRACE" | tail -1)
+  [ -n "${ch:-}" ] && [ "$cw" -gt 20 ] && [ "$ch" -gt 20 ] || fail "no usable CoverRect in the trace"
+  local win shot probe
+  win=$(player_window)
+  eval "$(xdotool getwindowgeometry --shell "$win")"
+  shot=$E2E_TMP/$1.png
+  import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$shot" || fail "no screenshot"
+  probe=$(convert "$shot" -crop "$((cw / 4))x$((ch / 6))+$((cx + cw - cw / 4 - 4))+$((cy + ch - ch / 6 - 4))" \
+    -resize 1x1\! -format '%[fx:int(255*r)],%[fx:int(255*g)],%[fx:int(255*b)]' info:)
+  IFS=, read -r r g b <<<"$probe"
+}
+
 sleep 0.5
-read -r _ cx cy cw ch < <(grep "^CoverRect " "$TAVIX_TEST_TRACE" | tail -1)
-[ -n "${ch:-}" ] && [ "$cw" -gt 20 ] && [ "$ch" -gt 20 ] || fail "no usable CoverRect in the trace"
-win=$(player_window)
-eval "$(xdotool getwindowgeometry --shell "$win")"
-shot=$E2E_TMP/cover.png
-import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$shot" || fail "no screenshot"
-# a band inside CoverRect, clear of the title strip and the list's text
-probe=$(convert "$shot" -crop "$((cw / 4))x$((ch / 6))+$((cx + cw - cw / 4 - 4))+$((cy + ch - ch / 6 - 4))" \
-  -resize 1x1\! -format '%[fx:int(255*r)],%[fx:int(255*g)],%[fx:int(255*b)]' info:)
-IFS=, read -r r g b <<<"$probe"
-[ "$b" -gt $((2 * r)) ] && [ "$b" -gt $((2 * g)) ] || fail "CoverRect ($cx $cy $cw $ch) is not blue on screen ($probe)"
-pass "CoverRect $cx $cy $cw $ch shows the blue picture ($probe)"
+cover_colour cover
+[ "$b" -gt $((2 * r)) ] && [ "$b" -gt $((2 * g)) ] || fail "CoverRect ($cx $cy $cw $ch) is not blue on screen ($r,$g,$b)"
+pass "CoverRect $cx $cy $cw $ch shows the blue picture ($r,$g,$b)"
 
 # 2. form_fit_image on: a track whose cover is 400 x 200, handed to the running player, makes the
 # client 2:1 with about the same area.
@@ -84,3 +90,41 @@ ratio=$((w * 100 / h))
 [ $((w * h)) -gt $((w0 * h0 * 90 / 100)) ] && [ $((w * h)) -lt $((w0 * h0 * 110 / 100)) ] \
   || fail "the client ${w}x${h} did not keep the area of ${w0}x${h0}"
 pass "form_fit_image turns the ${w0}x${h0} client into ${w}x${h} for a 400x200 cover"
+
+# 3. A tagged track with no picture and no lyrics, the test build's search plug-in in plugins/ and both
+# downloads on: the plug-in is asked for lyrics, then for the cover; its magenta picture fills CoverRect
+# and its timed lines are followed.
+kill "$player" 2>/dev/null; wait "$player" 2>/dev/null
+plugin=$TAVIX_BINARY_DIR/test-plugins/versefind/Versefind.so
+[ -f "$plugin" ] || fail "the fake search plug-in was not built: $plugin"
+bare=$E2E_TMP/bare
+mkdir -p "$bare"
+cp "$music/Song.flac" "$bare/Plain.flac"
+metaflac --remove-all-tags --set-tag=ARTIST=Quiet --set-tag=TITLE=Plain --set-tag=ALBUM=Nothing "$bare/Plain.flac" \
+  || fail "metaflac failed"
+dir=$(make_player_dir download)
+mkdir -p "$dir/plugins"
+cp "$plugin" "$dir/plugins/Versefind.so"
+settings_for "$dir" show_cover=1 download_lrc=1 download_cover=1
+export TAVIX_VERSEFIND_LOG=$E2E_TMP/versefind.log
+: >"$TAVIX_VERSEFIND_LOG"
+start_player "$dir" "$bare/Plain.flac"
+wait_for 10 grep -q "^Cover $bare/Nothing cover.png" "$TAVIX_TEST_TRACE" \
+  || fail "the downloaded cover was not chosen: $(cat "$TAVIX_TEST_TRACE")"
+calls=$(cut -d' ' -f1 "$TAVIX_VERSEFIND_LOG" | tr '\n' ' ')
+[ "$calls" = "LRC COVER " ] || fail "the plug-in was called '$calls': $(cat "$TAVIX_VERSEFIND_LOG")"
+grep -q "^COVER Quiet|Plain|Nothing|$bare$" "$TAVIX_VERSEFIND_LOG" || fail "the cover request: $(cat "$TAVIX_VERSEFIND_LOG")"
+pass "the plug-in was asked for lyrics, then for the cover"
+
+wait_for 10 grep -q "^LyricLine 1 " "$TAVIX_TEST_TRACE" || fail "the downloaded lines were not followed: $(cat "$TAVIX_TEST_TRACE")"
+grep -q "^LyricLine 0 at [0-9]* candidate 0 first" "$TAVIX_TEST_TRACE" \
+  && grep -q "^LyricLine 1 at [0-9]* candidate 0 second" "$TAVIX_TEST_TRACE" \
+  || fail "the downloaded lines were not traced: $(grep '^LyricLine' "$TAVIX_TEST_TRACE")"
+pass "the downloaded lyric lines are traced"
+
+sleep 0.5
+cover_colour download
+# #FF00FF: red and blue high, green low
+[ "$r" -gt $((2 * g)) ] && [ "$b" -gt $((2 * g)) ] && [ "$r" -gt 100 ] && [ "$b" -gt 100 ] \
+  || fail "CoverRect ($cx $cy $cw $ch) does not show the plug-in's magenta ($r,$g,$b)"
+pass "CoverRect $cx $cy $cw $ch shows the downloaded picture ($r,$g,$b)"

@@ -1,7 +1,12 @@
 #include "presentation/cover_render.h"
 
+#include "presentation/blur.h"
+
 #include <QColor>
 #include <QPainter>
+#include <QRandomGenerator>
+
+#include <cstdlib>
 
 #include <gtest/gtest.h>
 
@@ -77,6 +82,45 @@ TEST(CoverRenderTest, SlidersBlurAndTransparency)
     const RenderedCover anim = RenderCoverBitmaps(pic, {200, 100}, 40, 40, true);
     EXPECT_TRUE(anim.blurred.isNull());
     EXPECT_EQ(anim.wallpaper.pixelColor(98, 50), QColor(Qt::red));
+}
+
+// The blurred copy of a busy picture stays within a grey level or so of the full-size blur of the same
+// picture, edges included, for wide blurs (done on a shrunk copy) and a narrow one.
+TEST(CoverRenderTest, WideBlurMatchesTheFullSizeBlur)
+{
+    QImage pic(360, 240, QImage::Format_ARGB32_Premultiplied);
+    pic.fill(Qt::darkBlue);
+    {
+        QPainter p(&pic);
+        QRandomGenerator rng(3);
+        for (int i = 0; i < 300; ++i)
+            p.fillRect(int(rng.bounded(360)), int(rng.bounded(240)), 12, 12, QColor::fromRgb(rng.generate()));
+    }
+    for (int blur : {0, 40, 70, 90}) {
+        QImage reference = pic.copy();
+        TBlurImageData data;
+        InitBlurImageData(uint(pic.width()), uint(pic.height()), int(reference.bytesPerLine()), data, true,
+                          kFormat32Bit, reference.bits());
+        const float sigma = CoverBlurSigma(blur);
+        ASSERT_EQ(GaussianBlur(data, CoverBlurRadius(sigma), sigma), BlurError::None);
+        const QImage got = RenderCoverBitmaps(pic, pic.size(), 100, blur, false).blurred;
+        ASSERT_EQ(got.size(), pic.size());
+        ASSERT_EQ(got.format(), QImage::Format_ARGB32_Premultiplied);
+        long long sum = 0;
+        int worst = 0;
+        for (int y = 0; y < pic.height(); ++y) {
+            const uchar* a = got.constScanLine(y);
+            const uchar* b = reference.constScanLine(y);
+            for (int i = 0; i < pic.width() * 4; ++i) {
+                const int d = std::abs(int(a[i]) - int(b[i]));
+                sum += d;
+                worst = std::max(worst, d);
+            }
+        }
+        const double mean = double(sum) / (pic.width() * pic.height() * 4);
+        EXPECT_LT(mean, 1.0) << "blur " << blur;
+        EXPECT_LE(worst, 8) << "blur " << blur;
+    }
 }
 
 TEST(CoverRenderTest, AreasAndRectangles)

@@ -1,5 +1,7 @@
 #include "support/test_support.h"
 
+#include "platform/background_write.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -14,6 +16,7 @@ TempDir::TempDir() : dir_(QDir::tempPath() + QStringLiteral("/tavix-test-XXXXXX"
 
 QByteArray ReadAll(const QString& path)
 {
+    platform::WaitForBackgroundWrites();  // the player writes its lists in the background
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return {};

@@ -26,6 +26,7 @@ private:
     QTemporaryDir dir_;
 };
 
+// The whole file, once the writes the player hands to its background writer have landed.
 QByteArray ReadAll(const QString& path);
 bool WriteAll(const QString& path, const QByteArray& data);
 

@@ -3,6 +3,7 @@
 #include "engine/form/auto_execute_runtime.h"
 
 #include "engine/audio/audio.h"
+#include "platform/background_write.h"
 #include "platform/runtime.h"
 #include "settings/form/options_form.h"
 #include "settings/options_logic.h"
@@ -268,6 +269,7 @@ bool TMainForm::AutoExecuteTick()
     SaveSettings();
     if (PlaylistChanged)
         SavePlaylist();
+    platform::WaitForBackgroundWrites();
     platform::PowerOff([](bool ok) {
         shell::TestTrace(ok ? QStringLiteral("PowerOff accepted") : QStringLiteral("PowerOff refused"));
     });

@@ -180,7 +180,10 @@ bool TMainForm::SavePlaylist()
     Step("SavePlaylist");
     if (PlaylistFile.isEmpty())
         return true;
-    return library::SavePlaylist(*this, *this);
+    // the flush of a long list is not waited for, except on the way out
+    if (!Running)
+        return library::SavePlaylist(*this, *this);
+    return library::SavePlaylistInBackground(*this, *this, this);
 }
 
 library::TFileKind TMainForm::GetFileKind(const QString& path) { return library::GetFileKind(path, Kinds); }

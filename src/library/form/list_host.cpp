@@ -7,6 +7,7 @@
 #include "library/playlist_file.h"
 #include "library/track_rows.h"
 #include "platform/address.h"
+#include "platform/background_write.h"
 #include "platform/message.h"
 #include "platform/safe_file.h"
 #include "settings/form/options_form.h"
@@ -108,6 +109,7 @@ void TMainForm::DeleteSelectedPlaylist()
             playingList = ListView1.Item(PlayingListIndex);
     }
     const QString file = library::SubItem(row, library::psFile);
+    platform::WaitForBackgroundWrites();
     if (!file.isEmpty())
         platform::MoveToTrash(file);
     ListView1.Delete(deleted);

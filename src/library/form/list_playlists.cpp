@@ -6,6 +6,7 @@
 #include "library/playlist_file.h"
 #include "library/playlists.h"
 #include "library/track_rows.h"
+#include "platform/background_write.h"
 #include "settings/form/options_form.h"
 
 #include <QFile>
@@ -123,6 +124,7 @@ void TMainForm::pmClearAll_Click(MenuItem*)
         ShowStoppedState();
     }
     library::ClearTrackList(*this, *this);
+    platform::WaitForBackgroundWrites();
     for (int r = 0; r < ListView1.Count(); ++r) {
         const QString file = library::SubItem(ListView1.Item(r), library::psFile);
         if (!file.isEmpty())

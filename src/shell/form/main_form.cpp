@@ -5,6 +5,7 @@
 #include "engine/audio/audio.h"
 #include "platform/address.h"
 #include "platform/app_paths.h"
+#include "platform/background_write.h"
 #include "platform/codepage.h"
 #include "platform/message.h"
 #include "platform/mpris.h"
@@ -353,6 +354,7 @@ bool TMainForm::FormCloseQuery()
         SaveSettings();
     if (PlaylistChanged)
         SavePlaylist();
+    platform::WaitForBackgroundWrites();  // an earlier save still in flight is told of before closing
     UiReady = false;
     return true;
 }
