@@ -171,6 +171,53 @@ TEST(PopupMenus, ItemsInOrderAndDeleteOnceAfterAListRightClick)
     EXPECT_EQ(w.main.PopupMenu1.Tag, 0);
 }
 
+TEST(PopupMenus, MoreOpensThePanelMenuAboveItsButtonAndCopiesRunTheirCommands)
+{
+    Window w;
+    EXPECT_EQ(w.main.PopupMenu3.EntryNames(),
+              (std::vector<QString>{"pmRefresh__", "pmFind__", "pmSort__", "pmSwitch__", "pmGroup__", "pmListGroup__",
+                                    "pmTrueDel__", "pmClearAll__", "pmMLib__", "-", "pmStop__", "pmMinimalist__",
+                                    "pmDesktopLrc__", "pmLrcPanel__", "pmShowCover__", "pmMaximize__", "pmFullScr__",
+                                    "pmAutoShut__", "pmOption__"}));
+    EXPECT_EQ(w.main.PopupMenu4.EntryNames(),
+              (std::vector<QString>{"mnOption___", "-", "pmPrev___", "pmPlay___", "pmNext___", "-", "pmStop___",
+                                    "pmShow___", "pmPower___"}));
+    EXPECT_EQ(w.main.mnOption___.EntryNames(),
+              (std::vector<QString>{"pmOption___", "-", "pmTsForm___", "pmToDesktop___", "pmOnTop___", "pmTaskbar___"}));
+
+    w.main.setGeometry(100, 60, 400, 500);
+    w.main.r_more.setBounds(300, 460, 50, 16);
+    w.main.PressX = 10;
+    w.main.r_moreMouseUp();
+    QMenu* view = w.main.PopupMenu3.View;
+    ASSERT_TRUE(view);
+    ASSERT_TRUE(view->isVisible());
+    // the menu's bottom edge on the button's bottom-left corner
+    EXPECT_EQ(view->geometry().bottomLeft() + QPoint(0, 1), w.main.mapToGlobal(QPoint(300, 476)));
+    EXPECT_EQ(w.main.PressX, -1);
+    EXPECT_EQ(w.main.PopupMenu1.Tag, 1);
+    EXPECT_EQ(view->actions().at(9)->isSeparator(), true);
+
+    QAction* fullScreen = nullptr;
+    for (QAction* a : view->actions())
+        if (a->text() == w.main.pmFullScr.Caption)
+            fullScreen = a;
+    ASSERT_TRUE(fullScreen);
+    view->hide();
+    const int before = Count(w.steps, "pmFullScrClick");
+    fullScreen->trigger();
+    EXPECT_EQ(Count(w.steps, "pmFullScrClick"), before + 1);
+    EXPECT_TRUE(w.main.pmFullScr.checked());
+    EXPECT_TRUE(w.main.pmFullScr__.checked());
+    EXPECT_FALSE(w.main.pmMaximize.checked());
+    w.main.pmFullScr__.click();
+    EXPECT_FALSE(w.main.pmFullScr.checked());
+    EXPECT_FALSE(w.main.pmFullScr__.checked());
+    // the tray menu's copy of a check mark follows too
+    w.main.pmOnTop.setChecked(!w.main.pmOnTop.checked());
+    EXPECT_EQ(w.main.pmOnTop___.checked(), w.main.pmOnTop.checked());
+}
+
 TEST(PopupMenus, TheViewTriggersItemsOnceAndShowsNoBoxForUncheckedItems)
 {
     Window w;
@@ -360,9 +407,11 @@ TEST(LanguageTexts, EnglishIsTheDesignTextAndChineseReplacesIt)
 {
     {
         Window w;
-        for (const shell::LanguageRow& r : shell::LanguageTable())
-            if (r.window != shell::TextWindow::Vst)
+        for (const shell::LanguageRow& r : shell::LanguageTable()) {
+            if (r.window != shell::TextWindow::Vst) {
                 EXPECT_EQ(PropertyText(w.main, r), r.english) << r.component.toStdString();
+            }
+        }
         EXPECT_EQ(w.main.pnList.Caption, "newlist");
     }
     for (auto lang : {platform::UiLanguage::SimplifiedChinese, platform::UiLanguage::TraditionalChinese}) {
@@ -378,8 +427,8 @@ TEST(LanguageTexts, EnglishIsTheDesignTextAndChineseReplacesIt)
         for (const shell::LanguageRow& r : shell::LanguageTable()) {
             if (r.window == shell::TextWindow::Vst)
                 continue;
-            const QString want = r.copyFrom.isEmpty() ? shell::RowText(r, lang)
-                                                      : PropertyText(w.main, {r.window, r.copyFrom, r.property, -1});
+            const shell::LanguageRow source{shell::TextWindow::Main, r.copyFrom, r.property, -1, {}, {}, {}, {}, false};
+            const QString want = !shell::RowText(r, lang).isEmpty() ? shell::RowText(r, lang) : PropertyText(w.main, source);
             EXPECT_EQ(PropertyText(w.main, r), want) << r.component.toStdString();
         }
         const bool sc = w.main.IsSimplifiedChinese;
@@ -398,5 +447,21 @@ TEST(LanguageTexts, EnglishIsTheDesignTextAndChineseReplacesIt)
         EXPECT_EQ(o.cmbTrayClk.Text, QString::fromUtf8(sc ? "显示" : "顯示"));
         EXPECT_EQ(w.main.r2_sellrc.Caption, w.main.r2_sellrc.Hint);
         EXPECT_EQ(w.main.pmPlay___.Caption, w.main.pmPlay.Caption);
+        for (auto [copy, item] : w.main.MenuCopies())
+            EXPECT_EQ(copy->Caption, item->Caption) << copy->Name.toStdString();
+        EXPECT_EQ(o.lbName3_.Caption, w.main.pmRandom.Caption);
+        EXPECT_EQ(w.main.pmOption___.Caption, QString::fromUtf8(sc ? "设置" : "設定"));
     }
+}
+
+TEST(LanguageTexts, AnEqualiserPresetKeepsTheNameTheSettingsStored)
+{
+    Window w;
+    TForm1& o = w.o();
+    o.EQ_Pop.setCaption(QStringLiteral("Mine"));
+    o.EQ_Pop.Tag = 1;
+    w.main.IsTraditionalChinese = true;
+    w.main.ApplyLanguageTexts();
+    EXPECT_EQ(o.EQ_Pop.Caption, "Mine");
+    EXPECT_EQ(o.EQ_Rock.Caption, QString::fromUtf8("搖滾"));
 }

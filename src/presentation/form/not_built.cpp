@@ -18,4 +18,3 @@ void TMainForm::EndInPlaceEdit() { Step("EndInPlaceEdit"); }
 void TMainForm::InstallMouseHook() { Step("InstallMouseHook"); }
 // Of the views "Playlists" leaves to show the lists again, only the vision is built.
 void TMainForm::pmChSkinClick(MenuItem*) { Step("pmChSkinClick"); }
-void TMainForm::r_moreMouseUp() { Step("r_moreMouseUp"); }
