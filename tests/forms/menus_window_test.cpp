@@ -2,6 +2,7 @@
 // texts, through the started main window.
 #include "started_form.h"
 
+#include "engine/form/output_routes.h"
 #include "shell/language_table.h"
 
 #include <QAction>
@@ -98,8 +99,10 @@ TEST(WindowCommands, ChangeCyclesVisualisationsAndSizesVideos)
     w.main.VisMode = 2;
     w.main.pmChange.click();
     EXPECT_EQ(w.main.VisMode, 4);
+    EXPECT_TRUE(engine_form::CaptureOn) << "a chosen plug-in reads what the output plays";
     w.main.pmChange.click();
     EXPECT_EQ(w.main.VisMode, 0);
+    EXPECT_FALSE(engine_form::CaptureOn) << "the no-sound output goes through no mixer";
 
     w.main.VideoMode = true;
     w.main.VideoSize = [] { return QSize(100, 80); };
