@@ -131,8 +131,8 @@ void TMainForm::PopupAt(controls::PopupMenu& menu, QPoint globalPos)
 
 void TMainForm::r_moreMouseUp()
 {
-    // the view's showing runs the menus' shared preparation
-    // the menu's bottom edge on the label's bottom-left corner
+    // The menu's bottom edge on the label's bottom-left corner; showing the view runs the menus'
+    // shared preparation, so it is not called by hand here.
     const QPoint corner = mapToGlobal(QPoint(r_more.Left(), r_more.Top() + r_more.Height()));
     PopupAt(PopupMenu3, corner - QPoint(0, MenuView(PopupMenu3)->sizeHint().height()));
     PressX = -1;
