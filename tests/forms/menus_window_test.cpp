@@ -188,15 +188,27 @@ TEST(PopupMenus, MoreOpensThePanelMenuAboveItsButtonAndCopiesRunTheirCommands)
     EXPECT_EQ(w.main.mnOption___.EntryNames(),
               (std::vector<QString>{"pmOption___", "-", "pmTsForm___", "pmToDesktop___", "pmOnTop___", "pmTaskbar___"}));
 
-    w.main.setGeometry(100, 60, 400, 500);
-    w.main.r_more.setBounds(300, 460, 50, 16);
-    w.main.PressX = 10;
-    w.main.r_moreMouseUp();
+    // a left click on the sidebar's "More" button
+    w.main.FirstActivationDone = true;
+    w.main.setGeometry(100, 380, 480, 270);
+    w.main.NormalClientHeight = 270;
+    w.main.show();
+    w.rows({});
+    w.main.pmWin8Click(&w.main.pmWin8);
+    const QRect more = w.main.r_more.Bounds;
+    ASSERT_TRUE(w.main.r_more.visible());
+    w.main.WindowMousePress(Qt::RightButton, more.center(), false);
+    w.main.WindowMouseRelease(Qt::RightButton, more.center(), false);
+    EXPECT_FALSE(w.main.PopupMenu3.View && w.main.PopupMenu3.View->isVisible()) << "only the left button";
+    if (w.main.PopupMenu1.View)
+        w.main.PopupMenu1.View->hide();
+    w.main.WindowMousePress(Qt::LeftButton, more.center(), false);
+    w.main.WindowMouseRelease(Qt::LeftButton, more.center(), false);
     QMenu* view = w.main.PopupMenu3.View;
     ASSERT_TRUE(view);
     ASSERT_TRUE(view->isVisible());
     // the menu's bottom edge on the button's bottom-left corner
-    EXPECT_EQ(view->geometry().bottomLeft() + QPoint(0, 1), w.main.mapToGlobal(QPoint(300, 476)));
+    EXPECT_EQ(view->geometry().bottomLeft() + QPoint(0, 1), w.main.mapToGlobal(more.bottomLeft() + QPoint(0, 1)));
     EXPECT_EQ(w.main.PressX, -1);
     EXPECT_EQ(w.main.PopupMenu1.Tag, 1);
     EXPECT_EQ(view->actions().at(9)->isSeparator(), true);
