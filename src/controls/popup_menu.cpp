@@ -11,7 +11,7 @@ std::vector<QString> PopupMenu::EntryNames() const
 {
     std::vector<QString> names;
     for (const Entry& e : entries_)
-        names.push_back(e.item ? e.item->Name : e.subMenu->Name);
+        names.push_back(e.item ? e.item->Name : e.subMenu ? e.subMenu->Name : QStringLiteral("-"));
     return names;
 }
 
@@ -32,8 +32,10 @@ QMenu* BuildMenuView(PopupMenu& menu, QWidget* parent)
     for (const PopupMenu::Entry& e : menu.Entries()) {
         if (e.item)
             BindAction(view->addAction(e.item->Caption), *e.item);
-        else
+        else if (e.subMenu)
             view->addMenu(BuildMenuView(*e.subMenu, view));
+        else
+            view->addSeparator();
     }
     QObject::connect(view, &QMenu::aboutToShow, view, [&menu] { menu.popup(); });
     return view;

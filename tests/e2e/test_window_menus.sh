@@ -52,6 +52,36 @@ grep -q '^Seek' "$TAVIX_TEST_TRACE" && fail "a diagonal drag seeked"
 pass "a diagonal drag neither switches nor seeks"
 kill "$pid"; wait "$pid" 2>/dev/null
 
+# --- mini mode and hiding by their local keys ---
+geom() {
+  xwininfo -id "$1" | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF}
+    /^ *Width:/{w=$NF} /^ *Height:/{h=$NF} END{print x, y, w, h}'
+}
+mapped() { xwininfo -id "$1" | grep -q 'Map State: IsViewable'; }
+strip_height=19  # the title strip at the first zoom step
+: >"$TAVIX_TEST_TRACE"
+d=$(make_player_dir mini)
+ini_with "$d" "pos_x=300" "pos_y=200" "pos_mini_x=160" "pos_mini_y=120"
+"$d/tavix" >"$E2E_TMP/mini.log" 2>&1 &
+p=$!; E2E_PIDS+=($p)
+wait_for 10 grep -q "^Started" "$TAVIX_TEST_TRACE" || fail "player did not start for mini mode"
+wait_for 10 xdotool search --onlyvisible --pid "$p" || fail "no window for mini mode"
+sleep 0.5
+w=$(xdotool search --onlyvisible --pid "$p" | head -1)
+read -r nx ny nw nh <<<"$(geom "$w")"
+xdotool windowactivate --sync "$w" key --clearmodifiers m
+wait_for 5 eval '[ "$(geom "$w")" = "160 120 $nw $strip_height" ]' ||
+  fail "M did not shrink the window to the strip at 160,120: $(geom "$w") (was $nx $ny $nw $nh)"
+pass "M shrinks the window to the strip's height at the mini position"
+xdotool windowactivate --sync "$w" key --clearmodifiers m
+wait_for 5 eval '[ "$(geom "$w")" = "$nx $ny $nw $nh" ]' ||
+  fail "M again did not restore $nx $ny $nw $nh: $(geom "$w")"
+pass "M again restores the window's geometry to the pixel"
+xdotool windowactivate --sync "$w" key --clearmodifiers w
+wait_for 5 eval '! mapped "$w"' || fail "W did not unmap the window: $(xwininfo -id "$w" | grep 'Map State')"
+pass "W unmaps the window"
+kill "$p"; wait "$p" 2>/dev/null
+
 # --- the main pop-up menu in each language ---
 for lang in zh_TW.UTF-8 zh_CN.UTF-8 C; do
   case $lang in

@@ -2,6 +2,7 @@
 // texts, through the started main window.
 #include "started_form.h"
 
+#include "engine/form/output_routes.h"
 #include "shell/language_table.h"
 
 #include <QAction>
@@ -98,8 +99,10 @@ TEST(WindowCommands, ChangeCyclesVisualisationsAndSizesVideos)
     w.main.VisMode = 2;
     w.main.pmChange.click();
     EXPECT_EQ(w.main.VisMode, 4);
+    EXPECT_TRUE(engine_form::CaptureOn) << "a chosen plug-in reads what the output plays";
     w.main.pmChange.click();
     EXPECT_EQ(w.main.VisMode, 0);
+    EXPECT_FALSE(engine_form::CaptureOn) << "the no-sound output goes through no mixer";
 
     w.main.VideoMode = true;
     w.main.VideoSize = [] { return QSize(100, 80); };
@@ -169,6 +172,65 @@ TEST(PopupMenus, ItemsInOrderAndDeleteOnceAfterAListRightClick)
     EXPECT_FALSE(w.main.pmDelete.visible());
     w.main.FormKeyUp(Qt::Key_Escape);
     EXPECT_EQ(w.main.PopupMenu1.Tag, 0);
+}
+
+TEST(PopupMenus, MoreOpensThePanelMenuAboveItsButtonAndCopiesRunTheirCommands)
+{
+    Window w;
+    EXPECT_EQ(w.main.PopupMenu3.EntryNames(),
+              (std::vector<QString>{"pmRefresh__", "pmFind__", "pmSort__", "pmSwitch__", "pmGroup__", "pmListGroup__",
+                                    "pmTrueDel__", "pmClearAll__", "pmMLib__", "-", "pmStop__", "pmMinimalist__",
+                                    "pmDesktopLrc__", "pmLrcPanel__", "pmShowCover__", "pmMaximize__", "pmFullScr__",
+                                    "pmAutoShut__", "pmOption__"}));
+    EXPECT_EQ(w.main.PopupMenu4.EntryNames(),
+              (std::vector<QString>{"mnOption___", "-", "pmPrev___", "pmPlay___", "pmNext___", "-", "pmStop___",
+                                    "pmShow___", "pmPower___"}));
+    EXPECT_EQ(w.main.mnOption___.EntryNames(),
+              (std::vector<QString>{"pmOption___", "-", "pmTsForm___", "pmToDesktop___", "pmOnTop___", "pmTaskbar___"}));
+
+    // a left click on the sidebar's "More" button
+    w.main.FirstActivationDone = true;
+    w.main.setGeometry(100, 380, 480, 270);
+    w.main.NormalClientHeight = 270;
+    w.main.show();
+    w.rows({});
+    w.main.pmWin8Click(&w.main.pmWin8);
+    const QRect more = w.main.r_more.Bounds;
+    ASSERT_TRUE(w.main.r_more.visible());
+    w.main.WindowMousePress(Qt::RightButton, more.center(), false);
+    w.main.WindowMouseRelease(Qt::RightButton, more.center(), false);
+    EXPECT_FALSE(w.main.PopupMenu3.View && w.main.PopupMenu3.View->isVisible()) << "only the left button";
+    if (w.main.PopupMenu1.View)
+        w.main.PopupMenu1.View->hide();
+    w.main.WindowMousePress(Qt::LeftButton, more.center(), false);
+    w.main.WindowMouseRelease(Qt::LeftButton, more.center(), false);
+    QMenu* view = w.main.PopupMenu3.View;
+    ASSERT_TRUE(view);
+    ASSERT_TRUE(view->isVisible());
+    // the menu's bottom edge on the button's bottom-left corner
+    EXPECT_EQ(view->geometry().bottomLeft() + QPoint(0, 1), w.main.mapToGlobal(more.bottomLeft() + QPoint(0, 1)));
+    EXPECT_EQ(w.main.PressX, -1);
+    EXPECT_EQ(w.main.PopupMenu1.Tag, 1);
+    EXPECT_EQ(view->actions().at(9)->isSeparator(), true);
+
+    QAction* fullScreen = nullptr;
+    for (QAction* a : view->actions())
+        if (a->text() == w.main.pmFullScr.Caption)
+            fullScreen = a;
+    ASSERT_TRUE(fullScreen);
+    view->hide();
+    const int before = Count(w.steps, "pmFullScrClick");
+    fullScreen->trigger();
+    EXPECT_EQ(Count(w.steps, "pmFullScrClick"), before + 1);
+    EXPECT_TRUE(w.main.pmFullScr.checked());
+    EXPECT_TRUE(w.main.pmFullScr__.checked());
+    EXPECT_FALSE(w.main.pmMaximize.checked());
+    w.main.pmFullScr__.click();
+    EXPECT_FALSE(w.main.pmFullScr.checked());
+    EXPECT_FALSE(w.main.pmFullScr__.checked());
+    // the tray menu's copy of a check mark follows too
+    w.main.pmOnTop.setChecked(!w.main.pmOnTop.checked());
+    EXPECT_EQ(w.main.pmOnTop___.checked(), w.main.pmOnTop.checked());
 }
 
 TEST(PopupMenus, TheViewTriggersItemsOnceAndShowsNoBoxForUncheckedItems)
@@ -383,8 +445,8 @@ TEST(LanguageTexts, EnglishIsTheDesignTextAndChineseReplacesIt)
         for (const shell::LanguageRow& r : shell::LanguageTable()) {
             if (r.window == shell::TextWindow::Vst)
                 continue;
-            const QString want = r.copyFrom.isEmpty() ? shell::RowText(r, lang)
-                                                      : PropertyText(w.main, shell::LanguageRow{r.window, r.copyFrom, r.property, -1, {}, {}, {}, {}});
+            const shell::LanguageRow source{shell::TextWindow::Main, r.copyFrom, r.property, -1, {}, {}, {}, {}, false};
+            const QString want = !shell::RowText(r, lang).isEmpty() ? shell::RowText(r, lang) : PropertyText(w.main, source);
             EXPECT_EQ(PropertyText(w.main, r), want) << r.component.toStdString();
         }
         const bool sc = w.main.IsSimplifiedChinese;
@@ -403,5 +465,21 @@ TEST(LanguageTexts, EnglishIsTheDesignTextAndChineseReplacesIt)
         EXPECT_EQ(o.cmbTrayClk.Text, QString::fromUtf8(sc ? "显示" : "顯示"));
         EXPECT_EQ(w.main.r2_sellrc.Caption, w.main.r2_sellrc.Hint);
         EXPECT_EQ(w.main.pmPlay___.Caption, w.main.pmPlay.Caption);
+        for (auto [copy, item] : w.main.MenuCopies())
+            EXPECT_EQ(copy->Caption, item->Caption) << copy->Name.toStdString();
+        EXPECT_EQ(o.lbName3_.Caption, w.main.pmRandom.Caption);
+        EXPECT_EQ(w.main.pmOption___.Caption, QString::fromUtf8(sc ? "设置" : "設定"));
     }
+}
+
+TEST(LanguageTexts, AnEqualiserPresetKeepsTheNameTheSettingsStored)
+{
+    Window w;
+    TForm1& o = w.o();
+    o.EQ_Pop.setCaption(QStringLiteral("Mine"));
+    o.EQ_Pop.Tag = 1;
+    w.main.IsTraditionalChinese = true;
+    w.main.ApplyLanguageTexts();
+    EXPECT_EQ(o.EQ_Pop.Caption, "Mine");
+    EXPECT_EQ(o.EQ_Rock.Caption, QString::fromUtf8("搖滾"));
 }

@@ -21,6 +21,12 @@ namespace engine_form {
 std::atomic<bool> CaptureOn{false};
 std::atomic<std::uint32_t> AlsaSource{0};
 engine::CaptureBuffer Capture;
+
+bool CaptureWanted(const TMainForm& f)
+{
+    const int selected = f.Form1 ? f.Form1->cmbDevice.itemIndex() : -1;
+    return RouteOf(ItemType(f, selected)).kind.viaMixer || f.VisMode >= 3;
+}
 }  // namespace engine_form
 
 using engine_form::CaptureOn;
@@ -157,7 +163,7 @@ void TMainForm::OpenStream()
 
     ShowTimeInMini();
     AudioStreamOpen = true;
-    CaptureOn = selected.kind.viaMixer || VisMode >= 3;
+    CaptureOn = engine_form::CaptureWanted(*this);
     if (!pmMini_.checked() && (pmVision_.checked() || !(o.cbList.checked() || o.cbWin10.checked())))
         ShowVisionLayout();
 }

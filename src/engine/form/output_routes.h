@@ -6,6 +6,7 @@
 #include "engine/output_devices.h"
 #include "shell/form/main_form.h"
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -43,5 +44,10 @@ int ItemType(const TMainForm& f, int item);
 int ItemDevice(const TMainForm& f, int item);
 
 extern const OutputRoute kPulseRoute, kJackRoute, kAlsaRoute;
+
+// The output callbacks copy what they play (open_stream.cpp).
+extern std::atomic<bool> CaptureOn;
+// Capture is wanted when the selected output goes through the mixer or a visualisation plug-in is chosen.
+bool CaptureWanted(const TMainForm& f);
 
 }  // namespace engine_form

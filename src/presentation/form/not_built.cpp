@@ -12,6 +12,4 @@ void TMainForm::DetachScrollBars() { Step("DetachScrollBars"); }
 void TMainForm::RestartVisualisation() { Step("RestartVisualisation"); }
 void TMainForm::EndInPlaceEdit() { Step("EndInPlaceEdit"); }
 void TMainForm::InstallMouseHook() { Step("InstallMouseHook"); }
-// Of the views "Playlists" leaves to show the lists again, only the vision is built.
-void TMainForm::r_moreMouseUp() { Step("r_moreMouseUp"); }
 void TMainForm::ResizeVisualisation() { Step("ResizeVisualisation"); }

@@ -291,6 +291,17 @@ public:
     // Where the pages sit: the global-keys row above them, the radio row of the options mode below.
     static constexpr int kMargin = 8, kPageTop = 36, kPageHeight = 356, kRadioTop = 396, kRadioHeight = 20;
 
+    // --- labels that carry only their start-up texts (shell/form/language_texts.cpp) ---
+    Label lbName1{"lbName1"}, lbName2{"lbName2"}, lbName3{"lbName3"}, lbName4{"lbName4"}, lbName5{"lbName5"};
+    Label lbName6{"lbName6"}, lbName7{"lbName7"}, lbName8{"lbName8"}, lbName9{"lbName9"}, lbName10{"lbName10"};
+    Label lbName11{"lbName11"}, lbName12{"lbName12"}, lbName1_{"lbName1_"}, lbName2_{"lbName2_"};
+    Label lbName3_{"lbName3_"}, lbName4_{"lbName4_"}, lbName5_{"lbName5_"}, lbName6_{"lbName6_"};
+    Label lbName7_{"lbName7_"}, lbName8_{"lbName8_"}, lbName9_{"lbName9_"}, lbName10_{"lbName10_"};
+    Label lbName11_{"lbName11_"}, lbName12_{"lbName12_"};
+    Label lbPos{"lbPos"}, lbPosUnit{"lbPosUnit"}, lbVolume{"lbVolume"}, lbDay{"lbDay"}, lbHour{"lbHour"};
+    Label lbMin{"lbMin"};
+    Panel gbMouseClk{"gbMouseClk"};
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;

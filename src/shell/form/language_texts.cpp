@@ -43,29 +43,49 @@ controls::Control* TMainForm::TextComponent(int window, const QString& name)
     };
     switch (shell::TextWindow(window)) {
     case shell::TextWindow::Main:
-        return index({&lbNext, &r_lrc, &r_del, &r2_sellrc, &pnList, &pmPlay_, &mnOption, &pmOption, &pmChange,
-                      &pmVision, &pmWin8, &pmTsForm, &pmToDesktop, &pmOnTop, &pmRadio, &pmTaskbar, &pmEQ, &mnView,
-                      &pmSelLrc, &pmView, &pmChSkin, &pmSetFont, &pmAllInOne, &pmMini, &pmDesktopLrc,
-                      &pmMinimalist, &pmLrcPanel, &pmMaximize, &pmFullScr, &pmShowCover, &pmLrc, &mnList, &pmList,
-                      &pmAdd, &pmNewlist, &pmDelete, &pmRefresh, &pmLocate, &pmFind, &pmSort, &pmRandom,
-                      &pmTrackPlay, &pmRepeat, &pmSwitch, &pmGroup, &pmListGroup, &pmSortRating, &pmMLib, &pmPrev,
-                      &pmStop, &pmPlay, &pmNext, &pmMinimize, &pmPower, &pmTrueDel__, &pmShow___});
-    case shell::TextWindow::Options:
+        return index({&lbNext, &r_random, &r_del, &r_add, &r_prev, &r_play, &r_next, &r_more, &r_vision, &r_lrc,
+                      &r_view, &r_ontop, &r_power, &r2_repeat, &r2_clear, &r2_newlist, &r2_list, &r2_locate, &r2_eq,
+                      &r2_win8, &r2_setfont, &r2_sellrc, &r2_chskin, &r2_mini, &r2_hide, &pnList, &pmPlay_,
+                      &mnOption, &pmOption, &pmChange, &pmVision, &pmWin8, &pmTsForm, &pmToDesktop, &pmOnTop,
+                      &pmRadio, &pmTaskbar, &pmEQ, &pmAutoShut, &mnView, &pmSelLrc, &pmView, &pmChSkin, &pmSetFont,
+                      &pmAllInOne, &pmMini, &pmDesktopLrc, &pmMinimalist, &pmLrcPanel, &pmMaximize, &pmFullScr,
+                      &pmShowCover, &pmLrc, &mnList, &pmList, &pmAdd, &pmNewlist, &pmDelete, &pmRefresh, &pmLocate,
+                      &pmFind, &pmSort, &pmRandom, &pmTrackPlay, &pmRepeat, &pmSwitch, &pmGroup, &pmListGroup,
+                      &pmSortRating, &pmMLib, &pmPrev, &pmStop, &pmPlay, &pmNext, &pmMinimize, &pmPower,
+                      &pmTrueDel__, &pmClearAll__, &pmShow___});
+    case shell::TextWindow::Options: {
         if (!Form1)
             return nullptr;
-        return index({&Form1->lbLocal, &Form1->cbGlobal, &Form1->cbFormFitImage, &Form1->cbClick,
-                      &Form1->cbDblClick, &Form1->cmbClick, &Form1->cmbTrayClk, &Form1->cmbRight, &Form1->cmbUp});
+        TForm1& o = *Form1;
+        return index({&o.lbLocal, &o.btnPortable, &o.btnAddfile, &o.rbHk, &o.rbDev, &o.rbGen, &o.rbFa, &o.cbByDir,
+                      &o.cbSubdir, &o.cbRename, &o.cbNextPage, &o.cbGlobal, &o.lbName1, &o.lbName2, &o.lbName3,
+                      &o.lbName4, &o.lbName5, &o.lbName6, &o.lbName7, &o.lbName8, &o.lbName9, &o.lbName10,
+                      &o.lbName11, &o.lbName12, &o.lbName1_, &o.lbName2_, &o.lbName3_, &o.lbName4_, &o.lbName5_,
+                      &o.lbName6_, &o.lbName7_, &o.lbName8_, &o.lbName9_, &o.lbName10_, &o.lbName11_, &o.lbName12_,
+                      &o.cmbDevice, &o.edBuffer, &o.cbExclusive, &o.cbDSDNative, &o.btnConfig, &o.btnStart,
+                      &o.btnStop, &o.cbVST, &o.lbPos, &o.lbPosUnit, &o.lbVolume, &o.cbMicroResize, &o.cbFormFitImage,
+                      &o.cbAdd2List, &o.cbDel2Recycle, &o.cbPlayFollowCursor, &o.cbTaskbarProgress, &o.cbReadOnly,
+                      &o.cbSavePos, &o.cbAutoplay, &o.cbButton, &o.cbWheelTran, &o.cbSystray, &o.cbSideHide,
+                      &o.cbDownLrc, &o.cbDownCover, &o.cbLocalVol, &o.gbMouseClk, &o.cbClick, &o.cmbClick,
+                      &o.cbDblClick, &o.cmbTrayClk, &o.cbRight, &o.cmbRight, &o.cbLeft, &o.cbUp, &o.cmbUp, &o.cbDown,
+                      &o.cbGesture, &o.cbGtIncList, &o.cbLrcDir, &o.btnBrowse, &o.btnEQPreset, &o.btnEQReset,
+                      &o.btnEQOk, &o.btnEQCancel, &o.cbEQ, &o.btFind, &o.lbBack1, &o.lbPlaying1, &o.lbFore1,
+                      &o.lbSelected1, &o.lbHighlight1, &o.lbShadow, &o.cbRoundRect, &o.btPreset, &o.cbIncList,
+                      &o.lbDay, &o.lbHour, &o.lbMin, &o.cbAutostop, &o.cbAutoshut, &o.cbMinutes, &o.cbShowCover,
+                      &o.cbLrcPanel, &o.cbList, &o.cbRatio, &o.cbLeftRight, &o.cbDoubanFm, &o.EQ_Classic,
+                      &o.EQ_Loudness, &o.EQ_Pop, &o.EQ_Rock, &o.pmEQSave, &o.pmEQDel});
+    }
     case shell::TextWindow::Vst:
         return nullptr;  // the editor window's caption is its title
     }
     return nullptr;
 }
 
-void TMainForm::ApplyTextTable(int language, bool mainOnly)
+void TMainForm::ApplyTextTable(int language, bool mainWindow, bool otherWindows)
 {
     const auto lang = platform::UiLanguage(language);
     for (const shell::LanguageRow& row : shell::LanguageTable()) {
-        if (mainOnly && row.window != shell::TextWindow::Main)
+        if (!(row.window == shell::TextWindow::Main ? mainWindow : otherWindows))
             continue;
         QString text = shell::RowText(row, lang);
         if (text.isEmpty() && !row.copyFrom.isEmpty())
@@ -75,6 +95,8 @@ void TMainForm::ApplyTextTable(int language, bool mainOnly)
             if (vstForm)
                 vstForm->setWindowTitle(text);
         } else if (controls::Control* c = TextComponent(int(row.window), row.component)) {
+            if (row.storedName && c->Tag == 1)
+                continue;
             AssignText(*c, row, text);
         }
     }
@@ -83,10 +105,12 @@ void TMainForm::ApplyTextTable(int language, bool mainOnly)
 void TMainForm::ApplyLanguageTexts()
 {
     Step("ApplyLanguageTexts");
+    // the main window took the design texts at construction; the other windows take them here
+    ApplyTextTable(int(platform::UiLanguage::English), false, true);
     if (IsSimplifiedChinese)
-        ApplyTextTable(int(platform::UiLanguage::SimplifiedChinese), false);
+        ApplyTextTable(int(platform::UiLanguage::SimplifiedChinese), true, true);
     else if (IsTraditionalChinese)
-        ApplyTextTable(int(platform::UiLanguage::TraditionalChinese), false);
+        ApplyTextTable(int(platform::UiLanguage::TraditionalChinese), true, true);
 }
 
 void TMainForm::ApplyMenuTexts()
@@ -98,12 +122,6 @@ void TMainForm::ApplyMenuTexts()
     l_play.Hint = pmPlay.Caption;
     l_next.Hint = pmNext.Caption;
     // the panel menu's and the tray menu's copies of the main pop-up menu's items
-    const std::pair<MenuItem*, MenuItem*> copies[] = {
-        {&pmSort__, &pmSort},         {&pmSwitch__, &pmSwitch},       {&pmGroup__, &pmGroup},
-        {&pmListGroup__, &pmListGroup}, {&pmMLib__, &pmMLib},         {&pmStop__, &pmStop},
-        {&pmShowCover__, &pmShowCover}, {&pmAutoShut__, &pmAutoShut}, {&pmTsForm___, &pmTsForm},
-        {&pmToDesktop___, &pmToDesktop}, {&pmOnTop___, &pmOnTop},     {&pmTaskbar___, &pmTaskbar},
-        {&pmStop___, &pmStop},        {&pmPlay___, &pmPlay},          {&pmNext___, &pmNext}};
-    for (auto [copy, item] : copies)
+    for (auto [copy, item] : MenuCopies())
         copy->setCaption(item->Caption);
 }

@@ -23,10 +23,28 @@ QString TraceCaptions(const controls::PopupMenu& menu)
 
 }  // namespace
 
+std::vector<std::pair<controls::Control*, controls::Control*>> TMainForm::MenuCopies()
+{
+    return {{&pmRefresh__, &pmRefresh},       {&pmFind__, &pmFind},
+            {&pmSort__, &pmSort},             {&pmSwitch__, &pmSwitch},
+            {&pmGroup__, &pmGroup},           {&pmListGroup__, &pmListGroup},
+            {&pmMLib__, &pmMLib},             {&pmStop__, &pmStop},
+            {&pmMinimalist__, &pmMinimalist}, {&pmDesktopLrc__, &pmDesktopLrc},
+            {&pmLrcPanel__, &pmLrcPanel},     {&pmShowCover__, &pmShowCover},
+            {&pmMaximize__, &pmMaximize},     {&pmFullScr__, &pmFullScr},
+            {&pmAutoShut__, &pmAutoShut},     {&pmOption__, &pmOption},
+            {&mnOption___, &mnOption},        {&pmOption___, &pmOption},
+            {&pmTsForm___, &pmTsForm},        {&pmToDesktop___, &pmToDesktop},
+            {&pmOnTop___, &pmOnTop},          {&pmTaskbar___, &pmTaskbar},
+            {&pmPrev___, &pmPrev},            {&pmPlay___, &pmPlay},
+            {&pmNext___, &pmNext},            {&pmStop___, &pmStop},
+            {&pmPower___, &pmPower}};
+}
+
 void TMainForm::BuildPopupMenus()
 {
     // the design's English texts come from the one table
-    ApplyTextTable(int(platform::UiLanguage::English), true);
+    ApplyTextTable(int(platform::UiLanguage::English), true, false);
     for (MenuItem* m : {&pmOption, &pmChange, &pmVision, &pmWin8, &pmTsForm, &pmToDesktop, &pmOnTop, &pmRadio,
                         &pmTaskbar, &pmEQ, &pmAutoShut})
         mnOption.Add(m);
@@ -43,30 +61,79 @@ void TMainForm::BuildPopupMenus()
     // the hidden key menu: the items whose shortcuts the window answers
     for (MenuItem* m : KeyMenuItems())
         PopupMenu2.Add(m);
+    // the sidebar's "More" menu
+    for (MenuItem* m : {&pmRefresh__, &pmFind__, &pmSort__, &pmSwitch__, &pmGroup__, &pmListGroup__, &pmTrueDel__,
+                        &pmClearAll__, &pmMLib__})
+        PopupMenu3.Add(m);
+    PopupMenu3.AddSeparator();
+    for (MenuItem* m : {&pmStop__, &pmMinimalist__, &pmDesktopLrc__, &pmLrcPanel__, &pmShowCover__, &pmMaximize__,
+                        &pmFullScr__, &pmAutoShut__, &pmOption__})
+        PopupMenu3.Add(m);
+    // the tray menu
+    mnOption___.Add(&pmOption___);
+    mnOption___.AddSeparator();
+    for (MenuItem* m : {&pmTsForm___, &pmToDesktop___, &pmOnTop___, &pmTaskbar___})
+        mnOption___.Add(m);
+    PopupMenu4.AddSubMenu(&mnOption___);
+    PopupMenu4.AddSeparator();
+    for (MenuItem* m : {&pmPrev___, &pmPlay___, &pmNext___})
+        PopupMenu4.Add(m);
+    PopupMenu4.AddSeparator();
+    for (MenuItem* m : {&pmStop___, &pmShow___, &pmPower___})
+        PopupMenu4.Add(m);
+    for (auto [copy, main] : MenuCopies()) {
+        auto* c = dynamic_cast<MenuItem*>(copy);
+        auto* m = dynamic_cast<MenuItem*>(main);
+        if (!c || !m)
+            continue;
+        m->addListener([c, m] { c->setChecked(m->checked()); });
+        // The handlers tell the commands apart by the main item, so a copy without its own binding
+        // hands over the main item; resolved at the click, as the owners bind theirs later.
+        if (!c->OnClick)
+            c->OnClick = [m](MenuItem*) {
+                if (m->OnClick)
+                    m->OnClick(m);
+            };
+    }
+    pmClearAll__.OnClick = [this](MenuItem*) {
+        if (pmClearAll_.OnClick)
+            pmClearAll_.OnClick(&pmClearAll_);
+    };
     for (controls::PopupMenu* menu : {&PopupMenu1, &PopupMenu3, &PopupMenu4})
         menu->OnPopup = [this](controls::PopupMenu* sender) { PopupMenu1Popup(sender); };
     // "Delete" shows only after a right click on a list
     pmDelete.setVisible(false);
-    ShowPopupMenu = [this](controls::PopupMenu& menu, QPoint at) {
-        // made on the first pop-up and kept, so its actions follow their items from then on
-        QMenu*& view = menu.View;
-        if (!view) {
-            view = controls::BuildMenuView(menu, this);
-            // the press that closes the menu is no click on the window
-            QObject::connect(view, &QMenu::aboutToHide, this, [this] {
-                ClickValid = false;
-                PressX = -1;
-            });
-            QObject::connect(view, &QMenu::aboutToShow, this, [&menu] {
-                shell::TestTrace(QStringLiteral("popup ") + menu.Name + QLatin1Char(' ') + TraceCaptions(menu));
-            });
-        }
-        view->popup(at);
-    };
+    ShowPopupMenu = [this](controls::PopupMenu& menu, QPoint at) { MenuView(menu)->popup(at); };
+}
+
+QMenu* TMainForm::MenuView(controls::PopupMenu& menu)
+{
+    QMenu*& view = menu.View;
+    if (!view) {
+        view = controls::BuildMenuView(menu, this);
+        // the press that closes the menu is no click on the window
+        QObject::connect(view, &QMenu::aboutToHide, this, [this] {
+            ClickValid = false;
+            PressX = -1;
+        });
+        QObject::connect(view, &QMenu::aboutToShow, this, [&menu] {
+            shell::TestTrace(QStringLiteral("popup ") + menu.Name + QLatin1Char(' ') + TraceCaptions(menu));
+        });
+    }
+    return view;
 }
 
 void TMainForm::PopupAt(controls::PopupMenu& menu, QPoint globalPos)
 {
     if (ShowPopupMenu)
         ShowPopupMenu(menu, globalPos);
+}
+
+void TMainForm::r_moreMouseUp()
+{
+    // The menu's bottom edge on the label's bottom-left corner; showing the view runs the menus'
+    // shared preparation, so it is not called by hand here.
+    const QPoint corner = mapToGlobal(QPoint(r_more.Left(), r_more.Top() + r_more.Height()));
+    PopupAt(PopupMenu3, corner - QPoint(0, MenuView(PopupMenu3)->sizeHint().height()));
+    PressX = -1;
 }

@@ -1,6 +1,7 @@
 // The commands that change how and where the main window shows: hide and show, the visualisation
 // cycle and the video size, the interface font, the lyrics switch, and the open-menu bookkeeping.
 #include "shell/form/main_form.h"
+#include "engine/form/output_routes.h"
 #include "shell/window_rules.h"
 
 #include "settings/form/options_form.h"
@@ -107,6 +108,7 @@ void TMainForm::pmChangeClick(MenuItem*)
         VisMode = next.mode;
         VisSubStyle = next.subStyle;
         StopVisualisation();
+        engine_form::CaptureOn = engine_form::CaptureWanted(*this);
         if (VisMode >= shell::vmFirstPlugin) {
             StartVisPending = true;
             StartVisualisation();

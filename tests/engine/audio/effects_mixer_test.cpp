@@ -322,7 +322,9 @@ TEST_F(Effects, PullThreadSurvivesChangesAndFrees)
     EXPECT_TRUE(ChannelFree(src));  // taken out of the mixer while it is being pulled
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_TRUE(ChannelFree(mix));
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    // a loaded machine may not run the output thread again at once: give it time for one pull
+    for (int waited = 0; failures.load() == 0 && waited < 2000; waited += 5)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     stop = true;
     output.join();
     EXPECT_GT(pulls.load(), 10);
