@@ -121,6 +121,28 @@ wait_for 3 fullscreen || fail "no _NET_WM_STATE_FULLSCREEN: $(xprop -id "$wid" _
 pass "a stored full screen starts at 1280x800+0+0 with _NET_WM_STATE_FULLSCREEN"
 close
 
+# 6b. "More" -> "Full screen" in the sidebar layout leaves full screen for the stored rectangle. The
+# sidebar's "More" is the left column's seventh button, below the empty row: at 1280 px wide it is
+# (1280 + 2 - 2 x 60 - 19, 19 + 1 + 7 x 19), 60 x 19.
+ini_with "$dir" "full_screen=1" "win8_mode=1" "pos_x=300" "pos_y=200" "pos_w=480" "pos_h=270" "gesture=0" \
+  "click_function=-1"
+start
+wait_for 5 geometry_is 1280x800+0+0 || fail "the sidebar layout did not start in full screen: $(geometry)"
+xdotool mousemove 1173 162 sleep 0.3 click 1
+more_popup() { grep -q '^popup PopupMenu3 ' "$TAVIX_TEST_TRACE"; }
+wait_for 3 more_popup || fail "the More button opened no menu: $(tail -3 "$TAVIX_TEST_TRACE")"
+# the visible items in their order; the menu starts with none chosen
+items=$(grep '^popup PopupMenu3 ' "$TAVIX_TEST_TRACE" | tail -1 | sed 's/^popup PopupMenu3 //' | tr ';' '\n')
+n=$(grep -n '=Full screen$' <<<"$items" | cut -d: -f1)
+[ -n "$n" ] || fail "no Full screen in the More menu: $items"
+for ((i = 0; i < n; i++)); do xdotool key Down; sleep 0.05; done
+xdotool key Return
+not_fullscreen() { ! fullscreen; }
+wait_for 5 not_fullscreen || fail "More > Full screen left the window in full screen"
+wait_for 5 geometry_is 480x270+300+200 || fail "More > Full screen restored $(geometry), not 480x270+300+200"
+pass "More > Full screen restores the stored rectangle"
+close
+
 # 7. 144 dots per inch: the strip is round(19 x 1.5) made odd, 27 px (mini mode is the strip alone)
 command -v xrdb >/dev/null || fail "xrdb is not installed"
 echo 'Xft.dpi: 144' | xrdb -merge
