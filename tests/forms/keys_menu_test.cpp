@@ -81,6 +81,11 @@ TEST(KeyMenu, APressClicksTheItemWhoseShortcutItIs)
         {Qt::Key_Enter, Qt::KeypadModifier, "pmPlayEnter_"},
         {Qt::Key_Return, Qt::NoModifier, "pmPlayEnter_"},
         {Qt::Key_R, Qt::NoModifier, "pmRandom_"},
+        {Qt::Key_8, Qt::NoModifier, "pmWin8_"},
+        {Qt::Key_A, Qt::NoModifier, "pmAdd_"},
+        {Qt::Key_A, Qt::AltModifier, "pmNewList_"},
+        {Qt::Key_Home, Qt::ControlModifier, "pmClearAll_"},
+        {Qt::Key_Home, Qt::NoModifier, "pmClear_"},
         {Qt::Key_F9, Qt::NoModifier, ""},
     };
     for (const auto& c : cases)

@@ -127,7 +127,7 @@ void TMainForm::BindListCommands()
     pmTrueDel__.OnClick = [this](MenuItem* item) { pmTrueDel__Click(item); };
     pmAdd.OnClick = pmAdd_.OnClick = [this](MenuItem* item) { pmAddClick(item); };
     pmList.OnClick = [this](MenuItem* item) { pmListClick(item); };
-    pmNewlist.OnClick = [this](MenuItem* item) { pmNewlistClick(item); };
+    pmNewlist.OnClick = pmNewList_.OnClick = [this](MenuItem* item) { pmNewlistClick(item); };
     pmClearAll.OnClick = pmClearAll_.OnClick = [this](MenuItem* item) { pmClearAll_Click(item); };
     pmSwitch.OnClick = pmSwitch__.OnClick = [this](MenuItem* item) { pmSwitchClick(item); };
     pmMLib.OnClick = pmMLib__.OnClick = [this](MenuItem* item) { pmMLibClick(item); };

@@ -84,6 +84,8 @@ const KeyMenuEntry kKeyMenu[] = {
     {&TMainForm::pmFind_, "Ctrl+F"},      {&TMainForm::pmFindNext_, "F3"},
     {&TMainForm::pmDouble_, "D"},
     {&TMainForm::pmChSkin_, "I"},
+    {&TMainForm::pmWin8_, "8"},           {&TMainForm::pmAdd_, "A"},
+    {&TMainForm::pmNewList_, "Alt+A"},    {&TMainForm::pmClearAll_, "Ctrl+Home"},
 };
 
 }  // namespace
