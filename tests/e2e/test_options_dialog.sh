@@ -1,5 +1,5 @@
 #!/bin/bash
-# The options dialog of the whole player: F1 and E open it under its mode captions in the three
+# The options dialog of the whole player: F1, E and Ctrl+F open it under its mode captions in the three
 # interface languages, as a fixed-size window transient for the player, and Escape closes it. The
 # equaliser stored on with band 5 at +12 dB raises a 1 kHz tone by 12 dB and leaves 100 Hz alone.
 . "$(dirname "$0")/lib.sh"
@@ -40,9 +40,15 @@ open_mode() {
     || fail "Escape did not close \"$3\""
 }
 
-for case in "en_US.UTF-8|Options F1|Equalizer" "zh_CN.UTF-8|选项 F1|均衡器" "zh_TW.UTF-8|選項 F1|等化器"; do
-  IFS='|' read -r lang options eq <<<"$case"
+sox -n -r 44100 -c 2 "$E2E_TMP/find.wav" synth 1 sine 440 gain -24 || fail "sox"
+for case in "en_US.UTF-8|Options F1|Equalizer|Find Ctrl+F" "zh_CN.UTF-8|选项 F1|均衡器|查找 Ctrl+F" \
+  "zh_TW.UTF-8|選項 F1|等化器|尋找Ctrl+F"; do
+  IFS='|' read -r lang options eq find <<<"$case"
   dir=$(make_player_dir "${lang%%.*}")
+  # find needs a list with rows; auto play off keeps the player quiet
+  mkdir -p "$dir/playlists"
+  printf '#EXTM3U\n%s\n' "$E2E_TMP/find.wav" >"$dir/playlists/Find.m3u8"
+  ini_with "$dir" "auto_play=0"
   : >"$TAVIX_TEST_TRACE"
   LANG=$lang LC_ALL=$lang "$dir/tavix" >>"$E2E_TMP/out.log" 2>&1 &
   pid=$!; E2E_PIDS+=($pid)
@@ -51,8 +57,9 @@ for case in "en_US.UTF-8|Options F1|Equalizer" "zh_CN.UTF-8|选项 F1|均衡器"
   win=$(xdotool search --onlyvisible --pid "$pid" | head -1)
   open_mode "$win" F1 "$options"
   open_mode "$win" e "$eq"
+  open_mode "$win" ctrl+f "$find"
   close_player $pid
-  pass "F1 and E open \"$options\" and \"$eq\" under $lang"
+  pass "F1, E and Ctrl+F open \"$options\", \"$eq\" and \"$find\" under $lang"
 done
 
 # the equaliser's level, against the same file with the equaliser off
