@@ -209,6 +209,24 @@ TEST(OptionsPages, AppearanceShowsTheViewModesPaletteAndItsSlidersKeepTheirOrder
     d.close();
 }
 
+TEST(OptionsPages, AppearanceNamesItsSamplesAndSlidersInTheInterfaceLanguage)
+{
+    Pages p;
+    TForm1& d = p.options;
+    p.main.IsTraditionalChinese = true;
+    p.main.ApplyLanguageTexts();
+    p.main.ViewMode = 1;
+    p.open(settings::omAppearance);
+    EXPECT_EQ(p.view<QLabel>(d.lbBack1)->text(), QString::fromUtf8("背景"));
+    EXPECT_EQ(p.view<QCheckBox>(d.cbRoundRect)->text(), QString::fromUtf8("圓角"));
+    QStringList names;
+    for (QLabel* l : d.findChildren<QLabel*>())
+        names << l->text();
+    for (const char* slider : {"透明度", "圖片透明", "圖片模糊"})
+        EXPECT_TRUE(names.contains(QString::fromUtf8(slider))) << slider;
+    d.close();
+}
+
 // Browse closes the dialog with -3; the file dialog comes after, and its choice is added.
 TEST(OptionsPages, BrowseClosesWithMinusThreeThenAddsTheChosenFiles)
 {

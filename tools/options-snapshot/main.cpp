@@ -36,18 +36,20 @@ int main(int argc, char** argv)
     }
     const QString out = QString::fromLocal8Bit(argv[1]);
     QDir().mkpath(out);
-    TMainForm main;
-    TForm1 options;
-    TvstForm vst;
-    main.Form1 = &options;
-    main.vstForm = &vst;
     const struct {
         const char* name;
         bool simplified, traditional;
     } languages[] = {{"en", false, false}, {"zh_CN", true, false}, {"zh_TW", false, true}};
     for (const auto& l : languages) {
+        // windows of their own per language: the pages are built at the first show, in the language of the run
+        TMainForm main;
+        TForm1 options;
+        TvstForm vst;
+        main.Form1 = &options;
+        main.vstForm = &vst;
         main.IsSimplifiedChinese = l.simplified;
         main.IsTraditionalChinese = l.traditional;
+        main.ApplyLanguageTexts();  // as the start-up puts each window's texts on
         for (int mode = settings::omAdd; mode <= settings::omLayout; ++mode) {
             options.Tag = mode;
             main.ShowOptionsPage();

@@ -236,17 +236,20 @@ void TForm1::EQ_ClassicClick(MenuItem* sender)
         MainForm->SettingsChanged = true;
 }
 
-void TForm1::SliderTrans1Change(TrackBar* sender)
+QString TForm1::SliderName(const TrackBar* slider) const
 {
     const bool zhs = MainForm && MainForm->IsSimplifiedChinese;
     const bool zht = MainForm && MainForm->IsTraditionalChinese;
-    QString prefix;
-    if (sender == &SliderImgTrans)
-        prefix = zhs ? QStringLiteral("图片透明: ") : zht ? QStringLiteral("圖片透明: ") : QStringLiteral("Image transparency: ");
-    else if (sender == &SliderImgBlur)
-        prefix = zhs ? QStringLiteral("图片模糊: ") : zht ? QStringLiteral("圖片模糊: ") : QStringLiteral("Image blur: ");
-    else
-        prefix = zhs || zht ? QStringLiteral("透明度: ") : QStringLiteral("Transparency: ");
+    if (slider == &SliderImgTrans)
+        return zhs ? QStringLiteral("图片透明") : zht ? QStringLiteral("圖片透明") : QStringLiteral("Image transparency");
+    if (slider == &SliderImgBlur)
+        return zhs ? QStringLiteral("图片模糊") : zht ? QStringLiteral("圖片模糊") : QStringLiteral("Image blur");
+    return zhs || zht ? QStringLiteral("透明度") : QStringLiteral("Transparency");
+}
+
+void TForm1::SliderTrans1Change(TrackBar* sender)
+{
+    const QString prefix = SliderName(sender) + QStringLiteral(": ");
     if (sender == &SliderImgTrans) {
         for (TrackBar* t : {&SliderTrans1, &SliderTrans2})
             if (t->position() > SliderImgTrans.position())

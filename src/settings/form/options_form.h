@@ -86,6 +86,9 @@ public:
     // Shared change handler of the four sliders: keeps the image transparency at or above both
     // window transparencies and shows the value in the slider's Hint.
     void SliderTrans1Change(TrackBar* sender);
+    // The name of a transparency or blur slider in the interface language: its hint's prefix and
+    // its caption on the appearance page.
+    QString SliderName(const TrackBar* slider) const;
     // The page's handlers (presentation/form/appearance_page.cpp). The colour dialog starts with the
     // label's colour; no colour (cancelled) changes nothing. Tests replace it.
     std::function<std::optional<QColor>(QColor initial)> ChooseColour;

@@ -162,8 +162,10 @@ void BuildAppearancePage(TForm1& d)
         for (Label* l : {s.first, s.second}) {
             if (!l)
                 continue;
+            // the sample's name is the first palette's hint, which the language table translates
+            const Label* named = s.first ? s.first : s.second;
             if (l->Caption.isEmpty())
-                l->Caption = QString::fromUtf8(s.caption);
+                l->Caption = named->Hint.isEmpty() ? QString::fromUtf8(s.caption) : named->Hint;
             auto* view = new ClickLabel(*l, page);
             view->setGeometry(x, y, kColumn - 4, kRowHeight);
             BindVisible(view, *l);
@@ -171,19 +173,23 @@ void BuildAppearancePage(TForm1& d)
         ++i;
     }
     int y = 3 * kRowHeight + 16;
-    MakeCheckBox(page, d.cbRoundRect, QStringLiteral("Rounded"), 0, y, kColumn - 4);
-    MakeCheckBox(page, d.cbHighlightEnabled, QStringLiteral("Highlight"), kColumn, y, kColumn - 4);
+    // the English captions fit their column; the Chinese ones are the translated hints
+    const bool chinese = MainForm && (MainForm->IsSimplifiedChinese || MainForm->IsTraditionalChinese);
+    MakeCheckBox(page, d.cbRoundRect, chinese ? d.cbRoundRect.Hint : QStringLiteral("Rounded"), 0, y, kColumn - 4);
+    MakeCheckBox(page, d.cbHighlightEnabled, chinese ? d.lbHighlight1.Hint : QStringLiteral("Highlight"), kColumn, y,
+                 kColumn - 4);
     MakeCheckBox(page, d.cbIncList, QStringLiteral("Align title"), 2 * kColumn, y, kColumn - 4);
     y += kRowHeight + 6;
     MakeButton(page, d.btAlignment)->setGeometry(0, y, kColumn - 4, kRowHeight + 2);
     MakeButton(page, d.btPreset)->setGeometry(kColumn, y, kColumn - 4, kRowHeight + 2);
     y += kRowHeight + 10;
-    struct Row { TrackBar* first; TrackBar* second; const char* caption; };
-    const Row rows[] = {{&d.SliderTrans1, &d.SliderTrans2, "Transparency"}, {&d.SliderImgTrans, nullptr, "Image"},
-                        {&d.SliderImgBlur, nullptr, "Image blur"}};
+    struct Row { TrackBar* first; TrackBar* second; };
+    const Row rows[] = {{&d.SliderTrans1, &d.SliderTrans2}, {&d.SliderImgTrans, nullptr}, {&d.SliderImgBlur, nullptr}};
     constexpr int kSliderRow = 40;
     for (const Row& r : rows) {
-        (new QLabel(QString::fromUtf8(r.caption), page))->setGeometry(0, y + 8, kColumn - 4, kRowHeight);
+        auto* name = new QLabel(d.SliderName(r.first), page);
+        name->setWordWrap(true);  // "Image transparency" takes two lines of its column
+        name->setGeometry(0, y, kColumn - 4, kSliderRow);
         for (TrackBar* bar : {r.first, r.second}) {
             if (!bar)
                 continue;
