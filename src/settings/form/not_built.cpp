@@ -4,5 +4,4 @@
 #include "shell/form/main_form.h"
 
 void TMainForm::RenameFilesToCaptions(int) { Step("RenameFilesToCaptions"); }
-void TMainForm::UpdateTrayIcon() { Step("UpdateTrayIcon"); }
 void TMainForm::ShowBottomButtons() { Step("ShowBottomButtons"); }

@@ -243,6 +243,7 @@ void TMainForm::FormShow()
         }
     }
     Step("TrayIcon");
+    ShowTrayIconAtStart();
     Step("Composition");
     DwmComposition = platform::CompositorRunning();
     SetupTaskbar();
@@ -442,6 +443,7 @@ void TMainForm::showEvent(QShowEvent* event)
             QMetaObject::invokeMethod(this, [this] { FormActivate(); }, Qt::QueuedConnection);
         }
     }
+    PresetWindowStates();
 }
 
 void TMainForm::changeEvent(QEvent* event)
