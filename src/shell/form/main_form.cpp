@@ -65,6 +65,7 @@ TMainForm::TMainForm(QWidget* parent) : QWidget(parent, Qt::FramelessWindowHint 
     BindListCommands();
     BindOptionsCommands();
     BindWindowCommands();
+    BindTrayCommands();
     BuildPopupMenus();
 }
 

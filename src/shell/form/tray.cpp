@@ -65,6 +65,12 @@ QRect TMainForm::TrayIconGeometry() const
     return TrayIconShown() ? TrayIcon->geometry() : QRect();
 }
 
+void TMainForm::BindTrayCommands()
+{
+    for (MenuItem* item : {&pmTaskbar, &pmTaskbar_, &pmTaskbar___})
+        item->OnClick = [this](MenuItem* s) { pmTaskbarClick(s); };
+}
+
 void TMainForm::TrayActivated(int reason)
 {
     // the hook is off while the tray acts; the spectrum timer's next tick decides it again
