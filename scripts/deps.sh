@@ -29,6 +29,8 @@ PKGS=(
   x11-xserver-utils
   # the fake login manager of the power-off tests
   python3-dbus python3-gi
+  # desktop integration: a tray, media controls, MIME defaults, desktop entry and metainfo checks
+  trayer playerctl xdg-utils desktop-file-utils appstream python3-xlib libglib2.0-bin
 )
 
 missing=()

@@ -2,7 +2,8 @@
 # Start to sound: from starting the player with a WAV file on its command line to the first sample
 # recorded on the PulseAudio null sink, and to its window being mapped; median of 5 runs, beside the
 # same start-to-sound figure for paplay of the same file (the floor). Then the player's CPU while it
-# plays an MP3 with its window shown, in percent of one core.
+# plays an MP3 with its window shown, in percent of one core. Both once more with the desktop integration
+# all on (tray icon docked, global keys with the wheel, launcher progress, ten groups associated).
 # usage: bench/startup/run.sh BUILD_DIR   (runs in its own private sound and display session)
 set -uo pipefail
 build=${1:?usage: run.sh BUILD_DIR}
@@ -55,16 +56,39 @@ median() { sort -n | awk '{a[NR]=$1} END{print a[int((NR+1)/2)]}'; }
 for i in 1 2 3 4 5; do start_to_sound paplay "$work/tone.wav"; done >"$work/paplay.txt"
 for i in 1 2 3 4 5; do start_to_sound "$work/player/tavix" "$work/tone.wav"; done >"$work/tavix.txt"
 echo "paplay start to sound (ms):  $(cut -d' ' -f1 "$work/paplay.txt" | tr '\n' ' ')  median $(cut -d' ' -f1 "$work/paplay.txt" | median)"
-echo "tavix  start to sound (ms):  $(cut -d' ' -f1 "$work/tavix.txt" | tr '\n' ' ')  median $(cut -d' ' -f1 "$work/tavix.txt" | median)"
-echo "tavix  window mapped (ms):   $(cut -d' ' -f2 "$work/tavix.txt" | tr '\n' ' ')  median $(cut -d' ' -f2 "$work/tavix.txt" | median)"
+report_starts() {  # LABEL FILE
+  echo "tavix  start to sound (ms)$1:  $(cut -d' ' -f1 "$2" | tr '\n' ' ')  median $(cut -d' ' -f1 "$2" | median)"
+  echo "tavix  window mapped (ms)$1:   $(cut -d' ' -f2 "$2" | tr '\n' ' ')  median $(cut -d' ' -f2 "$2" | median)"
+}
+report_starts "" "$work/tavix.txt"
 
 # CPU while an MP3 plays with the window shown
-"$work/player/tavix" "$work/long.mp3" >/dev/null 2>&1 &
-pid=$!
-sleep 3
-ticks() { awk '{print $14 + $15}' "/proc/$pid/stat"; }
-a=$(ticks); t0=$(now_ns); sleep 10; b=$(ticks); t1=$(now_ns)
-hz=$(getconf CLK_TCK)
-echo "tavix  CPU playing an MP3:   $(python3 -c "print('%.2f' % (($b - $a) / $hz / (($t1 - $t0) / 1e9) * 100))") % of one core"
-kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null
+cpu_playing() {  # LABEL
+  "$work/player/tavix" "$work/long.mp3" >/dev/null 2>&1 &
+  local pid=$!
+  sleep 3
+  ticks() { awk '{print $14 + $15}' "/proc/$pid/stat"; }
+  local a b t0 t1 hz
+  a=$(ticks); t0=$(now_ns); sleep 10; b=$(ticks); t1=$(now_ns)
+  hz=$(getconf CLK_TCK)
+  echo "tavix  CPU playing an MP3$1:   $(python3 -c "print('%.2f' % (($b - $a) / $hz / (($t1 - $t0) / 1e9) * 100))") % of one core"
+  kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null
+}
+cpu_playing ""
+
+# Again with the desktop integration all on: the icon docked in a tray (trayer), global keys with the
+# tray wheel, the launcher's progress, ten groups associated (the media controls are on with any bus)
+trayer --edge bottom --align right --widthtype request --height 24 --SetDockType true \
+  --transparent false --expand false >/dev/null 2>&1 &
+trayer_pid=$!
+{ printf '[main]\r\n'; printf '%s\r\n' on_systray=1 hk_global=1 taskbar_progress=1; } \
+  | iconv -f UTF-8 -t UTF-16LE | { printf '\xff\xfe'; cat; } >"$work/player/tavix.ini"
+"$build/bin/tavix-assoc" associate "$work/player/tavix" "APE(ape;mac)" "FLAC(flac;oga)" "WavPack(wv)" \
+  "MP3(mp3;mp3pro;mp1;mp2;mpa)" "OGG(ogg)" "Musepack(mpc;mp+;mpp)" "AAC(aac;m4a;mp4)" "WMA(wma)" "Wav(wav)" \
+  "Aiff(aif;aifc;aiff)"
+sleep 1
+for i in 1 2 3 4 5; do start_to_sound "$work/player/tavix" "$work/tone.wav"; done >"$work/tavix-all.txt"
+report_starts " (all on)" "$work/tavix-all.txt"
+cpu_playing " (all on)"
+kill "$trayer_pid" 2>/dev/null; wait "$trayer_pid" 2>/dev/null
 rm -rf "$work"

@@ -1,12 +1,11 @@
 #include "platform/global_keys.h"
+#include "platform/x_connection.h"
 
 #include <QSocketNotifier>
 
 #include <xcb/xcb.h>
 #include <xcb/xcb_keysyms.h>
 
-#include <cstdlib>
-#include <memory>
 
 namespace platform {
 
@@ -17,31 +16,15 @@ constexpr int kModifierCount = 8;
 // the modifiers a chord may name; the lock keys and the pointer buttons are not among them
 constexpr quint16 kChordMask = XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1 | XCB_MOD_MASK_4;
 
-struct FreeDeleter {
-    void operator()(void* p) const { std::free(p); }
-};
-template <typename T>
-using XcbReply = std::unique_ptr<T, FreeDeleter>;
-
 }  // namespace
 
 GlobalKeys::GlobalKeys(std::function<void(int id)> onPress) : onPress_(std::move(onPress))
 {
-    int screenNumber = 0;
-    xcb_connection_t* c = xcb_connect(nullptr, &screenNumber);
-    if (xcb_connection_has_error(c)) {
-        xcb_disconnect(c);
+    const OwnXConnection x = OpenOwnXConnection();
+    if (!x.conn)
         return;
-    }
-    xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c));
-    for (int i = 0; i < screenNumber && it.rem; ++i)
-        xcb_screen_next(&it);
-    if (!it.rem) {
-        xcb_disconnect(c);
-        return;
-    }
-    conn_ = c;
-    root_ = it.data->root;
+    conn_ = x.conn;
+    root_ = x.root;
     symbols_ = xcb_key_symbols_alloc(conn_);
     numLock_ = numLockMask();
     notifier_ = new QSocketNotifier(xcb_get_file_descriptor(conn_), QSocketNotifier::Read, this);

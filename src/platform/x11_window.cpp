@@ -1,4 +1,5 @@
 #include "platform/x11_window.h"
+#include "platform/x_connection.h"
 
 #include <QGuiApplication>
 #include <QImage>
@@ -17,11 +18,8 @@ namespace {
 constexpr quint32 kStateRemove = 0, kStateAdd = 1;
 constexpr quint32 kSourceApplication = 1;
 
-struct FreeDeleter {
-    void operator()(void* p) const { std::free(p); }
-};
 template <typename T>
-using Reply = std::unique_ptr<T, FreeDeleter>;
+using Reply = XcbReply<T>;
 
 xcb_connection_t* Connection()
 {
@@ -239,6 +237,26 @@ bool HasStateAbove(quint32 window)
         if (a == above)
             return true;
     return false;
+}
+
+void PresetStates(quint32 window, bool above, bool skipTaskbar)
+{
+    xcb_connection_t* c = Connection();
+    if (!c || !window)
+        return;
+    const xcb_atom_t aboveAtom = Atom(c, "_NET_WM_STATE_ABOVE");
+    const xcb_atom_t skipAtom = Atom(c, "_NET_WM_STATE_SKIP_TASKBAR");
+    std::vector<quint32> states;
+    for (quint32 a : Items(c, window, "_NET_WM_STATE", XCB_ATOM_ATOM))
+        if (a != aboveAtom && a != skipAtom)
+            states.push_back(a);
+    if (above)
+        states.push_back(aboveAtom);
+    if (skipTaskbar)
+        states.push_back(skipAtom);
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, Atom(c, "_NET_WM_STATE"), XCB_ATOM_ATOM, 32,
+                        quint32(states.size()), states.data());
+    xcb_flush(c);
 }
 
 }  // namespace platform

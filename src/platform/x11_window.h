@@ -25,6 +25,10 @@ QRect WindowRect(quint32 window);
 void SetStateAbove(quint32 window, bool on);
 // Asks the window manager to keep the window off the taskbar (_NET_WM_STATE_SKIP_TASKBAR) or not.
 void SetStateSkipTaskbar(quint32 window, bool on);
+// For a window about to be mapped (the window manager ignores requests for unmapped windows and
+// reads the property when it manages one): sets or clears ABOVE and SKIP_TASKBAR in its
+// _NET_WM_STATE, keeping the other states.
+void PresetStates(quint32 window, bool above, bool skipTaskbar);
 // The window's current _NET_WM_STATE includes _NET_WM_STATE_ABOVE.
 bool HasStateAbove(quint32 window);
 // Pinned to the desktop: _NET_WM_STATE_BELOW with SKIP_TASKBAR and SKIP_PAGER, by client message.

@@ -103,6 +103,10 @@ AssocGroup SplitCaption(const QString& caption)
 
 QString DesktopExecCommand(const QString& programPath)
 {
+    // quoted only where a reserved character needs it: xdg-mime takes the first word as it stands
+    static const QString kReserved = QStringLiteral(" \t\n\"'\\><~|&;$*?#()`");
+    const bool needsQuotes = std::any_of(programPath.begin(), programPath.end(),
+                                         [](QChar c) { return kReserved.contains(c); });
     QString quoted;
     for (QChar c : programPath) {
         if (c == u'%')
@@ -111,7 +115,7 @@ QString DesktopExecCommand(const QString& programPath)
             quoted += u'\\';
         quoted += c;
     }
-    const QString arguments = u'"' + quoted + QStringLiteral("\" %f");
+    const QString arguments = needsQuotes ? u'"' + quoted + QStringLiteral("\" %f") : quoted + QStringLiteral(" %f");
     // the value's own escapes come on top of the quoting: a backslash of the path is four
     QString value;
     for (QChar c : arguments) {

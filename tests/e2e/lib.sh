@@ -63,3 +63,9 @@ ini_with() {
   local dir=$1; shift
   { printf '[main]\r\n'; printf '%s\r\n' "$@"; } | iconv -f UTF-8 -t UTF-16LE | { printf '\xff\xfe'; cat; } >"$dir/tavix.ini"
 }
+
+# window_mapped WIN: the X window is mapped (viewable)
+window_mapped() { xwininfo -id "$1" 2>/dev/null | grep -q "Map State: IsViewable"; }
+
+# net_wm_state_has WIN STATE: the window's _NET_WM_STATE holds _NET_WM_STATE_<STATE>
+net_wm_state_has() { xprop -id "$1" _NET_WM_STATE 2>/dev/null | grep -q "_NET_WM_STATE_$2"; }

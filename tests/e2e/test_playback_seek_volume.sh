@@ -14,10 +14,6 @@ sink=${TAVIX_TEST_SINK:-tavix_null}
 sox -n -r 44100 -c 2 "$E2E_TMP/sweep.wav" synth 10 sine 200:1200 gain -6 || fail "sox"
 sox -n -r 44100 -c 2 "$E2E_TMP/level.wav" synth 8 sine 440 gain -6 || fail "sox"
 
-store_settings() {  # DIR KEY=VALUE...: a UTF-16 settings file with these keys of the main section
-  local dir=$1; shift
-  { printf '[main]\r\n'; printf '%s\r\n' "$@"; } | iconv -f UTF-8 -t UTF-16LE | { printf '\xff\xfe'; cat; } >"$dir/tavix.ini"
-}
 # the keys this test presses, stored as the options dialog writes them: global key, "|", local key
 keys=("hk_rewind=Ctrl+Alt+F7|F7" "hk_forward=Ctrl+Alt+F8|F8" "hk_volume-=Ctrl+Alt+Down|Ctrl+Down")
 
@@ -40,7 +36,7 @@ play_file() {  # DIR FILE TITLE: starts the player with FILE and waits for its w
 
 # --- seek: rewind to the start, then forward by the stored 2 s ---
 dir=$(make_player_dir seek)
-store_settings "$dir" position_tune=2 "${keys[@]}"
+ini_with "$dir" position_tune=2 "${keys[@]}"
 PULSE_LATENCY_MSEC=20 record_start "$E2E_TMP/seek.raw"
 play_file "$dir" "$E2E_TMP/sweep.wav" sweep
 sleep 1.2
@@ -91,7 +87,7 @@ pass "seek to $target tenths landed at $landed s"
 level_step() {  # NAME SETTINGS...: plays the steady tone, presses Ctrl+Down, prints "before after"
   local name=$1; shift
   local d; d=$(make_player_dir "$name")
-  store_settings "$d" "$@" "${keys[@]}"
+  ini_with "$d" "$@" "${keys[@]}"
   PULSE_LATENCY_MSEC=20 record_start "$E2E_TMP/$name.raw"
   play_file "$d" "$E2E_TMP/level.wav" level
   sleep 1.5

@@ -141,9 +141,15 @@ TEST(WindowStart, StayOnTopIsAppliedAtTheFirstActivation)
     w.main.UiReady = false;
     w.main.pmOnTop.setChecked(true);
     w.main.show();
+    std::vector<QString> log;
+    w.main.StepLog = &log;
     w.main.FormActivate();
+    w.main.StepLog = nullptr;
+    EXPECT_NE(std::find(log.begin(), log.end(), "SetAppTopmost"), log.end());
     ASSERT_NE(w.main.windowHandle(), nullptr);
-    EXPECT_TRUE(w.main.windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint));
+    // the window manager's state is asked for (checked on X in the tray script); a widget flag
+    // would bring the window back on top after "Stay on top" was unchecked
+    EXPECT_FALSE(w.main.windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint));
     EXPECT_TRUE(w.main.isVisible()) << "the window stays mapped";
 }
 

@@ -112,7 +112,7 @@ TEST(FileAssociations, CaptionsSplitIntoGroupAndExtensions)
     }
 }
 
-TEST(FileAssociations, ExecQuotesAnyProgramPathSoTheDesktopReadsItBack)
+TEST(FileAssociations, ExecQuotesAProgramPathWhereNeededSoTheDesktopReadsItBack)
 {
     for (const QString& path : {QStringLiteral("/usr/bin/tavix"), QStringLiteral("/opt/a b\"$`\\%x/tavix"),
                                QStringLiteral("/home/u/50% off/t\\\\v"), QStringLiteral("/tmp/tab\there")}) {
@@ -120,6 +120,8 @@ TEST(FileAssociations, ExecQuotesAnyProgramPathSoTheDesktopReadsItBack)
         EXPECT_EQ(ExecArguments(exec), (QStringList{path, "%f"})) << exec.toStdString();
     }
     EXPECT_EQ(settings::DesktopExecCommand("/a\\b"), QStringLiteral("\"/a\\\\\\\\b\" %f")) << "a backslash is four";
+    EXPECT_EQ(settings::DesktopExecCommand("/usr/bin/tavix"), QStringLiteral("/usr/bin/tavix %f"))
+        << "a plain path stays unquoted, so xdg-mime finds the program";
 }
 
 TEST(FileAssociations, CheckingTakesTheTypeAndUncheckingGivesBackTheFormerDefault)

@@ -11,5 +11,4 @@ void TMainForm::FreeGraphics() { Step("FreeGraphics"); }
 void TMainForm::DetachScrollBars() { Step("DetachScrollBars"); }
 void TMainForm::RestartVisualisation() { Step("RestartVisualisation"); }
 void TMainForm::EndInPlaceEdit() { Step("EndInPlaceEdit"); }
-void TMainForm::InstallMouseHook() { Step("InstallMouseHook"); }
 void TMainForm::ResizeVisualisation() { Step("ResizeVisualisation"); }

@@ -156,6 +156,11 @@ bool TMainForm::ListWheel(QPoint p, int steps)
 
 void TMainForm::wheelEvent(QWheelEvent* e)
 {
+    // the wheel watch acts on this turn already
+    if (MouseHookMode >= 0) {
+        e->accept();
+        return;
+    }
     const int steps = e->angleDelta().y() / QWheelEvent::DefaultDeltasPerStep;
     if (steps)
         ListWheel(e->position().toPoint(), steps);

@@ -166,7 +166,11 @@ void TMainForm::SwitchMouseHook()
     in.mode = MouseHookMode;
     in.global = Form1 && Form1->cbGlobal.Tag == 1;
     in.fullScreen = pmFullScr.checked();
-    // no tray area is known to the player on Linux: the wheel over its icon is the tray icon's own
+    // the pointer is asked for only where the answer counts: it is a round trip to the X server
+    if (in.global && !in.fullScreen) {
+        const QRect tray = TrayIconGeometry();
+        in.pointerInTray = !tray.isEmpty() && tray.contains(QCursor::pos());
+    }
     in.listPanelVisible = MListPanel.visible();
     in.wheelTransparent = Form1 && Form1->cbWheelTran.checked();
     in.appActive = QApplication::activeWindow() != nullptr;

@@ -10,6 +10,7 @@
 
 #include <QCursor>
 #include <QFontMetricsF>
+#include <QSystemTrayIcon>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWindow>
@@ -448,4 +449,6 @@ void TMainForm::UpdateTrayTip()
 {
     Step("UpdateTrayTip");
     TrayTip = presentation::TrayTipText(CurrentTitle);
+    if (TrayIcon)
+        TrayIcon->setToolTip(TrayTip);
 }

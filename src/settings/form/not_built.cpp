@@ -4,4 +4,3 @@
 #include "shell/form/main_form.h"
 
 void TMainForm::RenameFilesToCaptions(int) { Step("RenameFilesToCaptions"); }
-void TMainForm::UpdateTrayIcon() { Step("UpdateTrayIcon"); }

@@ -40,7 +40,11 @@ void TMainForm::Timer2Timer()
         RefreshMediaLibrary(library::RefreshSender::Activation);
         break;
     case cmTrayClick:
-        clickWaitOver();
+        if (clickWaitOver()) {
+            TrayPressed = false;
+            if (Form1 && Form1->cbTrayClk.checked())
+                RunTrayClickAction(Form1->cmbTrayClk.itemIndex());
+        }
         break;
     case cmWindowClick:
         if (clickWaitOver() && Form1 && Form1->cbClick.checked())

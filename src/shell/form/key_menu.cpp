@@ -86,6 +86,7 @@ const KeyMenuEntry kKeyMenu[] = {
     {&TMainForm::pmChSkin_, "I"},
     {&TMainForm::pmWin8_, "8"},           {&TMainForm::pmAdd_, "A"},
     {&TMainForm::pmNewList_, "Alt+A"},    {&TMainForm::pmClearAll_, "Ctrl+Home"},
+    {&TMainForm::pmTaskbar_, "Ctrl+T"},
 };
 
 }  // namespace

@@ -67,6 +67,7 @@ TMainForm::TMainForm(QWidget* parent) : QWidget(parent, Qt::FramelessWindowHint 
     BindListCommands();
     BindOptionsCommands();
     BindWindowCommands();
+    BindTrayCommands();
     BuildPopupMenus();
 }
 
@@ -245,6 +246,7 @@ void TMainForm::FormShow()
         }
     }
     Step("TrayIcon");
+    ShowTrayIconAtStart();
     Step("Composition");
     DwmComposition = platform::CompositorRunning();
     SetupTaskbar();
@@ -445,6 +447,7 @@ void TMainForm::showEvent(QShowEvent* event)
             QMetaObject::invokeMethod(this, [this] { FormActivate(); }, Qt::QueuedConnection);
         }
     }
+    PresetWindowStates();
 }
 
 void TMainForm::changeEvent(QEvent* event)

@@ -14,6 +14,7 @@
 #include "metadata/versefind_api.h"
 #include "presentation/backdrop.h"
 #include "platform/global_keys.h"
+#include "platform/wheel_watch.h"
 #include "presentation/cover_render.h"
 #include "presentation/lyric_panel.h"
 #include "presentation/painter.h"
@@ -250,6 +251,7 @@ public:
 #include "presentation/form/main_form_presentation.inc"
 #include "metadata/form/main_form_metadata.inc"
 #include "shell/form/main_form_shell.inc"
+#include "shell/form/main_form_tray.inc"
 
     // The back buffer: paintEvent only copies it.
     QImage BackBuffer;

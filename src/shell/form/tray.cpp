@@ -1,0 +1,197 @@
+// The tray icon (QSystemTrayIcon: an XEmbed tray or a StatusNotifier host, as Qt finds), its clicks
+// and menu, and the wheel watch that stands in for the low-level mouse hook: XInput2 raw button
+// events, which observe and never swallow, so the window ignores its own wheel while the watch runs.
+#include "shell/form/main_form.h"
+
+#include "engine/audio/audio.h"
+#include "engine/transport_math.h"
+#include "platform/wheel_watch.h"
+#include "platform/x11_window.h"
+#include "settings/form/options_form.h"
+#include "shell/tray_rules.h"
+
+#include <QCursor>
+#include <QIcon>
+#include <QSystemTrayIcon>
+#include <QWindow>
+
+// the icon lives in the forms library, a static one: its resources are registered by hand
+static void InitTrayIcon() { Q_INIT_RESOURCE(tray_icon); }
+
+void TMainForm::CreateTrayWindow()
+{
+    Step("CreateTrayWindow");
+    if (TrayIcon)
+        return;
+    InitTrayIcon();
+    TrayIcon = new QSystemTrayIcon(QIcon(QStringLiteral(":/tavix/tavix.svg")), this);
+    TrayIcon->setToolTip(lbAbout.Caption);
+    connect(TrayIcon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason r) {
+        TrayActivated(int(r));
+    });
+}
+
+void TMainForm::ShowTrayIconAtStart()
+{
+    if (!TrayIcon)
+        return;
+    TrayIcon->setToolTip(lbAbout.Caption);
+    if (Form1 && Form1->cbSystray.checked())
+        TrayIcon->show();
+}
+
+void TMainForm::UpdateTrayIcon()
+{
+    Step("UpdateTrayIcon");
+    if (TrayIcon && Form1)
+        TrayIcon->setVisible(Form1->cbSystray.checked());
+    SettingsChanged = true;
+}
+
+void TMainForm::RemoveTrayIcon()
+{
+    Step("RemoveTrayIcon");
+    if (TrayIcon)
+        TrayIcon->hide();
+}
+
+bool TMainForm::TrayIconShown() const
+{
+    return TrayIcon && TrayIcon->isVisible() && TrayHostExists && TrayHostExists();
+}
+
+QRect TMainForm::TrayIconGeometry() const
+{
+    return TrayIconShown() ? TrayIcon->geometry() : QRect();
+}
+
+void TMainForm::BindTrayCommands()
+{
+    for (MenuItem* item : {&pmTaskbar, &pmTaskbar_, &pmTaskbar___})
+        item->OnClick = [this](MenuItem* s) { pmTaskbarClick(s); };
+}
+
+void TMainForm::TrayActivated(int reason)
+{
+    // the hook is off while the tray acts; the spectrum timer's next tick decides it again
+    TimerFFT.setEnabled(false);
+    RemoveMouseHook();
+    switch (reason) {
+    case QSystemTrayIcon::Trigger:
+    case QSystemTrayIcon::DoubleClick: {
+        if (!TrayPressed)
+            PlayerWasInFront = IsPlayerInFront();
+        TrayPressed = true;
+        if (!Form1)
+            break;
+        const TForm1& o = *Form1;
+        switch (shell::DecideTrayClick(o.cbTrayClk.checked(), o.cbTrayDblClk.checked(), ClickTicks)) {
+        case shell::TrayClick::RunClickAction:
+            TrayPressed = false;
+            RunTrayClickAction(o.cmbTrayClk.itemIndex());
+            break;
+        case shell::TrayClick::RunDoubleAction:
+            ClickTicks = 0;
+            Timer2.setInterval(cmIdle);
+            RunTrayClickAction(o.cmbTrayDblClk.itemIndex());
+            break;
+        case shell::TrayClick::EndDoubleClick:
+            ClickTicks = 0;
+            Timer2.setInterval(cmIdle);
+            break;
+        case shell::TrayClick::StartWait:
+            ClickTicks = 1;
+            Timer2.setInterval(cmTrayClick);
+            break;
+        }
+        break;
+    }
+    case QSystemTrayIcon::Context:
+        if (!UiReady)
+            break;
+        // the desktop stays in front of a window pinned to it
+        if (isVisible() && !(pmToDesktop.visible() && pmToDesktop.checked() && pmToDesktop.Tag == 0)) {
+            raise();
+            activateWindow();
+        }
+        PopupAt(PopupMenu4, QCursor::pos());
+        break;
+    case QSystemTrayIcon::MiddleClick:
+        // the wheel watch's volume mode would take it: it leaves the tray's own buttons to the tray
+        if (Form1 && Form1->cbGlobal.Tag == 1)
+            ChangeVolume(engine::vkMute);
+        break;
+    default:
+        break;
+    }
+    TimerFFT.setEnabled(true);
+}
+
+void TMainForm::InstallMouseHook()
+{
+    Step("InstallMouseHook");
+    if (!WheelHook)
+        WheelHook = std::make_unique<platform::WheelWatch>([this](int b, bool p) { MouseHookButton(b, p); });
+    WheelHook->start();
+}
+
+void TMainForm::RemoveMouseHook()
+{
+    Step("RemoveMouseHook");
+    MouseHookMode = presentation::mhNone;
+    if (WheelHook)
+        WheelHook->stop();
+}
+
+void TMainForm::MouseHookButton(int button, bool pressed)
+{
+    const bool wheel = pressed && (button == shell::kWheelUpButton || button == shell::kWheelDownButton);
+    const bool up = button == shell::kWheelUpButton;
+    if (MouseHookMode == presentation::mhTray) {
+        if (wheel)
+            ChangeVolume(up ? engine::vkUp : engine::vkDown);
+        else if (!pressed && button == shell::kMiddleButton && !TrayIconGeometry().contains(QCursor::pos()))
+            ChangeVolume(engine::vkMute);
+    } else if (MouseHookMode == presentation::mhList && wheel) {
+        const std::optional<int> target =
+            shell::WheelScrollTarget(MList.TopIndex, Geometry.MList.height(), RowHeight, MList.Count(), up);
+        if (target) {
+            ScrollIntoView(&MList, *target);
+            UpdateThumb(&MList);
+        }
+    }
+}
+
+void TMainForm::PresetWindowStates()
+{
+    const bool pinned = pmToDesktop.visible() && pmToDesktop.checked();
+    platform::PresetStates(quint32(winId()), pmOnTop.checked(), !pmTaskbar.checked() || pinned);
+}
+
+void TMainForm::HideTaskbarButton()
+{
+    Step("HideTaskbarButton");
+    // a window that is not mapped has no taskbar entry: only the choice to have none is kept
+    if (pmTaskbar.checked() || !windowHandle())
+        return;
+    // the request reaches a mapped window, the property one about to be mapped
+    platform::SetStateSkipTaskbar(quint32(winId()), true);
+    PresetWindowStates();
+}
+
+void TMainForm::SetAppTopmost()
+{
+    Step("SetAppTopmost");
+    // the window manager's state, asked for by request: a widget flag would unmap and map the
+    // window, and the flag would outlive "Stay on top" unchecked
+    if (!windowHandle())
+        return;
+    platform::SetStateAbove(quint32(winId()), true);
+    raise();
+}
+
+void TMainForm::OpenSystemVolume()
+{
+    Step("OpenSystemVolume");
+    audio::SystemVolumeOpen();
+}
