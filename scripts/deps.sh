@@ -25,6 +25,8 @@ PKGS=(
   pulseaudio pulseaudio-utils jackd2 alsa-utils libasound2-plugins dbus dbus-x11
   ffmpeg sox flac vorbis-tools oggz-tools openssl python3 python3-mutagen eyed3 id3v2 psmisc procps util-linux strace
   libtag1-dev
+  # third-party effect plug-ins the effect tests link into the player's plugins/ folder
+  mda-lv2 swh-lv2
   # the fake login manager of the power-off tests
   python3-dbus python3-gi
 )
