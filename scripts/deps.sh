@@ -27,6 +27,8 @@ PKGS=(
   libtag1-dev
   # third-party effect plug-ins the effect tests link into the player's plugins/ folder
   mda-lv2 swh-lv2
+  # the projectM visualisation plug-in and its presets
+  libprojectm-dev projectm-data libegl-mesa0 libgl1-mesa-dri
   # the fake login manager of the power-off tests
   python3-dbus python3-gi
 )

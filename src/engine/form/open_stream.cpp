@@ -159,7 +159,7 @@ void TMainForm::OpenStream()
     AudioStreamOpen = true;
     CaptureOn = selected.kind.viaMixer || VisMode >= 3;
     if (!pmMini_.checked() && (pmVision_.checked() || !(o.cbList.checked() || o.cbWin10.checked())))
-        ShowVisionLayout();
+        HandOverVisualisation();
 }
 
 void TMainForm::ReportPlayError()
