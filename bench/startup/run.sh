@@ -1,8 +1,9 @@
 #!/bin/bash
 # Start to sound: from starting the player with a WAV file on its command line to the first sample
 # recorded on the PulseAudio null sink, and to its window being mapped; median of 5 runs, beside the
-# same start-to-sound figure for paplay of the same file (the floor). Then the player's CPU while it
-# plays an MP3 with its window shown, in percent of one core.
+# same start-to-sound figure for paplay of the same file (the floor); again with mda's LV2 bundle in
+# plugins/vst/. Then the player's CPU while it plays an MP3 with its window shown, in percent of one
+# core, and again with the projectM plug-in drawing in the vision panel.
 # usage: bench/startup/run.sh BUILD_DIR   (runs in its own private sound and display session)
 set -uo pipefail
 build=${1:?usage: run.sh BUILD_DIR}
@@ -58,13 +59,34 @@ echo "paplay start to sound (ms):  $(cut -d' ' -f1 "$work/paplay.txt" | tr '\n' 
 echo "tavix  start to sound (ms):  $(cut -d' ' -f1 "$work/tavix.txt" | tr '\n' ' ')  median $(cut -d' ' -f1 "$work/tavix.txt" | median)"
 echo "tavix  window mapped (ms):   $(cut -d' ' -f2 "$work/tavix.txt" | tr '\n' ' ')  median $(cut -d' ' -f2 "$work/tavix.txt" | median)"
 
-# CPU while an MP3 plays with the window shown
-"$work/player/tavix" "$work/long.mp3" >/dev/null 2>&1 &
-pid=$!
-sleep 3
-ticks() { awk '{print $14 + $15}' "/proc/$pid/stat"; }
-a=$(ticks); t0=$(now_ns); sleep 10; b=$(ticks); t1=$(now_ns)
-hz=$(getconf CLK_TCK)
-echo "tavix  CPU playing an MP3:   $(python3 -c "print('%.2f' % (($b - $a) / $hz / (($t1 - $t0) / 1e9) * 100))") % of one core"
-kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null
+# the same start with mda's LV2 bundle in plugins/vst/ (its effects are listed at start)
+if [ -d /usr/lib/lv2/mda.lv2 ]; then
+  mkdir -p "$work/player/plugins/vst"
+  ln -s /usr/lib/lv2/mda.lv2 "$work/player/plugins/vst/mda.lv2"
+  for i in 1 2 3 4 5; do start_to_sound "$work/player/tavix" "$work/tone.wav"; done >"$work/mda.txt"
+  rm -rf "$work/player/plugins"
+  echo "with mda.lv2 start to sound: $(cut -d' ' -f1 "$work/mda.txt" | tr '\n' ' ')  median $(cut -d' ' -f1 "$work/mda.txt" | median)"
+  echo "with mda.lv2 window mapped:  $(cut -d' ' -f2 "$work/mda.txt" | tr '\n' ' ')  median $(cut -d' ' -f2 "$work/mda.txt" | median)"
+fi
+
+# cpu_playing WHAT: CPU of the player while the MP3 plays with the window shown, in % of one core
+cpu_playing() {
+  "$work/player/tavix" "$work/long.mp3" >/dev/null 2>&1 &
+  pid=$!
+  sleep 3
+  ticks() { awk '{print $14 + $15}' "/proc/$pid/stat"; }
+  a=$(ticks); t0=$(now_ns); sleep 10; b=$(ticks); t1=$(now_ns)
+  hz=$(getconf CLK_TCK)
+  echo "tavix  CPU playing an MP3$1: $(python3 -c "print('%.2f' % (($b - $a) / $hz / (($t1 - $t0) / 1e9) * 100))") % of one core"
+  kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null
+}
+cpu_playing ""
+# with the projectM plug-in drawing in the vision panel (a fresh program folder)
+milk=$build/test-plugins/vis/vis_milk_projectm.so
+if [ -f "$milk" ]; then
+  mkdir -p "$work/player/plugins"
+  ln -s "$(realpath "$milk")" "$work/player/plugins/vis_milk_projectm.so"
+  printf '[main]\r\nvision=1\r\nvis=3\r\nlist_panel=0\r\n' >"$work/player/tavix.ini"
+  cpu_playing " with projectM in the panel"
+fi
 rm -rf "$work"

@@ -152,3 +152,30 @@ TEST(EffectsWindow, LadspaGainLowersTheToneHeard)
 }
 
 }  // namespace
+
+namespace {
+
+// The list comes from a worker: an open before it arrives marks the stored effect, which starts
+// with the list.
+TEST(EffectsWindow, AStoredEffectStartsWhenTheListArrivesAfterTheOpen)
+{
+    EffectFolders place("[main]\nvst_enabled=1\nvst_current_plugin=/x/tavixtest.gain.lv2\nvst_start=1\n");
+    testsupport::TempDir dir;
+    Effects f;
+    TForm1& d = f.options;
+    std::vector<TMainForm::ListedEffect> listed;
+    for (int i = 0; i < d.VSTList.Count(); ++i)
+        listed.push_back({d.VSTList.Item(i)->Caption, d.VSTList.Item(i)->SubItems.value(0)});
+    ASSERT_EQ(listed.size(), 2u);
+    d.VSTList.Clear();  // as before the worker's answer
+    f.play(f.tone(dir, 10));
+    ASSERT_TRUE(f.main.StreamOpen) << f.messages.join('\n').toStdString();
+    EXPECT_EQ(f.main.VstHandle, 0u);
+    EXPECT_EQ(d.VSTList.Tag, 1);
+    f.main.ShowVstEffects(listed);
+    EXPECT_TRUE(f.main.VstHandle) << "started when the list came";
+    EXPECT_EQ(d.VSTList.Selected()->Caption, "tavixtest.gain");
+    EXPECT_TRUE(f.vst.isVisible());
+}
+
+}  // namespace
