@@ -214,6 +214,12 @@ TEST(VisualisationWindow, StartDuringAStopRunsOnceTheStopEnds)
     testsupport::Spin(300);
     EXPECT_TRUE(w.main.VisRunning);
     EXPECT_EQ(fake.calls().mid(4), (QStringList{"quit", "destroy", "create", fake.calls().value(1), "play 1"}));
+
+    w.main.StartVisualisation();  // while one runs: it stops, then starts again
+    EXPECT_FALSE(w.main.VisRunning);
+    testsupport::Spin(300);
+    EXPECT_TRUE(w.main.VisRunning);
+    EXPECT_EQ(fake.calls().count("create"), 3);
 }
 
 // The next stream keeps a running plug-in and gives it the play state again.
@@ -247,6 +253,32 @@ TEST(VisualisationWindow, TheLevelColourFillsThePanel)
     EXPECT_EQ(w.main.BackBuffer.pixelColor(w.main.VisPanel.Bounds.topLeft() + QPoint(40, 40)), c);
     w.main.StopVisualisation();
     EXPECT_TRUE(w.idleWithin(200)) << "its thread ends at once";
+}
+
+}  // namespace
+
+namespace {
+
+// The channel a plug-in is fed from: the mixer when the sound goes through it (an effect box
+// checked, a video's sound with the mixer), else the source.
+TEST(VisualisationWindow, ChannelTable)
+{
+    VisWindow w;
+    w.play();
+    ASSERT_TRUE(w.main.MixerStream);
+    struct Row {
+        const char* what;
+        bool vst, wadsp, video;
+        bool mixer;
+    };
+    for (const Row& r : {Row{"plain", false, false, false, false}, Row{"VST box", true, false, false, true},
+                         Row{"DSP box", false, true, false, true}, Row{"video's sound", false, false, true, true}}) {
+        SCOPED_TRACE(r.what);
+        w.options.cbVST.setCheckedQuietly(r.vst);  // the state alone: no click handler reopens the stream
+        w.options.cbWadsp.setCheckedQuietly(r.wadsp);
+        w.main.DShowChannel = r.video;
+        EXPECT_EQ(w.main.VisChannel(), r.mixer ? w.main.MixerStream : w.main.SourceStream);
+    }
 }
 
 }  // namespace

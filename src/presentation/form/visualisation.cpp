@@ -52,18 +52,14 @@ void TMainForm::StartVisualisation()
         StartVisPending = true;
         return;
     }
-    switch (VisPhase) {
-    case presentation::VisPhase::Starting:
+    if (VisPhase == presentation::VisPhase::Starting)
         return;
-    case presentation::VisPhase::Stopping:
-        VisStartQueued = true;
-        return;
-    case presentation::VisPhase::Running:
-        VisStartQueued = true;
+    // a running plug-in makes way; a stop under way is waited for
+    if (VisPhase == presentation::VisPhase::Running)
         StopVisualisation();
+    if (VisPhase == presentation::VisPhase::Stopping) {
+        VisStartQueued = true;
         return;
-    case presentation::VisPhase::Idle:
-        break;
     }
     if (lbMove.Tag == 1) {
         // a move or size loop runs: the start follows it
