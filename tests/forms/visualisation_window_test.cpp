@@ -245,7 +245,11 @@ TEST(VisualisationWindow, TheLevelColourFillsThePanel)
     w.use({path});
     w.play();
     ASSERT_TRUE(w.main.VisRunning);
-    testsupport::Spin(400);
+    // the first pictures may come before the first sound
+    QElapsedTimer t;
+    t.start();
+    while (w.main.BackBuffer.pixelColor(w.main.VisPanel.Bounds.center()).red() < 64 && t.elapsed() < 3000)
+        testsupport::Spin(30);
     const QColor c = w.main.BackBuffer.pixelColor(w.main.VisPanel.Bounds.center());
     // a -6 dBFS peak: half of the red share
     EXPECT_NEAR(c.red(), 127, 8);
