@@ -27,6 +27,10 @@ PKGS=(
   libtag1-dev
   # the display's resource database (xrdb) of the window-size script
   x11-xserver-utils
+  # third-party effect plug-ins the effect tests link into the player's plugins/ folder
+  mda-lv2 swh-lv2
+  # the projectM visualisation plug-in and its presets
+  libprojectm-dev projectm-data libegl-mesa0 libgl1-mesa-dri
   # the fake login manager of the power-off tests
   python3-dbus python3-gi
   # desktop integration: a tray, media controls, MIME defaults, desktop entry and metainfo checks

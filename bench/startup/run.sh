@@ -1,9 +1,11 @@
 #!/bin/bash
 # Start to sound: from starting the player with a WAV file on its command line to the first sample
 # recorded on the PulseAudio null sink, and to its window being mapped; median of 5 runs, beside the
-# same start-to-sound figure for paplay of the same file (the floor). Then the player's CPU while it
-# plays an MP3 with its window shown, in percent of one core. Both once more with the desktop integration
-# all on (tray icon docked, global keys with the wheel, launcher progress, ten groups associated).
+# same start-to-sound figure for paplay of the same file (the floor); again with mda's LV2 bundle in
+# plugins/vst/. Then the player's CPU while it plays an MP3 with its window shown, in percent of one
+# core; both once more with the desktop integration all on (tray icon docked, global keys with the
+# wheel, launcher progress, ten groups associated), and the CPU with the projectM plug-in drawing in
+# the vision panel.
 # usage: bench/startup/run.sh BUILD_DIR   (runs in its own private sound and display session)
 set -uo pipefail
 build=${1:?usage: run.sh BUILD_DIR}
@@ -62,6 +64,15 @@ report_starts() {  # LABEL FILE
 }
 report_starts "" "$work/tavix.txt"
 
+# the same start with mda's LV2 bundle in plugins/vst/ (its effects are listed at start)
+if [ -d /usr/lib/lv2/mda.lv2 ]; then
+  mkdir -p "$work/player/plugins/vst"
+  ln -s /usr/lib/lv2/mda.lv2 "$work/player/plugins/vst/mda.lv2"
+  for i in 1 2 3 4 5; do start_to_sound "$work/player/tavix" "$work/tone.wav"; done >"$work/mda.txt"
+  rm -rf "$work/player/plugins"
+  report_starts " (with mda.lv2)" "$work/mda.txt"
+fi
+
 # CPU while an MP3 plays with the window shown
 cpu_playing() {  # LABEL
   "$work/player/tavix" "$work/long.mp3" >/dev/null 2>&1 &
@@ -91,4 +102,13 @@ for i in 1 2 3 4 5; do start_to_sound "$work/player/tavix" "$work/tone.wav"; don
 report_starts " (all on)" "$work/tavix-all.txt"
 cpu_playing " (all on)"
 kill "$trayer_pid" 2>/dev/null; wait "$trayer_pid" 2>/dev/null
+
+# with the projectM plug-in drawing in the vision panel (a fresh program folder)
+milk=$build/test-plugins/vis/vis_milk_projectm.so
+if [ -f "$milk" ]; then
+  mkdir -p "$work/player/plugins"
+  ln -s "$(realpath "$milk")" "$work/player/plugins/vis_milk_projectm.so"
+  printf '[main]\r\nvision=1\r\nvis=3\r\nlist_panel=0\r\n' >"$work/player/tavix.ini"
+  cpu_playing " with projectM in the panel"
+fi
 rm -rf "$work"

@@ -2,6 +2,7 @@
 """Reads raw float32 stereo recordings (parec) or WAV files and reports levels and pitch.
 
 usage: audio_analyse.py FILE windows [--rate R] [--win SECONDS]   -> one line per window: start rms_db freq
+(any mode reads the left channel, or the one --channel C names)
        audio_analyse.py FILE tone START END [--rate R]            -> rms_db and frequency of a span
        audio_analyse.py FILE segments [--rate R] [--floor DB]     -> one line per run of sound: start end freq
 """
@@ -10,7 +11,7 @@ import struct
 import sys
 
 
-def load(path, rate):
+def load(path, rate, channel=0):
     data = open(path, 'rb').read()
     chans = 2
     if data[:4] == b'RIFF':
@@ -33,7 +34,7 @@ def load(path, rate):
             samples = [v / 32768.0 for v in struct.unpack('<%dh' % (len(body) // 2), body[:len(body) // 2 * 2])]
     else:
         samples = struct.unpack('<%df' % (len(data) // 4), data[:len(data) // 4 * 4])
-    mono = [samples[i] for i in range(0, len(samples) - chans + 1, chans)]
+    mono = [samples[i + channel] for i in range(0, len(samples) - chans + 1, chans)]
     return mono, rate
 
 
@@ -86,7 +87,8 @@ def main():
         rate = int(args[args.index('--rate') + 1])
     if '--win' in args:
         win = float(args[args.index('--win') + 1])
-    mono, rate = load(path, rate)
+    channel = int(args[args.index('--channel') + 1]) if '--channel' in args else 0
+    mono, rate = load(path, rate, channel)
     if mode == 'windows':
         n = int(win * rate)
         for i in range(0, len(mono) - n + 1, n):

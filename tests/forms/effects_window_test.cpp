@@ -1,12 +1,8 @@
 // The effect plug-ins in the started window: the lists at start, the two boxes' exclusion, starting
 // and stopping with the state file, the nil-sender stop, the restart by the next open, and the
 // level a LADSPA gain gives the sound heard.
-#include "engine/audio/audio_test_util.h"
-#include "engine/audio/effect_hosts.h"
 #include "engine/effects.h"
-#include "forms/app_folders.h"
-#include "forms/started_form.h"
-#include "support/test_support.h"
+#include "forms/effects_fixture.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -16,36 +12,7 @@
 
 namespace {
 
-const QString kFx = QStringLiteral(TAVIX_BINARY_DIR "/tests/fx/");
-
-
-// A program folder with the test plug-ins in plugins/vst/ and plugins/dsp/, and what was stored.
-struct EffectFolders : AppFolders {
-    explicit EffectFolders(const QString& ini = {})
-    {
-        QDir().mkpath(app + "plugins/vst");
-        QDir().mkpath(app + "plugins/dsp");
-        EXPECT_EQ(testsupport::Run("cp", {"-r", kFx + "tavixtest.lv2", app + "plugins/vst/"}), 0);
-        EXPECT_EQ(testsupport::Run("cp", {kFx + "tavixgain.so", app + "plugins/dsp/"}), 0);
-        if (!ini.isEmpty())
-            testsupport::WriteAll(app + "tavix.ini", ini.toUtf8());
-    }
-};
-
-struct Effects : StartedForm {
-    QString tone(const testsupport::TempDir& dir, double seconds)
-    {
-        const QString f = dir.file("tone.wav");
-        testsupport::Run("sox", {"-n", "-r", "44100", "-c", "2", f, "synth", QString::number(seconds), "sine", "1000",
-                                 "vol", "0.251189"});
-        return f;
-    }
-    void play(const QString& file)
-    {
-        rows({file});
-        main.pmPlayClick(&main.pmPlay);
-    }
-};
+using namespace effects_fixture;
 
 // The started window with the test plug-ins and the stereo LV2 gain chosen.
 struct GainChosen {
@@ -59,14 +26,6 @@ struct GainChosen {
         d.VSTList.SetItemIndex(0);
     }
 };
-
-QStringList Captions(const controls::ListView& list)
-{
-    QStringList c;
-    for (int i = 0; i < list.Count(); ++i)
-        c << list.Item(i)->Caption;
-    return c;
-}
 
 TEST(EffectsWindow, StartUpListsThePluginsAndPicksTheStoredOnes)
 {
@@ -176,33 +135,47 @@ TEST(EffectsWindow, StartWithoutAMixerWaitsForTheNextOpen)
     EXPECT_EQ(d.btnStart.Tag, 1);
 }
 
+// A LADSPA stereo gain at 0.5, ours and the SDK's "Stereo Amplifier" (module 1 of amp.so), started
+// from the stored keys, lowers the tone heard by 6.02 dB.
 TEST(EffectsWindow, LadspaGainLowersTheToneHeard)
 {
-    testsupport::TempDir dir;
-    const QString heardFile = dir.file("heard.wav");
-    audio::testing::SetNoSoundCapture(heardFile.toUtf8().constData());
-    {
-        EffectFolders place("[main]\nwadsp_enabled=1\nwadsp_current_plugin=" + QString("/x/tavixgain.so") +
+    for (const QString& installed : {QString(), QStringLiteral("/usr/lib/ladspa/amp.so")}) {
+        SCOPED_TRACE(installed.toStdString());
+        const QString file = installed.isEmpty() ? QStringLiteral("tavixgain.so") : QFileInfo(installed).fileName();
+        EffectFolders place("[main]\nwadsp_enabled=1\nwadsp_current_plugin=/x/" + file +
                             "\nwadsp_current_module=1\nwadsp_start=1\n");
-        Effects f;
-        ASSERT_TRUE(f.options.cbWadsp.checked());
-        f.play(f.tone(dir, 4));
-        ASSERT_TRUE(f.main.StreamOpen) << f.messages.join('\n').toStdString();
-        ASSERT_TRUE(f.main.WadspDspHandle) << "started by the open from the stored keys";
-        testsupport::Spin(1000);
-        audio::VstSetParam(f.main.WadspDspHandle, 0, 0.5f);
-        testsupport::Spin(2500);
+        if (!installed.isEmpty())
+            place.link(installed, "plugins/dsp/");
+        const double change = HeardLevelChange(place, [](Effects& f) { audio::VstSetParam(f.main.WadspDspHandle, 0, 0.5f); });
+        EXPECT_NEAR(change, -6.02, 0.1);
     }
-    audio::testing::SetNoSoundCapture(nullptr);
-    const std::vector<float> heard = audiotest::Mono(audiotest::ReadFloatWav(heardFile), 2);
-    size_t onset = 0;
-    while (onset < heard.size() && std::fabs(heard[onset]) < 0.01f)
-        ++onset;
-    ASSERT_LT(onset + 3 * 44100, heard.size()) << "the tone was not heard";
-    auto level = [&](double from, double to) {
-        return audiotest::RmsDb(std::vector<float>(heard.begin() + long(onset + from * 44100), heard.begin() + long(onset + to * 44100)));
-    };
-    EXPECT_NEAR(level(2.4, 3.0) - level(0.2, 0.8), -6.02, 0.1);
+}
+
+}  // namespace
+
+namespace {
+
+// The list comes from a worker: an open before it arrives marks the stored effect, which starts
+// with the list.
+TEST(EffectsWindow, AStoredEffectStartsWhenTheListArrivesAfterTheOpen)
+{
+    EffectFolders place("[main]\nvst_enabled=1\nvst_current_plugin=/x/tavixtest.gain.lv2\nvst_start=1\n");
+    testsupport::TempDir dir;
+    Effects f;
+    TForm1& d = f.options;
+    std::vector<TMainForm::ListedEffect> listed;
+    for (int i = 0; i < d.VSTList.Count(); ++i)
+        listed.push_back({d.VSTList.Item(i)->Caption, d.VSTList.Item(i)->SubItems.value(0)});
+    ASSERT_EQ(listed.size(), 2u);
+    d.VSTList.Clear();  // as before the worker's answer
+    f.play(f.tone(dir, 10));
+    ASSERT_TRUE(f.main.StreamOpen) << f.messages.join('\n').toStdString();
+    EXPECT_EQ(f.main.VstHandle, 0u);
+    EXPECT_EQ(d.VSTList.Tag, 1);
+    f.main.ShowVstEffects(listed);
+    EXPECT_TRUE(f.main.VstHandle) << "started when the list came";
+    EXPECT_EQ(d.VSTList.Selected()->Caption, "tavixtest.gain");
+    EXPECT_TRUE(f.vst.isVisible());
 }
 
 }  // namespace

@@ -32,6 +32,7 @@ struct StartedForm {
         });
         main.FormCreate();
         main.FormShow();
+        main.TakeVstList();  // the effect list comes from a worker: wait for it
         main.OutputTypes.clear();
         main.OutputDevices.clear();
         options.cmbDevice.setItems({});

@@ -48,6 +48,26 @@ void EnableEffectButtons(TForm1& d)
     d.btnStop.setEnabled(any);
 }
 
+// The effects each bundle of the folder offers that load as the player will run them (worker side).
+std::vector<TMainForm::ListedEffect> ScanVstFolder(const QString& vstDir)
+{
+    std::vector<TMainForm::ListedEffect> found;
+    for (const QString& bundleName : platform::ListFolder(vstDir, {u'*' + engine::kVstExt}, QDir::Dirs | QDir::Hidden)) {
+        const QString bundle = vstDir + bundleName;
+        const std::vector<std::string> uris = audio::VstBundleEffects(bundle.toUtf8().constData());
+        for (const std::string& uri : uris) {
+            const QString u = QString::fromStdString(uri);
+            const QString source = uris.size() > 1 ? bundle + u'#' + u : bundle;
+            const std::uint32_t h = audio::VstChannelSetDSP(0, source.toUtf8().constData(), audio::VST_KEEP_CHANS, engine::kVstPriority);
+            if (!h)
+                continue;
+            audio::VstChannelRemoveDSP(0, h);
+            found.push_back({engine::EffectCaption(bundleName, u, uris.size() > 1), source});
+        }
+    }
+    return found;
+}
+
 QStringList Captions(const controls::ListView& list)
 {
     QStringList c;
@@ -75,38 +95,56 @@ void TMainForm::ListEffectPlugins()
         return;
     }
     // Each effect a bundle offers is loaded once for the test, as the player will run it.
+    d.cbVST.setEnabled(false);
     const QString vstDir = AppDir + engine::kVstFolder;
-    for (const QString& bundleName : platform::ListFolder(vstDir, {u'*' + engine::kVstExt}, QDir::Dirs | QDir::Hidden)) {
-        const QString bundle = vstDir + bundleName;
-        const std::vector<std::string> uris = audio::VstBundleEffects(bundle.toUtf8().constData());
-        for (const std::string& uri : uris) {
-            const QString u = QString::fromStdString(uri);
-            const QString source = uris.size() > 1 ? bundle + u'#' + u : bundle;
-            const std::uint32_t h = audio::VstChannelSetDSP(0, source.toUtf8().constData(), audio::VST_KEEP_CHANS, engine::kVstPriority);
-            if (!h)
-                continue;
-            audio::VstChannelRemoveDSP(0, h);
-            ListItem* row = d.VSTList.Add();
-            row->Caption = engine::EffectCaption(bundleName, u, uris.size() > 1);
-            row->SubItems = {source};
-        }
-    }
-    VstLibLoaded = d.VSTList.Count() > 0;
+    VstListShown = false;
+    VstListing = std::async(std::launch::async, [this, vstDir] {
+                     std::vector<ListedEffect> found = ScanVstFolder(vstDir);
+                     QMetaObject::invokeMethod(this, [this] { TakeVstList(); }, Qt::QueuedConnection);
+                     return found;
+                 }).share();
     for (const QString& file : platform::ListFolder(AppDir + engine::kDspFolder, {u'*' + engine::kDspExt}))
         d.DSPList.Add()->Caption = QFileInfo(file).completeBaseName();
     WadspReady = true;
 
-    d.cbVST.setEnabled(d.VSTList.Count() > 0);
-    d.VSTList.SetItemIndex(engine::StoredItem(Captions(d.VSTList), d.VSTList.Hint, engine::kVstExt));
     d.cbWadsp.setEnabled(d.DSPList.Count() > 0);
     // selecting runs the select handler, which lists the modules
     d.DSPList.SetItemIndex(engine::StoredItem(Captions(d.DSPList), d.DSPList.Hint, engine::kDspExt));
-    if (!d.cbVST.enabled())
-        d.cbVST.setChecked(false);
     if (!d.cbWadsp.enabled())
         d.cbWadsp.setChecked(false);
     ShowEffectLists(d);
     EnableEffectButtons(d);
+}
+
+void TMainForm::ShowVstEffects(const std::vector<ListedEffect>& effects)
+{
+    if (!Form1)
+        return;
+    TForm1& d = *Form1;
+    d.VSTList.Clear();
+    for (const ListedEffect& e : effects) {
+        ListItem* row = d.VSTList.Add();
+        row->Caption = e.caption;
+        row->SubItems = {e.source};
+    }
+    VstLibLoaded = d.VSTList.Count() > 0;
+    d.cbVST.setEnabled(VstLibLoaded);
+    d.VSTList.SetItemIndex(engine::StoredItem(Captions(d.VSTList), d.VSTList.Hint, engine::kVstExt));
+    if (!d.cbVST.enabled())
+        d.cbVST.setChecked(false);
+    ShowEffectLists(d);
+    EnableEffectButtons(d);
+    // an effect an open could not start while the list was unknown starts now
+    if (d.cbVST.checked() && d.VSTList.Tag == 1 && !VstHandle && MixerStream && StreamOpen)
+        d.btnStartClick(&d);
+}
+
+void TMainForm::TakeVstList()
+{
+    if (VstListShown || !VstListing.valid())
+        return;
+    VstListShown = true;
+    ShowVstEffects(VstListing.get());
 }
 
 void TMainForm::StopEffects()
@@ -119,6 +157,8 @@ void TMainForm::StopEffects()
 void TMainForm::UnloadEffectHosts()
 {
     Step("UnloadEffectHosts");
+    if (VstListing.valid())
+        VstListing.wait();
     VstHandle = WadspDspHandle = WadspPlugin = 0;
     audio::EffectHostsFree();
 }

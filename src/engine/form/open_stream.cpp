@@ -165,7 +165,7 @@ void TMainForm::OpenStream()
     AudioStreamOpen = true;
     CaptureOn = engine_form::CaptureWanted(*this);
     if (!pmMini_.checked() && (pmVision_.checked() || !(o.cbList.checked() || o.cbWin10.checked())))
-        ShowVisionLayout();
+        HandOverVisualisation();
 }
 
 void TMainForm::ReportPlayError()

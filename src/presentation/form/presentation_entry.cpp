@@ -170,7 +170,7 @@ presentation::PaintState TMainForm::MakePaintState() const
     s.tsForm = pmTsForm.checked();
     s.visPanelVisible = VisPanel.visible();
     s.VisMode = VisMode;
-    s.visBitmap = SpectrumActive ? &Spectrum.VisBitmap : nullptr;
+    s.visBitmap = SpectrumActive ? &Spectrum.VisBitmap : VisRunning && !VisFrame.isNull() ? &VisFrame : nullptr;
     s.backdrop = BackdropForm ? BackdropForm->Layer() : nullptr;
     s.fullScreen = pmFullScr.checked();
     s.maximized = pmMaximize.checked();

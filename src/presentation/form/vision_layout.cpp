@@ -4,6 +4,8 @@
 
 #include "settings/form/options_form.h"
 
+#include <QFileInfo>
+
 namespace {
 // pmVision_.Tag: the view the toggle returns to from the list.
 enum VisionReturn : int { vrVision = 0, vrNowPlaying = 1, vrMini = 2 };
@@ -18,6 +20,7 @@ void TMainForm::BindVisionCommands()
         item->OnClick = [this](MenuItem* s) { pmOnTopClick(s); };
     EdgeSlideTimer.OnTimer = [this] { EdgeSlideTimerTimer(); };
     PageRepeatTimer.OnTimer = [this] { PageRepeatTimerTimer(); };
+    BindVisualisation();
 }
 
 void TMainForm::ShowVisionLayout()
@@ -31,6 +34,13 @@ void TMainForm::ShowVisionLayout()
         if (AudioStreamOpen && CaptureOutputChosen())
             CreateVisStream();
         SpectrumActive = AudioStreamOpen && VisMode < presentation::vmFirstPlugin;
+        if (VisRunning)
+            StopVisualisation();
+        if (VisMode >= presentation::vmFirstPlugin) {
+            const QString name = QFileInfo(VisPlugins.value(VisMode - presentation::vmFirstPlugin)).fileName();
+            VisIsAvs = name.compare(presentation::kVisAvsFile, Qt::CaseInsensitive) == 0;
+            VisIsMilkdrop = name.startsWith(presentation::kVisMilkPrefix, Qt::CaseInsensitive);
+        }
         lbTitle.setVisible(false);
         SetupSpectrum();
     }
@@ -48,6 +58,7 @@ void TMainForm::ShowListLayout()
     Step("ShowListLayout");
     VisPanel.setVisible(false);
     SpectrumActive = false;
+    VisIsAvs = VisIsMilkdrop = false;
     ControlsShown = false;
     pmPlaying.setChecked(false);
     pmVision.setChecked(false);
@@ -93,6 +104,9 @@ void TMainForm::pmVisionClick(MenuItem* sender)
     }
     VisPanel.setVisible(false);
     SpectrumActive = false;
+    VisIsMilkdrop = false;
+    if (VisRunning)
+        StopVisualisation();
     pmTransp_Click(nullptr);
     lbTitle.setVisible(true);
     pmShowCover.setVisible(true);

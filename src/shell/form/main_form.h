@@ -21,13 +21,17 @@
 #include "presentation/edge_hide.h"
 #include "presentation/skin_scroll_bar.h"
 #include "presentation/spectrum.h"
+#include "presentation/vis_host.h"
 
+#include <QElapsedTimer>
 #include <QImage>
+#include <QTimer>
 #include <QStringList>
 #include <QWidget>
 
 #include <array>
 #include <functional>
+#include <future>
 #include <memory>
 #include <vector>
 

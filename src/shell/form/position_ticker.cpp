@@ -26,6 +26,8 @@ void TMainForm::Timer1Timer()
         return;
     shell::TickGuard guard(Timer1);
     SecondTick = SecondTick >= 9 ? 0 : SecondTick + 1;
+    if (AudioStreamOpen && !VisRunning && VisMode >= presentation::vmFirstPlugin && VisPanel.visible() && isVisible())
+        RestartVisualisation();
     const double secs = audio::ChannelBytes2Seconds(SourceStream, audio::ChannelGetPosition(SourceStream, audio::POS_BYTE));
     const int p = (secs > 0 ? int(std::trunc(secs * 10)) : 0) - CueTrackStart;
     const bool shown = isVisible();

@@ -8,8 +8,10 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 std::atomic<size_t> g_allocations{0};
@@ -226,6 +228,13 @@ TEST_F(EffectHosts, RealTimePathAllocatesNothing)
     std::vector<std::unique_ptr<FxEffect>> effects;
     effects.push_back(MakeEffect(LadspaBackend(lib, 0), 48000, 2));
     effects.push_back(MakeEffect(Lv2Backend(kBundle, kGainUri), 48000, 2));
+    // third-party plug-ins, linked into the test's folder: the SDK's amplifier, swh's EQ, mda's reverb
+    const std::string linked = dir.path().toStdString() + "/";
+    for (const char* installed : {"/usr/lib/ladspa/amp.so", "/usr/lib/lv2/triple_para-swh.lv2", "/usr/lib/lv2/mda.lv2"})
+        ASSERT_EQ(symlink(installed, (linked + (std::strrchr(installed, '/') + 1)).c_str()), 0) << installed << " (scripts/deps.sh)";
+    effects.push_back(MakeEffect(LadspaBackend(OpenLadspa(linked + "amp.so"), 1), 48000, 2));
+    effects.push_back(MakeEffect(Lv2Backend(linked + "triple_para-swh.lv2", ""), 48000, 2));
+    effects.push_back(MakeEffect(Lv2Backend(linked + "mda.lv2", "http://drobilla.net/plugins/mda/Ambience"), 48000, 2));
     std::vector<float> buf(size_t(kBlock) * 3 * 2, 0.5f);
     for (auto& fx : effects) {
         ASSERT_TRUE(fx);
