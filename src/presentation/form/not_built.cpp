@@ -14,7 +14,6 @@ void TMainForm::UpdateAppTitle() { Step("UpdateAppTitle"); }
 void TMainForm::FreeGraphics() { Step("FreeGraphics"); }
 void TMainForm::DetachScrollBars() { Step("DetachScrollBars"); }
 void TMainForm::RestartVisualisation() { Step("RestartVisualisation"); }
-void TMainForm::EndInPlaceEdit() { Step("EndInPlaceEdit"); }
 void TMainForm::InstallMouseHook() { Step("InstallMouseHook"); }
 // Of the views "Playlists" leaves to show the lists again, only the vision is built.
 void TMainForm::pmChSkinClick(MenuItem*) { Step("pmChSkinClick"); }

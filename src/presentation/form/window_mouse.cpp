@@ -15,6 +15,8 @@ void TMainForm::mousePressEvent(QMouseEvent* event)
     // a list's scroll-bar strip keeps its press from the list and the labels
     if (event->button() == Qt::LeftButton && ScrollBarMousePress(event->position().toPoint()))
         return;
+    if (event->button() == Qt::LeftButton && ListMouseDown(event->position().toPoint(), event->modifiers()))
+        return;
     WindowMousePress(int(event->button()), event->position().toPoint(),
                      event->modifiers().testFlag(Qt::AltModifier));
 }
@@ -30,6 +32,8 @@ void TMainForm::mouseReleaseEvent(QMouseEvent* event)
     }
     if (event->button() == Qt::LeftButton && ScrollBarMouseRelease(event->position().toPoint()))
         return;
+    if (event->button() == Qt::LeftButton && ListMouseUp(event->position().toPoint()))
+        return;
     WindowMouseRelease(int(event->button()), event->position().toPoint(), event->buttons() != Qt::NoButton);
 }
 
@@ -40,6 +44,7 @@ void TMainForm::mouseMoveEvent(QMouseEvent* event)
         return;
     }
     ScrollBarMouseMove(event->position().toPoint());
+    ListMouseMove(event->position().toPoint(), event->buttons());
     WindowMouseMove(event->position().toPoint(), event->buttons(), event->modifiers().testFlag(Qt::AltModifier));
 }
 

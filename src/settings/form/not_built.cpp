@@ -3,6 +3,5 @@
 #include "settings/form/options_form.h"
 #include "shell/form/main_form.h"
 
-void TMainForm::RenameFilesToCaptions(int) { Step("RenameFilesToCaptions"); }
 void TMainForm::UpdateTrayIcon() { Step("UpdateTrayIcon"); }
 void TMainForm::ShowBottomButtons() { Step("ShowBottomButtons"); }

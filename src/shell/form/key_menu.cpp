@@ -83,6 +83,7 @@ const KeyMenuEntry kKeyMenu[] = {
     {&TMainForm::pmStar4_, "4"},          {&TMainForm::pmStar5_, "5"},
     {&TMainForm::pmFind_, "Ctrl+F"},      {&TMainForm::pmFindNext_, "F3"},
     {&TMainForm::pmDouble_, "D"},
+    {&TMainForm::pmSelAll_, "Ctrl+A"},    {&TMainForm::pmPosition_, "Esc"},
 };
 
 }  // namespace

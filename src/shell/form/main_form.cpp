@@ -65,6 +65,7 @@ TMainForm::TMainForm(QWidget* parent) : QWidget(parent, Qt::FramelessWindowHint 
     BindListCommands();
     BindOptionsCommands();
     BindWindowCommands();
+    BindListViewCommands();
     BuildPopupMenus();
 }
 
@@ -358,6 +359,7 @@ bool TMainForm::FormCloseQuery()
 
 void TMainForm::FormClose()
 {
+    StopSummaryWorker();
     if (!EngineStarted)
         return;
     FreeGraphics();

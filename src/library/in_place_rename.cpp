@@ -1,0 +1,102 @@
+#include "library/in_place_rename.h"
+
+#include "library/list_sort.h"
+#include "library/track_rows.h"
+#include "platform/address.h"
+#include "platform/safe_file.h"
+
+#include <QFileInfo>
+
+namespace library {
+
+namespace {
+
+const QString kDash = QStringLiteral(" - ");
+const QString kListExt = QStringLiteral(".m3u8");
+
+// The text before the first "-" and the trimmed rest up to a further "-".
+void SplitAtDash(const QString& text, QString* before, QString* after)
+{
+    const qsizetype dash = text.indexOf(u'-');
+    *before = text.left(dash).trimmed();
+    *after = text.mid(dash + 1).section(u'-', 0, 0).trimmed();
+}
+
+// folder/name.ext for a typed name, or empty when the name makes no safe file name.
+QString PathInFolder(const QString& folder, const QString& name, const QString& ext)
+{
+    const QString part = platform::SafeFileNamePart(name);
+    if (part.isEmpty())
+        return {};
+    return folder + u'/' + part + ext;
+}
+
+}  // namespace
+
+bool IsLocalFile(const QString& location)
+{
+    return !location.isEmpty() && !platform::IsAddress(location) && !platform::IsCueReference(location);
+}
+
+EditorTexts OpeningTexts(const QString& caption, bool localFile, const metadata::TStreamInfo& tags)
+{
+    EditorTexts t;
+    t.title = StripRatingMarker(caption);
+    if (!localFile)
+        return t;
+    t.albumShown = true;
+    if (!tags.Title.isEmpty())
+        t.title = tags.Artist.isEmpty() ? tags.Title : tags.Artist + kDash + tags.Title;
+    t.album = tags.Track.isEmpty() ? tags.Album : tags.Album + kDash + tags.Track;
+    return t;
+}
+
+EditResult CommitEdit(const EditInput& in)
+{
+    EditResult r;
+    const QString T = in.titleText.trimmed();
+    const bool titleDash = T.contains(u'-');
+    r.changed = T != in.titleFirst;
+    if (in.albumShown) {
+        const QString A = in.albumText.trimmed();
+        if (A != in.albumFirst || (r.changed && titleDash)) {
+            r.changed = true;
+            r.writeTags = true;
+            // what the texts leave unset is written back as it was read: an empty tag would delete it
+            r.tags = in.fileTags;
+            if (A.contains(u'-'))
+                SplitAtDash(A, &r.tags.Album, &r.tags.Track);
+            else
+                r.tags.Album = A;
+            if (titleDash)
+                SplitAtDash(T, &r.tags.Artist, &r.tags.Title);
+            else
+                r.tags.Title = T;
+        }
+    }
+    if (!r.changed)
+        return r;
+    if (!in.trackList) {
+        r.caption = T;
+        if (!in.location.isEmpty())
+            r.newPath = PathInFolder(in.playlistsDir.chopped(in.playlistsDir.endsWith(u'/') ? 1 : 0), T, kListExt);
+        return r;
+    }
+    r.caption = CopyRatingMarker(T, in.caption);
+    if (in.grouping) {
+        // a key from values the edit did not set would start with "-": the caption keys the row then
+        r.groupKey = GroupKey(r.caption, r.writeTags ? r.tags : metadata::TStreamInfo{});
+    }
+    if (titleDash && IsLocalFile(in.location)) {
+        const QFileInfo fi(in.location);
+        const QString ext = fi.suffix().isEmpty() ? QString() : u'.' + fi.suffix();
+        const QString target = PathInFolder(fi.path(), T, ext);
+        if (!target.isEmpty() && target != in.location) {
+            r.newPath = target;
+            r.deferred = in.playing;
+        }
+    }
+    return r;
+}
+
+}  // namespace library

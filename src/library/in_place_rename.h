@@ -1,0 +1,45 @@
+#pragma once
+// Renaming a row in place: what the two editors hold when they open, and what committing them does
+// to the row, its file's tags and its file's name. Pure: the window applies the result.
+#include "metadata/track_info.h"
+
+#include <QString>
+
+namespace library {
+
+// The editors' first texts: the caption without its marker, or for a local file with a title tag
+// "artist - title" and "album - track".
+struct EditorTexts {
+    QString title, album;
+    bool albumShown = false;
+};
+EditorTexts OpeningTexts(const QString& caption, bool localFile, const metadata::TStreamInfo& tags);
+
+// A location naming a file on this machine: neither an address nor a CUE track reference.
+bool IsLocalFile(const QString& location);
+
+struct EditInput {
+    bool trackList = true;
+    QString titleText, titleFirst;  // the title editor's text and its first text (empty once edited)
+    bool albumShown = false;
+    QString albumText, albumFirst;
+    QString caption;                   // the row's caption, with its rating marker
+    QString location;                  // the row's file, expanded (a list file for a playlist row)
+    metadata::TStreamInfo fileTags;    // the file's tags as read: what the edit does not set stays
+    bool playing = false;              // a stream is open and the row plays
+    bool grouping = false;
+    QString playlistsDir;              // with a trailing "/"
+};
+
+struct EditResult {
+    bool changed = false;
+    bool writeTags = false;
+    metadata::TStreamInfo tags;  // to write when writeTags
+    QString caption;
+    QString groupKey;            // with grouping on
+    QString newPath;             // where the file (or list file) goes; empty: it stays
+    bool deferred = false;       // the playing file moves once its stream closes
+};
+EditResult CommitEdit(const EditInput& in);
+
+}  // namespace library
