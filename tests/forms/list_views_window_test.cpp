@@ -75,11 +75,10 @@ struct ListViews : ::testing::Test, AppFolders {
         mouse(QEvent::MouseButtonPress, rowPoint(row));
         mouse(QEvent::MouseButtonRelease, rowPoint(row));
     }
-    // as the window system gives it: the second press comes again as a double click
+    // as the X server's events reach the window: the second press comes as the double click alone
     void doubleClick(int row)
     {
         click(row);
-        mouse(QEvent::MouseButtonPress, rowPoint(row));
         mouse(QEvent::MouseButtonDblClick, rowPoint(row));
         mouse(QEvent::MouseButtonRelease, rowPoint(row));
     }
@@ -177,6 +176,10 @@ TEST_F(ListViews, EscLeavesCaptionTagsAndFile)
 TEST_F(ListViews, DoubleClickPlaysAndOpensNoEditor)
 {
     start({tone("a", "A", "One"), tone("b", "B", "Two"), tone("c", "C", "Three")});
+    doubleClick(0);
+    ASSERT_TRUE(m().StreamOpen);
+    EXPECT_EQ(m().CurrentIndex, 0);
+    // while a row plays, the pick plays through the play order
     doubleClick(2);
     EXPECT_TRUE(m().StreamOpen);
     EXPECT_EQ(m().CurrentIndex, 2);

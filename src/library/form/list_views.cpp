@@ -150,6 +150,7 @@ bool TMainForm::ListDoubleClick(QPoint p)
 {
     if (!ListAt(p))
         return false;
+    ListClick.press = p;  // the second press comes as the double click alone
     UserPicked = true;
     ListClick.selectionChanged = true;
     ClickTicks = 0;

@@ -6,6 +6,7 @@
 #include "library/track_rows.h"
 #include "platform/safe_file.h"
 #include "settings/form/options_form.h"
+#include "shell/test_trace.h"
 
 #include <QEvent>
 #include <QFileInfo>
@@ -90,6 +91,7 @@ void TMainForm::OpenInPlaceEditor()
     TitleEditor->selectAll();
     InPlaceEditing = true;
     Step("OpenInPlaceEditor");
+    shell::TestTrace(QStringLiteral("Rename open ") + texts.title);
     RedrawAll();
 }
 
