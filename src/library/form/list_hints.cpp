@@ -14,40 +14,61 @@
 #include <QPointer>
 #include <QToolTip>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <numeric>
 #include <thread>
+#include <vector>
 
-// One summary at a time: it reads copies of the locations and posts its total back with the
-// generation it was started for; cancelling stops it between two entries and joins it.
+// One summary at a time: a few threads read copies of the locations, each a share of them; the last
+// to finish adds the shares in order and posts the total back. Cancelling stops them between two
+// entries and joins them.
 class SummaryWorker {
 public:
     using Done = std::function<void(double totalTenths)>;
     SummaryWorker(QStringList locations, QString audioExts, bool dts, bool dsd, Done done)
-        : thread_([this, locations = std::move(locations), audioExts = std::move(audioExts), dts, dsd,
-                   done = std::move(done)] {
-              double total = 0;
-              for (const QString& loc : locations) {
-                  if (cancelled_.load(std::memory_order_relaxed))
-                      return;
-                  total += library::EntryDuration(loc, [&](const QString& file) {
-                      const double s = ReadDecodedFile(file, audioExts, dts, dsd).seconds;
-                      return s > 0 ? s * 10 : 0;
-                  });
-              }
-              done(total);
-          })
+        : locations_(std::move(locations)), audioExts_(std::move(audioExts)), dts_(dts), dsd_(dsd),
+          done_(std::move(done))
     {
+        const int n = std::clamp(int(std::thread::hardware_concurrency()) / 4, 1, kMaxThreads);
+        shares_.assign(size_t(n), 0);
+        running_ = n;
+        for (int t = 0; t < n; ++t)
+            threads_.emplace_back([this, t, n] { run(t, n); });
     }
     ~SummaryWorker()
     {
         cancelled_ = true;
-        thread_.join();
+        for (std::thread& t : threads_)
+            t.join();
     }
 
 private:
+    static constexpr int kMaxThreads = 4;
+    void run(int share, int shares)
+    {
+        double total = 0;
+        for (qsizetype i = share; i < locations_.size(); i += shares) {
+            if (cancelled_.load(std::memory_order_relaxed))
+                return;
+            total += library::EntryDuration(locations_[i], [this](const QString& file) {
+                const double s = ReadDecodedFile(file, audioExts_, dts_, dsd_).seconds;
+                return s > 0 ? s * 10 : 0;
+            });
+        }
+        shares_[size_t(share)] = total;
+        if (--running_ == 0)
+            done_(std::accumulate(shares_.begin(), shares_.end(), 0.0));
+    }
+    const QStringList locations_;
+    const QString audioExts_;
+    const bool dts_, dsd_;
+    const Done done_;
+    std::vector<double> shares_;
+    std::atomic<int> running_{0};
     std::atomic<bool> cancelled_{false};
-    std::thread thread_;
+    std::vector<std::thread> threads_;
 };
 
 namespace {

@@ -25,8 +25,8 @@ void TMainForm::BindListViewCommands()
         if (MList.Count() != SummaryRows || ListIndex != SummaryListIndex)
             DropListSummary();
     };
-    MList.addListener(listChanged);
-    ListView1.addListener(listChanged);
+    for (ListView* list : {&MList, &ListView1})
+        SummaryListeners.ids.emplace_back(list, list->addListener(listChanged));
 }
 
 ListView* TMainForm::ListAt(QPoint p)
