@@ -99,4 +99,33 @@ EditResult CommitEdit(const EditInput& in)
     return r;
 }
 
+QByteArray ReplaceListLine(const QByteArray& text, const QString& from, const QString& to, bool* replaced)
+{
+    *replaced = false;
+    const QByteArray f = from.toUtf8(), t = to.toUtf8();
+    QByteArray out;
+    out.reserve(text.size() + t.size());
+    qsizetype start = 0;
+    while (start < text.size()) {
+        qsizetype end = text.indexOf('\n', start);
+        if (end < 0)
+            end = text.size();
+        qsizetype bodyEnd = end;
+        if (bodyEnd > start && text[bodyEnd - 1] == '\r')
+            --bodyEnd;
+        const QByteArrayView body(text.constData() + start, bodyEnd - start);
+        // a first line may carry the byte-order mark before the path
+        const bool bom = start == 0 && body.startsWith("\xEF\xBB\xBF");
+        if ((bom ? body.sliced(3) : body) == f) {
+            out += bom ? QByteArray("\xEF\xBB\xBF") + t : t;
+            *replaced = true;
+        } else {
+            out += body;
+        }
+        out += text.mid(bodyEnd, end - bodyEnd + (end < text.size() ? 1 : 0));
+        start = end + 1;
+    }
+    return out;
+}
+
 }  // namespace library

@@ -3,6 +3,7 @@
 // to the row, its file's tags and its file's name. Pure: the window applies the result.
 #include "metadata/track_info.h"
 
+#include <QByteArray>
 #include <QString>
 
 namespace library {
@@ -41,5 +42,9 @@ struct EditResult {
     bool deferred = false;       // the playing file moves once its stream closes
 };
 EditResult CommitEdit(const EditInput& in);
+
+// A list file's text with each line that is the path from made the path to; line ends and every
+// other byte stay. replaced says whether a line was one.
+QByteArray ReplaceListLine(const QByteArray& text, const QString& from, const QString& to, bool* replaced);
 
 }  // namespace library

@@ -273,3 +273,23 @@ TEST_F(ListViews, RenameFilesToCaptionsMovesLocalFilesOnly)
     EXPECT_TRUE(QFileInfo::exists(music + "AC_DC - Hells Bells.flac"));
     EXPECT_EQ(library::SubItem(m().MList.Item(1), library::tsLocation), "/m/disc.flac|0|1000*A");
 }
+
+TEST_F(ListViews, PlayingFileMovesOnceItsStreamCloses)
+{
+    const QString a = tone("a", "Someone", "First", 5);
+    start({a});
+    doubleClick(0);
+    ASSERT_TRUE(m().StreamOpen);
+    ASSERT_TRUE(openEditorsOn(0));
+    m().TitleEditor->setText("Queen - Live");
+    emit m().TitleEditor->textEdited(m().TitleEditor->text());
+    key(m().TitleEditor, Qt::Key_Return);
+    EXPECT_EQ(m().windowTitle(), "Queen - Live") << "the title follows at once";
+    EXPECT_TRUE(QFileInfo::exists(a)) << "the playing file waits";
+    EXPECT_EQ(m().CurrentPath, a);
+    m().pmStopClick(&m().pmStop);
+    const QString renamed = music + "Queen - Live.flac";
+    EXPECT_TRUE(QFileInfo::exists(renamed));
+    EXPECT_FALSE(QFileInfo::exists(a));
+    EXPECT_EQ(library::SubItem(m().MList.Item(0), library::tsLocation), renamed);
+}

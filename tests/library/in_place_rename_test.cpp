@@ -123,3 +123,15 @@ TEST(InPlaceRename, PlaylistRowRenamesItsListFile)
     in.location.clear();  // a new list without a file
     EXPECT_TRUE(CommitEdit(in).newPath.isEmpty());
 }
+
+TEST(InPlaceRename, ListLineFollowsADeferredMove)
+{
+    bool replaced = false;
+    const QByteArray list = "\xEF\xBB\xBF#EXTM3U\r\n#EXTINF:20,a\r\n/m/a.mp3\r\n/m/a.mp3.bak\r\n/m/b.mp3";
+    EXPECT_EQ(ReplaceListLine(list, "/m/a.mp3", "/m/Queen - A.mp3", &replaced),
+              "\xEF\xBB\xBF#EXTM3U\r\n#EXTINF:20,a\r\n/m/Queen - A.mp3\r\n/m/a.mp3.bak\r\n/m/b.mp3");
+    EXPECT_TRUE(replaced);
+    EXPECT_EQ(ReplaceListLine("/m/b.mp3\n", "/m/b.mp3", "/m/c.mp3", &replaced), "/m/c.mp3\n");
+    EXPECT_EQ(ReplaceListLine(list, "/m/none.mp3", "/m/x.mp3", &replaced), list);
+    EXPECT_FALSE(replaced);
+}

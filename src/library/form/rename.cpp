@@ -9,9 +9,12 @@
 #include "shell/test_trace.h"
 
 #include <QEvent>
+#include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
+
+#include <utility>
 
 namespace {
 
@@ -157,7 +160,7 @@ void TMainForm::ApplyTrackRename(ListItem* row, const library::EditInput& in, co
     if (!r.newPath.isEmpty()) {
         if (r.deferred) {
             RenamePending = true;  // StopStream moves it once the stream lets the file go
-            CurrentPath = r.newPath;
+            DeferredMove = {in.location, r.newPath, PlaylistFile};
         } else if (platform::MoveNoReplace(in.location, r.newPath)) {
             library::SetSubItem(row, library::tsLocation, r.newPath);
         }
@@ -200,6 +203,37 @@ void TMainForm::ApplyPlaylistRename(ListItem* row, const library::EditInput& in,
     row->Caption = r.caption;
     SortPlaylists();
     SettingsChanged = true;
+}
+
+void TMainForm::ApplyDeferredRename()
+{
+    if (!RenamePending)
+        return;
+    RenamePending = false;
+    const DeferredRename d = std::exchange(DeferredMove, {});
+    // the rows follow the file only once it really moved, and nothing is ever replaced
+    if (d.from.isEmpty() || d.from == d.to || !platform::MoveNoReplace(d.from, d.to))
+        return;
+    if (d.listFile.isEmpty() || d.listFile == PlaylistFile) {
+        for (int i = 0; i < MList.Count(); ++i) {
+            ListItem* row = MList.Item(i);
+            if (library::ExpandPortablePath(*this, library::SubItem(row, library::tsLocation)) == d.from) {
+                library::SetSubItem(row, library::tsLocation, d.to);
+                if (ListMode != library::lmTemporary)
+                    PlaylistChanged = true;
+            }
+        }
+        return;
+    }
+    // another list is shown: the line of the list file the row came from follows
+    QFile file(d.listFile);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    bool replaced = false;
+    const QByteArray text = library::ReplaceListLine(file.readAll(), d.from, d.to, &replaced);
+    file.close();
+    if (replaced)
+        platform::WriteFileAtomic(d.listFile, text);
 }
 
 void TMainForm::RenameFilesToCaptions(int fromRow)
