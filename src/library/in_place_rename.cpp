@@ -7,6 +7,9 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+#include <cmath>
+
 namespace library {
 
 namespace {
@@ -97,6 +100,23 @@ EditResult CommitEdit(const EditInput& in)
         }
     }
     return r;
+}
+
+int ScrollEditorText(int mode, int offset, const EditorMetrics& m)
+{
+    const int min = std::min(0, int(std::lround(m.width - m.textWidth)));
+    const double c = m.caretX;
+    if (mode == esShowEnd) {
+        offset = min;
+    } else if (mode == esCaretLeft) {
+        if (c + offset < 1)
+            offset += int(std::lround(m.backStep));
+    } else {
+        const double at = c + (mode == esSelectRight ? m.selectedWidth : 0);
+        if (offset + at >= m.width - 1)
+            offset -= int(std::lround(m.forwardStep));
+    }
+    return std::clamp(offset, min, 0);
 }
 
 QByteArray ReplaceListLine(const QByteArray& text, const QString& from, const QString& to, bool* replaced)

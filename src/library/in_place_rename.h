@@ -43,6 +43,23 @@ struct EditResult {
 };
 EditResult CommitEdit(const EditInput& in);
 
+// The scrolling of an editor's text, which the painter draws shifted by the offset (<= 0, pixels).
+enum EditorScrollMode : int {
+    esCaretLeft = 1,    // the caret moved left or text was deleted
+    esCaretRight = 2,
+    esSelectRight = 3,  // a selection dragged right
+    esShowEnd = 4,
+};
+struct EditorMetrics {
+    int width = 0;             // the editor's
+    double textWidth = 0;      // of the whole text (trailing blanks counted)
+    double caretX = 0;         // of the text before the caret
+    double selectedWidth = 0;  // of the selected text (mode 3)
+    double backStep = 0;       // of the three characters before the caret
+    double forwardStep = 0;    // of the three characters at the caret (mode 3: after the selection)
+};
+int ScrollEditorText(int mode, int offset, const EditorMetrics& m);
+
 // A list file's text with each line that is the path from made the path to; line ends and every
 // other byte stay. replaced says whether a line was one.
 QByteArray ReplaceListLine(const QByteArray& text, const QString& from, const QString& to, bool* replaced);

@@ -293,3 +293,24 @@ TEST_F(ListViews, PlayingFileMovesOnceItsStreamCloses)
     EXPECT_FALSE(QFileInfo::exists(a));
     EXPECT_EQ(library::SubItem(m().MList.Item(0), library::tsLocation), renamed);
 }
+
+TEST_F(ListViews, LongTitleScrollsToKeepTheCaretInView)
+{
+    start({tone("a", "Someone", "First")});
+    ASSERT_TRUE(openEditorsOn(0));
+    EXPECT_EQ(m().EditorTextOffset[0], 2) << "a short text is not scrolled";
+    QLineEdit* ed = m().TitleEditor;
+    ed->end(false);
+    for (int i = 0; i < 80; ++i) {
+        QKeyEvent typed(QEvent::KeyPress, Qt::Key_W, Qt::NoModifier, QStringLiteral("w"));
+        QApplication::sendEvent(ed, &typed);
+    }
+    ASSERT_GT(ed->text().size(), 80);
+    const QFontMetricsF fm(m().font());
+    const double caret = m().EditorTextOffset[0] + fm.horizontalAdvance(ed->text().left(ed->cursorPosition()));
+    EXPECT_LT(m().EditorTextOffset[0], 0);
+    EXPECT_LE(caret, ed->width() + 1) << "the caret stays in view at the end";
+    ed->home(false);
+    EXPECT_EQ(m().EditorTextOffset[0], 2) << "and back at the start";
+    key(ed, Qt::Key_Escape);
+}

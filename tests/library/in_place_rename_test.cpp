@@ -135,3 +135,33 @@ TEST(InPlaceRename, ListLineFollowsADeferredMove)
     EXPECT_EQ(ReplaceListLine(list, "/m/none.mp3", "/m/x.mp3", &replaced), list);
     EXPECT_FALSE(replaced);
 }
+
+TEST(InPlaceRename, EditorTextScrollsToKeepTheCaretInView)
+{
+    // a 100 px editor over a 250 px text: the furthest it scrolls is -150
+    EditorMetrics m;
+    m.width = 100;
+    m.textWidth = 250;
+    m.backStep = m.forwardStep = 21;
+    struct Case {
+        const char* what;
+        int mode, offset;
+        double caretX, selected;
+        int expected;
+    } cases[] = {
+        {"the end shows", esShowEnd, 0, 250, 0, -150},
+        {"a caret at the right edge steps three characters on", esCaretRight, 0, 99, 0, -21},
+        {"inside the view nothing moves", esCaretRight, 0, 50, 0, 0},
+        {"a selection's end counts in mode 3", esSelectRight, 0, 50, 60, -21},
+        {"a caret at the left edge steps back", esCaretLeft, -150, 150, 0, -129},
+        {"never past the start", esCaretLeft, -10, 5, 0, 0},
+        {"never past the end", esCaretRight, -140, 240, 0, -150},
+    };
+    for (const Case& c : cases) {
+        m.caretX = c.caretX;
+        m.selectedWidth = c.selected;
+        EXPECT_EQ(ScrollEditorText(c.mode, c.offset, m), c.expected) << c.what;
+    }
+    m.textWidth = 80;  // a text that fits never scrolls
+    EXPECT_EQ(ScrollEditorText(esShowEnd, 0, m), 0);
+}

@@ -11,13 +11,18 @@
 #include <QEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QLineEdit>
 
+#include <algorithm>
+#include <cmath>
 #include <utility>
 
 namespace {
 
+// The painter's left margin of an editor's text when it is not scrolled.
+constexpr int kEditorMargin = 2;
 // The title editor takes two thirds of the panel beside the album editor.
 constexpr int kTitleShareNum = 2, kTitleShareDen = 3;
 
@@ -54,6 +59,9 @@ void TMainForm::BindRenameEditors()
     for (int e = 0; e < 2; ++e) {
         editors[e]->installEventFilter(new EditorKeys(this, editors[e]));
         QObject::connect(editors[e], &QLineEdit::textEdited, this, [this, e] { EditorFirstText[e].clear(); });
+        QObject::connect(editors[e], &QLineEdit::cursorPositionChanged, this, [this, e](int before, int now) {
+            ScrollEditor(e, now < before ? library::esCaretLeft : library::esCaretRight);
+        });
     }
 }
 
@@ -93,9 +101,46 @@ void TMainForm::OpenInPlaceEditor()
     TitleEditor->setFocus();
     TitleEditor->selectAll();
     InPlaceEditing = true;
+    for (int e = 0; e < (texts.albumShown ? 2 : 1); ++e)
+        ScrollEditor(e, library::esShowEnd);
     Step("OpenInPlaceEditor");
     shell::TestTrace(QStringLiteral("Rename open ") + texts.title);
     RedrawAll();
+}
+
+void TMainForm::ScrollEditor(int e, int mode)
+{
+    const QLineEdit* ed = e == 0 ? TitleEditor : AlbumEditor;
+    const QFontMetricsF fm(font());
+    const QString text = ed->text();
+    const int caret = ed->cursorPosition();
+    library::EditorMetrics m;
+    m.width = ed->width() - kEditorMargin;
+    m.textWidth = fm.horizontalAdvance(text);
+    m.caretX = fm.horizontalAdvance(text.left(caret));
+    m.backStep = fm.horizontalAdvance(text.mid(std::max(0, caret - 3), std::min(caret, 3)));
+    m.forwardStep = fm.horizontalAdvance(text.mid(caret, 3));
+    if (mode == library::esCaretRight && caret == text.size())
+        mode = library::esShowEnd;  // typing at the end: no characters after the caret to step by
+    // a jump of the caret (Home, a click) takes as many steps as bring it into view
+    int offset = EditorTextOffset[e] - kEditorMargin;
+    auto shown = [&m](int o) { return m.caretX + o >= 0 && m.caretX + o < m.width; };
+    for (qsizetype step = 0; step <= text.size(); ++step) {
+        const int next = library::ScrollEditorText(mode, offset, m);
+        if (next == offset)
+            break;
+        offset = next;
+        if (shown(offset))
+            break;
+    }
+    if (!shown(offset)) {
+        // at the very start or end there are no three characters to step by: the caret's own place
+        const int min = std::min(0, int(std::lround(m.width - m.textWidth)));
+        const double want = mode == library::esCaretLeft ? -m.caretX : m.width - 1 - m.caretX;
+        offset = std::clamp(int(std::lround(want)), min, 0);
+    }
+    EditorTextOffset[e] = kEditorMargin + offset;
+    RepaintEditedList();
 }
 
 void TMainForm::EndInPlaceEdit() { EndInPlaceEdit(InPlaceEditing ? TitleEditorList : nullptr); }
