@@ -314,3 +314,36 @@ TEST_F(ListViews, LongTitleScrollsToKeepTheCaretInView)
     EXPECT_EQ(m().EditorTextOffset[0], 2) << "and back at the start";
     key(ed, Qt::Key_Escape);
 }
+
+TEST_F(ListViews, PlaylistRenameMovesItsFileAndNeverOntoAnotherList)
+{
+    qputenv("XDG_DATA_HOME", (tmp.path() + "/data").toUtf8());
+    const QString a = tone("a", "A", "One");
+    for (const char* name : {"mine.m3u8", "other.m3u8"})
+        testsupport::WriteAll(app + "playlists/" + name, ("#EXTM3U\r\n" + a + "\r\n").toUtf8());
+    testsupport::WriteAll(app + "tavix.ini", "[main]\r\nm3u=mine.m3u8\r\n");
+    start({});
+    ListItem* mine = m().ListView1.Selected();
+    ASSERT_TRUE(mine);
+    ASSERT_EQ(mine->Caption, "mine");
+    auto rename = [&](const QString& typed) {
+        m().RenameList = &m().ListView1;
+        m().OpenInPlaceEditor();
+        ASSERT_TRUE(m().InPlaceEditing);
+        EXPECT_TRUE(m().AlbumEditor->isHidden()) << "a playlist has one editor";
+        m().TitleEditor->setText(typed);
+        emit m().TitleEditor->textEdited(typed);
+        key(m().TitleEditor, Qt::Key_Return);
+    };
+    rename("other");
+    EXPECT_EQ(mine->Caption, "mine") << "two rows never share a list file";
+    EXPECT_TRUE(QFileInfo::exists(app + "playlists/mine.m3u8"));
+    EXPECT_EQ(testsupport::ReadAll(app + "playlists/other.m3u8"), ("#EXTM3U\r\n" + a + "\r\n").toUtf8());
+
+    rename("Road/Trip");
+    EXPECT_EQ(mine->Caption, "Road/Trip");
+    EXPECT_EQ(m().PlaylistFile, app + "playlists/Road_Trip.m3u8");
+    EXPECT_TRUE(QFileInfo::exists(app + "playlists/Road_Trip.m3u8"));
+    EXPECT_FALSE(QFileInfo::exists(app + "playlists/mine.m3u8"));
+    qunsetenv("XDG_DATA_HOME");
+}

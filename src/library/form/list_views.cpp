@@ -99,16 +99,12 @@ void TMainForm::MListSelectItem(ListView* list)
 {
     if (!UiReady)
         return;
-    if (list->SelCount() == 1)
-        ListClick.multiSelection = false;
     if (AddingFiles || list->SelCount() == 0)
         return;
     if (list == &MList && list->SelCount() == 1 && list->ItemIndex() == NextIndex)
         return;
     ListClick.selectionChanged = true;
-    if (list->SelCount() >= 2)
-        ListClick.multiSelection = true;
-    else if (list == &MList)
+    if (list == &MList && list->SelCount() == 1)
         NextIndex = list->ItemIndex();
     UpdateThumb(&MList);
     UpdateThumb(&ListView1);
@@ -141,7 +137,6 @@ bool TMainForm::ListMouseUp(QPoint p)
         else
             pmNextClick(nullptr);  // the pick plays through the play order
     }
-    ListClick.multiSelection = false;
     UserPicked = false;
     return false;
 }
