@@ -347,3 +347,27 @@ TEST_F(ListViews, PlaylistRenameMovesItsFileAndNeverOntoAnotherList)
     EXPECT_FALSE(QFileInfo::exists(app + "playlists/mine.m3u8"));
     qunsetenv("XDG_DATA_HOME");
 }
+
+TEST_F(ListViews, ArrowAndPageKeysMoveTheSelectionAndTheNextRow)
+{
+    QStringList paths;
+    for (int i = 0; i < 40; ++i)
+        paths << QStringLiteral("/nowhere/row %1.mp3").arg(i, 2, 10, QChar('0'));
+    start(paths);
+    click(0);
+    key(&m(), Qt::Key_Down);
+    EXPECT_EQ(m().MList.ItemIndex(), 1);
+    EXPECT_EQ(m().NextIndex, 1);
+    key(&m(), Qt::Key_Down, Qt::ShiftModifier);
+    EXPECT_EQ(m().MList.SelCount(), 2);
+    key(&m(), Qt::Key_PageDown);
+    const int page = m().VisibleRows(m().MList) - 1;
+    EXPECT_EQ(m().MList.ItemIndex(), 2 + page);
+    EXPECT_EQ(m().MList.SelCount(), 1);
+    EXPECT_GT(m().MList.TopIndex, 0) << "the row is scrolled into view";
+    for (int i = 0; i < 5; ++i)
+        key(&m(), Qt::Key_PageDown);
+    EXPECT_EQ(m().MList.ItemIndex(), 39) << "the last row at most";
+    key(&m(), Qt::Key_Up, Qt::ControlModifier);
+    EXPECT_EQ(m().MList.ItemIndex(), 39) << "Ctrl+Up is the volume's";
+}

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QMouseEvent>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace {
@@ -168,6 +169,38 @@ void TMainForm::ListWheelStarts(ListView* list)
         EndInPlaceEdit(TitleEditorList);
     if (list == &MList && NextIndex >= 0 && NextIndex < MList.Count() && MList.ItemIndex() != NextIndex)
         MList.SetItemIndex(NextIndex);
+}
+
+bool TMainForm::ListKeyNavigate(ListView* list, int qtKey, Qt::KeyboardModifiers modifiers)
+{
+    if (InPlaceEditing || list->Count() == 0 || (modifiers & ~(Qt::ShiftModifier | Qt::KeypadModifier)))
+        return false;
+    const int page = std::max(VisibleRows(*list) - 1, 1);
+    int step = 0;
+    switch (qtKey) {
+    case Qt::Key_Up: step = -1; break;
+    case Qt::Key_Down: step = 1; break;
+    case Qt::Key_PageUp: step = -page; break;
+    case Qt::Key_PageDown: step = page; break;
+    default: return false;
+    }
+    const int from = list->FocusedIndex >= 0 ? list->FocusedIndex : std::max(list->ItemIndex(), 0);
+    const int to = std::clamp(from + step, 0, list->Count() - 1);
+    if (modifiers & Qt::ShiftModifier) {
+        list->SelectItem(list->Item(from), true);
+        const int lo = std::min(from, to), hi = std::max(from, to);
+        list->BeginUpdate();
+        for (int i = lo; i <= hi; ++i)
+            list->SelectItem(list->Item(i), true);
+        list->FocusedIndex = to;
+        list->EndUpdate();
+    } else {
+        list->SetItemIndex(to);
+    }
+    MListSelectItem(list);
+    ScrollIntoView(list, to);
+    UpdateThumb(list);
+    return true;
 }
 
 void TMainForm::ScrollSelectionIntoView()

@@ -120,6 +120,8 @@ void TMainForm::keyPressEvent(QKeyEvent* event)
         event->accept();
     else if (MListKeyDown(PlaylistsFocused ? &ListView1 : &MList, event->key(), event->modifiers()))
         event->accept();
+    else if (ListKeyNavigate(PlaylistsFocused ? &ListView1 : &MList, event->key(), event->modifiers()))
+        event->accept();
     else
         QWidget::keyPressEvent(event);
 }
