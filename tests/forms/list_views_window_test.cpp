@@ -158,6 +158,20 @@ TEST_F(ListViews, RenameOntoAnExistingFileKeepsTheRowsLocation)
         EXPECT_TRUE(QFileInfo::exists(library::SubItem(m().MList.Item(r), library::tsLocation)));
 }
 
+TEST_F(ListViews, ARightPressOnTheListCommitsTheEdit)
+{
+    start({tone("a", "Someone", "First")});
+    ASSERT_TRUE(openEditorsOn(0));
+    m().TitleEditor->setText("Typed");
+    emit m().TitleEditor->textEdited(m().TitleEditor->text());
+    QMouseEvent e(QEvent::MouseButtonPress, QPointF(rowPoint(0)), m().mapToGlobal(QPointF(rowPoint(0))), Qt::RightButton,
+                  Qt::RightButton, Qt::NoModifier);
+    QApplication::sendEvent(&m(), &e);
+    EXPECT_FALSE(m().InPlaceEditing);
+    EXPECT_EQ(m().MList.Item(0)->Caption, "Typed");
+    EXPECT_TRUE(m().ListRightClicked) << "the menu still offers Delete";
+}
+
 TEST_F(ListViews, EscLeavesCaptionTagsAndFile)
 {
     const QString a = tone("a", "Someone", "First");

@@ -49,7 +49,7 @@ int TMainForm::ListRowAt(const ListView& list, QPoint p) const
     return row < list.Count() ? row : -1;
 }
 
-bool TMainForm::ListMouseDown(QPoint p, Qt::KeyboardModifiers modifiers)
+bool TMainForm::ListMouseDown(Qt::MouseButton button, QPoint p, Qt::KeyboardModifiers modifiers)
 {
     ListClick.press = QPoint(-1, -1);
     ListView* list = ListAt(p);
@@ -57,8 +57,10 @@ bool TMainForm::ListMouseDown(QPoint p, Qt::KeyboardModifiers modifiers)
         return false;
     if (InPlaceEditing) {
         EndInPlaceEdit(TitleEditorList);
-        return true;
+        return button == Qt::LeftButton;  // the right button's menu still comes
     }
+    if (button != Qt::LeftButton)
+        return false;
     if (PopupMenu1.Tag == 1 || (list == &ListView1 && (ListBusy || GroupingBusy)))
         return true;
     ListClick.press = p;

@@ -15,7 +15,7 @@ void TMainForm::mousePressEvent(QMouseEvent* event)
     // a list's scroll-bar strip keeps its press from the list and the labels
     if (event->button() == Qt::LeftButton && ScrollBarMousePress(event->position().toPoint()))
         return;
-    if (event->button() == Qt::LeftButton && ListMouseDown(event->position().toPoint(), event->modifiers()))
+    if (ListMouseDown(event->button(), event->position().toPoint(), event->modifiers()))
         return;
     WindowMousePress(int(event->button()), event->position().toPoint(),
                      event->modifiers().testFlag(Qt::AltModifier));
