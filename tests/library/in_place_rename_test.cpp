@@ -89,8 +89,9 @@ TEST(InPlaceRename, CommitCases)
         EXPECT_EQ(r.writeTags, c.writeTags) << c.what;
         EXPECT_EQ(r.caption, QString::fromUtf8(c.caption)) << c.what;
         EXPECT_EQ(r.newPath, QString::fromUtf8(c.newPath)) << c.what;
-        if (c.writeTags)
+        if (c.writeTags) {
             EXPECT_EQ(r.tags, c.tags) << c.what;
+        }
     }
     const EditResult p = CommitEdit(playing);
     EXPECT_EQ(p.newPath, "/m/Music/A - B.mp3");
