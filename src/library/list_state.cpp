@@ -6,12 +6,17 @@ namespace library {
 
 double EntryDuration(ListHost& h, const QString& location)
 {
+    return EntryDuration(location, [&h](const QString& file) { return h.FileDuration(file); });
+}
+
+double EntryDuration(const QString& location, const std::function<double(const QString&)>& fileDuration)
+{
     if (platform::IsAddress(location))
         return 0;
     platform::CueReference ref;
     if (platform::ParseCueReference(location, &ref))
-        return double(ref.end - ref.start);
-    return h.FileDuration(location);
+        return ref.end > ref.start ? double(ref.end - ref.start) : 0;
+    return fileDuration(location);
 }
 
 }  // namespace library

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <vector>
 
 namespace library {
@@ -147,6 +148,8 @@ public:
 
 // An entry's length in tenths: addresses 0, CUE references end - start, files the host's FileDuration.
 double EntryDuration(ListHost& h, const QString& location);
+// The same rule with the files' lengths (tenths) from fileDuration; a reference ending before it starts is 0.
+double EntryDuration(const QString& location, const std::function<double(const QString&)>& fileDuration);
 
 // Sub-item i of a row, empty when the row has fewer.
 inline QString SubItem(const controls::ListItem* row, int i)

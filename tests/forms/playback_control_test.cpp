@@ -434,7 +434,7 @@ TEST(Playback, StopMovesARenamedEntryWithoutReplacingAnything)
         p.rows({old});
         p.main.pmPlayClick(&p.main.pmPlay);
         ASSERT_TRUE(p.main.StreamOpen);
-        p.main.CurrentPath = target;  // the rename editor's new name, applied when playing stops
+        p.main.DeferredMove = {old, target, QString()};  // the rename editor's record, applied when playing stops
         p.main.RenamePending = true;
         p.main.pmStopClick(&p.main.pmStop);
         EXPECT_FALSE(p.main.RenamePending);

@@ -1,4 +1,5 @@
 #include "library/list_hints.h"
+#include "library/list_state.h"
 
 #include <gtest/gtest.h>
 
@@ -38,4 +39,13 @@ TEST(ListHints, TrackLinesTakeMissingArtistAndTitleFromTheCaption)
     TrackHint plain;
     plain.caption = QStringLiteral("*1Untitled");
     EXPECT_EQ(TrackHintLines(plain).value(0), QStringLiteral("Untitled"));
+}
+
+TEST(ListHints, EntryDurationOfAddressesReferencesAndFiles)
+{
+    auto file = [](const QString& f) { return f == "/m/a.mp3" ? 6000.0 : 0.0; };
+    EXPECT_EQ(EntryDuration("http://radio.example/live", file), 0);
+    EXPECT_EQ(EntryDuration("/m/a.flac|2500|5420*Album", file), 2920);
+    EXPECT_EQ(EntryDuration("/m/a.flac|5420|2500*Album", file), 0);  // ends before it starts
+    EXPECT_EQ(EntryDuration("/m/a.mp3", file), 6000);
 }

@@ -168,13 +168,7 @@ void TMainForm::StopStream()
     StreamOpen = open;
     if (UiReady && LyricOffset != LoadedLyricOffset)
         SaveLyrics();
-    if (RenamePending && MList.Count() > 0 && PlayingItem && !platform::IsCueReference(CurrentPath)) {
-        const QString former = library::ExpandPortablePath(*this, library::SubItem(PlayingItem, library::tsLocation));
-        // the row follows the file only once it really moved, and nothing is ever replaced
-        if (former != CurrentPath && platform::MoveNoReplace(former, CurrentPath))
-            library::SetSubItem(PlayingItem, library::tsLocation, CurrentPath);
-        RenamePending = false;
-    }
+    ApplyDeferredRename();
     AudioStreamOpen = false;
     VideoMode = false;
     lbMove.ShowHint = false;

@@ -3,6 +3,7 @@
 
 #include "engine/audio/audio.h"
 #include "engine/stream_open.h"
+#include "library/form/decoded_file.h"
 #include "library/play_order.h"
 #include "library/playlist_file.h"
 #include "library/track_rows.h"
@@ -59,38 +60,7 @@ double TMainForm::FileDuration(const QString& location)
     if (platform::IsAddress(location))
         return 0;
     const QString path = library::ExpandPortablePath(*this, location);
-    const QString ext = library::KindExt(path);
-    if (ext.isEmpty() || !AudioExts.contains(ext, Qt::CaseInsensitive) || !QFileInfo(path).isFile())
-        return 0;
-    const QByteArray p8 = path.toUtf8();
-    const std::uint32_t flags = audio::STREAM_DECODE | audio::UNICODE;
-    std::uint32_t channel = 0;
-    switch (engine::ChooseCreateCall(false, engine::CreationExt(path), DtsLoaded, DsdAvailable)) {
-    case engine::CreateCall::Music:
-        channel = audio::MusicLoad(0, p8.constData(), 0, 0, flags, 0);
-        break;
-    case engine::CreateCall::Dts:
-        channel = audio::DtsStreamCreateFile(0, p8.constData(), 0, 0, flags);
-        break;
-    case engine::CreateCall::DtsThenFile:
-        channel = audio::DtsStreamCreateFile(0, p8.constData(), 0, 0, flags);
-        if (!channel)
-            channel = audio::StreamCreateFile(0, p8.constData(), 0, 0, flags);
-        break;
-    case engine::CreateCall::Dsd:
-        channel = audio::DsdStreamCreateFile(0, p8.constData(), 0, 0, flags, 0);
-        break;
-    case engine::CreateCall::File:
-        channel = audio::StreamCreateFile(0, p8.constData(), 0, 0, flags);
-        break;
-    case engine::CreateCall::Url:
-    case engine::CreateCall::Nothing:
-        break;
-    }
-    if (!channel)
-        return 0;
-    const double seconds = audio::ChannelBytes2Seconds(channel, audio::ChannelGetLength(channel, audio::POS_BYTE));
-    audio::ChannelFree(channel);
+    const double seconds = ReadDecodedFile(path, AudioExts, DtsLoaded, DsdAvailable).seconds;
     return seconds > 0 ? seconds * 10 : 0;
 }
 

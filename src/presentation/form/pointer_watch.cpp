@@ -55,7 +55,7 @@ bool TMainForm::event(QEvent* e)
         const QPoint at = static_cast<QHelpEvent*>(e)->pos();
         const QString text = lbMove.ShowHint                                               ? lbMove.Hint
                              : Gauge1.visible() && lbProgress.Bounds.contains(at) ? lbProgress.Hint
-                                                                                          : QString();
+                                                                                          : ListHintText;
         if (text.isEmpty())
             QToolTip::hideText();
         else

@@ -4,13 +4,9 @@
 
 #include "presentation/skin_scroll_bar.h"
 
+#include <QApplication>
 #include <QCursor>
 #include <QWheelEvent>
-
-namespace {
-// Rows a wheel notch scrolls.
-constexpr int kWheelRows = 3;
-}  // namespace
 
 QRect TMainForm::ListWindowRect(const ListView& list) const
 {
@@ -147,7 +143,7 @@ bool TMainForm::ListWheel(QPoint p, int steps)
         return false;
     }
     list->TopIndex = presentation::ApplyScrollCode(ListScroll(*list), presentation::sbThumbTrack,
-                                                   list->TopIndex - steps * kWheelRows);
+                                                   list->TopIndex - steps * QApplication::wheelScrollLines());
     UpdateThumb(list);
     if (UiReady)
         MListCustomDraw(list);
@@ -162,7 +158,9 @@ void TMainForm::wheelEvent(QWheelEvent* e)
         return;
     }
     const int steps = e->angleDelta().y() / QWheelEvent::DefaultDeltasPerStep;
-    if (steps)
+    if (steps) {
+        ListWheelStarts(ListAt(e->position().toPoint()));
         ListWheel(e->position().toPoint(), steps);
+    }
     e->accept();
 }

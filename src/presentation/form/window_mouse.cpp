@@ -17,6 +17,8 @@ void TMainForm::mousePressEvent(QMouseEvent* event)
         return;
     if (event->button() == Qt::LeftButton && SizeDragPress(event->position().toPoint()))
         return;
+    if (ListMouseDown(event->button(), event->position().toPoint(), event->modifiers()))
+        return;
     WindowMousePress(int(event->button()), event->position().toPoint(),
                      event->modifiers().testFlag(Qt::AltModifier));
 }
@@ -36,6 +38,8 @@ void TMainForm::mouseReleaseEvent(QMouseEvent* event)
     }
     if (event->button() == Qt::LeftButton && ScrollBarMouseRelease(event->position().toPoint()))
         return;
+    if (event->button() == Qt::LeftButton && ListMouseUp(event->position().toPoint()))
+        return;
     WindowMouseRelease(int(event->button()), event->position().toPoint(), event->buttons() != Qt::NoButton);
 }
 
@@ -50,6 +54,7 @@ void TMainForm::mouseMoveEvent(QMouseEvent* event)
         return;
     }
     ScrollBarMouseMove(event->position().toPoint());
+    ListMouseMove(event->position().toPoint(), event->buttons());
     WindowMouseMove(event->position().toPoint(), event->buttons(), event->modifiers().testFlag(Qt::AltModifier));
 }
 

@@ -51,8 +51,8 @@ void TMainForm::Timer2Timer()
             RunClickAction(Form1->cmbClick.itemIndex());
         break;
     case cmRename:
-        if (!ListBusy && !GroupingBusy)
-            clickWaitOver();
+        if (!ListBusy && !GroupingBusy && clickWaitOver())
+            OpenInPlaceEditor();
         break;
     case cmProgressClick:
         if (clickWaitOver()) {

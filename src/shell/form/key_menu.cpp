@@ -87,6 +87,7 @@ const KeyMenuEntry kKeyMenu[] = {
     {&TMainForm::pmWin8_, "8"},           {&TMainForm::pmAdd_, "A"},
     {&TMainForm::pmNewList_, "Alt+A"},    {&TMainForm::pmClearAll_, "Ctrl+Home"},
     {&TMainForm::pmTaskbar_, "Ctrl+T"},
+    {&TMainForm::pmSelAll_, "Ctrl+A"},    {&TMainForm::pmPosition_, "Esc"},
 };
 
 }  // namespace
@@ -122,6 +123,8 @@ void TMainForm::keyPressEvent(QKeyEvent* event)
     if (KeyMenuKeyDown(event->key(), event->modifiers()))
         event->accept();
     else if (MListKeyDown(PlaylistsFocused ? &ListView1 : &MList, event->key(), event->modifiers()))
+        event->accept();
+    else if (ListKeyNavigate(PlaylistsFocused ? &ListView1 : &MList, event->key(), event->modifiers()))
         event->accept();
     else
         QWidget::keyPressEvent(event);

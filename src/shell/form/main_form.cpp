@@ -68,6 +68,7 @@ TMainForm::TMainForm(QWidget* parent) : QWidget(parent, Qt::FramelessWindowHint 
     BindOptionsCommands();
     BindWindowCommands();
     BindTrayCommands();
+    BindListViewCommands();
     BuildPopupMenus();
 }
 
@@ -363,6 +364,7 @@ bool TMainForm::FormCloseQuery()
 
 void TMainForm::FormClose()
 {
+    StopSummaryWorker();
     if (!EngineStarted)
         return;
     FreeGraphics();

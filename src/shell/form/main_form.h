@@ -7,6 +7,7 @@
 #include "controls/timer.h"
 #include "library/folder_watch.h"
 #include "engine/equaliser.h"
+#include "library/in_place_rename.h"
 #include "library/list_state.h"
 #include "metadata/cover_finder.h"
 #include "metadata/lyrics.h"
@@ -273,6 +274,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
     // drops of local files and folders (library/form/list_add.cpp)
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;

@@ -1,0 +1,137 @@
+#!/usr/bin/env bash
+# The lists under a real window manager: two slow clicks on a row open the rename editors, typing
+# "Queen - Bohemian Rhapsody" and Return renames the file in its folder and writes its tags; a
+# double click plays a row; the pointer at rest over a row shows its hint in a tool-tip window; a
+# rating key and exit write the marker into the list file; a start with grouping on writes the
+# list grouped.
+source "$(dirname "$0")/lib.sh"
+
+export XDG_DATA_HOME=$E2E_TMP/data
+export TAVIX_TEST_TRACE=$E2E_TMP/trace
+PY=/usr/bin/python3  # the system's, with mutagen
+music=$E2E_TMP/music
+mkdir -p "$music"
+
+# three tagged FLAC files: 01 "Ann - Alpha" (album Ardent), 02 "Bob - Beta" (Bold), 03 "Cy - Gamma" (Calm)
+tags=("Ann|Alpha|Ardent" "Bob|Beta|Bold" "Cy|Gamma|Calm")
+for i in 1 2 3; do
+  sox -n -r 44100 -c 2 "$music/0$i.flac" synth 20 sine $((220 * (i + 1))) gain -12 || fail "sox"
+  IFS='|' read -r artist title album <<<"${tags[$((i - 1))]}"
+  $PY - "$music/0$i.flac" "$artist" "$title" "$album" "$i" <<'PYEOF' || fail "mutagen"
+import sys
+from mutagen.flac import FLAC
+f = FLAC(sys.argv[1])
+f["artist"], f["title"], f["album"], f["tracknumber"] = sys.argv[2:6]
+f.save()
+PYEOF
+done
+tag_of() {
+  $PY -c 'import sys; from mutagen.flac import FLAC; print(FLAC(sys.argv[1]).get(sys.argv[2], [""])[0])' "$1" "$2"
+}
+
+command -v openbox >/dev/null || fail "openbox is not installed"
+openbox --sm-disable >/dev/null 2>&1 &
+E2E_PIDS+=($!)
+sleep 0.5
+
+# start_with DIR KEY=VALUE...: the player on its list "mine", a plain "#EXTM3U" list of LIST_FILES
+LIST_FILES=("$music/01.flac" "$music/02.flac" "$music/03.flac")
+start_with() {
+  local dir=$1; shift
+  { printf '#EXTM3U\r\n'; printf '%s\r\n' "${LIST_FILES[@]}"; } >"$dir/playlists/mine.m3u8"
+  { printf '[main]\r\nm3u=mine.m3u8\r\n'; printf '%s\r\n' "$@"; } >"$dir/tavix.ini"
+  : >"$TAVIX_TEST_TRACE"
+  "$dir/tavix" >"$E2E_TMP/player.log" 2>&1 &
+  PID=$!; E2E_PIDS+=($PID)
+  wait_for 10 grep -q '^Started' "$TAVIX_TEST_TRACE" || fail "the player did not start"
+  wait_for 10 xdotool search --onlyvisible --pid "$PID" || fail "no window"
+  WID=$(xdotool search --onlyvisible --pid "$PID" | head -1)
+  xdotool windowactivate --sync "$WID" 2>/dev/null
+  sleep 1
+}
+# exit_player: the exit key, then the process ends
+exit_player() {
+  xdotool windowactivate --sync "$WID" key --clearmodifiers x 2>/dev/null
+  for _ in $(seq 100); do kill -0 "$PID" 2>/dev/null || break; sleep 0.1; done
+  kill -0 "$PID" 2>/dev/null && fail "the player did not exit"
+  wait "$PID" 2>/dev/null
+}
+# ROW_Y[n]: the window y of row n (from 1), found by moving the pointer down the list and reading
+# the row number each hint names
+declare -A ROW_Y
+map_rows() {
+  local x=$1 y line n
+  eval "$(xdotool getwindowgeometry --shell "$WID")"
+  for y in $(seq 2 4 "$HEIGHT"); do
+    xdotool mousemove --window "$WID" "$x" "$y"
+    sleep 0.03
+    line=$(grep '^Hint ' "$TAVIX_TEST_TRACE" | tail -1)
+    n=$(awk -F' [|] ' 'NF > 2 {print $(NF-1)}' <<<"$line" | awk '{print $1}')
+    [ -n "$n" ] && [ -z "${ROW_Y[$n]:-}" ] && ROW_Y[$n]=$((y + 3))
+  done
+  [ -n "${ROW_Y[3]:-}" ] || fail "no hint named row 3: $(grep '^Hint' "$TAVIX_TEST_TRACE")"
+}
+click_row() { xdotool mousemove --window "$WID" "$ROW_X" "${ROW_Y[$1]}" click 1; }
+
+# --- hints, double click, rename, rating ---
+dir=$(make_player_dir views)
+mkdir -p "$dir/playlists"
+start_with "$dir" "sort=0"
+ROW_X=40
+map_rows $ROW_X
+grep -qF "Hint Cy - Gamma | Calm 3 | 3 44100 " "$TAVIX_TEST_TRACE" \
+  || fail "row 3's hint: $(grep '^Hint' "$TAVIX_TEST_TRACE" | tail -3)"
+# at rest over row 2: its hint shows in a tool-tip window
+xdotool mousemove --window "$WID" $ROW_X "${ROW_Y[2]}"
+sleep 1.5
+tooltip_shown() {
+  local w
+  for w in $(xwininfo -root -tree | awk '/^ +0x/{print $1}'); do
+    xprop -id "$w" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q TOOLTIP || continue
+    xwininfo -id "$w" | grep -q IsViewable && return 0
+  done
+  return 1
+}
+tooltip_shown || fail "no tool-tip window in xwininfo -root -tree"
+grep -qF "Hint Bob - Beta | Bold 2 | 2 44100 " "$TAVIX_TEST_TRACE" || fail "row 2's hint is not in the trace"
+pass "the pointer over a row shows its hint (in the trace and as a tool-tip window)"
+
+xdotool mousemove --window "$WID" $ROW_X "${ROW_Y[3]}" click --repeat 2 --delay 80 1
+wait_for 5 grep -qxF "Play $music/03.flac" "$TAVIX_TEST_TRACE" || fail "the double click did not play row 3: $(grep -v "^Hint" "$TAVIX_TEST_TRACE"; cat "$E2E_TMP/player.log")"
+wait_for 5 sh -c "xdotool getwindowname $WID | grep -qF Gamma" || wait_for 3 sh -c "xdotool getwindowname $WID | grep -qF 03" \
+  || fail "the window title is $(xdotool getwindowname "$WID")"
+pass "a double click on row 3 plays it and the title shows it ($(xdotool getwindowname "$WID"))"
+
+click_row 1
+sleep 1
+click_row 1
+wait_for 5 grep -q '^Rename open' "$TAVIX_TEST_TRACE" || fail "two slow clicks opened no editor"
+xdotool type --delay 20 "Queen - Bohemian Rhapsody"
+xdotool key Return
+renamed="$music/Queen - Bohemian Rhapsody.flac"
+wait_for 5 test -f "$renamed" || fail "no renamed file: $(ls "$music")"
+[ ! -e "$music/01.flac" ] || fail "01.flac is still there"
+[ "$(tag_of "$renamed" artist)" = Queen ] || fail "artist $(tag_of "$renamed" artist)"
+[ "$(tag_of "$renamed" title)" = "Bohemian Rhapsody" ] || fail "title $(tag_of "$renamed" title)"
+[ "$(tag_of "$renamed" album)" = Ardent ] || fail "the album was lost: $(tag_of "$renamed" album)"
+pass "slow clicks, typing and Return renamed the file in its folder and wrote artist and title"
+
+xdotool key 3
+sleep 0.3
+exit_player
+list=$(tr -d '\r' <"$dir/playlists/mine.m3u8" | sed '1s/^\xEF\xBB\xBF//')
+grep -qxF "$renamed" <<<"$list" || fail "the list file does not follow the rename: $list"
+grep -q '^#EXTINF:[0-9-]*,3\*Queen - Bohemian Rhapsody$' <<<"$list" || fail "no rated #EXTINF line: $list"
+pass "after exit the list names the renamed file and its #EXTINF title starts 3*"
+
+# --- a start with grouping on writes the list grouped ---
+LIST_FILES=("$renamed" "$music/03.flac" "$music/02.flac")
+dir=$(make_player_dir grouped)
+mkdir -p "$dir/playlists"
+start_with "$dir" "group=1"
+exit_player
+list=$(tr -d '\r' <"$dir/playlists/mine.m3u8" | sed '1s/^\xEF\xBB\xBF//')
+[ "$(head -1 <<<"$list")" = "#EXTM3U Group" ] || fail "header: $(head -1 <<<"$list")"
+order=$(grep -v '^#' <<<"$list" | xargs -d '\n' -n1 basename | tr '\n' ' ')
+[ "$order" = "02.flac 03.flac Queen - Bohemian Rhapsody.flac " ] || fail "not in key order: $order"
+pass "started with group=1 the list file reads #EXTM3U Group with its rows in key order"

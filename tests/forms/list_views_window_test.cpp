@@ -1,0 +1,387 @@
+// The lists of the started window under the mouse and keys: a slow second click opens the rename
+// editors, Enter renames the row, its tags and its file, Esc leaves all as it was; a double click
+// plays; the wheel scrolls and closes an edit; the pointer over a row shows its hint; the current
+// list's summary comes from a worker.
+#include "forms/app_folders.h"
+#include "forms/started_form.h"
+#include "library/track_rows.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QStyleHints>
+#include <QWheelEvent>
+
+#include <memory>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int kDoubleClickMs = 150;
+
+struct ListViews : ::testing::Test, AppFolders {
+    std::unique_ptr<StartedForm> w;
+    int savedInterval = QGuiApplication::styleHints()->mouseDoubleClickInterval();
+
+    TMainForm& m() { return w->main; }
+    void SetUp() override { QGuiApplication::styleHints()->setMouseDoubleClickInterval(kDoubleClickMs); }
+    void TearDown() override
+    {
+        if (w)
+            w->main.StopSummaryWorker();
+        w.reset();
+        QGuiApplication::styleHints()->setMouseDoubleClickInterval(savedInterval);
+    }
+    QString tone(const QString& name, const QString& artist, const QString& title, int seconds = 1)
+    {
+        const QString path = music + name + ".flac";
+        EXPECT_EQ(testsupport::Run("ffmpeg", {"-v", "error", "-f", "lavfi", "-i",
+                                              QString("sine=frequency=440:duration=%1").arg(seconds), "-metadata",
+                                              "artist=" + artist, "-metadata", "title=" + title, "-metadata",
+                                              "album=Jazz", "-metadata", "track=3", "-y", path}),
+                  0);
+        return path;
+    }
+    // a started window showing the track list with these rows
+    void start(const QStringList& paths)
+    {
+        w = std::make_unique<StartedForm>();
+        m().resize(480, 270);
+        m().show();
+        w->rows(paths);
+        m().ArrangeLayout();
+        m().UpdateThumb(&m().MList);
+    }
+    QPoint rowPoint(int row) const
+    {
+        const QRect r = w->main.ListWindowRect(w->main.MList);
+        return QPoint(r.left() + 20, w->main.Geometry.MListPanel.top() + w->main.Geometry.MList.top() + 2
+                                         + (row - w->main.MList.TopIndex) * w->main.RowHeight + w->main.RowHeight / 2);
+    }
+    void mouse(QEvent::Type type, QPoint at)
+    {
+        const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+        const Qt::MouseButton b = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+        QMouseEvent e(type, QPointF(at), m().mapToGlobal(QPointF(at)), b, type == QEvent::MouseMove ? Qt::NoButton : held,
+                      Qt::NoModifier);
+        QApplication::sendEvent(&m(), &e);
+    }
+    void click(int row)
+    {
+        mouse(QEvent::MouseButtonPress, rowPoint(row));
+        mouse(QEvent::MouseButtonRelease, rowPoint(row));
+    }
+    // as the X server's events reach the window: the second press comes as the double click alone
+    void doubleClick(int row)
+    {
+        click(row);
+        mouse(QEvent::MouseButtonDblClick, rowPoint(row));
+        mouse(QEvent::MouseButtonRelease, rowPoint(row));
+    }
+    void key(QWidget* to, int k, Qt::KeyboardModifiers mods = Qt::NoModifier)
+    {
+        QKeyEvent e(QEvent::KeyPress, k, mods);
+        QApplication::sendEvent(to, &e);
+    }
+    // two slow clicks on the row: the second opens the editors once the command timer's ticks
+    // (100 ms each, fired by hand) have waited out the double-click time
+    bool openEditorsOn(int row)
+    {
+        click(row);
+        click(row);
+        if (m().Timer2.interval() != TMainForm::cmRename)
+            return false;
+        m().Timer2.fire();
+        if (m().InPlaceEditing)
+            return false;  // never within the double-click time
+        for (int i = 0; i < 3 && !m().InPlaceEditing; ++i)
+            m().Timer2.fire();
+        return m().InPlaceEditing;
+    }
+    metadata::TStreamInfo tags(const QString& path)
+    {
+        metadata::TStreamInfo t;
+        m().ReadTagInfo(path, t);
+        return t;
+    }
+};
+
+}  // namespace
+
+TEST_F(ListViews, SlowSecondClickOpensBothEditorsAndEnterRenamesFileAndTags)
+{
+    const QString a = tone("a", "Someone", "First"), b = tone("b", "Other", "Second");
+    start({a, b});
+    click(1);
+    EXPECT_NE(m().Timer2.interval(), TMainForm::cmRename) << "a click that changed the selection arms nothing";
+    ASSERT_TRUE(openEditorsOn(1));
+    EXPECT_FALSE(m().TitleEditor->isHidden());
+    EXPECT_FALSE(m().AlbumEditor->isHidden());
+    EXPECT_EQ(m().TitleEditor->text(), "Other - Second");
+    EXPECT_EQ(m().AlbumEditor->text(), "Jazz - 3");
+    EXPECT_EQ(m().MakePaintState().editors[0].row, 1) << "the painter draws the editor over its row";
+
+    m().TitleEditor->setText("Queen - Bohemian Rhapsody");
+    emit m().TitleEditor->textEdited(m().TitleEditor->text());
+    key(m().TitleEditor, Qt::Key_Return);
+    EXPECT_FALSE(m().InPlaceEditing);
+    EXPECT_TRUE(m().TitleEditor->isHidden());
+    const QString renamed = music + "Queen - Bohemian Rhapsody.flac";
+    EXPECT_TRUE(QFileInfo::exists(renamed));
+    EXPECT_FALSE(QFileInfo::exists(b));
+    const metadata::TStreamInfo t = tags(renamed);
+    EXPECT_EQ(t.Artist, "Queen");
+    EXPECT_EQ(t.Title, "Bohemian Rhapsody");
+    EXPECT_EQ(t.Album, "Jazz") << "what was not edited stays";
+    ListItem* row = m().MList.Selected();
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->Caption, "Queen - Bohemian Rhapsody");
+    EXPECT_EQ(library::SubItem(row, library::tsLocation), renamed);
+    EXPECT_TRUE(m().PlaylistChanged);
+}
+
+TEST_F(ListViews, RenameOntoAnExistingFileKeepsTheRowsLocation)
+{
+    const QString a = tone("a", "X", "Y"), taken = tone("Queen - Taken", "Q", "T");
+    start({a, taken});
+    ASSERT_TRUE(openEditorsOn(0));
+    m().TitleEditor->setText("Queen - Taken");
+    emit m().TitleEditor->textEdited(m().TitleEditor->text());
+    key(m().TitleEditor, Qt::Key_Enter);
+    EXPECT_TRUE(QFileInfo::exists(a)) << "nothing is replaced";
+    EXPECT_EQ(tags(taken).Title, "T");
+    for (int r = 0; r < m().MList.Count(); ++r)
+        EXPECT_TRUE(QFileInfo::exists(library::SubItem(m().MList.Item(r), library::tsLocation)));
+}
+
+TEST_F(ListViews, ARightPressOnTheListCommitsTheEdit)
+{
+    start({tone("a", "Someone", "First")});
+    ASSERT_TRUE(openEditorsOn(0));
+    m().TitleEditor->setText("Typed");
+    emit m().TitleEditor->textEdited(m().TitleEditor->text());
+    QMouseEvent e(QEvent::MouseButtonPress, QPointF(rowPoint(0)), m().mapToGlobal(QPointF(rowPoint(0))), Qt::RightButton,
+                  Qt::RightButton, Qt::NoModifier);
+    QApplication::sendEvent(&m(), &e);
+    EXPECT_FALSE(m().InPlaceEditing);
+    EXPECT_EQ(m().MList.Item(0)->Caption, "Typed");
+    EXPECT_TRUE(m().ListRightClicked) << "the menu still offers Delete";
+}
+
+TEST_F(ListViews, EscLeavesCaptionTagsAndFile)
+{
+    const QString a = tone("a", "Someone", "First");
+    start({a});
+    ASSERT_TRUE(openEditorsOn(0));
+    m().TitleEditor->setText("Queen - Nothing");
+    emit m().TitleEditor->textEdited(m().TitleEditor->text());
+    key(m().TitleEditor, Qt::Key_Escape);
+    EXPECT_FALSE(m().InPlaceEditing);
+    EXPECT_EQ(m().MList.Item(0)->Caption, "a");
+    EXPECT_TRUE(QFileInfo::exists(a));
+    EXPECT_EQ(tags(a).Title, "First");
+    EXPECT_FALSE(m().PlaylistChanged);
+}
+
+TEST_F(ListViews, DoubleClickPlaysAndOpensNoEditor)
+{
+    start({tone("a", "A", "One"), tone("b", "B", "Two"), tone("c", "C", "Three")});
+    doubleClick(0);
+    ASSERT_TRUE(m().StreamOpen);
+    EXPECT_EQ(m().CurrentIndex, 0);
+    // while a row plays, the pick plays through the play order
+    doubleClick(2);
+    EXPECT_TRUE(m().StreamOpen);
+    EXPECT_EQ(m().CurrentIndex, 2);
+    EXPECT_EQ(m().windowTitle(), "c");
+    for (int i = 0; i < 4; ++i)
+        m().Timer2.fire();
+    EXPECT_FALSE(m().InPlaceEditing);
+}
+
+TEST_F(ListViews, WheelCommitsAnEditAndMovesTopIndex)
+{
+    const QString a = tone("a", "A", "One");
+    QStringList paths{a};
+    for (int i = 0; i < 60; ++i)
+        paths << QStringLiteral("/nowhere/row %1.mp3").arg(i);
+    start(paths);
+    ASSERT_TRUE(openEditorsOn(0));
+    m().TitleEditor->setText("Edited");
+    emit m().TitleEditor->textEdited(m().TitleEditor->text());
+    const QPoint at = rowPoint(1);
+    auto wheel = [&](int notches) {
+        QWheelEvent e(QPointF(at), m().mapToGlobal(QPointF(at)), QPoint(), QPoint(0, notches * 120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(&m(), &e);
+    };
+    m().FocusedList = &m().MList;
+    wheel(-1);
+    EXPECT_FALSE(m().InPlaceEditing) << "the wheel ends the edit";
+    EXPECT_EQ(m().MList.Item(0)->Caption, "Edited");
+    EXPECT_EQ(m().MList.TopIndex, QApplication::wheelScrollLines());
+    wheel(1);
+    EXPECT_EQ(m().MList.TopIndex, 0);
+}
+
+TEST_F(ListViews, SelectAllAndSetPositionKeys)
+{
+    start({tone("a", "A", "One"), tone("b", "B", "Two"), tone("c", "C", "Three")});
+    doubleClick(1);
+    ASSERT_TRUE(m().StreamOpen);
+    key(&m(), Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(m().MList.SelCount(), 3);
+    key(&m(), Qt::Key_Escape);
+    EXPECT_EQ(m().MList.SelCount(), 1);
+    EXPECT_EQ(m().MList.ItemIndex(), 1) << "the playing row";
+}
+
+TEST_F(ListViews, PointerOverARowShowsItsHintOnce)
+{
+    const QString a = tone("a", "Someone", "First");
+    start({a});
+    mouse(QEvent::MouseMove, rowPoint(0));
+    const QStringList lines = m().ListHintText.split('\n');
+    ASSERT_EQ(lines.size(), 4) << m().ListHintText.toStdString();
+    EXPECT_EQ(lines[0], "Someone - First");
+    EXPECT_EQ(lines[1], "Jazz 3");
+    EXPECT_TRUE(lines[2].startsWith("1 44100 ")) << lines[2].toStdString();
+    EXPECT_TRUE(lines[2].endsWith(" FLAC"));
+    EXPECT_EQ(lines[3], a);
+    EXPECT_FALSE(library::SubItem(m().MList.Item(0), library::tsFormat).isEmpty()) << "the format is kept";
+    mouse(QEvent::MouseMove, QPoint(1, 1));
+    EXPECT_TRUE(m().ListHintText.isEmpty());
+}
+
+TEST_F(ListViews, CurrentListSummaryComesFromTheWorker)
+{
+    start({"/m/disc.flac|0|1000*A", "/m/disc.flac|1000|3000*A", "/m/disc.flac|3000|6000*A"});
+    ListItem* list = m().ListView1.Add();
+    list->Caption = "mine";
+    m().ListIndex = 0;
+    m().ListView1MouseMove(0, false);
+    for (int i = 0; i < 100 && m().ListSummary.isEmpty(); ++i)
+        testsupport::Spin(10);
+    EXPECT_EQ(m().ListSummary, "3 0:10:00");
+    EXPECT_TRUE(m().ListHintText.contains("3 0:10:00"));
+    // a change of the rows drops it; a late result of the old list is discarded
+    m().StartListSummary();
+    library::NewTrackRow(m().MList, "/m/disc.flac|6000|7000*A", "four");
+    EXPECT_TRUE(m().ListSummary.isEmpty());
+    testsupport::Spin(100);
+    EXPECT_TRUE(m().ListSummary.isEmpty());
+}
+
+TEST_F(ListViews, RenameFilesToCaptionsMovesLocalFilesOnly)
+{
+    const QString a = tone("a", "A", "One");
+    start({a, "/m/disc.flac|0|1000*A"});
+    m().MList.Item(0)->Caption = "AC/DC - Hells Bells";
+    m().MList.Item(1)->Caption = "Other";
+    m().RenameFilesToCaptions(0);
+    EXPECT_EQ(library::SubItem(m().MList.Item(0), library::tsLocation), music + "AC_DC - Hells Bells.flac");
+    EXPECT_TRUE(QFileInfo::exists(music + "AC_DC - Hells Bells.flac"));
+    EXPECT_EQ(library::SubItem(m().MList.Item(1), library::tsLocation), "/m/disc.flac|0|1000*A");
+}
+
+TEST_F(ListViews, PlayingFileMovesOnceItsStreamCloses)
+{
+    const QString a = tone("a", "Someone", "First", 5);
+    start({a});
+    doubleClick(0);
+    ASSERT_TRUE(m().StreamOpen);
+    ASSERT_TRUE(openEditorsOn(0));
+    m().TitleEditor->setText("Queen - Live");
+    emit m().TitleEditor->textEdited(m().TitleEditor->text());
+    key(m().TitleEditor, Qt::Key_Return);
+    EXPECT_EQ(m().windowTitle(), "Queen - Live") << "the title follows at once";
+    EXPECT_TRUE(QFileInfo::exists(a)) << "the playing file waits";
+    EXPECT_EQ(m().CurrentPath, a);
+    m().pmStopClick(&m().pmStop);
+    const QString renamed = music + "Queen - Live.flac";
+    EXPECT_TRUE(QFileInfo::exists(renamed));
+    EXPECT_FALSE(QFileInfo::exists(a));
+    EXPECT_EQ(library::SubItem(m().MList.Item(0), library::tsLocation), renamed);
+}
+
+TEST_F(ListViews, LongTitleScrollsToKeepTheCaretInView)
+{
+    start({tone("a", "Someone", "First")});
+    ASSERT_TRUE(openEditorsOn(0));
+    EXPECT_EQ(m().EditorTextOffset[0], 2) << "a short text is not scrolled";
+    QLineEdit* ed = m().TitleEditor;
+    ed->end(false);
+    for (int i = 0; i < 80; ++i) {
+        QKeyEvent typed(QEvent::KeyPress, Qt::Key_W, Qt::NoModifier, QStringLiteral("w"));
+        QApplication::sendEvent(ed, &typed);
+    }
+    ASSERT_GT(ed->text().size(), 80);
+    const QFontMetricsF fm(m().font());
+    const double caret = m().EditorTextOffset[0] + fm.horizontalAdvance(ed->text().left(ed->cursorPosition()));
+    EXPECT_LT(m().EditorTextOffset[0], 0);
+    EXPECT_LE(caret, ed->width() + 1) << "the caret stays in view at the end";
+    ed->home(false);
+    EXPECT_EQ(m().EditorTextOffset[0], 2) << "and back at the start";
+    key(ed, Qt::Key_Escape);
+}
+
+TEST_F(ListViews, PlaylistRenameMovesItsFileAndNeverOntoAnotherList)
+{
+    qputenv("XDG_DATA_HOME", (tmp.path() + "/data").toUtf8());
+    const QString a = tone("a", "A", "One");
+    for (const char* name : {"mine.m3u8", "other.m3u8"})
+        testsupport::WriteAll(app + "playlists/" + name, ("#EXTM3U\r\n" + a + "\r\n").toUtf8());
+    testsupport::WriteAll(app + "tavix.ini", "[main]\r\nm3u=mine.m3u8\r\n");
+    start({});
+    ListItem* mine = m().ListView1.Selected();
+    ASSERT_TRUE(mine);
+    ASSERT_EQ(mine->Caption, "mine");
+    auto rename = [&](const QString& typed) {
+        m().RenameList = &m().ListView1;
+        m().OpenInPlaceEditor();
+        ASSERT_TRUE(m().InPlaceEditing);
+        EXPECT_TRUE(m().AlbumEditor->isHidden()) << "a playlist has one editor";
+        m().TitleEditor->setText(typed);
+        emit m().TitleEditor->textEdited(typed);
+        key(m().TitleEditor, Qt::Key_Return);
+    };
+    rename("other");
+    EXPECT_EQ(mine->Caption, "mine") << "two rows never share a list file";
+    EXPECT_TRUE(QFileInfo::exists(app + "playlists/mine.m3u8"));
+    EXPECT_EQ(testsupport::ReadAll(app + "playlists/other.m3u8"), ("#EXTM3U\r\n" + a + "\r\n").toUtf8());
+
+    rename("Road/Trip");
+    EXPECT_EQ(mine->Caption, "Road/Trip");
+    EXPECT_EQ(m().PlaylistFile, app + "playlists/Road_Trip.m3u8");
+    EXPECT_TRUE(QFileInfo::exists(app + "playlists/Road_Trip.m3u8"));
+    EXPECT_FALSE(QFileInfo::exists(app + "playlists/mine.m3u8"));
+    qunsetenv("XDG_DATA_HOME");
+}
+
+TEST_F(ListViews, ArrowAndPageKeysMoveTheSelectionAndTheNextRow)
+{
+    QStringList paths;
+    for (int i = 0; i < 40; ++i)
+        paths << QStringLiteral("/nowhere/row %1.mp3").arg(i, 2, 10, QChar('0'));
+    start(paths);
+    click(0);
+    key(&m(), Qt::Key_Down);
+    EXPECT_EQ(m().MList.ItemIndex(), 1);
+    EXPECT_EQ(m().NextIndex, 1);
+    key(&m(), Qt::Key_Down, Qt::ShiftModifier);
+    EXPECT_EQ(m().MList.SelCount(), 2);
+    key(&m(), Qt::Key_PageDown);
+    const int page = m().VisibleRows(m().MList) - 1;
+    EXPECT_EQ(m().MList.ItemIndex(), 2 + page);
+    EXPECT_EQ(m().MList.SelCount(), 1);
+    EXPECT_GT(m().MList.TopIndex, 0) << "the row is scrolled into view";
+    for (int i = 0; i < 5; ++i)
+        key(&m(), Qt::Key_PageDown);
+    EXPECT_EQ(m().MList.ItemIndex(), 39) << "the last row at most";
+    key(&m(), Qt::Key_Up, Qt::ControlModifier);
+    EXPECT_EQ(m().MList.ItemIndex(), 39) << "Ctrl+Up is the volume's";
+}
