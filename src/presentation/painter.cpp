@@ -189,7 +189,7 @@ PaintResult RegionPainter::Run()
             }
         }
         if (s_.visBitmap && !s_.visBitmap->isNull())
-            p_.drawImage(QPoint(0, 0), *s_.visBitmap);
+            p_.drawImage(rect_.topLeft(), *s_.visBitmap, rect_);
         return result_;
     }
     if (OutlineFrame()) {

@@ -1,7 +1,5 @@
 #include "presentation/spectrum.h"
 
-#include <QPainter>
-#include <QLineF>
 
 #include <algorithm>
 #include <cmath>
@@ -22,6 +20,9 @@ constexpr float kCapFall = 0.4f;
 constexpr float kCapLift = 0.01f;
 // The wave's vertical gain per unit of bar width.
 constexpr double kWaveGain = 75;
+// Two changed rectangles side by side are repainted as one when that paints at most this many more
+// pixels: a repaint has a fixed cost of its own.
+constexpr qint64 kJoinWastePixels = 4000;
 
 QRgb Premultiplied(QRgb c) { return qPremultiply(c); }
 
@@ -56,6 +57,21 @@ void SetPixel(QImage& img, int x, int y, QRgb colour)
 }
 
 QRgb WithAlpha(QColor c, int alpha) { return qRgba(c.red(), c.green(), c.blue(), std::clamp(alpha, 0, 255)); }
+
+// Rounds halves up; v lies within a few pixels of the picture, so the shift keeps it positive and the
+// conversion's truncation is a floor.
+constexpr int kRoundShift = 1 << 16;
+int RoundHalfUp(double v) { return int(v + 0.5 + kRoundShift) - kRoundShift; }
+
+// Each channel of a premultiplied pixel times a / 255, two channels at a time.
+QRgb ByteMul(QRgb x, unsigned a)
+{
+    unsigned t = (x & 0xff00ffu) * a;
+    t = ((t + ((t >> 8) & 0xff00ffu) + 0x800080u) >> 8) & 0xff00ffu;
+    x = ((x >> 8) & 0xff00ffu) * a;
+    x = (x + ((x >> 8) & 0xff00ffu) + 0x800080u) & 0xff00ff00u;
+    return x | t;
+}
 
 }  // namespace
 
@@ -187,6 +203,14 @@ void SpectrumDisplay::Clear()
     PeakCaps.fill(0);
     if (!VisBitmap.isNull())
         VisBitmap.fill(Qt::transparent);
+    ForgetDrawn();
+    waveTop_ = waveBottom_ = 0;
+    changed_.clear();
+}
+
+void SpectrumDisplay::ForgetDrawn()
+{
+    drawn_.clear();
 }
 
 bool SpectrumDisplay::Drawable() const
@@ -196,8 +220,28 @@ bool SpectrumDisplay::Drawable() const
     return VisMode == vmWave ? geo.boxHeight >= 1 : SpectrumHeight >= 1 && geo.barCount > 0;
 }
 
+void SpectrumDisplay::AddChange(const QRect& r)
+{
+    const QRect c = r.intersected(VisBitmap.rect());
+    if (c.isEmpty())
+        return;
+    // a neighbour that wastes little when joined is joined: each rectangle costs a repaint of its own
+    if (!changed_.empty()) {
+        QRect& last = changed_.back();
+        const QRect joined = last.united(c);
+        const qint64 waste = qint64(joined.width()) * joined.height() - qint64(last.width()) * last.height()
+                             - qint64(c.width()) * c.height();
+        if (last.right() + 1 >= c.left() && waste <= kJoinWastePixels) {
+            last = joined;
+            return;
+        }
+    }
+    changed_.push_back(c);
+}
+
 bool SpectrumDisplay::DrawBars(const float* magnitudes, QColor textColour)
 {
+    changed_.clear();
     if (!magnitudes) {
         BinPeaks.fill(0);
         return false;
@@ -211,17 +255,19 @@ bool SpectrumDisplay::DrawBars(const float* magnitudes, QColor textColour)
     const int boxRight = std::min(geo.boxLeft + geo.boxWidth, VisBitmap.width());
     const int boxLeft = std::max(geo.boxLeft, 0);
     const int rows = std::min(H, VisBitmap.height());
-    if (boxRight > boxLeft) {
+    if (spectrogram && boxRight > boxLeft) {
+        // the picture scrolls down by one row (a copy of itself one pixel lower)
         const size_t bytes = size_t(boxRight - boxLeft) * 4;
-        if (spectrogram) {
-            // the picture scrolls down by one row (a copy of itself one pixel lower)
-            for (int y = rows - 1; y >= 1; --y)
-                std::memcpy(reinterpret_cast<QRgb*>(VisBitmap.scanLine(y)) + boxLeft,
-                            reinterpret_cast<const QRgb*>(VisBitmap.constScanLine(y - 1)) + boxLeft, bytes);
-        } else {
-            for (int y = 0; y < rows; ++y)
-                std::memset(reinterpret_cast<QRgb*>(VisBitmap.scanLine(y)) + boxLeft, 0, bytes);
-        }
+        for (int y = rows - 1; y >= 1; --y)
+            std::memcpy(reinterpret_cast<QRgb*>(VisBitmap.scanLine(y)) + boxLeft,
+                        reinterpret_cast<const QRgb*>(VisBitmap.constScanLine(y - 1)) + boxLeft, bytes);
+        AddChange(QRect(boxLeft, 0, boxRight - boxLeft, rows));
+    }
+    if (!spectrogram && (drawn_.size() != size_t(geo.barCount) || drawnText_ != textColour.rgba())) {
+        drawn_.assign(size_t(geo.barCount), BarMark{});
+        drawnText_ = textColour.rgba();
+        for (BarMark& m : drawn_)
+            m.top = -1;  // unknown: the whole column is drawn again
     }
     const bool oneBinPerColumn = spectrogram || VisSubStyle == bsDotted;
     for (int j = 1; j <= geo.barCount; ++j) {
@@ -242,59 +288,99 @@ bool SpectrumDisplay::DrawBars(const float* magnitudes, QColor textColour)
             continue;
         }
         const int w = VisSubStyle == bsGradient ? bw : bw - 1;
+        int top = H;
         if (v > 0) {
-            int top = H - v;
+            top = H - v;
             if (VisSubStyle == bsStriped)
                 top += (v - 1) % 3 == 0 ? 1 : (v - 1) % 3 == 1 ? -1 : 0;
-            switch (VisSubStyle) {
-            case bsGradient:
-                CopyRows(VisBitmap, GradientBitmap, x, w, top, H);
-                break;
-            case bsStriped:
-                CopyRows(VisBitmap, StripeBitmap, x, w, top, H);
-                break;
-            case bsDotted: {
-                const QRgb c = WithAlpha(textColour, 127 + v * 128 / H);
-                for (int y = H - 1; y >= top; --y)
-                    if ((H - y) % 2 == 1)
-                        SetPixel(VisBitmap, x, y, c);
-                break;
+        }
+        const CapMark cap = PlaceCap(j, x, w, v, textColour);
+        const BarMark now{top, cap.top, cap.bottom, v};
+        BarMark& was = drawn_[size_t(j - 1)];
+        // the rows whose pixels differ from the last frame's
+        int from = H, to = 0;
+        auto span = [&](int a, int b) {
+            if (a < b) {
+                from = std::min(from, a);
+                to = std::max(to, b);
             }
-            default:
-                FillRect(VisBitmap, x, top, w, H - top, kPlainBarColour);
-                break;
+        };
+        if (was.top < 0) {
+            span(0, H);
+        } else {
+            // a dotted bar's shade follows its height: all of it changes with the height
+            if (VisSubStyle == bsDotted && was.value != now.value)
+                span(std::min(was.top, now.top), H);
+            else
+                span(std::min(was.top, now.top), std::max(was.top, now.top));
+            if (was.capTop != now.capTop || was.capBottom != now.capBottom) {
+                span(was.capTop, was.capBottom);
+                span(now.capTop, now.capBottom);
             }
         }
-        DrawCap(j, x, w, v, textColour);
+        was = now;
+        if (from >= to)
+            continue;
+        FillRect(VisBitmap, x, from, bw, to - from, 0);
+        DrawBarRows(x, w, top, v, std::max(top, from), std::min(to, H), textColour);
+        if (cap.top < cap.bottom)
+            FillRect(VisBitmap, cap.x, cap.top, cap.width, cap.bottom - cap.top, cap.colour);
+        AddChange(QRect(x, from, bw, to - from));
     }
     return true;
 }
 
-void SpectrumDisplay::DrawCap(int bar, int x, int w, int v, QColor textColour)
+void SpectrumDisplay::DrawBarRows(int x, int w, int top, int v, int from, int to, QColor textColour)
 {
+    if (from >= to)
+        return;
+    const int H = SpectrumHeight;
+    switch (VisSubStyle) {
+    case bsGradient:
+        CopyRows(VisBitmap, GradientBitmap, x, w, from, to);
+        break;
+    case bsStriped:
+        CopyRows(VisBitmap, StripeBitmap, x, w, from, to);
+        break;
+    case bsDotted: {
+        const QRgb c = WithAlpha(textColour, 127 + v * 128 / H);
+        for (int y = std::max(from, top); y < to; ++y)
+            if ((H - y) % 2 == 1)
+                SetPixel(VisBitmap, x, y, c);
+        break;
+    }
+    default:
+        FillRect(VisBitmap, x, from, w, to - from, kPlainBarColour);
+        break;
+    }
+}
+
+SpectrumDisplay::CapMark SpectrumDisplay::PlaceCap(int bar, int x, int w, int v, QColor textColour)
+{
+    CapMark mark;
     float& cap = PeakCaps[size_t(bar - 1)];
     int& ticks = PeakCapTicks[size_t(bar - 1)];
     if (cap - 1 < float(v)) {
         cap = float(v) + kCapLift;
         ticks = 0;
-        return;
+        return mark;
     }
     if (cap < 1)
-        return;
+        return mark;
     const int H = SpectrumHeight;
     int y = H - int(cap);
-    QRgb colour = kPlainCapColour;
+    mark.colour = kPlainCapColour;
     switch (VisSubStyle) {
     case bsGradient:
         y = std::max(y, 1);
-        colour = Gradient[size_t(std::clamp(H - y - 1, 0, H - 1))];
+        mark.colour = Gradient[size_t(std::clamp(H - y - 1, 0, H - 1))];
         break;
     case bsDotted:
         if ((H - y) % 2 == 0)
             --y;
         if (y < 0)
             y += 2;  // the style's bar width
-        SetPixel(VisBitmap, x, y, WithAlpha(textColour, 254));
+        mark.colour = WithAlpha(textColour, 254);
         break;
     case bsStriped:
         if ((H - y + 1) % 3 == 0)
@@ -303,47 +389,101 @@ void SpectrumDisplay::DrawCap(int bar, int x, int w, int v, QColor textColour)
             --y;
         if (y < 1)
             y = (H + 1) % 3 + 1;
-        colour = kStripeColour;
+        mark.colour = kStripeColour;
         break;
     default:
         y = std::max(y, 1);
         break;
     }
-    if (VisSubStyle != bsDotted)
-        FillRect(VisBitmap, x, y - 1, w, 2, colour);
+    // the dotted cap is one pixel; the others two rows over the bar's width
+    const QRect rows = VisSubStyle == bsDotted ? QRect(x, y, 1, 1) : QRect(x, y - 1, w, 2);
+    const QRect shown = rows.intersected(VisBitmap.rect());
+    if (!shown.isEmpty()) {
+        mark.top = shown.top();
+        mark.bottom = shown.bottom() + 1;
+        mark.x = shown.left();
+        mark.width = shown.width();
+    }
     if (ticks > kCapHoldTicks - 1)
         cap -= float(ticks - kCapHoldTicks) * kCapFall;
     if (cap < 0)
         cap = 0;
     ++ticks;
+    return mark;
 }
 
 bool SpectrumDisplay::DrawWave(const float* samples)
 {
+    changed_.clear();
     std::rotate(WaveHistory.begin(), WaveHistory.begin() + 1, WaveHistory.end());
     if (!samples)
         return false;
     std::copy_n(samples, kWaveSamples, WaveHistory.back().begin());
     if (!Drawable())
         return false;
-    VisBitmap.fill(Qt::transparent);
-    QPainter p(&VisBitmap);
-    p.setRenderHint(QPainter::Antialiasing, true);
     const int bw = geo.barWidth;
-    const int n = std::min(geo.boxWidth / bw, kWaveSamples - 2);
+    const int n = std::max(std::min(geo.boxWidth / bw, kWaveSamples - 2), 0);
+    const int left = std::max(geo.boxLeft, 0), right = std::min(geo.boxLeft + n * bw, VisBitmap.width());
+    if (right <= left)
+        return false;
+    const int columns = right - left, height = VisBitmap.height();
+    // only the rows the last wave covered hold anything
+    FillRect(VisBitmap, left, waveTop_, columns, waveBottom_ - waveTop_, 0);
+
+    // each block's line crosses a column as one vertical span, from where it enters to where it
+    // leaves, widened by half its pen each way: the spans' rows, column by column
     const double mid = geo.boxHeight / 2.0;
-    std::vector<QLineF> segments(size_t(std::max(n, 0)));
+    std::array<std::vector<int>, kWaveBlocks> from, to;
+    std::vector<double> edge(size_t(columns) + 1);  // the line's height at each column's left edge
+    const double scale = kWaveGain * bw, maxY = double(height) + 1;
     for (int k = 0; k < kWaveBlocks; ++k) {
         const auto& s = WaveHistory[size_t(k)];
-        auto Y = [&](int j) { return (s[size_t(j)] + s[size_t(j) + 1]) / 2.0 * kWaveGain * bw + mid; };
-        // separate segments, as the trail is drawn: no joins to compute between them
-        for (int j = 1; j <= n; ++j)
-            segments[size_t(j - 1)] = QLineF(geo.boxLeft + (j - 1) * bw, Y(j - 1), geo.boxLeft + j * bw, Y(j));
-        QColor c = QColor::fromRgba(kWaveColour);
-        c.setAlpha(WaveAlpha(k));
-        p.setPen(QPen(c, kWaveBlocks - k, Qt::SolidLine, Qt::FlatCap));
-        p.drawLines(segments.data(), int(segments.size()));
+        for (int i = 0; i <= columns; ++i) {
+            const int x = left + i - geo.boxLeft;
+            const int j = std::min(x / bw, n - 1), c = x - j * bw;
+            const double y0 = (s[size_t(j)] + s[size_t(j) + 1]) / 2.0, y1 = (s[size_t(j) + 1] + s[size_t(j) + 2]) / 2.0;
+            // a wild sample (even one that is not a number) is kept within a pixel of the picture
+            const double y = (y0 + (y1 - y0) * c / bw) * scale + mid;
+            edge[size_t(i)] = y > maxY ? maxY : y >= -1.0 ? y : -1.0;
+        }
+        const double halfPen = (kWaveBlocks - k) / 2.0;
+        from[size_t(k)].resize(size_t(columns));
+        to[size_t(k)].resize(size_t(columns));
+        for (int i = 0; i < columns; ++i) {
+            const double a = std::min(edge[size_t(i)], edge[size_t(i) + 1]);
+            const double b = std::max(edge[size_t(i)], edge[size_t(i) + 1]);
+            const int t = std::max(RoundHalfUp(a - halfPen), 0);
+            from[size_t(k)][size_t(i)] = t;
+            to[size_t(k)][size_t(i)] = std::min(std::max(RoundHalfUp(b + halfPen), t + 1), height);
+        }
     }
+    // the blocks blended over each other, oldest first
+    uchar* const bits = VisBitmap.bits();
+    const qsizetype stride = VisBitmap.bytesPerLine();
+    int top = height, bottom = 0;
+    for (int k = 0; k < kWaveBlocks; ++k) {
+        const int alpha = WaveAlpha(k);
+        const QRgb colour = qPremultiply(qRgba(qRed(kWaveColour), qGreen(kWaveColour), qBlue(kWaveColour), alpha));
+        const unsigned keep = unsigned(255 - alpha);
+        const int* f = from[size_t(k)].data();
+        const int* e = to[size_t(k)].data();
+        for (int i = 0; i < columns; ++i) {
+            if (f[i] >= e[i])
+                continue;
+            top = std::min(top, f[i]);
+            bottom = std::max(bottom, e[i]);
+            uchar* px = bits + qsizetype(f[i]) * stride + qsizetype(left + i) * 4;
+            for (int y = f[i]; y < e[i]; ++y, px += stride) {
+                QRgb& p = *reinterpret_cast<QRgb*>(px);
+                p = keep ? colour + ByteMul(p, keep) : colour;
+            }
+        }
+    }
+    const int changedTop = waveBottom_ > waveTop_ ? std::min(top, waveTop_) : top;
+    const int changedBottom = std::max(bottom, waveBottom_);
+    waveTop_ = top;
+    waveBottom_ = std::max(bottom, top);
+    AddChange(QRect(left, changedTop, columns, changedBottom - changedTop));
     return true;
 }
 

@@ -7,6 +7,10 @@
 
 #include <QProcess>
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
 #include <gtest/gtest.h>
 
 using namespace presentation;
@@ -237,6 +241,77 @@ TEST(SpectrumWave, AlphasWidthsAndTheTrail)
     s.fill(0);
     EXPECT_FALSE(d.DrawWave(nullptr)) << "a failed read draws nothing";
     EXPECT_FLOAT_EQ(d.WaveHistory[3][0], 0.1f) << "but the history moved on";
+}
+
+namespace {
+
+// Every pixel that differs between two pictures lies in one of the rectangles.
+bool ChangesCovered(const QImage& before, const QImage& after, const std::vector<QRect>& rects)
+{
+    for (int y = 0; y < after.height(); ++y)
+        for (int x = 0; x < after.width(); ++x)
+            if (before.pixel(x, y) != after.pixel(x, y)
+                && std::none_of(rects.begin(), rects.end(), [&](const QRect& r) { return r.contains(x, y); }))
+                return false;
+    return true;
+}
+
+}  // namespace
+
+// A frame redraws only what moved: the picture must equal a whole redraw of the same frame, and the
+// changed rectangles must hold every pixel that changed (the window repaints only those).
+TEST(SpectrumFrames, DrawingWhatMovedEqualsAWholeRedraw)
+{
+    std::uint32_t seed = 7;
+    auto random = [&] { return (seed = seed * 1664525u + 1013904223u) >> 8; };
+    for (int style : {bsPlain, bsGradient, bsDotted, bsStriped}) {
+        SpectrumDisplay d;
+        d.Setup(QSize(300, 101), QSize(300, 101), vmBars, style);
+        for (int frame = 0; frame < 80; ++frame) {
+            std::array<float, kFftBins> m{};
+            // loud and quiet stretches, so bars jump, fall and leave their caps behind
+            if (frame % 20 < 12)
+                for (float& v : m)
+                    v = float(random() % 1000) / 1000.0f * 0.3f;
+            SpectrumDisplay whole = d;
+            whole.VisBitmap.fill(Qt::transparent);
+            whole.ForgetDrawn();
+            const QImage before = d.VisBitmap.copy();
+            const QColor text = frame < 60 ? QColor(10, 20, 30) : QColor(200, 100, 0);  // a scheme change
+            d.DrawBars(m.data(), text);
+            whole.DrawBars(m.data(), text);
+            ASSERT_EQ(d.VisBitmap, whole.VisBitmap) << "style " << style << ", frame " << frame;
+            ASSERT_TRUE(ChangesCovered(before, d.VisBitmap, d.ChangedRects())) << "style " << style << ", frame " << frame;
+        }
+    }
+
+    SpectrumDisplay w;
+    w.Setup(QSize(400, 120), QSize(400, 120), vmWave, 1);
+    for (int frame = 0; frame < 12; ++frame) {
+        std::array<float, kWaveSamples> s{};
+        for (int i = 0; i < kWaveSamples; ++i)
+            s[size_t(i)] = float(std::sin(i * 0.1 + frame) * (frame % 3) * 0.15);
+        SpectrumDisplay whole = w;
+        whole.Clear();
+        const QImage before = w.VisBitmap.copy();
+        w.DrawWave(s.data());
+        whole.DrawWave(s.data());
+        ASSERT_EQ(w.VisBitmap, whole.VisBitmap) << "wave frame " << frame << ": an old trail was left behind";
+        ASSERT_TRUE(ChangesCovered(before, w.VisBitmap, w.ChangedRects())) << "wave frame " << frame;
+    }
+}
+
+TEST(SpectrumWave, WildSamplesStayInThePicture)
+{
+    SpectrumDisplay d;
+    d.Setup(QSize(300, 60), QSize(300, 60), vmWave, 1);
+    std::array<float, kWaveSamples> s{};
+    s.fill(1e30f);
+    s[100] = std::numeric_limits<float>::quiet_NaN();
+    s[200] = -1e30f;
+    EXPECT_TRUE(d.DrawWave(s.data()));
+    for (const QRect& r : d.ChangedRects())
+        EXPECT_TRUE(d.VisBitmap.rect().contains(r));
 }
 
 TEST(EdgeHide, DockingEdgesAndPositions)

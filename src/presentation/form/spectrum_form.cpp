@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QRegion>
 #include <QScreen>
 
 namespace {
@@ -100,7 +101,27 @@ void TMainForm::DrawSpectrumFrame()
                                     presentation::Palette().TextColor);
     }
     if (changed)
-        PaintRegion(VisPanel.Bounds, presentation::PartVisualisation);
+        PaintVisChanges();
+}
+
+void TMainForm::PaintVisChanges()
+{
+    if (!LayeredMode || !UiReady)
+        return;
+    if (BackBuffer.isNull())
+        RecreateBackBuffer();
+    const presentation::PaintState state = MakePaintState();
+    QRegion shown;
+    for (const QRect& r : Spectrum.ChangedRects()) {
+        const QRect part = r.intersected(VisPanel.Bounds);
+        if (part.isEmpty())
+            continue;
+        presentation::PaintRegion(BackBuffer, state, part, presentation::PartVisualisation);
+        KeepCoverOverlay(part);
+        shown += part;
+    }
+    // the window shows the repainted parts alone: a whole-window update would copy all of it each tick
+    update(shown);
 }
 
 void TMainForm::TimerFFTTimer()
