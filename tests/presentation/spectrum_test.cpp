@@ -347,6 +347,29 @@ TEST(EdgeHide, DockingEdgesAndPositions)
     EXPECT_EQ(steps, (std::vector<int>{-26, -53, -106, -159, -212, -265, -292, -319}));
 }
 
+TEST(EdgeHide, NoSlideAgainWhereTheWindowManagerStoppedTheLast)
+{
+    const SlideRecord stopped{true, true, -479, true, -432};  // went for -479, rests at -432
+    struct Case {
+        const char* what;
+        SlideRecord last;
+        bool horizontal;
+        int current, target;
+        bool wanted;
+    } cases[] = {
+        {"already there", {}, true, -479, -479, false},
+        {"a first slide", {}, true, 0, -479, true},
+        {"stopped short: not again", stopped, true, -432, -479, false},
+        {"moved since", stopped, true, -400, -479, true},
+        {"back the other way", stopped, true, -432, 0, true},
+        {"a slide still running", {false, true, -479, false, 0}, true, -432, -479, true},
+        {"rest not seen yet", {true, true, -479, false, 0}, true, -432, -479, true},
+        {"the other axis", stopped, false, -432, -479, true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SlideWanted(c.last, c.horizontal, c.current, c.target), c.wanted) << c.what;
+}
+
 TEST(EdgeHide, MouseHookModes)
 {
     struct Case {

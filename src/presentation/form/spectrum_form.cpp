@@ -161,12 +161,19 @@ void TMainForm::EdgeHide()
         target = presentation::ShownPosition(dock);
     else
         return;
-    Slide.horizontal = presentation::MovesLeft(dock.edge);
-    Slide.from = Slide.horizontal ? x() : y();
+    const bool horizontal = presentation::MovesLeft(dock.edge);
+    const int current = horizontal ? x() : y();
+    if (LastSlide.ended && !LastSlide.restKnown) {
+        LastSlide.restKnown = true;
+        LastSlide.rest = current;
+    }
+    if (!presentation::SlideWanted(LastSlide, horizontal, current, target))
+        return;
+    Slide.horizontal = horizontal;
+    Slide.from = current;
     Slide.to = target;
     Slide.step = 0;
-    if (Slide.from == Slide.to)
-        return;
+    LastSlide = {false, horizontal, target};
     EdgeSlideTimer.setEnabled(true);
     EdgeSlideTimerTimer();
 }
@@ -178,6 +185,7 @@ void TMainForm::EdgeSlideTimerTimer()
     if (++Slide.step < int(presentation::kSlideTwelfths.size()))
         return;
     EdgeSlideTimer.setEnabled(false);
+    LastSlide.ended = true;
     TimerFFT.setEnabled(true);
 }
 
