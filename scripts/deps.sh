@@ -27,6 +27,8 @@ PKGS=(
   libtag1-dev
   # the fake login manager of the power-off tests
   python3-dbus python3-gi
+  # a desktop background for the glass tests
+  hsetroot
 )
 
 missing=()

@@ -57,3 +57,10 @@ start_compositor() {
   E2E_PIDS+=($!)
   sleep 0.5
 }
+
+# store_settings DIR KEY=VALUE...: a settings file holding those keys, as the player writes it
+# (UTF-16LE with its mark, CR LF lines)
+store_settings() {
+  local dir=$1; shift
+  { printf '[main]\r\n'; printf '%s\r\n' "$@"; } | iconv -f UTF-8 -t UTF-16LE | { printf '\xff\xfe'; cat; } >"$dir/tavix.ini"
+}
