@@ -2,7 +2,7 @@
 # Start to sound: from starting the player with a WAV file on its command line to the first sample
 # recorded on the PulseAudio null sink, and to its window being mapped; median of 5 runs, beside the
 # same start-to-sound figure for paplay of the same file (the floor). Then the player's CPU while it
-# plays an MP3 with its window shown, in percent of one core.
+# plays an MP3 with its window shown, and with the spectrum shown, in percent of one core.
 # usage: bench/startup/run.sh BUILD_DIR   (runs in its own private sound and display session)
 set -uo pipefail
 build=${1:?usage: run.sh BUILD_DIR}
@@ -58,13 +58,20 @@ echo "paplay start to sound (ms):  $(cut -d' ' -f1 "$work/paplay.txt" | tr '\n' 
 echo "tavix  start to sound (ms):  $(cut -d' ' -f1 "$work/tavix.txt" | tr '\n' ' ')  median $(cut -d' ' -f1 "$work/tavix.txt" | median)"
 echo "tavix  window mapped (ms):   $(cut -d' ' -f2 "$work/tavix.txt" | tr '\n' ' ')  median $(cut -d' ' -f2 "$work/tavix.txt" | median)"
 
-# CPU while an MP3 plays with the window shown
-"$work/player/tavix" "$work/long.mp3" >/dev/null 2>&1 &
-pid=$!
-sleep 3
-ticks() { awk '{print $14 + $15}' "/proc/$pid/stat"; }
-a=$(ticks); t0=$(now_ns); sleep 10; b=$(ticks); t1=$(now_ns)
-hz=$(getconf CLK_TCK)
-echo "tavix  CPU playing an MP3:   $(python3 -c "print('%.2f' % (($b - $a) / $hz / (($t1 - $t0) / 1e9) * 100))") % of one core"
-kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null
+# CPU while an MP3 plays with the window shown: as left by the runs above, then with the vision's
+# spectrum bars shown (stored: vision on, built-in bars)
+cpu_playing() {
+  "$work/player/tavix" "$work/long.mp3" >/dev/null 2>&1 &
+  local pid=$!
+  sleep 3
+  ticks() { awk '{print $14 + $15}' "/proc/$pid/stat"; }
+  local a b t0 t1 hz
+  a=$(ticks); t0=$(now_ns); sleep 10; b=$(ticks); t1=$(now_ns)
+  hz=$(getconf CLK_TCK)
+  python3 -c "print('%.2f' % (($b - $a) / $hz / (($t1 - $t0) / 1e9) * 100))"
+  kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null
+}
+echo "tavix  CPU playing an MP3:   $(cpu_playing) % of one core"
+{ printf '[main]\r\n'; printf '%s\r\n' vision=1 vis=1 vis_sub=1; } | iconv -f UTF-8 -t UTF-16LE | { printf '\xff\xfe'; cat; } >"$work/player/tavix.ini"
+echo "tavix  CPU, spectrum shown:  $(cpu_playing) % of one core"
 rm -rf "$work"

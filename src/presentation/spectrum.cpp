@@ -327,7 +327,7 @@ bool SpectrumDisplay::DrawBars(const float* magnitudes, QColor textColour)
             FillRect(VisBitmap, cap.x, cap.top, cap.width, cap.bottom - cap.top, cap.colour);
         AddChange(QRect(x, from, bw, to - from));
     }
-    return true;
+    return !changed_.empty();
 }
 
 void SpectrumDisplay::DrawBarRows(int x, int w, int top, int v, int from, int to, QColor textColour)
@@ -484,7 +484,7 @@ bool SpectrumDisplay::DrawWave(const float* samples)
     waveTop_ = top;
     waveBottom_ = std::max(bottom, top);
     AddChange(QRect(left, changedTop, columns, changedBottom - changedTop));
-    return true;
+    return !changed_.empty();
 }
 
 }  // namespace presentation
