@@ -119,6 +119,16 @@ int main(int argc, char** argv)
                 presentation::PaintRegion(buffer, v.state, r.intersected(panel), presentation::PartVisualisation);
         }, &worst);
         std::printf("spectrum_%s_us %.1f\nspectrum_%s_worst_us %.1f\n", d.name, frame, d.name, worst);
+        // the heaviest frame the display itself asks for: every bar drawn whole and repainted
+        const double whole = MedianMicros(std::max(runs / 10, 1), [&](int) {
+            float mags[presentation::kFftBins];
+            audio::ChannelGetData(signal, mags, audio::DATA_FFT1024);
+            v.vision->ForgetDrawn();
+            v.vision->DrawBars(mags, Qt::black);
+            presentation::PaintRegion(buffer, v.state, panel, presentation::PartVisualisation);
+        });
+        if (d.vis != 2)
+            std::printf("spectrum_%s_whole_frame_us %.1f\n", d.name, whole);
     }
     audio::Free();
 

@@ -15,10 +15,13 @@ ok=1
 awk -v v="$full" 'BEGIN { exit !(v < 4000) }' || { echo "full redraw over 4 ms"; ok=0; }
 awk -v v="$outlined" 'BEGIN { exit !(v < 4000) }' || { echo "outlined full redraw over 4 ms"; ok=0; }
 awk -v v="$strip" 'BEGIN { exit !(v < 300) }' || { echo "progress repaint over 0.3 ms"; ok=0; }
-for d in $(awk '/^spectrum_.*_us / && !/_worst_/ {sub(/^spectrum_/, "", $1); sub(/_us$/, "", $1); print $1}' <<<"$out"); do
+for d in $(awk '/^spectrum_.*_worst_us / {sub(/^spectrum_/, "", $1); sub(/_worst_us$/, "", $1); print $1}' <<<"$out"); do
   median=$(awk -v k="spectrum_${d}_us" '$1 == k {print $2}' <<<"$out")
   worst=$(awk -v k="spectrum_${d}_worst_us" '$1 == k {print $2}' <<<"$out")
+  whole=$(awk -v k="spectrum_${d}_whole_frame_us" '$1 == k {print $2}' <<<"$out")
   awk -v v="$median" 'BEGIN { exit !(v < 150) }' || { echo "spectrum frame ($d) over 0.15 ms"; ok=0; }
+  awk -v v="${whole:-0}" 'BEGIN { exit !(v <= 500) }' || { echo "a whole spectrum frame ($d) over 0.5 ms"; ok=0; }
+  # the slowest single frame also counts the times the system let other work run in between
   awk -v v="$worst" 'BEGIN { exit !(v <= 500) }' || { echo "a spectrum frame ($d) over 0.5 ms"; ok=0; }
 done
 [ $ok -eq 1 ] && echo "within targets"

@@ -23,6 +23,8 @@ constexpr double kWaveGain = 75;
 // Two changed rectangles side by side are repainted as one when that paints at most this many more
 // pixels: a repaint has a fixed cost of its own.
 constexpr qint64 kJoinWastePixels = 4000;
+// Fills up to this wide are stored pixel by pixel.
+constexpr int kNarrowFill = 8;
 
 QRgb Premultiplied(QRgb c) { return qPremultiply(c); }
 
@@ -32,8 +34,25 @@ void FillRect(QImage& img, int x, int y, int w, int h, QRgb colour)
     if (r.isEmpty())
         return;
     const QRgb p = Premultiplied(colour);
-    for (int row = r.top(); row <= r.bottom(); ++row)
-        std::fill_n(reinterpret_cast<QRgb*>(img.scanLine(row)) + r.left(), r.width(), p);
+    const size_t bytes = size_t(r.width()) * 4;
+    QRgb* const first = reinterpret_cast<QRgb*>(img.bits() + qsizetype(r.top()) * img.bytesPerLine()) + r.left();
+    // the library's memset and memcpy are far quicker than a loop over rows, except the narrowest
+    if (r.width() <= kNarrowFill) {
+        for (int row = 0; row < r.height(); ++row) {
+            QRgb* line = reinterpret_cast<QRgb*>(reinterpret_cast<uchar*>(first) + qsizetype(row) * img.bytesPerLine());
+            for (int i = 0; i < r.width(); ++i)
+                line[i] = p;
+        }
+        return;
+    }
+    if (p == 0) {
+        for (int row = 0; row < r.height(); ++row)
+            std::memset(reinterpret_cast<uchar*>(first) + qsizetype(row) * img.bytesPerLine(), 0, bytes);
+        return;
+    }
+    std::fill_n(first, r.width(), p);
+    for (int row = 1; row < r.height(); ++row)
+        std::memcpy(reinterpret_cast<uchar*>(first) + qsizetype(row) * img.bytesPerLine(), first, bytes);
 }
 
 // Copies rows [top, bottom) of a filling bitmap (already premultiplied) to x, same rows.
@@ -45,15 +64,12 @@ void CopyRows(QImage& img, const QImage& from, int x, int w, int top, int bottom
     const int x0 = std::max(x, 0), x1 = std::min(x + w, img.width());
     if (x1 <= x0)
         return;
+    uchar* const to = img.bits();
+    const uchar* const source = from.constBits();
     for (int row = std::max(top, 0); row < std::min({bottom, img.height(), from.height()}); ++row)
-        std::memcpy(reinterpret_cast<QRgb*>(img.scanLine(row)) + x0,
-                    reinterpret_cast<const QRgb*>(from.constScanLine(row)) + (x0 - x), size_t(x1 - x0) * 4);
-}
-
-void SetPixel(QImage& img, int x, int y, QRgb colour)
-{
-    if (img.rect().contains(x, y))
-        reinterpret_cast<QRgb*>(img.scanLine(y))[x] = Premultiplied(colour);
+        std::memcpy(reinterpret_cast<QRgb*>(to + qsizetype(row) * img.bytesPerLine()) + x0,
+                    reinterpret_cast<const QRgb*>(source + qsizetype(row) * from.bytesPerLine()) + (x0 - x),
+                    size_t(x1 - x0) * 4);
 }
 
 QRgb WithAlpha(QColor c, int alpha) { return qRgba(c.red(), c.green(), c.blue(), std::clamp(alpha, 0, 255)); }
@@ -321,7 +337,10 @@ bool SpectrumDisplay::DrawBars(const float* magnitudes, QColor textColour)
         was = now;
         if (from >= to)
             continue;
-        FillRect(VisBitmap, x, from, bw, to - from, 0);
+        // the bar's own rows are drawn over whole (but the dotted one's): only the rest is cleared
+        const int barFrom = VisSubStyle == bsDotted ? to : std::clamp(top, from, to);
+        FillRect(VisBitmap, x, from, bw, barFrom - from, 0);
+        FillRect(VisBitmap, x + w, barFrom, bw - w, to - barFrom, 0);
         DrawBarRows(x, w, top, v, std::max(top, from), std::min(to, H), textColour);
         if (cap.top < cap.bottom)
             FillRect(VisBitmap, cap.x, cap.top, cap.width, cap.bottom - cap.top, cap.colour);
@@ -343,10 +362,14 @@ void SpectrumDisplay::DrawBarRows(int x, int w, int top, int v, int from, int to
         CopyRows(VisBitmap, StripeBitmap, x, w, from, to);
         break;
     case bsDotted: {
-        const QRgb c = WithAlpha(textColour, 127 + v * 128 / H);
-        for (int y = std::max(from, top); y < to; ++y)
-            if ((H - y) % 2 == 1)
-                SetPixel(VisBitmap, x, y, c);
+        if (x < 0 || x >= VisBitmap.width())
+            break;
+        const QRgb c = Premultiplied(WithAlpha(textColour, 127 + v * 128 / H));
+        uchar* const bits = VisBitmap.bits();
+        // every other row, the bottom one lit
+        const int first = std::max({from, top, 0});
+        for (int y = first + ((H - first) % 2 == 1 ? 0 : 1); y < std::min(to, VisBitmap.height()); y += 2)
+            reinterpret_cast<QRgb*>(bits + qsizetype(y) * VisBitmap.bytesPerLine())[x] = c;
         break;
     }
     default:
