@@ -64,3 +64,17 @@ store_settings() {
   local dir=$1; shift
   { printf '[main]\r\n'; printf '%s\r\n' "$@"; } | iconv -f UTF-8 -t UTF-16LE | { printf '\xff\xfe'; cat; } >"$dir/tavix.ini"
 }
+
+# start_player DIR [ARGS...]: the player in DIR (TAVIX_TEST_TRACE set), waited for until it has
+# started and shows its window; sets $player (its process) and $wid (its window)
+player_windows() { xdotool search --onlyvisible --pid "$player" 2>/dev/null; }
+player_has_window() { [ -n "$(player_windows)" ]; }
+start_player() {
+  local dir=$1; shift
+  : >"$TAVIX_TEST_TRACE"
+  "$dir/tavix" "$@" >>"$E2E_TMP/player.log" 2>&1 &
+  player=$!; E2E_PIDS+=($player)
+  wait_for 15 grep -q '^Started' "$TAVIX_TEST_TRACE" || fail "the player did not start"
+  wait_for 10 player_has_window || fail "the player shows no window"
+  wid=$(player_windows | head -1)
+}

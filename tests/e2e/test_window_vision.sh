@@ -10,18 +10,6 @@ command -v hsetroot >/dev/null || fail "hsetroot is not installed"
 export TAVIX_TEST_TRACE=$E2E_TMP/trace.txt
 sox -n -r 44100 -c 2 "$E2E_TMP/sine.wav" synth 60 sine 1000 vol -20dB || fail "sox"
 
-# start_player DIR [ARGS...]: the player, waited for until its window shows; sets $player and $wid
-player_windows() { xdotool search --onlyvisible --pid "$player" 2>/dev/null; }
-has_window() { [ -n "$(player_windows)" ]; }
-start_player() {
-  local dir=$1; shift
-  : >"$TAVIX_TEST_TRACE"
-  "$dir/tavix" "$@" >>"$E2E_TMP/player.log" 2>&1 &
-  player=$!; E2E_PIDS+=($player)
-  wait_for 15 grep -q '^Started' "$TAVIX_TEST_TRACE" || fail "the player did not start"
-  wait_for 10 has_window || fail "the player shows no window"
-  wid=$(player_windows | head -1)
-}
 stop_player() {
   kill "$player" 2>/dev/null
   wait_for 10 bash -c "! kill -0 $player 2>/dev/null" || kill -9 "$player" 2>/dev/null
