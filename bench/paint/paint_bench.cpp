@@ -115,6 +115,8 @@ int main(int argc, char** argv)
                 v.vision->DrawBars(mags, Qt::black);
             }
             // as the window does: only what the frame changed
+            v.state.visRowShift = v.vision->RowShift();
+            v.state.visScrollRows = v.vision->ScrollRows();
             for (const QRect& r : v.vision->ChangedRects())
                 presentation::PaintRegion(buffer, v.state, r.intersected(panel), presentation::PartVisualisation);
         }, &worst);

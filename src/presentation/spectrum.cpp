@@ -221,7 +221,16 @@ void SpectrumDisplay::Clear()
         VisBitmap.fill(Qt::transparent);
     ForgetDrawn();
     waveTop_ = waveBottom_ = 0;
+    scrollTop_ = scrollRows_ = 0;
     changed_.clear();
+}
+
+QImage SpectrumDisplay::Picture() const
+{
+    QImage shown = VisBitmap.copy();
+    for (int y = 0; y < scrollRows_; ++y)
+        std::memcpy(shown.scanLine(y), VisBitmap.constScanLine((scrollTop_ + y) % scrollRows_), size_t(shown.bytesPerLine()));
+    return shown;
 }
 
 void SpectrumDisplay::ForgetDrawn()
@@ -271,12 +280,12 @@ bool SpectrumDisplay::DrawBars(const float* magnitudes, QColor textColour)
     const int boxRight = std::min(geo.boxLeft + geo.boxWidth, VisBitmap.width());
     const int boxLeft = std::max(geo.boxLeft, 0);
     const int rows = std::min(H, VisBitmap.height());
-    if (spectrogram && boxRight > boxLeft) {
-        // the picture scrolls down by one row (a copy of itself one pixel lower)
-        const size_t bytes = size_t(boxRight - boxLeft) * 4;
-        for (int y = rows - 1; y >= 1; --y)
-            std::memcpy(reinterpret_cast<QRgb*>(VisBitmap.scanLine(y)) + boxLeft,
-                        reinterpret_cast<const QRgb*>(VisBitmap.constScanLine(y - 1)) + boxLeft, bytes);
+    if (spectrogram && boxRight > boxLeft && rows > 0) {
+        // the picture scrolls down by one row: its rows are a ring, the newest line takes the oldest's
+        // place and the top moves up to it (no copy of the whole picture)
+        scrollTop_ = (scrollTop_ + rows - 1) % rows;
+        scrollRows_ = rows;
+        FillRect(VisBitmap, boxLeft, scrollTop_, boxRight - boxLeft, 1, 0);
         AddChange(QRect(boxLeft, 0, boxRight - boxLeft, rows));
     }
     if (!spectrogram && (drawn_.size() != size_t(geo.barCount) || drawnText_ != textColour.rgba())) {
@@ -300,7 +309,7 @@ bool SpectrumDisplay::DrawBars(const float* magnitudes, QColor textColour)
         const int x = geo.boxLeft + (j - 1) * bw;
         if (spectrogram) {
             v = std::max(v, 1);
-            FillRect(VisBitmap, x, 0, bw, 1, Gradient[size_t(H - v)]);
+            FillRect(VisBitmap, x, scrollTop_, bw, 1, Gradient[size_t(H - v)]);
             continue;
         }
         const int w = VisSubStyle == bsGradient ? bw : bw - 1;

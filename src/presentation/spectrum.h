@@ -1,7 +1,8 @@
 #pragma once
 // The built-in display of the vision panel: a scrolling spectrogram, spectrum bars in four styles and
 // an oscilloscope wave with a fading trail. Pure: the window hands in the magnitudes or samples it
-// read, this draws the frame into VisBitmap, which the painter copies into the panel (region 3).
+// read, this draws the frame into VisBitmap, which the painter copies into the panel (region 3),
+// the spectrogram's rows from RowShift() on.
 #include <QColor>
 #include <QImage>
 #include <QRect>
@@ -85,6 +86,12 @@ public:
     const std::vector<QRect>& ChangedRects() const { return changed_; }
     // The next frame draws every bar whole instead of only what moved.
     void ForgetDrawn();
+    // The spectrogram keeps its rows as a ring: the picture's first ScrollRows() rows begin at row
+    // RowShift() of VisBitmap (0 for the other displays).
+    int RowShift() const { return scrollTop_; }
+    int ScrollRows() const { return scrollRows_; }
+    // The picture as it shows, rows in order.
+    QImage Picture() const;
 
 private:
     // Rows a bar column held when last drawn: the bar from top down, the cap's rows, the level.
@@ -104,6 +111,7 @@ private:
     std::vector<BarMark> drawn_;  // per bar; empty = what the picture holds is not known
     QRgb drawnText_ = 0;
     int waveTop_ = 0, waveBottom_ = 0;  // rows the last wave covered
+    int scrollTop_ = 0, scrollRows_ = 0;
 };
 
 }  // namespace presentation

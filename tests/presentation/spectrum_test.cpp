@@ -1,6 +1,7 @@
 // The built-in display: geometry, level hold, bar grouping, caps, fillings, wave trail, and the tick's
 // window duties (edge docking, wheel watch).
 #include "presentation/edge_hide.h"
+#include "presentation/painter.h"
 #include "presentation/spectrum.h"
 
 #include "support/test_support.h"
@@ -212,11 +213,33 @@ TEST(SpectrumStyles, SpectrogramScrollsDown)
     m[23] = 0.2875f;
     d.DrawBars(m.data(), Qt::black);
     const int x = d.geo.boxLeft + 23;
-    EXPECT_EQ(d.VisBitmap.pixel(x, 0), qPremultiply(d.Gradient[0])) << "a full level is red";
+    EXPECT_EQ(d.Picture().pixel(x, 0), qPremultiply(d.Gradient[0])) << "a full level is red";
     const auto silence = Silence();
     d.DrawBars(silence.data(), Qt::black);
-    EXPECT_EQ(d.VisBitmap.pixel(x, 1), qPremultiply(d.Gradient[0])) << "the row moved down by one";
-    EXPECT_NE(d.VisBitmap.pixel(x, 0), qPremultiply(d.Gradient[0]));
+    EXPECT_EQ(d.Picture().pixel(x, 1), qPremultiply(d.Gradient[0])) << "the row moved down by one";
+    EXPECT_NE(d.Picture().pixel(x, 0), qPremultiply(d.Gradient[0]));
+    // the painter shows the ring's rows in order from wherever it starts
+    PaintState s;
+    s.geo.CW = 600;
+    s.geo.CH = 50;
+    s.visBitmap = &d.VisBitmap;
+    s.visRowShift = d.RowShift();
+    s.visScrollRows = d.ScrollRows();
+    const QRect acrossTheSeam(50, 1, 500, 30);  // a part repainted alone, from both ends of the ring
+    QImage painted = NewBackBuffer(600, 50), expected = NewBackBuffer(600, 50);
+    PaintRegion(painted, s, acrossTheSeam, PartVisualisation);
+    const QImage picture = d.Picture();
+    s.visBitmap = &picture;
+    s.visRowShift = s.visScrollRows = 0;
+    PaintRegion(expected, s, acrossTheSeam, PartVisualisation);
+    EXPECT_NE(d.RowShift(), 0);
+    EXPECT_EQ(painted, expected);
+    // round the ring: the line reaches the bottom row, then leaves the picture
+    for (int i = 0; i < 48; ++i)
+        d.DrawBars(silence.data(), Qt::black);
+    EXPECT_EQ(d.Picture().pixel(x, 49), qPremultiply(d.Gradient[0])) << "the line reached the bottom row";
+    d.DrawBars(silence.data(), Qt::black);
+    EXPECT_NE(d.Picture().pixel(x, 49), qPremultiply(d.Gradient[0])) << "and then left it";
 }
 
 TEST(SpectrumWave, AlphasWidthsAndTheTrail)

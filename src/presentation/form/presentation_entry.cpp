@@ -170,6 +170,8 @@ presentation::PaintState TMainForm::MakePaintState() const
     s.visPanelVisible = VisPanel.visible();
     s.VisMode = VisMode;
     s.visBitmap = SpectrumActive ? &Spectrum.VisBitmap : nullptr;
+    s.visRowShift = Spectrum.RowShift();
+    s.visScrollRows = Spectrum.ScrollRows();
     s.backdrop = BackdropForm ? BackdropForm->Layer() : nullptr;
     s.fullScreen = pmFullScr.checked();
     s.maximized = pmMaximize.checked();
