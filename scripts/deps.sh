@@ -35,6 +35,8 @@ PKGS=(
   python3-dbus python3-gi
   # desktop integration: a tray, media controls, MIME defaults, desktop entry and metainfo checks
   trayer playerctl xdg-utils desktop-file-utils appstream python3-xlib libglib2.0-bin
+  # a desktop background for the glass tests
+  hsetroot
 )
 
 missing=()

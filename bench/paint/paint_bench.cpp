@@ -15,18 +15,41 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
-// A sine with some noise above it, made on demand: the read pulls it as a decode stream would.
+constexpr int kRate = 44100;
+
+// Music-like test sound: one tone in the middle of each bar's bins, each swelling and fading at a
+// pace of its own (so every frame moves every bar), over a steady 1 kHz sine. Made once, eight
+// seconds long, and read round and round as a decode stream would pull it.
+struct TestSignal {
+    std::vector<float> samples;
+    size_t at = 0;
+    TestSignal()
+    {
+        samples.resize(size_t(8 * kRate));
+        for (size_t i = 0; i < samples.size(); ++i) {
+            const double t = double(i) / kRate;
+            double v = 0.2 * std::sin(2 * std::numbers::pi * 1000 * t);
+            for (int bar = 1; bar <= presentation::kMaxBars; ++bar) {
+                const double bin = (presentation::FirstBinOfBar(bar) + presentation::LastBinOfBar(bar)) / 2.0;
+                const double swell = 0.5 + 0.5 * std::sin(2 * std::numbers::pi * (0.5 + 0.2 * bar) * t + bar);
+                v += 0.025 * swell * std::sin(2 * std::numbers::pi * bin * kRate / 1024 * t);
+            }
+            samples[i] = float(v);
+        }
+    }
+};
+
 audio::DWORD SignalProc(audio::HSTREAM, void* buffer, audio::DWORD length, void* user)
 {
-    auto* phase = static_cast<double*>(user);
+    auto* signal = static_cast<TestSignal*>(user);
     auto* out = static_cast<float*>(buffer);
     for (audio::DWORD i = 0; i + 1 < length / 4; i += 2) {
-        const float v = float(0.3 * std::sin(*phase) + 0.05 * std::sin(*phase * 7.3));
-        out[i] = out[i + 1] = v;
-        *phase += 2 * std::numbers::pi * 1000 / 44100;
+        out[i] = out[i + 1] = signal->samples[signal->at];
+        signal->at = (signal->at + 1) % signal->samples.size();
     }
     return length;
 }
@@ -83,8 +106,8 @@ int main(int argc, char** argv)
     }
 
     audio::Init(0, 44100, 0);
-    double phase = 0;
-    const audio::HSTREAM signal = audio::StreamCreate(44100, 2, audio::STREAM_DECODE | audio::SAMPLE_FLOAT, SignalProc, &phase);
+    TestSignal sound;
+    const audio::HSTREAM signal = audio::StreamCreate(kRate, 2, audio::STREAM_DECODE | audio::SAMPLE_FLOAT, SignalProc, &sound);
     paintfixture::Fixture v;
     paintfixture::MakeFixture(QStringLiteral("vision"), v, 1000, 600);
     struct Display {
@@ -107,9 +130,23 @@ int main(int argc, char** argv)
                 audio::ChannelGetData(signal, mags, audio::DATA_FFT1024);
                 v.vision->DrawBars(mags, Qt::black);
             }
-            presentation::PaintRegion(buffer, v.state, panel, presentation::PartVisualisation);
+            // as the window does: only what the frame changed
+            v.state.visRowShift = v.vision->RowShift();
+            v.state.visScrollRows = v.vision->ScrollRows();
+            for (const QRect& r : v.vision->ChangedRects())
+                presentation::PaintRegion(buffer, v.state, r.intersected(panel), presentation::PartVisualisation);
         }, &worst);
         std::printf("spectrum_%s_us %.1f\nspectrum_%s_worst_us %.1f\n", d.name, frame, d.name, worst);
+        // the heaviest frame the display itself asks for: every bar drawn whole and repainted
+        const double whole = MedianMicros(std::max(runs / 10, 1), [&](int) {
+            float mags[presentation::kFftBins];
+            audio::ChannelGetData(signal, mags, audio::DATA_FFT1024);
+            v.vision->ForgetDrawn();
+            v.vision->DrawBars(mags, Qt::black);
+            presentation::PaintRegion(buffer, v.state, panel, presentation::PartVisualisation);
+        });
+        if (d.vis != 2)
+            std::printf("spectrum_%s_whole_frame_us %.1f\n", d.name, whole);
     }
     audio::Free();
 

@@ -3,9 +3,9 @@
 # recorded on the PulseAudio null sink, and to its window being mapped; median of 5 runs, beside the
 # same start-to-sound figure for paplay of the same file (the floor); again with mda's LV2 bundle in
 # plugins/vst/. Then the player's CPU while it plays an MP3 with its window shown, in percent of one
-# core; both once more with the desktop integration all on (tray icon docked, global keys with the
-# wheel, launcher progress, ten groups associated), and the CPU with the projectM plug-in drawing in
-# the vision panel.
+# core, and with the spectrum shown; both once more with the desktop integration all on (tray icon
+# docked, global keys with the wheel, launcher progress, ten groups associated), and the CPU with the
+# projectM plug-in drawing in the vision panel.
 # usage: bench/startup/run.sh BUILD_DIR   (runs in its own private sound and display session)
 set -uo pipefail
 build=${1:?usage: run.sh BUILD_DIR}
@@ -86,6 +86,10 @@ cpu_playing() {  # LABEL
   kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null
 }
 cpu_playing ""
+# with the vision's built-in spectrum bars shown
+{ printf '[main]\r\n'; printf '%s\r\n' vision=1 vis=1 vis_sub=1; } \
+  | iconv -f UTF-8 -t UTF-16LE | { printf '\xff\xfe'; cat; } >"$work/player/tavix.ini"
+cpu_playing " (spectrum shown)"
 
 # Again with the desktop integration all on: the icon docked in a tray (trayer), global keys with the
 # tray wheel, the launcher's progress, ten groups associated (the media controls are on with any bus)

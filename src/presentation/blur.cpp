@@ -27,10 +27,12 @@ inline float RoundHalfEven(float v)
     return (v + kMagic) - kMagic;
 }
 
+// Rounded first and clamped as a whole number (integer min and max), so that the store loop
+// vectorises; a sum of weighted bytes stays far inside the rounding's range.
 inline std::uint8_t ToByte(float v)
 {
-    v = std::clamp(v, 0.0f, 255.0f);
-    return std::uint8_t(int(RoundHalfEven(v)));
+    const int i = int(RoundHalfEven(v));
+    return std::uint8_t(std::min(std::max(i, 0), 255));
 }
 
 bool CheckedSize(std::uint64_t a, std::uint64_t b, std::uint64_t c, std::size_t& out)
@@ -47,7 +49,14 @@ bool CheckedSize(std::uint64_t a, std::uint64_t b, std::uint64_t c, std::size_t&
 // One output line of a pass, accumulated: byte j is the weighted sum of centre[j] and its neighbours
 // step bytes apart on either side (each pair added as integers first). The accumulator is the only
 // memory written, so the loops vectorise.
-void AccumulateLine(const std::uint8_t* centre, std::ptrdiff_t step, std::size_t n, const GaussianKernel& kernel,
+// The passes' loops, built also for AVX2 and picked at run time: they are most of a blur's time.
+#if defined(__x86_64__) && defined(__GNUC__)
+#define TAVIX_BLUR_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define TAVIX_BLUR_CLONES
+#endif
+
+TAVIX_BLUR_CLONES void AccumulateLine(const std::uint8_t* centre, std::ptrdiff_t step, std::size_t n, const GaussianKernel& kernel,
                     float* __restrict acc)
 {
     const float* wt = kernel.Weights.data();
@@ -62,7 +71,7 @@ void AccumulateLine(const std::uint8_t* centre, std::ptrdiff_t step, std::size_t
     }
 }
 
-void StoreLine(const float* __restrict acc, std::size_t n, std::uint8_t* __restrict out)
+TAVIX_BLUR_CLONES void StoreLine(const float* __restrict acc, std::size_t n, std::uint8_t* __restrict out)
 {
     for (std::size_t j = 0; j < n; ++j)
         out[j] = ToByte(acc[j]);

@@ -51,6 +51,14 @@ int SlidePosition(int from, int to, int step)
     return from + (to - from) * twelfths / kSlideDivisions;
 }
 
+bool SlideWanted(const SlideRecord& last, bool horizontal, int current, int target)
+{
+    if (current == target)
+        return false;
+    return !(last.ended && last.restKnown && last.horizontal == horizontal && last.to == target
+             && last.rest == current);
+}
+
 HookDecision DecideMouseHook(const HookInputs& in)
 {
     HookDecision d;

@@ -31,6 +31,20 @@ constexpr std::array<int, 8> kSlideTwelfths{1, 2, 4, 6, 8, 10, 11, 12};
 constexpr int kSlideStepMs = 33;
 int SlidePosition(int from, int to, int step);
 
+// The last slide, as far as the next one needs it.
+struct SlideRecord {
+    bool ended = false;       // it ran all its steps
+    bool horizontal = true;
+    int to = 0;               // where it went
+    bool restKnown = false;   // where the window came to rest after it (known a tick later)
+    int rest = 0;
+};
+// Whether a slide from `current` to `target` is to start. Not when the window lies there already,
+// nor toward the last slide's end while the window rests where that one left it: a window manager
+// may stop a slide short (one keeps a tenth of a normal window on the screen), and trying again at
+// every tick would hold the display for good.
+bool SlideWanted(const SlideRecord& last, bool horizontal, int current, int target);
+
 // Mouse hook modes.
 enum MouseHookModes : int { mhNone = -1, mhTray = 0, mhList = 1 };
 enum class HookAction { Keep, Install, Remove };

@@ -188,8 +188,22 @@ PaintResult RegionPainter::Run()
                 p_.fillRect(QRect(0, CH - 2, CW, 1), fc.inner);
             }
         }
-        if (s_.visBitmap && !s_.visBitmap->isNull())
-            p_.drawImage(QPoint(0, 0), *s_.visBitmap);
+        if (s_.visBitmap && !s_.visBitmap->isNull()) {
+            const int rows = s_.visScrollRows, shift = rows > 0 ? s_.visRowShift % rows : 0;
+            const int W = s_.visBitmap->width(), H = s_.visBitmap->height();
+            // the screen's bands and how far down the picture each one's rows lie
+            const struct {
+                QRect band;
+                int offset;
+            } bands[] = {{QRect(0, 0, W, rows - shift), shift},
+                         {QRect(0, rows - shift, W, shift), shift - rows},
+                         {QRect(0, rows, W, H - rows), 0}};
+            for (const auto& b : bands) {
+                const QRect part = b.band.intersected(rect_);
+                if (!part.isEmpty())
+                    p_.drawImage(part.topLeft(), *s_.visBitmap, part.translated(0, b.offset));
+            }
+        }
         return result_;
     }
     if (OutlineFrame()) {

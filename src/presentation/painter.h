@@ -95,6 +95,7 @@ struct PaintState {
     bool visPanelVisible = false, tsForm = false, buttonsVisible = true;
     int VisMode = 1;
     const QImage* visBitmap = nullptr;  // the built-in display's picture (region 3), or nullptr
+    int visRowShift = 0, visScrollRows = 0;  // its first rows are a ring starting at this row
     const QImage* backdrop = nullptr;   // the blurred desktop under the whole client, or nullptr
     bool offScreen = false;     // the client lies outside the work area
     bool ControlsShown = true, StreamOpen = false, PlayStarted = false, Paused = false;

@@ -1,7 +1,5 @@
 #include "presentation/spectrum.h"
 
-#include <QPainter>
-#include <QLineF>
 
 #include <algorithm>
 #include <cmath>
@@ -22,6 +20,11 @@ constexpr float kCapFall = 0.4f;
 constexpr float kCapLift = 0.01f;
 // The wave's vertical gain per unit of bar width.
 constexpr double kWaveGain = 75;
+// Two changed rectangles side by side are repainted as one when that paints at most this many more
+// pixels: a repaint has a fixed cost of its own.
+constexpr qint64 kJoinWastePixels = 4000;
+// Fills up to this wide are stored pixel by pixel.
+constexpr int kNarrowFill = 8;
 
 QRgb Premultiplied(QRgb c) { return qPremultiply(c); }
 
@@ -31,8 +34,25 @@ void FillRect(QImage& img, int x, int y, int w, int h, QRgb colour)
     if (r.isEmpty())
         return;
     const QRgb p = Premultiplied(colour);
-    for (int row = r.top(); row <= r.bottom(); ++row)
-        std::fill_n(reinterpret_cast<QRgb*>(img.scanLine(row)) + r.left(), r.width(), p);
+    const size_t bytes = size_t(r.width()) * 4;
+    QRgb* const first = reinterpret_cast<QRgb*>(img.bits() + qsizetype(r.top()) * img.bytesPerLine()) + r.left();
+    // the library's memset and memcpy are far quicker than a loop over rows, except the narrowest
+    if (r.width() <= kNarrowFill) {
+        for (int row = 0; row < r.height(); ++row) {
+            QRgb* line = reinterpret_cast<QRgb*>(reinterpret_cast<uchar*>(first) + qsizetype(row) * img.bytesPerLine());
+            for (int i = 0; i < r.width(); ++i)
+                line[i] = p;
+        }
+        return;
+    }
+    if (p == 0) {
+        for (int row = 0; row < r.height(); ++row)
+            std::memset(reinterpret_cast<uchar*>(first) + qsizetype(row) * img.bytesPerLine(), 0, bytes);
+        return;
+    }
+    std::fill_n(first, r.width(), p);
+    for (int row = 1; row < r.height(); ++row)
+        std::memcpy(reinterpret_cast<uchar*>(first) + qsizetype(row) * img.bytesPerLine(), first, bytes);
 }
 
 // Copies rows [top, bottom) of a filling bitmap (already premultiplied) to x, same rows.
@@ -44,18 +64,30 @@ void CopyRows(QImage& img, const QImage& from, int x, int w, int top, int bottom
     const int x0 = std::max(x, 0), x1 = std::min(x + w, img.width());
     if (x1 <= x0)
         return;
+    uchar* const to = img.bits();
+    const uchar* const source = from.constBits();
     for (int row = std::max(top, 0); row < std::min({bottom, img.height(), from.height()}); ++row)
-        std::memcpy(reinterpret_cast<QRgb*>(img.scanLine(row)) + x0,
-                    reinterpret_cast<const QRgb*>(from.constScanLine(row)) + (x0 - x), size_t(x1 - x0) * 4);
-}
-
-void SetPixel(QImage& img, int x, int y, QRgb colour)
-{
-    if (img.rect().contains(x, y))
-        reinterpret_cast<QRgb*>(img.scanLine(y))[x] = Premultiplied(colour);
+        std::memcpy(reinterpret_cast<QRgb*>(to + qsizetype(row) * img.bytesPerLine()) + x0,
+                    reinterpret_cast<const QRgb*>(source + qsizetype(row) * from.bytesPerLine()) + (x0 - x),
+                    size_t(x1 - x0) * 4);
 }
 
 QRgb WithAlpha(QColor c, int alpha) { return qRgba(c.red(), c.green(), c.blue(), std::clamp(alpha, 0, 255)); }
+
+// Rounds halves up; v lies within a few pixels of the picture, so the shift keeps it positive and the
+// conversion's truncation is a floor.
+constexpr int kRoundShift = 1 << 16;
+int RoundHalfUp(double v) { return int(v + 0.5 + kRoundShift) - kRoundShift; }
+
+// Each channel of a premultiplied pixel times a / 255, two channels at a time.
+QRgb ByteMul(QRgb x, unsigned a)
+{
+    unsigned t = (x & 0xff00ffu) * a;
+    t = ((t + ((t >> 8) & 0xff00ffu) + 0x800080u) >> 8) & 0xff00ffu;
+    x = ((x >> 8) & 0xff00ffu) * a;
+    x = (x + ((x >> 8) & 0xff00ffu) + 0x800080u) & 0xff00ff00u;
+    return x | t;
+}
 
 }  // namespace
 
@@ -187,6 +219,23 @@ void SpectrumDisplay::Clear()
     PeakCaps.fill(0);
     if (!VisBitmap.isNull())
         VisBitmap.fill(Qt::transparent);
+    ForgetDrawn();
+    waveTop_ = waveBottom_ = 0;
+    scrollTop_ = scrollRows_ = 0;
+    changed_.clear();
+}
+
+QImage SpectrumDisplay::Picture() const
+{
+    QImage shown = VisBitmap.copy();
+    for (int y = 0; y < scrollRows_; ++y)
+        std::memcpy(shown.scanLine(y), VisBitmap.constScanLine((scrollTop_ + y) % scrollRows_), size_t(shown.bytesPerLine()));
+    return shown;
+}
+
+void SpectrumDisplay::ForgetDrawn()
+{
+    drawn_.clear();
 }
 
 bool SpectrumDisplay::Drawable() const
@@ -196,8 +245,28 @@ bool SpectrumDisplay::Drawable() const
     return VisMode == vmWave ? geo.boxHeight >= 1 : SpectrumHeight >= 1 && geo.barCount > 0;
 }
 
+void SpectrumDisplay::AddChange(const QRect& r)
+{
+    const QRect c = r.intersected(VisBitmap.rect());
+    if (c.isEmpty())
+        return;
+    // a neighbour that wastes little when joined is joined: each rectangle costs a repaint of its own
+    if (!changed_.empty()) {
+        QRect& last = changed_.back();
+        const QRect joined = last.united(c);
+        const qint64 waste = qint64(joined.width()) * joined.height() - qint64(last.width()) * last.height()
+                             - qint64(c.width()) * c.height();
+        if (last.right() + 1 >= c.left() && waste <= kJoinWastePixels) {
+            last = joined;
+            return;
+        }
+    }
+    changed_.push_back(c);
+}
+
 bool SpectrumDisplay::DrawBars(const float* magnitudes, QColor textColour)
 {
+    changed_.clear();
     if (!magnitudes) {
         BinPeaks.fill(0);
         return false;
@@ -211,17 +280,19 @@ bool SpectrumDisplay::DrawBars(const float* magnitudes, QColor textColour)
     const int boxRight = std::min(geo.boxLeft + geo.boxWidth, VisBitmap.width());
     const int boxLeft = std::max(geo.boxLeft, 0);
     const int rows = std::min(H, VisBitmap.height());
-    if (boxRight > boxLeft) {
-        const size_t bytes = size_t(boxRight - boxLeft) * 4;
-        if (spectrogram) {
-            // the picture scrolls down by one row (a copy of itself one pixel lower)
-            for (int y = rows - 1; y >= 1; --y)
-                std::memcpy(reinterpret_cast<QRgb*>(VisBitmap.scanLine(y)) + boxLeft,
-                            reinterpret_cast<const QRgb*>(VisBitmap.constScanLine(y - 1)) + boxLeft, bytes);
-        } else {
-            for (int y = 0; y < rows; ++y)
-                std::memset(reinterpret_cast<QRgb*>(VisBitmap.scanLine(y)) + boxLeft, 0, bytes);
-        }
+    if (spectrogram && boxRight > boxLeft && rows > 0) {
+        // the picture scrolls down by one row: its rows are a ring, the newest line takes the oldest's
+        // place and the top moves up to it (no copy of the whole picture)
+        scrollTop_ = (scrollTop_ + rows - 1) % rows;
+        scrollRows_ = rows;
+        FillRect(VisBitmap, boxLeft, scrollTop_, boxRight - boxLeft, 1, 0);
+        AddChange(QRect(boxLeft, 0, boxRight - boxLeft, rows));
+    }
+    if (!spectrogram && (drawn_.size() != size_t(geo.barCount) || drawnText_ != textColour.rgba())) {
+        drawn_.assign(size_t(geo.barCount), BarMark{});
+        drawnText_ = textColour.rgba();
+        for (BarMark& m : drawn_)
+            m.top = -1;  // unknown: the whole column is drawn again
     }
     const bool oneBinPerColumn = spectrogram || VisSubStyle == bsDotted;
     for (int j = 1; j <= geo.barCount; ++j) {
@@ -238,63 +309,110 @@ bool SpectrumDisplay::DrawBars(const float* magnitudes, QColor textColour)
         const int x = geo.boxLeft + (j - 1) * bw;
         if (spectrogram) {
             v = std::max(v, 1);
-            FillRect(VisBitmap, x, 0, bw, 1, Gradient[size_t(H - v)]);
+            FillRect(VisBitmap, x, scrollTop_, bw, 1, Gradient[size_t(H - v)]);
             continue;
         }
         const int w = VisSubStyle == bsGradient ? bw : bw - 1;
+        int top = H;
         if (v > 0) {
-            int top = H - v;
+            top = H - v;
             if (VisSubStyle == bsStriped)
                 top += (v - 1) % 3 == 0 ? 1 : (v - 1) % 3 == 1 ? -1 : 0;
-            switch (VisSubStyle) {
-            case bsGradient:
-                CopyRows(VisBitmap, GradientBitmap, x, w, top, H);
-                break;
-            case bsStriped:
-                CopyRows(VisBitmap, StripeBitmap, x, w, top, H);
-                break;
-            case bsDotted: {
-                const QRgb c = WithAlpha(textColour, 127 + v * 128 / H);
-                for (int y = H - 1; y >= top; --y)
-                    if ((H - y) % 2 == 1)
-                        SetPixel(VisBitmap, x, y, c);
-                break;
+        }
+        const CapMark cap = PlaceCap(j, x, w, v, textColour);
+        const BarMark now{top, cap.top, cap.bottom, v};
+        BarMark& was = drawn_[size_t(j - 1)];
+        // the rows whose pixels differ from the last frame's
+        int from = H, to = 0;
+        auto span = [&](int a, int b) {
+            if (a < b) {
+                from = std::min(from, a);
+                to = std::max(to, b);
             }
-            default:
-                FillRect(VisBitmap, x, top, w, H - top, kPlainBarColour);
-                break;
+        };
+        if (was.top < 0) {
+            span(0, H);
+        } else {
+            // a dotted bar's shade follows its height: all of it changes with the height
+            if (VisSubStyle == bsDotted && was.value != now.value)
+                span(std::min(was.top, now.top), H);
+            else
+                span(std::min(was.top, now.top), std::max(was.top, now.top));
+            if (was.capTop != now.capTop || was.capBottom != now.capBottom) {
+                span(was.capTop, was.capBottom);
+                span(now.capTop, now.capBottom);
             }
         }
-        DrawCap(j, x, w, v, textColour);
+        was = now;
+        if (from >= to)
+            continue;
+        // the bar's own rows are drawn over whole (but the dotted one's): only the rest is cleared
+        const int barFrom = VisSubStyle == bsDotted ? to : std::clamp(top, from, to);
+        FillRect(VisBitmap, x, from, bw, barFrom - from, 0);
+        FillRect(VisBitmap, x + w, barFrom, bw - w, to - barFrom, 0);
+        DrawBarRows(x, w, top, v, std::max(top, from), std::min(to, H), textColour);
+        if (cap.top < cap.bottom)
+            FillRect(VisBitmap, cap.x, cap.top, cap.width, cap.bottom - cap.top, cap.colour);
+        AddChange(QRect(x, from, bw, to - from));
     }
-    return true;
+    return !changed_.empty();
 }
 
-void SpectrumDisplay::DrawCap(int bar, int x, int w, int v, QColor textColour)
+void SpectrumDisplay::DrawBarRows(int x, int w, int top, int v, int from, int to, QColor textColour)
 {
+    if (from >= to)
+        return;
+    const int H = SpectrumHeight;
+    switch (VisSubStyle) {
+    case bsGradient:
+        CopyRows(VisBitmap, GradientBitmap, x, w, from, to);
+        break;
+    case bsStriped:
+        CopyRows(VisBitmap, StripeBitmap, x, w, from, to);
+        break;
+    case bsDotted: {
+        if (x < 0 || x >= VisBitmap.width())
+            break;
+        const QRgb c = Premultiplied(WithAlpha(textColour, 127 + v * 128 / H));
+        uchar* const bits = VisBitmap.bits();
+        // every other row, the bottom one lit
+        const int first = std::max({from, top, 0});
+        for (int y = first + ((H - first) % 2 == 1 ? 0 : 1); y < std::min(to, VisBitmap.height()); y += 2)
+            reinterpret_cast<QRgb*>(bits + qsizetype(y) * VisBitmap.bytesPerLine())[x] = c;
+        break;
+    }
+    default:
+        FillRect(VisBitmap, x, from, w, to - from, kPlainBarColour);
+        break;
+    }
+}
+
+SpectrumDisplay::CapMark SpectrumDisplay::PlaceCap(int bar, int x, int w, int v, QColor textColour)
+{
+    CapMark mark;
     float& cap = PeakCaps[size_t(bar - 1)];
     int& ticks = PeakCapTicks[size_t(bar - 1)];
     if (cap - 1 < float(v)) {
         cap = float(v) + kCapLift;
         ticks = 0;
-        return;
+        return mark;
     }
     if (cap < 1)
-        return;
+        return mark;
     const int H = SpectrumHeight;
     int y = H - int(cap);
-    QRgb colour = kPlainCapColour;
+    mark.colour = kPlainCapColour;
     switch (VisSubStyle) {
     case bsGradient:
         y = std::max(y, 1);
-        colour = Gradient[size_t(std::clamp(H - y - 1, 0, H - 1))];
+        mark.colour = Gradient[size_t(std::clamp(H - y - 1, 0, H - 1))];
         break;
     case bsDotted:
         if ((H - y) % 2 == 0)
             --y;
         if (y < 0)
             y += 2;  // the style's bar width
-        SetPixel(VisBitmap, x, y, WithAlpha(textColour, 254));
+        mark.colour = WithAlpha(textColour, 254);
         break;
     case bsStriped:
         if ((H - y + 1) % 3 == 0)
@@ -303,48 +421,102 @@ void SpectrumDisplay::DrawCap(int bar, int x, int w, int v, QColor textColour)
             --y;
         if (y < 1)
             y = (H + 1) % 3 + 1;
-        colour = kStripeColour;
+        mark.colour = kStripeColour;
         break;
     default:
         y = std::max(y, 1);
         break;
     }
-    if (VisSubStyle != bsDotted)
-        FillRect(VisBitmap, x, y - 1, w, 2, colour);
+    // the dotted cap is one pixel; the others two rows over the bar's width
+    const QRect rows = VisSubStyle == bsDotted ? QRect(x, y, 1, 1) : QRect(x, y - 1, w, 2);
+    const QRect shown = rows.intersected(VisBitmap.rect());
+    if (!shown.isEmpty()) {
+        mark.top = shown.top();
+        mark.bottom = shown.bottom() + 1;
+        mark.x = shown.left();
+        mark.width = shown.width();
+    }
     if (ticks > kCapHoldTicks - 1)
         cap -= float(ticks - kCapHoldTicks) * kCapFall;
     if (cap < 0)
         cap = 0;
     ++ticks;
+    return mark;
 }
 
 bool SpectrumDisplay::DrawWave(const float* samples)
 {
+    changed_.clear();
     std::rotate(WaveHistory.begin(), WaveHistory.begin() + 1, WaveHistory.end());
     if (!samples)
         return false;
     std::copy_n(samples, kWaveSamples, WaveHistory.back().begin());
     if (!Drawable())
         return false;
-    VisBitmap.fill(Qt::transparent);
-    QPainter p(&VisBitmap);
-    p.setRenderHint(QPainter::Antialiasing, true);
     const int bw = geo.barWidth;
-    const int n = std::min(geo.boxWidth / bw, kWaveSamples - 2);
+    const int n = std::max(std::min(geo.boxWidth / bw, kWaveSamples - 2), 0);
+    const int left = std::max(geo.boxLeft, 0), right = std::min(geo.boxLeft + n * bw, VisBitmap.width());
+    if (right <= left)
+        return false;
+    const int columns = right - left, height = VisBitmap.height();
+    // only the rows the last wave covered hold anything
+    FillRect(VisBitmap, left, waveTop_, columns, waveBottom_ - waveTop_, 0);
+
+    // each block's line crosses a column as one vertical span, from where it enters to where it
+    // leaves, widened by half its pen each way: the spans' rows, column by column
     const double mid = geo.boxHeight / 2.0;
-    std::vector<QLineF> segments(size_t(std::max(n, 0)));
+    std::array<std::vector<int>, kWaveBlocks> from, to;
+    std::vector<double> edge(size_t(columns) + 1);  // the line's height at each column's left edge
+    const double scale = kWaveGain * bw, maxY = double(height) + 1;
     for (int k = 0; k < kWaveBlocks; ++k) {
         const auto& s = WaveHistory[size_t(k)];
-        auto Y = [&](int j) { return (s[size_t(j)] + s[size_t(j) + 1]) / 2.0 * kWaveGain * bw + mid; };
-        // separate segments, as the trail is drawn: no joins to compute between them
-        for (int j = 1; j <= n; ++j)
-            segments[size_t(j - 1)] = QLineF(geo.boxLeft + (j - 1) * bw, Y(j - 1), geo.boxLeft + j * bw, Y(j));
-        QColor c = QColor::fromRgba(kWaveColour);
-        c.setAlpha(WaveAlpha(k));
-        p.setPen(QPen(c, kWaveBlocks - k, Qt::SolidLine, Qt::FlatCap));
-        p.drawLines(segments.data(), int(segments.size()));
+        for (int i = 0; i <= columns; ++i) {
+            const int x = left + i - geo.boxLeft;
+            const int j = std::min(x / bw, n - 1), c = x - j * bw;
+            const double y0 = (s[size_t(j)] + s[size_t(j) + 1]) / 2.0, y1 = (s[size_t(j) + 1] + s[size_t(j) + 2]) / 2.0;
+            // a wild sample (even one that is not a number) is kept within a pixel of the picture
+            const double y = (y0 + (y1 - y0) * c / bw) * scale + mid;
+            edge[size_t(i)] = y > maxY ? maxY : y >= -1.0 ? y : -1.0;
+        }
+        const double halfPen = (kWaveBlocks - k) / 2.0;
+        from[size_t(k)].resize(size_t(columns));
+        to[size_t(k)].resize(size_t(columns));
+        for (int i = 0; i < columns; ++i) {
+            const double a = std::min(edge[size_t(i)], edge[size_t(i) + 1]);
+            const double b = std::max(edge[size_t(i)], edge[size_t(i) + 1]);
+            const int t = std::max(RoundHalfUp(a - halfPen), 0);
+            from[size_t(k)][size_t(i)] = t;
+            to[size_t(k)][size_t(i)] = std::min(std::max(RoundHalfUp(b + halfPen), t + 1), height);
+        }
     }
-    return true;
+    // the blocks blended over each other, oldest first
+    uchar* const bits = VisBitmap.bits();
+    const qsizetype stride = VisBitmap.bytesPerLine();
+    int top = height, bottom = 0;
+    for (int k = 0; k < kWaveBlocks; ++k) {
+        const int alpha = WaveAlpha(k);
+        const QRgb colour = qPremultiply(qRgba(qRed(kWaveColour), qGreen(kWaveColour), qBlue(kWaveColour), alpha));
+        const unsigned keep = unsigned(255 - alpha);
+        const int* f = from[size_t(k)].data();
+        const int* e = to[size_t(k)].data();
+        for (int i = 0; i < columns; ++i) {
+            if (f[i] >= e[i])
+                continue;
+            top = std::min(top, f[i]);
+            bottom = std::max(bottom, e[i]);
+            uchar* px = bits + qsizetype(f[i]) * stride + qsizetype(left + i) * 4;
+            for (int y = f[i]; y < e[i]; ++y, px += stride) {
+                QRgb& p = *reinterpret_cast<QRgb*>(px);
+                p = keep ? colour + ByteMul(p, keep) : colour;
+            }
+        }
+    }
+    const int changedTop = waveBottom_ > waveTop_ ? std::min(top, waveTop_) : top;
+    const int changedBottom = std::max(bottom, waveBottom_);
+    waveTop_ = top;
+    waveBottom_ = std::max(bottom, top);
+    AddChange(QRect(left, changedTop, columns, changedBottom - changedTop));
+    return !changed_.empty();
 }
 
 }  // namespace presentation

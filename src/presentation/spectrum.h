@@ -1,9 +1,11 @@
 #pragma once
 // The built-in display of the vision panel: a scrolling spectrogram, spectrum bars in four styles and
 // an oscilloscope wave with a fading trail. Pure: the window hands in the magnitudes or samples it
-// read, this draws the frame into VisBitmap, which the painter copies into the panel (region 3).
+// read, this draws the frame into VisBitmap, which the painter copies into the panel (region 3),
+// the spectrogram's rows from RowShift() on.
 #include <QColor>
 #include <QImage>
+#include <QRect>
 #include <QSize>
 
 #include <array>
@@ -80,9 +82,36 @@ public:
     bool DrawBars(const float* magnitudes, QColor textColour);
     // One wave frame: the history moves on by one block, then 512 samples (null = failed read).
     bool DrawWave(const float* samples);
+    // The parts of VisBitmap the last frame changed: only these need repainting.
+    const std::vector<QRect>& ChangedRects() const { return changed_; }
+    // The next frame draws every bar whole instead of only what moved.
+    void ForgetDrawn();
+    // The spectrogram keeps its rows as a ring: the picture's first ScrollRows() rows begin at row
+    // RowShift() of VisBitmap (0 for the other displays).
+    int RowShift() const { return scrollTop_; }
+    int ScrollRows() const { return scrollRows_; }
+    // The picture as it shows, rows in order.
+    QImage Picture() const;
 
 private:
-    void DrawCap(int bar, int x, int w, int v, QColor textColour);
+    // Rows a bar column held when last drawn: the bar from top down, the cap's rows, the level.
+    struct BarMark {
+        int top = 0, capTop = 0, capBottom = 0, value = 0;
+    };
+    struct CapMark {
+        int top = 0, bottom = 0;  // rows; empty when no cap shows
+        int x = 0, width = 0;
+        QRgb colour = 0;
+    };
+    CapMark PlaceCap(int bar, int x, int w, int v, QColor textColour);
+    void DrawBarRows(int x, int w, int top, int v, int from, int to, QColor textColour);
+    void AddChange(const QRect& r);
+
+    std::vector<QRect> changed_;
+    std::vector<BarMark> drawn_;  // per bar; empty = what the picture holds is not known
+    QRgb drawnText_ = 0;
+    int waveTop_ = 0, waveBottom_ = 0;  // rows the last wave covered
+    int scrollTop_ = 0, scrollRows_ = 0;
 };
 
 }  // namespace presentation

@@ -69,3 +69,17 @@ window_mapped() { xwininfo -id "$1" 2>/dev/null | grep -q "Map State: IsViewable
 
 # net_wm_state_has WIN STATE: the window's _NET_WM_STATE holds _NET_WM_STATE_<STATE>
 net_wm_state_has() { xprop -id "$1" _NET_WM_STATE 2>/dev/null | grep -q "_NET_WM_STATE_$2"; }
+
+# start_player DIR [ARGS...]: the player in DIR (TAVIX_TEST_TRACE set), waited for until it has
+# started and shows its window; sets $player (its process) and $wid (its window)
+player_windows() { xdotool search --onlyvisible --pid "$player" 2>/dev/null; }
+player_has_window() { [ -n "$(player_windows)" ]; }
+start_player() {
+  local dir=$1; shift
+  : >"$TAVIX_TEST_TRACE"
+  "$dir/tavix" "$@" >>"$E2E_TMP/player.log" 2>&1 &
+  player=$!; E2E_PIDS+=($player)
+  wait_for 15 grep -q '^Started' "$TAVIX_TEST_TRACE" || fail "the player did not start"
+  wait_for 10 player_has_window || fail "the player shows no window"
+  wid=$(player_windows | head -1)
+}

@@ -7,19 +7,10 @@ start_compositor
 
 dir=$(make_player_dir through)
 export TAVIX_TEST_TRACE=$E2E_TMP/trace
-player_windows() { xdotool search --onlyvisible --pid "$pid" 2>/dev/null; }
-has_window() { [ -n "$(player_windows)" ]; }
-start() {
-  : >"$TAVIX_TEST_TRACE"
-  "$dir/tavix" "$@" >>"$E2E_TMP/out.log" 2>&1 &
-  pid=$!; E2E_PIDS+=($pid)
-  wait_for 10 grep -q '^Started' "$TAVIX_TEST_TRACE" || fail "the player did not start"
-  wait_for 10 has_window || fail "no window"
-  wid=$(player_windows | head -1)
-}
+start() { start_player "$dir"; }
 close() {
   xdotool windowactivate --sync "$wid" key --clearmodifiers alt+F4 2>/dev/null || true
-  wait_for 10 bash -c "! kill -0 $pid 2>/dev/null" || fail "the player did not close"
+  wait_for 10 bash -c "! kill -0 $player 2>/dev/null" || fail "the player did not close"
 }
 state() { xprop -id "$wid" _NET_WM_STATE; }
 has() { state | grep -q "$1"; }

@@ -1,11 +1,16 @@
 // The built-in display: geometry, level hold, bar grouping, caps, fillings, wave trail, and the tick's
 // window duties (edge docking, wheel watch).
 #include "presentation/edge_hide.h"
+#include "presentation/painter.h"
 #include "presentation/spectrum.h"
 
 #include "support/test_support.h"
 
 #include <QProcess>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
 
 #include <gtest/gtest.h>
 
@@ -208,11 +213,33 @@ TEST(SpectrumStyles, SpectrogramScrollsDown)
     m[23] = 0.2875f;
     d.DrawBars(m.data(), Qt::black);
     const int x = d.geo.boxLeft + 23;
-    EXPECT_EQ(d.VisBitmap.pixel(x, 0), qPremultiply(d.Gradient[0])) << "a full level is red";
+    EXPECT_EQ(d.Picture().pixel(x, 0), qPremultiply(d.Gradient[0])) << "a full level is red";
     const auto silence = Silence();
     d.DrawBars(silence.data(), Qt::black);
-    EXPECT_EQ(d.VisBitmap.pixel(x, 1), qPremultiply(d.Gradient[0])) << "the row moved down by one";
-    EXPECT_NE(d.VisBitmap.pixel(x, 0), qPremultiply(d.Gradient[0]));
+    EXPECT_EQ(d.Picture().pixel(x, 1), qPremultiply(d.Gradient[0])) << "the row moved down by one";
+    EXPECT_NE(d.Picture().pixel(x, 0), qPremultiply(d.Gradient[0]));
+    // the painter shows the ring's rows in order from wherever it starts
+    PaintState s;
+    s.geo.CW = 600;
+    s.geo.CH = 50;
+    s.visBitmap = &d.VisBitmap;
+    s.visRowShift = d.RowShift();
+    s.visScrollRows = d.ScrollRows();
+    const QRect acrossTheSeam(50, 1, 500, 30);  // a part repainted alone, from both ends of the ring
+    QImage painted = NewBackBuffer(600, 50), expected = NewBackBuffer(600, 50);
+    PaintRegion(painted, s, acrossTheSeam, PartVisualisation);
+    const QImage picture = d.Picture();
+    s.visBitmap = &picture;
+    s.visRowShift = s.visScrollRows = 0;
+    PaintRegion(expected, s, acrossTheSeam, PartVisualisation);
+    EXPECT_NE(d.RowShift(), 0);
+    EXPECT_EQ(painted, expected);
+    // round the ring: the line reaches the bottom row, then leaves the picture
+    for (int i = 0; i < 48; ++i)
+        d.DrawBars(silence.data(), Qt::black);
+    EXPECT_EQ(d.Picture().pixel(x, 49), qPremultiply(d.Gradient[0])) << "the line reached the bottom row";
+    d.DrawBars(silence.data(), Qt::black);
+    EXPECT_NE(d.Picture().pixel(x, 49), qPremultiply(d.Gradient[0])) << "and then left it";
 }
 
 TEST(SpectrumWave, AlphasWidthsAndTheTrail)
@@ -237,6 +264,77 @@ TEST(SpectrumWave, AlphasWidthsAndTheTrail)
     s.fill(0);
     EXPECT_FALSE(d.DrawWave(nullptr)) << "a failed read draws nothing";
     EXPECT_FLOAT_EQ(d.WaveHistory[3][0], 0.1f) << "but the history moved on";
+}
+
+namespace {
+
+// Every pixel that differs between two pictures lies in one of the rectangles.
+bool ChangesCovered(const QImage& before, const QImage& after, const std::vector<QRect>& rects)
+{
+    for (int y = 0; y < after.height(); ++y)
+        for (int x = 0; x < after.width(); ++x)
+            if (before.pixel(x, y) != after.pixel(x, y)
+                && std::none_of(rects.begin(), rects.end(), [&](const QRect& r) { return r.contains(x, y); }))
+                return false;
+    return true;
+}
+
+}  // namespace
+
+// A frame redraws only what moved: the picture must equal a whole redraw of the same frame, and the
+// changed rectangles must hold every pixel that changed (the window repaints only those).
+TEST(SpectrumFrames, DrawingWhatMovedEqualsAWholeRedraw)
+{
+    std::uint32_t seed = 7;
+    auto random = [&] { return (seed = seed * 1664525u + 1013904223u) >> 8; };
+    for (int style : {bsPlain, bsGradient, bsDotted, bsStriped}) {
+        SpectrumDisplay d;
+        d.Setup(QSize(300, 101), QSize(300, 101), vmBars, style);
+        for (int frame = 0; frame < 80; ++frame) {
+            std::array<float, kFftBins> m{};
+            // loud and quiet stretches, so bars jump, fall and leave their caps behind
+            if (frame % 20 < 12)
+                for (float& v : m)
+                    v = float(random() % 1000) / 1000.0f * 0.3f;
+            SpectrumDisplay whole = d;
+            whole.VisBitmap.fill(Qt::transparent);
+            whole.ForgetDrawn();
+            const QImage before = d.VisBitmap.copy();
+            const QColor text = frame < 60 ? QColor(10, 20, 30) : QColor(200, 100, 0);  // a scheme change
+            d.DrawBars(m.data(), text);
+            whole.DrawBars(m.data(), text);
+            ASSERT_EQ(d.VisBitmap, whole.VisBitmap) << "style " << style << ", frame " << frame;
+            ASSERT_TRUE(ChangesCovered(before, d.VisBitmap, d.ChangedRects())) << "style " << style << ", frame " << frame;
+        }
+    }
+
+    SpectrumDisplay w;
+    w.Setup(QSize(400, 120), QSize(400, 120), vmWave, 1);
+    for (int frame = 0; frame < 12; ++frame) {
+        std::array<float, kWaveSamples> s{};
+        for (int i = 0; i < kWaveSamples; ++i)
+            s[size_t(i)] = float(std::sin(i * 0.1 + frame) * (frame % 3) * 0.15);
+        SpectrumDisplay whole = w;
+        whole.Clear();
+        const QImage before = w.VisBitmap.copy();
+        w.DrawWave(s.data());
+        whole.DrawWave(s.data());
+        ASSERT_EQ(w.VisBitmap, whole.VisBitmap) << "wave frame " << frame << ": an old trail was left behind";
+        ASSERT_TRUE(ChangesCovered(before, w.VisBitmap, w.ChangedRects())) << "wave frame " << frame;
+    }
+}
+
+TEST(SpectrumWave, WildSamplesStayInThePicture)
+{
+    SpectrumDisplay d;
+    d.Setup(QSize(300, 60), QSize(300, 60), vmWave, 1);
+    std::array<float, kWaveSamples> s{};
+    s.fill(1e30f);
+    s[100] = std::numeric_limits<float>::quiet_NaN();
+    s[200] = -1e30f;
+    EXPECT_TRUE(d.DrawWave(s.data()));
+    for (const QRect& r : d.ChangedRects())
+        EXPECT_TRUE(d.VisBitmap.rect().contains(r));
 }
 
 TEST(EdgeHide, DockingEdgesAndPositions)
@@ -270,6 +368,29 @@ TEST(EdgeHide, DockingEdgesAndPositions)
     for (int i = 0; i < int(kSlideTwelfths.size()); ++i)
         steps.push_back(SlidePosition(0, -319, i));
     EXPECT_EQ(steps, (std::vector<int>{-26, -53, -106, -159, -212, -265, -292, -319}));
+}
+
+TEST(EdgeHide, NoSlideAgainWhereTheWindowManagerStoppedTheLast)
+{
+    const SlideRecord stopped{true, true, -479, true, -432};  // went for -479, rests at -432
+    struct Case {
+        const char* what;
+        SlideRecord last;
+        bool horizontal;
+        int current, target;
+        bool wanted;
+    } cases[] = {
+        {"already there", {}, true, -479, -479, false},
+        {"a first slide", {}, true, 0, -479, true},
+        {"stopped short: not again", stopped, true, -432, -479, false},
+        {"moved since", stopped, true, -400, -479, true},
+        {"back the other way", stopped, true, -432, 0, true},
+        {"a slide still running", {false, true, -479, false, 0}, true, -432, -479, true},
+        {"rest not seen yet", {true, true, -479, false, 0}, true, -432, -479, true},
+        {"the other axis", stopped, false, -432, -479, true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SlideWanted(c.last, c.horizontal, c.current, c.target), c.wanted) << c.what;
 }
 
 TEST(EdgeHide, MouseHookModes)

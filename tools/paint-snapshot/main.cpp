@@ -106,6 +106,8 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "paint-snapshot: cannot decode %s\n", audioFile);
             return 1;
         }
+        f.state.visRowShift = f.vision->RowShift();
+        f.state.visScrollRows = f.vision->ScrollRows();
         presentation::PaintRegion(buffer, f.state, QRect(0, 0, width, height), presentation::PartVisualisation);
     } else {
         presentation::RedrawAll(buffer, f.state);

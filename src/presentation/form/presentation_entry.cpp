@@ -171,6 +171,9 @@ presentation::PaintState TMainForm::MakePaintState() const
     s.visPanelVisible = VisPanel.visible();
     s.VisMode = VisMode;
     s.visBitmap = SpectrumActive ? &Spectrum.VisBitmap : VisRunning && !VisFrame.isNull() ? &VisFrame : nullptr;
+    // only the built-in spectrogram keeps its rows as a ring
+    s.visRowShift = SpectrumActive ? Spectrum.RowShift() : 0;
+    s.visScrollRows = SpectrumActive ? Spectrum.ScrollRows() : 0;
     s.backdrop = BackdropForm ? BackdropForm->Layer() : nullptr;
     s.fullScreen = pmFullScr.checked();
     s.maximized = pmMaximize.checked();

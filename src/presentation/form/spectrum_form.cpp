@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QRegion>
 #include <QScreen>
 
 namespace {
@@ -100,7 +101,27 @@ void TMainForm::DrawSpectrumFrame()
                                     presentation::Palette().TextColor);
     }
     if (changed)
-        PaintRegion(VisPanel.Bounds, presentation::PartVisualisation);
+        PaintVisChanges();
+}
+
+void TMainForm::PaintVisChanges()
+{
+    if (!LayeredMode || !UiReady)
+        return;
+    if (BackBuffer.isNull())
+        RecreateBackBuffer();
+    const presentation::PaintState state = MakePaintState();
+    QRegion shown;
+    for (const QRect& r : Spectrum.ChangedRects()) {
+        const QRect part = r.intersected(VisPanel.Bounds);
+        if (part.isEmpty())
+            continue;
+        presentation::PaintRegion(BackBuffer, state, part, presentation::PartVisualisation);
+        KeepCoverOverlay(part);
+        shown += part;
+    }
+    // the window shows the repainted parts alone: a whole-window update would copy all of it each tick
+    update(shown);
 }
 
 void TMainForm::TimerFFTTimer()
@@ -140,12 +161,19 @@ void TMainForm::EdgeHide()
         target = presentation::ShownPosition(dock);
     else
         return;
-    Slide.horizontal = presentation::MovesLeft(dock.edge);
-    Slide.from = Slide.horizontal ? x() : y();
+    const bool horizontal = presentation::MovesLeft(dock.edge);
+    const int current = horizontal ? x() : y();
+    if (LastSlide.ended && !LastSlide.restKnown) {
+        LastSlide.restKnown = true;
+        LastSlide.rest = current;
+    }
+    if (!presentation::SlideWanted(LastSlide, horizontal, current, target))
+        return;
+    Slide.horizontal = horizontal;
+    Slide.from = current;
     Slide.to = target;
     Slide.step = 0;
-    if (Slide.from == Slide.to)
-        return;
+    LastSlide = {false, horizontal, target};
     EdgeSlideTimer.setEnabled(true);
     EdgeSlideTimerTimer();
 }
@@ -157,6 +185,7 @@ void TMainForm::EdgeSlideTimerTimer()
     if (++Slide.step < int(presentation::kSlideTwelfths.size()))
         return;
     EdgeSlideTimer.setEnabled(false);
+    LastSlide.ended = true;
     TimerFFT.setEnabled(true);
 }
 

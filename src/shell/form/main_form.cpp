@@ -446,6 +446,9 @@ void TMainForm::showEvent(QShowEvent* event)
         if (EngineStarted) {
             for (controls::Timer* t : {&Timer1, &Timer2, &Timer3, &TimerFFT, &LyricTimer})
                 t->setLive(true);
+            // the edge slide's steps and a held scroll bar's paging run on timers of their own
+            for (controls::Timer* t : {&EdgeSlideTimer, &PageRepeatTimer})
+                t->setLive(true);
             QMetaObject::invokeMethod(this, [this] { FormActivate(); }, Qt::QueuedConnection);
         }
     }
