@@ -86,13 +86,6 @@ one_window "back from the side"
 pass "the pointer on the column brings the window back to x = 0"
 stop_player
 
-# The view modes' backdrop flags come from applying a view mode; while that is not built (its menu
-# handler a stub) a stored mode 3 or 4 changes nothing and the glass checks wait for it.
-if grep -q 'pmTransp_Click(MenuItem\*) *{ *Step' "${TAVIX_SOURCE_DIR:-$(dirname "$0")/../..}/src/presentation/form/not_built.cpp"; then
-  echo "skip: view modes are not applied yet (pmTransp_Click is not built): no glass checks"
-  exit 0
-fi
-
 # 3. No compositor: view mode 3 paints the desktop background blurred under the window: over a
 # checkerboard the window's pixels spread far less than the desktop's, around the same mean.
 convert -size 8x8 xc:black -fill white -draw 'rectangle 0,0 3,3' -draw 'rectangle 4,4 7,7' "$E2E_TMP/check.png"
