@@ -50,6 +50,21 @@ print(int(math.sqrt(sum(v * v for v in seg) / len(seg))) if seg else 0)
 PY
 }
 
+# rms_from_onset FILE LENGTH: RMS of the left channel over LENGTH seconds from the first sound (a
+# player that starts late on a loaded machine is measured on its sound, not on the silence before it)
+rms_from_onset() {
+  python3 - "$@" <<'PY'
+import sys, struct, math
+path, length = sys.argv[1], float(sys.argv[2])
+data = open(path, 'rb').read()
+n = len(data) // 4
+left = struct.unpack('<%dh' % (n * 2), data[:n * 4])[0::2]
+a = next((i for i, v in enumerate(left) if abs(v) > 30), len(left))
+seg = left[a:a + int(length * 44100)]
+print(int(math.sqrt(sum(v * v for v in seg) / len(seg))) if seg else 0)
+PY
+}
+
 # heard_seconds FILE: seconds from the first to the last loud 10 ms of the recording's left channel
 heard_seconds() {
   python3 - "$1" <<'PY'

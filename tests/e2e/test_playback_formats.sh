@@ -31,7 +31,7 @@ f=$(dominant_freq "$E2E_TMP/mod.raw" 0.3 1)
 pass "tracker module plays ($f Hz)"
 
 play_and_record "$E2E_TMP/tone.mid" "$E2E_TMP/mid.raw"
-level=$(rms "$E2E_TMP/mid.raw" 0.5 1.5)
+level=$(rms_from_onset "$E2E_TMP/mid.raw" 1)
 [ "$level" -gt 100 ] || fail "MIDI file: recorded level $level"
 pass "MIDI file plays (level $level)"
 
