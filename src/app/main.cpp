@@ -90,7 +90,7 @@ int main(int argc, char** argv)
     mainForm.FormCreate();
     instance.Listen([&mainForm](const QString& path) { mainForm.WMCopyData(path); });
     // the desktop's power-off ends programs with SIGTERM: close as the window's close does
-    platform::WatchTermSignal(&mainForm, [&mainForm] { mainForm.close(); });
+    platform::WatchTermSignal(&mainForm, [&mainForm] { mainForm.CloseOnSignal(); });
     shell::TestTrace(QStringLiteral("Started"));
     mainForm.show();
     const int rc = app.exec();

@@ -185,3 +185,19 @@ TEST(WindowStart, StoredFullScreenOrMaximisedIsWhereTheWindowStarts)
         EXPECT_FALSE(s.main.lbResiz8.visible()) << "no grips on a window that fills its area";
     }
 }
+
+// The desktop ends the player with SIGTERM: a close refused while a visualisation plug-in starts or
+// stops is tried again until it goes through, so the player never stays behind.
+TEST(WindowStart, ACloseBySignalWaitsForABusyVisualisationAndThenEnds)
+{
+    Window w;
+    w.main.show();
+    QApplication::processEvents();
+    w.main.VisBox.setEnabled(false);  // as while a plug-in starts or stops
+    w.main.CloseOnSignal();
+    testsupport::Spin(120);
+    EXPECT_TRUE(w.main.isVisible()) << "the close waits while the plug-in is busy";
+    w.main.VisBox.setEnabled(true);
+    testsupport::Spin(200);
+    EXPECT_FALSE(w.main.isVisible()) << "the close went through once the plug-in was free";
+}

@@ -27,6 +27,7 @@
 #include <QLocale>
 #include <QPainter>
 #include <QScreen>
+#include <QTimer>
 
 TMainForm* MainForm = nullptr;
 
@@ -461,6 +462,14 @@ void TMainForm::changeEvent(QEvent* event)
     if (event->type() == QEvent::ActivationChange && isActiveWindow())
         FormActivate();
     ApplicationEvent(event);
+}
+
+void TMainForm::CloseOnSignal()
+{
+    // the plug-in's stop ends within its deadline, so the tries end too
+    constexpr int kCloseRetryMs = 50;
+    if (!close())
+        QTimer::singleShot(kCloseRetryMs, this, [this] { CloseOnSignal(); });
 }
 
 void TMainForm::closeEvent(QCloseEvent* event)

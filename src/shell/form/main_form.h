@@ -68,6 +68,9 @@ public:
     void FormShow();
     void FormActivate();
     bool FormCloseQuery();
+    // A close asked by the system (SIGTERM): the window's own close, tried again while a
+    // visualisation start or stop holds it, so the player always ends.
+    void CloseOnSignal();
     void FormClose();
     void ApplicationEvents1Exception(const QString& what);
     void OpenExternalFile(const QString& path);
