@@ -5,6 +5,7 @@
 #include "library/list_gesture.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 
 #include <algorithm>
 
@@ -132,6 +133,13 @@ TEST_F(ListDrags, ListPressDragsTheWindowWithGesturesOffOrAlt)
     mouse(QEvent::MouseMove, p + QPoint(10, 0), Qt::LeftButton, Qt::AltModifier);
     EXPECT_EQ(count("DragMoveWindow"), 2) << "Alt drags with gestures on";
     mouse(QEvent::MouseButtonRelease, p + QPoint(10, 0), Qt::NoButton, Qt::AltModifier);
+
+    mouse(QEvent::MouseButtonPress, p, Qt::LeftButton);
+    QKeyEvent alt(QEvent::KeyPress, Qt::Key_Alt, Qt::AltModifier);
+    QApplication::sendEvent(&m(), &alt);
+    mouse(QEvent::MouseMove, p + QPoint(0, 10), Qt::LeftButton, Qt::AltModifier);
+    EXPECT_EQ(count("DragMoveWindow"), 3) << "Alt pressed during the drag";
+    mouse(QEvent::MouseButtonRelease, p + QPoint(0, 10), Qt::NoButton, Qt::AltModifier);
 }
 
 TEST_F(ListDrags, ReleaseAtTheListsEdgeRepaintsIt)
