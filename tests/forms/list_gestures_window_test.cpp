@@ -3,8 +3,10 @@
 #include "forms/started_form.h"
 
 #include "library/list_gesture.h"
+#include "support/test_support.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 
 #include <algorithm>
@@ -109,6 +111,18 @@ TEST_F(ListDrags, UpwardDragPagesTheListInTimerSteps)
     w.leftDrag(rowPoint(7), rowPoint(7) + QPoint(0, 40));
     runPaging();
     EXPECT_EQ(m().MList.TopIndex, 0) << "clamped at the first row";
+
+    // where the window's timers run by themselves, so do the steps
+    testsupport::Spin(50);  // what the started window queued runs first
+    m().MList.TopIndex = 0;
+    m().Timer2.setLive(true);
+    w.leftDrag(rowPoint(5), rowPoint(5) - QPoint(0, 40));
+    m().Timer2.setLive(false);
+    QElapsedTimer t;
+    t.start();
+    while (m().DragPaging.timer.enabled() && t.elapsed() < 5000)
+        testsupport::Spin(10);
+    EXPECT_EQ(m().MList.TopIndex, target - visible + 1);
 }
 
 TEST_F(ListDrags, ListPressDragsTheWindowWithGesturesOffOrAlt)
