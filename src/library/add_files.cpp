@@ -11,6 +11,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QObject>
 
 #include <sys/stat.h>
 
@@ -75,8 +76,9 @@ int scanFolder(ListState& s, ListHost& h, const QString& folder, bool recurse, V
     return appended;
 }
 
-// Rewrites an existing folder list with the paths it lacks appended; its own lines stay as they were.
-bool appendToFolderList(const QString& file, const QStringList& paths)
+// An existing folder list with the paths it lacks appended, its own lines as they were; empty when it
+// lacks none. False when it cannot be read.
+bool appendedFolderList(const QString& file, const QStringList& paths, QByteArray* out)
 {
     QFile f(file);
     if (!f.open(QIODevice::ReadOnly))
@@ -97,9 +99,9 @@ bool appendToFolderList(const QString& file, const QStringList& paths)
             added = true;
         }
     }
-    if (!added)
-        return true;
-    return platform::WriteFileAtomic(file, QByteArray("\xEF\xBB\xBF", 3) + (lines.join(kEol) + kEol).toUtf8());
+    if (added)
+        *out = QByteArray("\xEF\xBB\xBF", 3) + (lines.join(kEol) + kEol).toUtf8();
+    return true;
 }
 
 }  // namespace
@@ -136,14 +138,31 @@ QString ListNameForFolder(const QString& folder)
     return name;
 }
 
-bool WriteFolderList(const QString& file, const QStringList& paths, bool isNew)
+bool WriteFolderList(ListHost& h, const QString& file, const QStringList& paths, bool isNew)
 {
-    platform::WaitForBackgroundWrites();
-    if (!isNew && QFileInfo(file).isFile())
-        return appendToFolderList(file, paths);
+    // the flush of many folders' lists would hold up the window: the writer keeps their order, and
+    // whoever reads a list file waits for it. A host that is no object hears of no failure.
+    QObject* context = dynamic_cast<QObject*>(&h);
+    auto report = [&h, file](bool ok, const QString& reason) {
+        if (!ok)
+            ReportUnwritable(h, file, reason);
+    };
+    if (!isNew) {
+        platform::WaitForBackgroundWrites();  // the file is read, and may be one still on its way
+        if (QFileInfo(file).isFile()) {
+            QByteArray bytes;
+            if (!appendedFolderList(file, paths, &bytes))
+                return false;
+            if (!bytes.isEmpty())
+                platform::WriteFileInBackground(file, bytes, context, report);
+            return true;
+        }
+    }
+    if (QFileInfo::exists(file))
+        return false;
     const QString text = QStringLiteral("#EXTM3U") + kEol + paths.join(kEol) + kEol;
-    platform::SafeRewrite out(file);
-    return out.open() && out.write(QByteArray("\xEF\xBB\xBF", 3) + text.toUtf8()) && out.commitNew();
+    platform::WriteNewFileInBackground(file, QByteArray("\xEF\xBB\xBF", 3) + text.toUtf8(), context, report);
+    return true;
 }
 
 int AddFiles(ListState& s, ListHost& h, const QStringList& paths, bool noFolderList)
@@ -183,7 +202,7 @@ int AddFiles(ListState& s, ListHost& h, const QStringList& paths, bool noFolderL
                 file = dir + UniquePlaylistName(s, h, name, false);
                 QDir().mkpath(dir);
             }
-            if (!WriteFolderList(file, paths, isNew))
+            if (!WriteFolderList(h, file, paths, isNew))
                 return 0;
             if (isNew && s.ListView1) {
                 controls::ListItem* row = s.ListView1->Add();

@@ -45,9 +45,11 @@ int AddFolder(ListState& s, ListHost& h, const QString& folder, bool noRecurse);
 // files are the caller's). Returns the rows appended to the current list.
 int AddDroppedPaths(ListState& s, ListHost& h, const QStringList& names, QStringList* playlists);
 
-// Writes the paths into the list file of a folder: a new file gets "#EXTM3U" and the paths; an
-// existing one keeps every line (its "#EXTINF:" lines too) and gains the paths it lacks.
-bool WriteFolderList(const QString& file, const QStringList& paths, bool isNew);
+// Writes the paths into the list file of a folder: a new file gets "#EXTM3U" and the paths, written
+// in the background and never over a file that exists (a failure is reported through h); an existing
+// one keeps every line (its "#EXTINF:" lines too) and gains the paths it lacks. False when nothing
+// could be written or handed over.
+bool WriteFolderList(ListHost& h, const QString& file, const QStringList& paths, bool isNew);
 
 // Side files dropped while a track plays: a cover picture or lyrics.
 enum class SideFileKind { None, Image, Lyrics };

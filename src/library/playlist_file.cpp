@@ -454,7 +454,7 @@ QByteArray PlaylistFileBytes(const ListState& s, ListHost& h)
     return QByteArray("\xEF\xBB\xBF", 3) + out.toUtf8();
 }
 
-static void reportUnwritable(ListHost& h, const QString& file, const QString& reason)
+void ReportUnwritable(ListHost& h, const QString& file, const QString& reason)
 {
     h.ShowMessage(shell::TextsFor(platform::CurrentUiLanguage()).unableToWrite.arg(file, reason), file,
                   platform::MB_OK | platform::MB_ICONERROR);
@@ -468,7 +468,7 @@ static bool readyToSave(ListState& s, ListHost& h)
     const QString folder = QFileInfo(s.PlaylistFile).absolutePath();
     if (QDir().mkpath(folder) && isDir(folder))
         return true;
-    reportUnwritable(h, s.PlaylistFile, QStringLiteral("the folder %1 cannot be made").arg(folder));
+    ReportUnwritable(h, s.PlaylistFile, QStringLiteral("the folder %1 cannot be made").arg(folder));
     return false;
 }
 
@@ -482,7 +482,7 @@ bool SavePlaylist(ListState& s, ListHost& h)
         s.PlaylistChanged = false;
         return true;
     }
-    reportUnwritable(h, s.PlaylistFile, reason);
+    ReportUnwritable(h, s.PlaylistFile, reason);
     return false;
 }
 
@@ -498,7 +498,7 @@ bool SavePlaylistInBackground(ListState& s, ListHost& h, QObject* context)
                                             return;
                                         if (s.PlaylistFile == file)
                                             s.PlaylistChanged = true;
-                                        reportUnwritable(h, file, reason);
+                                        ReportUnwritable(h, file, reason);
                                     });
     return true;
 }
@@ -513,6 +513,8 @@ QString UniquePlaylistName(const ListState& s, ListHost& h, const QString& name,
     base.replace(u'/', u'_');
     const bool byCaption = h.WindowUp() && h.ByDirectories() && s.ListMode != lmTemporary && s.ListView1;
     const QString dir = s.PlaylistsDir();
+    if (!byCaption)
+        platform::WaitForBackgroundWrites();  // a new list still on its way is a taken name
     for (int n = 1;; ++n) {
         const QString candidate = n == 1 ? base : base + QString::number(n);
         bool taken = false;

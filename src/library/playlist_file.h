@@ -66,6 +66,8 @@ bool SavePlaylist(ListState& s, ListHost& h);
 // PlaylistChanged is cleared at once and set again, with the failure reported, if the write fails.
 // context bounds the life of s and h. True when the write was handed over.
 bool SavePlaylistInBackground(ListState& s, ListHost& h, QObject* context);
+// Tells the user that a list file could not be written, and why.
+void ReportUnwritable(ListHost& h, const QString& file, const QString& reason);
 
 // The bytes SavePlaylist writes: UTF-8 with a byte-order mark, CR LF after every line.
 QByteArray PlaylistFileBytes(const ListState& s, ListHost& h);

@@ -22,6 +22,7 @@ struct Job {
     QByteArray data;
     QPointer<QObject> context;
     BackgroundWriteDone done;
+    bool replace = true;
     bool ok = false;
     QString reason;
 };
@@ -45,7 +46,7 @@ public:
             thread_.join();  // what was handed over is written before the process ends
     }
 
-    void submit(const QString& path, QByteArray data, QObject* context, BackgroundWriteDone done)
+    void submit(const QString& path, QByteArray data, QObject* context, BackgroundWriteDone done, bool replace)
     {
         std::lock_guard<std::mutex> g(lock_);
         if (!relay_)
@@ -57,6 +58,7 @@ public:
         job.data = std::move(data);
         job.context = context;
         job.done = std::move(done);
+        job.replace = replace;
         queue_.push_back(std::move(job));
         ++handedOver_;
         wake_.notify_all();
@@ -84,7 +86,8 @@ private:
                 job = std::move(queue_.front());
                 queue_.pop_front();
             }
-            job.ok = WriteFileAtomic(job.path, job.data, &job.reason);
+            job.ok = job.replace ? WriteFileAtomic(job.path, job.data, &job.reason)
+                                 : WriteNewFile(job.path, job.data, &job.reason);
             job.data.clear();
             QObject* relay = nullptr;
             {
@@ -127,7 +130,12 @@ private:
 
 void WriteFileInBackground(const QString& path, QByteArray data, QObject* context, BackgroundWriteDone done)
 {
-    Writer::instance().submit(path, std::move(data), context, std::move(done));
+    Writer::instance().submit(path, std::move(data), context, std::move(done), true);
+}
+
+void WriteNewFileInBackground(const QString& path, QByteArray data, QObject* context, BackgroundWriteDone done)
+{
+    Writer::instance().submit(path, std::move(data), context, std::move(done), false);
 }
 
 void WaitForBackgroundWrites() { Writer::instance().wait(); }

@@ -294,14 +294,24 @@ void SafeRewrite::abort()
     }
 }
 
-bool WriteFileAtomic(const QString& path, const QByteArray& data, QString* errorText)
+static bool WriteWhole(const QString& path, const QByteArray& data, bool replace, QString* errorText)
 {
     SafeRewrite rw(path);
-    if (rw.open() && rw.write(data) && rw.commit())
+    if (rw.open() && rw.write(data) && (replace ? rw.commit() : rw.commitNew()))
         return true;
     if (errorText)
         *errorText = rw.errorText();
     return false;
+}
+
+bool WriteFileAtomic(const QString& path, const QByteArray& data, QString* errorText)
+{
+    return WriteWhole(path, data, true, errorText);
+}
+
+bool WriteNewFile(const QString& path, const QByteArray& data, QString* errorText)
+{
+    return WriteWhole(path, data, false, errorText);
 }
 
 bool MoveNoReplace(const QString& from, const QString& to)

@@ -61,6 +61,8 @@ bool IsSafeRewriteTemporaryName(const QString& fileName);
 
 // Replaces the whole file atomically with data. errorText, when given, receives a reason on failure.
 bool WriteFileAtomic(const QString& path, const QByteArray& data, QString* errorText = nullptr);
+// As WriteFileAtomic for a file that must not exist yet: an existing one is kept and false returned.
+bool WriteNewFile(const QString& path, const QByteArray& data, QString* errorText = nullptr);
 
 // Renames without replacing an existing target (false when the target exists or the move fails).
 // Falls back to copy-then-delete across file systems, still without replacing.

@@ -117,6 +117,20 @@ TEST(AddFolder, AnExistingFolderListKeepsItsLinesAndGainsOnlyWhatItLacks)
     EXPECT_EQ(a.lists.Count(), 2) << "no second row for the folder";
 }
 
+TEST(AddFolder, ANewFolderListNeverReplacesAStrayFileOfItsName)
+{
+    // the list's name is free among the rows, but a file of that name lies in the folder
+    Adder a;
+    a.h.byDirectories = true;
+    a.otherListCurrent();
+    a.file(QStringLiteral("Album/01.mp3"));
+    const QByteArray stray = "#EXTM3U\r\n/elsewhere/x.mp3\r\n";
+    WriteAll(a.s.PlaylistsDir() + QStringLiteral("Album.m3u8"), stray);
+    library::AddFolder(a.s, a.h, a.music + QStringLiteral("Album"), false);
+    EXPECT_EQ(ReadAll(a.s.PlaylistsDir() + QStringLiteral("Album.m3u8")), stray);
+    EXPECT_EQ(a.lists.Count(), 1) << "no row for a list that was not written";
+}
+
 TEST(AddFolder, ALinkToAParentEndsAndDotFilesAndBarPathsAreSkipped)
 {
     Adder a;

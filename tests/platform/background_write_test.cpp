@@ -75,3 +75,19 @@ TEST(BackgroundWrite, FailureIsAnsweredAndAGoneObjectHearsNothing)
     EXPECT_FALSE(heard) << "an answer reached a deleted object";
     EXPECT_EQ(ReadAll(dir.file("kept.m3u8")), "kept") << "the write itself still lands";
 }
+
+TEST(BackgroundWrite, NewFileWriteNeverReplacesAFileThatExistsWhenItsTurnComes)
+{
+    testsupport::TempDir dir;
+    const QString file = dir.file("Album.m3u8");
+    QObject context;
+    std::vector<bool> outcomes;
+    auto record = [&outcomes](bool ok, const QString&) { outcomes.push_back(ok); };
+    // the first new write lands before the second's turn: the second finds the file and fails
+    platform::WriteNewFileInBackground(file, "first", &context, record);
+    platform::WriteNewFileInBackground(file, "second", &context, record);
+    platform::WaitForBackgroundWrites();
+    EXPECT_EQ(outcomes, (std::vector<bool>{true, false}));
+    EXPECT_EQ(ReadAll(file), "first");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"Album.m3u8"}) << "a temporary was left";
+}

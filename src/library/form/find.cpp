@@ -54,6 +54,9 @@ void TMainForm::pmFindNext_Click(MenuItem*)
 
 bool TMainForm::MListKeyDown(ListView* list, int qtKey, Qt::KeyboardModifiers modifiers)
 {
+    // with gestures on, Alt makes a drag in a list move the window
+    if (qtKey == Qt::Key_Alt && Form1 && Form1->cbGesture.Tag == 1)
+        ListWindowDrag = true;
     if (!list || !list->visible() || list->Count() == 0 || (modifiers & ~Qt::KeypadModifier) != Qt::ShiftModifier)
         return false;
     const QString name = settings::KeyName(shell::ShortCutOfKey(qtKey, Qt::NoModifier)).toLower();

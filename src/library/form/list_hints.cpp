@@ -83,6 +83,8 @@ int CaptionArea(int panelWidth, int scrollBarWidth, int columnWidth, double meas
 
 void TMainForm::ListMouseMove(QPoint p, Qt::MouseButtons buttons)
 {
+    if (ListDragMove(p, buttons))
+        return;
     ListView* list = ListAt(p);
     const bool buttonDown = buttons & (Qt::LeftButton | Qt::RightButton);
     // the scroll-bar strip is no row

@@ -21,6 +21,7 @@ void TMainForm::BindListViewCommands()
     pmSelAll_.OnClick = [this](MenuItem* s) { pmSelAll_Click(s); };
     pmPosition_.OnClick = [this](MenuItem* s) { pmPosition_Click(s); };
     BindRenameEditors();
+    BindListGestures();
     // the summary holds while the shown list keeps its rows
     auto listChanged = [this] {
         if (MList.Count() != SummaryRows || ListIndex != SummaryListIndex)
@@ -63,6 +64,7 @@ bool TMainForm::ListMouseDown(Qt::MouseButton button, QPoint p, Qt::KeyboardModi
         return false;
     if (PopupMenu1.Tag == 1 || (list == &ListView1 && (ListBusy || GroupingBusy)))
         return true;
+    ListPressArmsWindowDrag(modifiers);
     ListClick.press = p;
     ListClick.selectionChanged = false;
     FocusedList = list;
@@ -102,11 +104,15 @@ void TMainForm::MListSelectItem(ListView* list)
 {
     if (!UiReady)
         return;
+    if (list->SelCount() == 1)
+        ListMultiSelection = false;
     if (AddingFiles || list->SelCount() == 0)
         return;
     if (list == &MList && list->SelCount() == 1 && list->ItemIndex() == NextIndex)
         return;
     ListClick.selectionChanged = true;
+    if (list->SelCount() >= 2)
+        ListMultiSelection = true;
     if (list == &MList && list->SelCount() == 1)
         NextIndex = list->ItemIndex();
     UpdateThumb(&MList);
@@ -118,7 +124,9 @@ bool TMainForm::ListMouseUp(QPoint p)
     ListView* list = ListClick.press.x() >= 0 ? ListAt(ListClick.press) : nullptr;
     if (!list)
         return false;
-    const QPoint d = p - ListClick.press;
+    const QPoint press = ListClick.press;
+    const QPoint d = p - press;
+    ListWindowDrag = false;
     ListClick.release = p;
     ListClick.press = QPoint(-1, -1);
     const bool click = std::abs(d.x()) < kClickSlop && std::abs(d.y()) < kClickSlop;
@@ -140,7 +148,10 @@ bool TMainForm::ListMouseUp(QPoint p)
         else
             pmNextClick(nullptr);  // the pick plays through the play order
     }
+    if (list == &MList && !click)
+        MListGesture(press, p);
     UserPicked = false;
+    MListMouseUp(list, p);
     return false;
 }
 

@@ -363,6 +363,8 @@ void TMainForm::lbMoveMouseMove(QPoint p, bool leftDown, bool alt)
     }
     if (UserPicked || !presentation::DragThresholdReached(press, p))
         return;
+    if (ListPressAt(press))
+        return;  // a list's press drags the window by the list's own rule
     const bool gestures = Form1 && Form1->cbGesture.Tag == 1;
     if (!alt && gestures && !(MListPanel.visible() && !Form1->cbGtIncList.ShowHint && !pmAllInOne.checked()))
         return;

@@ -9,6 +9,7 @@
 #include "engine/equaliser.h"
 #include "library/in_place_rename.h"
 #include "library/list_state.h"
+#include "library/list_gesture.h"
 #include "metadata/cover_finder.h"
 #include "metadata/lyrics.h"
 #include "metadata/track_info.h"

@@ -1,0 +1,94 @@
+// The track list's drags: a gesture as on the window's surface, or whole pages of the list shown in
+// timer steps; window dragging from a list press; the repaint after a release at a list's edge.
+#include "shell/form/main_form.h"
+
+#include "library/list_gesture.h"
+#include "presentation/window_size.h"
+#include "settings/form/options_form.h"
+
+#include <cstdlib>
+
+void TMainForm::BindListGestures()
+{
+    DragPaging.timer.OnTimer = [this] { ListPagingStep(); };
+}
+
+void TMainForm::ListPressArmsWindowDrag(Qt::KeyboardModifiers modifiers)
+{
+    const bool gestures = Form1 && Form1->cbGesture.Tag == 1;
+    ListWindowDrag = !gestures || modifiers.testFlag(Qt::AltModifier);
+}
+
+bool TMainForm::ListDragMove(QPoint p, Qt::MouseButtons buttons)
+{
+    if (!ListWindowDrag || !(buttons & Qt::LeftButton) || ListClick.press.x() < 0)
+        return false;
+    // a click's small jitter stays a click: the move starts where a drag would
+    if (!presentation::DragThresholdReached(ListClick.press, p))
+        return false;
+    ListWindowDrag = false;
+    ListClick.press = QPoint(-1, -1);
+    PressX = -1;
+    DragMoveWindow();
+    return true;
+}
+
+void TMainForm::MListGesture(QPoint press, QPoint release)
+{
+    if (!Form1)
+        return;
+    const TForm1& o = *Form1;
+    library::ListDragInput in;
+    in.gesturesOn = o.cbGesture.Tag == 1;
+    in.gesturesIncludeList = o.cbGtIncList.ShowHint;
+    in.userPicked = UserPicked;
+    in.multiSelection = ListMultiSelection;
+    in.upPages = shell::GestureKindOf(true, o.cmbUp.Tag) == shell::gkPageOrFullScreen;
+    in.press = press;
+    in.release = release;
+    in.workArea = WorkArea().size();
+    const library::ListDragDecision d = library::ClassifyListDrag(in);
+    ListMultiSelection = false;
+    const shell::ReleaseDecision& g = d.gesture;
+    if (d.kind == library::ListDragKind::Page) {
+        StartListPaging(g.upOrLeft, std::abs(g.delta));
+    } else if (d.kind == library::ListDragKind::Action) {
+        const CheckBox& box = g.vertical ? (g.upOrLeft ? o.cbUp : o.cbDown) : (g.upOrLeft ? o.cbLeft : o.cbRight);
+        const ComboBox& action = g.vertical ? (g.upOrLeft ? o.cmbUp : o.cmbDown) : (g.upOrLeft ? o.cmbLeft : o.cmbRight);
+        if (box.ShowHint)
+            RunGestureAction(g.vertical, g.upOrLeft, action.Tag, g.n, g.delta);
+    }
+}
+
+void TMainForm::StartListPaging(bool up, int distance)
+{
+    const int target =
+        library::PagingTarget(MList.TopIndex, MList.Count(), Geometry.MList.height(), RowHeight, distance, up);
+    DragPaging.steps = library::PagingSteps(MList.TopIndex, VisibleRows(MList), target);
+    DragPaging.next = 0;
+    if (DragPaging.steps.empty())
+        return;
+    ListPagingStep();
+    if (DragPaging.next < DragPaging.steps.size()) {
+        DragPaging.timer.setLive(Timer2.live());  // ticks by itself only where the window's timers do
+        DragPaging.timer.setEnabled(true);
+    }
+}
+
+void TMainForm::ListPagingStep()
+{
+    if (DragPaging.next < DragPaging.steps.size())
+        ScrollIntoView(&MList, DragPaging.steps[DragPaging.next++]);
+    if (DragPaging.next >= DragPaging.steps.size()) {
+        DragPaging.timer.setEnabled(false);
+        UpdateThumb(&MList);
+    }
+}
+
+void TMainForm::MListMouseUp(ListView* list, QPoint p)
+{
+    const bool marks = list == &MList ? Geometry.trackScrollMarks : Geometry.playlistScrollMarks;
+    const QRect r = ListWindowRect(*list);
+    if (marks && library::ReleaseAtListEdge(p.y() - r.top(), r.height(), RowHeight))
+        Timer2.setInterval(cmListRepaint);
+}
