@@ -1,5 +1,5 @@
 // Video in the started window: the add-on's masks, a video's picture in the vision panel following
-// the sound's position, a video without sound, and the window at the video's size.
+// the sound's position, a video without sound, sound with a cover picture, and the window at the video's size.
 #include "forms/started_form.h"
 #include "support/test_support.h"
 
@@ -109,6 +109,22 @@ TEST(VideoWindow, AVideoWithoutSoundPlaysSilenceOfItsLength)
     EXPECT_TRUE(w.main.VideoMode);
     EXPECT_EQ(w.main.TrackLength(), 40);
     EXPECT_TRUE(w.showsWithin(Qt::red, kPictureWaitMs));
+}
+
+TEST(VideoWindow, SoundWithACoverPictureIsNoVideo)
+{
+    VideoWindow w;
+    const QString path = w.dir.file(QStringLiteral("song.mp4"));
+    ASSERT_EQ(testsupport::Run("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i", "sine=f=440:d=2", "-f", "lavfi", "-i",
+                                          "color=c=red:s=64x64:d=0.04", "-map", "0", "-map", "1", "-c:a", "aac", "-c:v",
+                                          "mjpeg", "-frames:v", "1", "-disposition:v", "attached_pic", path}),
+              0);
+    ASSERT_EQ(w.main.GetFileKind(path), library::fkVideo) << "an .mp4 goes to the video add-on";
+    w.play(path);
+    EXPECT_TRUE(w.main.DShowChannel);
+    EXPECT_FALSE(w.main.VideoMode) << "the cover is no picture to play";
+    EXPECT_TRUE(w.main.AudioStreamOpen);
+    EXPECT_EQ(w.main.TrackLength(), 20);
 }
 
 TEST(VideoWindow, ChangeSizesTheWindowToTheVideo)
