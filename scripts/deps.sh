@@ -29,6 +29,8 @@ PKGS=(
   x11-xserver-utils
   # third-party effect plug-ins the effect tests link into the player's plugins/ folder
   mda-lv2 swh-lv2
+  # video pictures (opened with the first video)
+  libmpv-dev
   # the projectM visualisation plug-in and its presets
   libprojectm-dev projectm-data libegl-mesa0 libgl1-mesa-dri
   # the fake login manager of the power-off tests

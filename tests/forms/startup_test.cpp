@@ -83,8 +83,8 @@ TEST(StartUp, ShowAndFirstActivationLeaveTheWindowReady)
     EXPECT_EQ(f.main.lbTitle.Caption, QStringLiteral("Tavix"));
     EXPECT_TRUE(f.main.AudioExts.startsWith("*.mp3;*.wav;*.cue;"));
     EXPECT_TRUE(f.main.AudioExts.endsWith("*.MO3;*.IT;*.XM;*.S3M;*.MTM;*.MOD;*.UMX;"));
-    EXPECT_EQ(f.main.OpenDialogFilter,
-              "Audio Files(" + f.main.AudioExts + ")|" + f.main.AudioExts + "|All Files(*.*)|*.*");
+    EXPECT_EQ(f.main.OpenDialogFilter, "Audio Files(" + f.main.AudioExts + ")|" + f.main.AudioExts + "|Video Files("
+                                           + f.main.VideoExts + ")|" + f.main.VideoExts + "|All Files(*.*)|*.*");
 
     f.log.clear();
     f.main.FormActivate();

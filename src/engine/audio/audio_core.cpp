@@ -1,5 +1,6 @@
 // Set-up, devices, configuration, errors and the handle table.
 #include "engine/audio/output.h"
+#include "engine/audio/video_mpv.h"
 
 #include <algorithm>
 #include <deque>
@@ -214,6 +215,7 @@ BOOL Free()
     }
     for (ChanPtr& c : UnregisterAll())
         DestroyChannel(std::move(c));
+    VideoFree();  // no picture outlives its sound
     CloseSpareOutput();
     std::lock_guard<std::mutex> g(core().lock);
     core().device = -1;

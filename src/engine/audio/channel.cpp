@@ -342,6 +342,13 @@ DWORD RegisterNew(ChanPtr c)
     return h;
 }
 
+DWORD CreateSourceChannel(std::unique_ptr<Source> src, DWORD flags, const std::string& name)
+{
+    if (!NeedInit())
+        return 0;
+    return Finish(std::move(src), flags, Kind::File, name);
+}
+
 RtSection::RtSection() { g_rtInside.fetch_add(1); }
 RtSection::~RtSection() { g_rtInside.fetch_sub(1); }
 Chan* RtLookup(DWORD handle)

@@ -225,6 +225,8 @@ std::unique_ptr<Source> OpenFFmpegUrl(const std::string& url, int* error);
 std::unique_ptr<Source> OpenOpenMpt(const std::string& path, DWORD flags, int rate, int* error);
 std::unique_ptr<Source> OpenMidi(const std::string& path, int rate, int* error);
 bool LooksLikeMidi(const std::string& path);
+// A channel around a source made elsewhere (the video add-on's silence), as StreamCreateFile makes one.
+DWORD CreateSourceChannel(std::unique_ptr<Source> src, DWORD flags, const std::string& name);
 
 // --- mixer (mixer.cpp)
 extern thread_local double t_pullLatency;  // set by a pull output around its callback

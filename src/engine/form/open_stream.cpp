@@ -68,49 +68,59 @@ void TMainForm::OpenStream()
     const engine_form::OutputRoute& selected = engine_form::RouteOf(engine_form::ItemType(*this, o.cmbDevice.itemIndex()));
     const bool effects = o.cbVST.checked() || o.cbWadsp.checked();
     std::uint32_t channel = 0;
-    if (ok >= 1 && CurrentKind != library::fkVideo) {
-        if (CurrentKind == library::fkMidi && !MidiFont) {
-            const QString font = engine::FindSoundFont(AppDir + QStringLiteral("plugins/"));
-            if (!font.isEmpty()) {
-                const std::uint32_t h = audio::MidiFontInit(font.toUtf8().constData(), audio::UNICODE);
-                if (h) {
-                    const audio::MidiFont f{h, -1, 0};
-                    audio::MidiStreamSetFonts(0, &f, 1);
-                    MidiFont = h;
+    const auto createAudio = [&] {
+        if (ok >= 1 && CurrentKind != library::fkVideo) {
+            if (CurrentKind == library::fkMidi && !MidiFont) {
+                const QString font = engine::FindSoundFont(AppDir + QStringLiteral("plugins/"));
+                if (!font.isEmpty()) {
+                    const std::uint32_t h = audio::MidiFontInit(font.toUtf8().constData(), audio::UNICODE);
+                    if (h) {
+                        const audio::MidiFont f{h, -1, 0};
+                        audio::MidiStreamSetFonts(0, &f, 1);
+                        MidiFont = h;
+                    }
                 }
             }
-        }
-        const QString ext = engine::CreationExt(path);
-        o.cbDSDNative.setEnabled(false);
-        const std::uint32_t routing = engine::RoutingBits(route.kind.viaMixer, o.cbVST.checked(), o.cbWadsp.checked());
-        const QByteArray p8 = path.toUtf8();
-        switch (engine::ChooseCreateCall(IsUrl, ext, DtsLoaded, DsdAvailable)) {
-        case engine::CreateCall::Url:
-            channel = audio::StreamCreateURL(p8.constData(), 0, engine::kUnicode | routing, nullptr, nullptr);
-            break;
-        case engine::CreateCall::Music:
-            channel = audio::MusicLoad(0, p8.constData(), 0, 0, engine::kMusicFlags | routing, 0);
-            break;
-        case engine::CreateCall::Dts:
-            channel = audio::DtsStreamCreateFile(0, p8.constData(), 0, 0, engine::kUnicode | routing);
-            break;
-        case engine::CreateCall::DtsThenFile:
-            channel = audio::DtsStreamCreateFile(0, p8.constData(), 0, 0, engine::kUnicode | routing);
-            if (!channel)
+            const QString ext = engine::CreationExt(path);
+            o.cbDSDNative.setEnabled(false);
+            const std::uint32_t routing = engine::RoutingBits(route.kind.viaMixer, o.cbVST.checked(), o.cbWadsp.checked());
+            const QByteArray p8 = path.toUtf8();
+            switch (engine::ChooseCreateCall(IsUrl, ext, DtsLoaded, DsdAvailable)) {
+            case engine::CreateCall::Url:
+                channel = audio::StreamCreateURL(p8.constData(), 0, engine::kUnicode | routing, nullptr, nullptr);
+                break;
+            case engine::CreateCall::Music:
+                channel = audio::MusicLoad(0, p8.constData(), 0, 0, engine::kMusicFlags | routing, 0);
+                break;
+            case engine::CreateCall::Dts:
+                channel = audio::DtsStreamCreateFile(0, p8.constData(), 0, 0, engine::kUnicode | routing);
+                break;
+            case engine::CreateCall::DtsThenFile:
+                channel = audio::DtsStreamCreateFile(0, p8.constData(), 0, 0, engine::kUnicode | routing);
+                if (!channel)
+                    channel = audio::StreamCreateFile(0, p8.constData(), 0, 0, engine::kUnicode | routing);
+                break;
+            case engine::CreateCall::Dsd: {
+                const bool native = o.cbDSDNative.visible() && o.cbDSDNative.checked();
+                channel = audio::DsdStreamCreateFile(0, p8.constData(), 0, 0,
+                                                     native ? engine::kDsdRawFlags : engine::kUnicode | routing, 0);
+                o.cbDSDNative.setEnabled(o.cbDSDNative.Tag == 1);
+                break;
+            }
+            case engine::CreateCall::Nothing:
+                break;
+            case engine::CreateCall::File:
                 channel = audio::StreamCreateFile(0, p8.constData(), 0, 0, engine::kUnicode | routing);
-            break;
-        case engine::CreateCall::Dsd: {
-            const bool native = o.cbDSDNative.visible() && o.cbDSDNative.checked();
-            channel = audio::DsdStreamCreateFile(0, p8.constData(), 0, 0,
-                                                 native ? engine::kDsdRawFlags : engine::kUnicode | routing, 0);
-            o.cbDSDNative.setEnabled(o.cbDSDNative.Tag == 1);
-            break;
+                break;
+            }
         }
-        case engine::CreateCall::Nothing:
-            break;
-        case engine::CreateCall::File:
-            channel = audio::StreamCreateFile(0, p8.constData(), 0, 0, engine::kUnicode | routing);
-            break;
+    };
+    createAudio();
+    if (!channel && ok >= 1 && DShowReady && (CurrentKind == library::fkUnknown || CurrentKind == library::fkDShow || CurrentKind == library::fkVideo)) {
+        channel = OpenVideoChannel(path);
+        if (!channel && CurrentKind != library::fkUnknown) {  // the add-on cannot open it: once more as audio
+            CurrentKind = library::fkAudio;
+            createAudio();
         }
     }
     if (!channel) {
@@ -162,6 +172,10 @@ void TMainForm::OpenStream()
         o.btnStartClick(this);
 
     ShowTimeInMini();
+    if (VideoMode) {
+        ShowVideoLayout();
+        return;
+    }
     AudioStreamOpen = true;
     CaptureOn = engine_form::CaptureWanted(*this);
     if (!pmMini_.checked() && (pmVision_.checked() || !(o.cbList.checked() || o.cbWin10.checked())))

@@ -3,6 +3,7 @@
 #include "shell/form/main_form.h"
 
 #include "engine/audio/audio.h"
+#include "engine/audio/video_mpv.h"
 #include "engine/capture_buffer.h"
 #include "engine/format_addons.h"
 #include "engine/form/output_routes.h"
@@ -141,8 +142,9 @@ void TMainForm::LoadMidiAndVideoAddons()
     // MIDI is a file kind of its own when FluidSynth and a SoundFont are there
     MidiLoaded = audio::PluginLoad("fluidsynth", 0) != 0 && !engine::FindSoundFont(AppDir + QStringLiteral("plugins/")).isEmpty();
     Kinds.MidiLoaded = MidiLoaded;
-    DShowLoaded = DShowReady = false;  // no video add-on
-    Kinds.DShowReady = false;
+    // the library is opened with the first video: its presence is enough here
+    DShowLoaded = DShowReady = audio::VideoInit();
+    Kinds.DShowReady = DShowReady;
 }
 
 void TMainForm::OpenChosenOutputDevice()
@@ -268,6 +270,8 @@ void TMainForm::UnloadEngineAddons()
 {
     Step("UnloadEngineAddons");
     engine_form::Capture.Clear();
+    if (DShowReady)
+        audio::VideoFree();
     if (MidiFont) {
         audio::MidiFontFree(MidiFont);
         MidiFont = 0;

@@ -170,7 +170,10 @@ presentation::PaintState TMainForm::MakePaintState() const
     s.tsForm = pmTsForm.checked();
     s.visPanelVisible = VisPanel.visible();
     s.VisMode = VisMode;
-    s.visBitmap = SpectrumActive ? &Spectrum.VisBitmap : VisRunning && !VisFrame.isNull() ? &VisFrame : nullptr;
+    s.visBitmap = SpectrumActive                       ? &Spectrum.VisBitmap
+                  : VideoMode && !VideoFrame.isNull() ? &VideoFrame
+                  : VisRunning && !VisFrame.isNull()  ? &VisFrame
+                                                      : nullptr;
     // only the built-in spectrogram keeps its rows as a ring
     s.visRowShift = SpectrumActive ? Spectrum.RowShift() : 0;
     s.visScrollRows = SpectrumActive ? Spectrum.ScrollRows() : 0;

@@ -33,9 +33,10 @@ void TMainForm::FormResize()
         return;
     UpdatePositionMarkers();
     FitTitleWidth();
-    // the video plays in the vision panel's own picture: there is no separate video window to size
-    if (!pmMini_.checked())
+    if (!pmMini_.checked()) {
         SetupSpectrum();
+        ResizeVideo();
+    }
 }
 
 bool TMainForm::SizeDragPress(QPoint p)

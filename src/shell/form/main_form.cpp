@@ -217,6 +217,7 @@ void TMainForm::FormShow()
     AudioExts += QStringLiteral("*.MO3;*.IT;*.XM;*.S3M;*.MTM;*.MOD;*.UMX;");
     Kinds.PluginExts = PluginExts;
     Step("VideoMasks");
+    ApplyVideoMasks();
     Step("AddonMasks");
     if (!AddonExts.isEmpty() && Form1) {
         QString shown = AddonExts;

@@ -29,7 +29,7 @@ void TMainForm::BindWindowCommands()
     pmLrc.OnClick = [this](MenuItem* s) { pmLrcClick(s); };
     pmSelLrc.OnClick = [this](MenuItem* s) { pmSelLrcClick(s); };
     pmPower.OnClick = pmPower_.OnClick = [this](MenuItem* s) { pmPowerClick(s); };
-    VideoSize = [] { return QSize(0, 0); };  // no video add-on in this build
+    VideoSize = [this] { return PlayingVideoSize(); };
     TrayHostExists = [] { return QSystemTrayIcon::isSystemTrayAvailable(); };
 }
 
