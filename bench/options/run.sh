@@ -6,13 +6,8 @@
 # usage: bench/options/run.sh BUILD_DIR   (runs in its own private sound and display session)
 set -uo pipefail
 build=${1:?usage: run.sh BUILD_DIR}
-source "$(dirname "$0")/../../scripts/test-env.sh"
-work=$(mktemp -d /tmp/tavix-optbench.XXXXXX)
-mkdir -p "$work/player"
-cp "$build/bin/tavix" "$work/player/"
+source "$(dirname "$0")/../session.sh"
 export TAVIX_TEST_TRACE=$work/trace.txt
-now_ns() { date +%s%N; }
-median() { sort -n | awk '{a[NR]=$1} END{print a[int((NR+1)/2)]}'; }
 
 for i in 1 2 3 4 5; do
   : >"$TAVIX_TEST_TRACE"

@@ -4,12 +4,7 @@
 # usage: [LANG=zh_TW.UTF-8] bench/startup/menu_popup.sh BUILD_DIR   (own private display session)
 set -uo pipefail
 build=${1:?usage: menu_popup.sh BUILD_DIR}
-source "$(dirname "$0")/../../scripts/test-env.sh"
-work=$(mktemp -d /tmp/tavix-menubench.XXXXXX)
-mkdir -p "$work/player"
-cp "$build/bin/tavix" "$work/player/"
-
-now_ns() { date +%s%N; }
+source "$(dirname "$0")/../session.sh"
 shown() { xdotool search --onlyvisible --pid "$1" 2>/dev/null | wc -l; }
 
 first_popup() {
@@ -39,7 +34,6 @@ first_popup() {
   kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null
   echo "$ms"
 }
-median() { sort -n | awk '{a[NR]=$1} END{print a[int((NR+1)/2)]}'; }
 
 for i in 1 2 3 4 5; do first_popup; done >"$work/popup.txt"
 echo "tavix  first right click to menu mapped (ms, LANG=${LANG:-}):  $(tr '\n' ' ' <"$work/popup.txt")  median $(median <"$work/popup.txt")"

@@ -9,16 +9,12 @@
 # usage: bench/startup/run.sh BUILD_DIR   (runs in its own private sound and display session)
 set -uo pipefail
 build=${1:?usage: run.sh BUILD_DIR}
-source "$(dirname "$0")/../../scripts/test-env.sh"
-work=$(mktemp -d /tmp/tavix-startbench.XXXXXX)
-mkdir -p "$work/player"
-cp "$build/bin/tavix" "$work/player/"
+source "$(dirname "$0")/../session.sh"
 sox -n -r 44100 -c 2 "$work/tone.wav" synth 4 sine 440 gain -6
 sox -n -r 44100 -c 2 "$work/long.wav" synth 20 sine 440 gain -6
 ffmpeg -loglevel error -y -i "$work/long.wav" -b:a 192k "$work/long.mp3"
 sink=${TAVIX_TEST_SINK:-tavix_null}
 
-now_ns() { date +%s%N; }
 # start_to_sound COMMAND...: ms from launch to the first non-silent sample in the monitor
 start_to_sound() {
   local rec=$work/rec.raw
@@ -53,7 +49,6 @@ PY
 )
   echo "$sound $mapped"
 }
-median() { sort -n | awk '{a[NR]=$1} END{print a[int((NR+1)/2)]}'; }
 
 for i in 1 2 3 4 5; do start_to_sound paplay "$work/tone.wav"; done >"$work/paplay.txt"
 for i in 1 2 3 4 5; do start_to_sound "$work/player/tavix" "$work/tone.wav"; done >"$work/tavix.txt"
@@ -74,37 +69,24 @@ if [ -d /usr/lib/lv2/mda.lv2 ]; then
 fi
 
 # CPU while an MP3 plays with the window shown
-cpu_playing() {  # LABEL
-  "$work/player/tavix" "$work/long.mp3" >/dev/null 2>&1 &
-  local pid=$!
-  sleep 3
-  ticks() { awk '{print $14 + $15}' "/proc/$pid/stat"; }
-  local a b t0 t1 hz
-  a=$(ticks); t0=$(now_ns); sleep 10; b=$(ticks); t1=$(now_ns)
-  hz=$(getconf CLK_TCK)
-  echo "tavix  CPU playing an MP3$1:   $(python3 -c "print('%.2f' % (($b - $a) / $hz / (($t1 - $t0) / 1e9) * 100))") % of one core"
-  kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null
-}
-cpu_playing ""
+cpu_playing "$work/long.mp3" "an MP3"
 # with the vision's built-in spectrum bars shown
-{ printf '[main]\r\n'; printf '%s\r\n' vision=1 vis=1 vis_sub=1; } \
-  | iconv -f UTF-8 -t UTF-16LE | { printf '\xff\xfe'; cat; } >"$work/player/tavix.ini"
-cpu_playing " (spectrum shown)"
+store_bench_settings vision=1 vis=1 vis_sub=1
+cpu_playing "$work/long.mp3" "an MP3 (spectrum shown)"
 
 # Again with the desktop integration all on: the icon docked in a tray (trayer), global keys with the
 # tray wheel, the launcher's progress, ten groups associated (the media controls are on with any bus)
 trayer --edge bottom --align right --widthtype request --height 24 --SetDockType true \
   --transparent false --expand false >/dev/null 2>&1 &
 trayer_pid=$!
-{ printf '[main]\r\n'; printf '%s\r\n' on_systray=1 hk_global=1 taskbar_progress=1; } \
-  | iconv -f UTF-8 -t UTF-16LE | { printf '\xff\xfe'; cat; } >"$work/player/tavix.ini"
+store_bench_settings on_systray=1 hk_global=1 taskbar_progress=1
 "$build/bin/tavix-assoc" associate "$work/player/tavix" "APE(ape;mac)" "FLAC(flac;oga)" "WavPack(wv)" \
   "MP3(mp3;mp3pro;mp1;mp2;mpa)" "OGG(ogg)" "Musepack(mpc;mp+;mpp)" "AAC(aac;m4a;mp4)" "WMA(wma)" "Wav(wav)" \
   "Aiff(aif;aifc;aiff)"
 sleep 1
 for i in 1 2 3 4 5; do start_to_sound "$work/player/tavix" "$work/tone.wav"; done >"$work/tavix-all.txt"
 report_starts " (all on)" "$work/tavix-all.txt"
-cpu_playing " (all on)"
+cpu_playing "$work/long.mp3" "an MP3 (all on)"
 kill "$trayer_pid" 2>/dev/null; wait "$trayer_pid" 2>/dev/null
 
 # with the projectM plug-in drawing in the vision panel (a fresh program folder)
@@ -112,7 +94,7 @@ milk=$build/test-plugins/vis/vis_milk_projectm.so
 if [ -f "$milk" ]; then
   mkdir -p "$work/player/plugins"
   ln -s "$(realpath "$milk")" "$work/player/plugins/vis_milk_projectm.so"
-  printf '[main]\r\nvision=1\r\nvis=3\r\nlist_panel=0\r\n' >"$work/player/tavix.ini"
-  cpu_playing " with projectM in the panel"
+  store_bench_settings vision=1 vis=3 list_panel=0
+  cpu_playing "$work/long.mp3" "an MP3 with projectM in the panel"
 fi
 rm -rf "$work"
