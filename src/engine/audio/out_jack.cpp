@@ -5,12 +5,14 @@
 
 #include <dlfcn.h>
 #include <jack/jack.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <future>
+#include <string>
 
 namespace audio {
 namespace detail {
@@ -39,35 +41,11 @@ struct Jack {
     void* user = nullptr;
     int chans = 1;
     std::atomic<DWORD> xruns{0};
-    std::thread probeCloser;
-    std::future<void> probeClosed;
 };
 Jack& jack()
 {
     static Jack* j = new Jack;
     return *j;
-}
-
-// A server that stops answering leaves jack_client_close waiting for ever; nothing of the player
-// (the next probe, the program's end) may wait on it longer than this.
-constexpr auto kProbeCloseWait = std::chrono::seconds(2);
-
-// True once the last probe is closed; false while the server has not answered its close, in which
-// case the closer is left behind and the server counts as absent.
-bool AwaitProbeCloser()
-{
-    Jack& j = jack();
-    if (!j.probeClosed.valid())
-        return true;
-    if (j.probeClosed.wait_for(kProbeCloseWait) != std::future_status::ready) {
-        if (j.probeCloser.joinable())
-            j.probeCloser.detach();
-        return false;
-    }
-    if (j.probeCloser.joinable())
-        j.probeCloser.join();
-    j.probeClosed = {};
-    return true;
 }
 
 class JackOutput : public Output {
@@ -174,27 +152,34 @@ jack_client_t* OpenClient(const char* name)
     return LoadJackLib()->jack_client_open(name, JackNoStartServer, &status);
 }
 
-// The one device is the running server. Probing connects a client; closing it unlocks and unmaps
-// the server's whole shared graph, tens of milliseconds that the answer (awaited by the start-up)
-// need not wait for; the next client and the program's end wait for it.
+// Whether a JACK server answers, asked without becoming its client: a client maps the server's whole
+// shared graph (about 100 MB) and its close can wait for ever on a server that stopped answering.
+// The server takes requests on its socket, "/dev/shm/jack_<server>_<uid>_0"; a stale socket
+// of a server that died refuses the connection.
+bool JackServerAnswers()
+{
+    const char* named = std::getenv("JACK_DEFAULT_SERVER");
+    const std::string server = named && *named ? named : "default";
+    const std::string path = "/dev/shm/jack_" + server + "_" + std::to_string(getuid()) + "_0";
+    sockaddr_un address{};
+    if (path.size() >= sizeof address.sun_path)
+        return false;
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    const bool answers = connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    close(fd);
+    return answers;
+}
+
+// The one device is the running server.
 std::vector<OutputDevice> JackDevices()
 {
     std::lock_guard<std::mutex> g(jack().lock);
-    if (!jack().client) {
-        if (!AwaitProbeCloser())
-            return {};
-        jack_client_t* probe = OpenClient("Tavix probe");
-        if (!probe)
-            return {};
-        static const bool awaitAtExit = std::atexit([] { AwaitProbeCloser(); }) == 0;
-        (void)awaitAtExit;
-        std::promise<void> closed;
-        jack().probeClosed = closed.get_future();
-        jack().probeCloser = std::thread([probe, closed = std::move(closed)]() mutable {
-            LoadJackLib()->jack_client_close(probe);
-            closed.set_value();
-        });
-    }
+    if (!jack().client && !JackServerAnswers())
+        return {};
     return {{"jack", "JACK"}};
 }
 
@@ -247,8 +232,6 @@ BOOL JackInit(int device, DWORD)
     std::lock_guard<std::mutex> g(j.lock);
     if (j.client)
         return Fail(ERROR_ALREADY);
-    if (!AwaitProbeCloser())
-        return Fail(ERROR_DEVICE);
     j.client = OpenClient("Tavix");
     if (!j.client)
         return Fail(ERROR_DEVICE);

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <string>
+
 #include <chrono>
 #include <cstdlib>
 #include <string>
@@ -14,14 +17,27 @@
 
 using namespace audio;
 
-// The player asks for a JACK server at every start; with none running, libjack's own messages
-// ("Cannot connect to server socket...") go to the quiet log, not to stderr.
-TEST(Outputs, JackProbeWithoutServerPrintsNothing)
+namespace {
+
+// The JACK segments mapped into this process: a client maps the server's shared graph.
+int JackMappings()
+{
+    std::ifstream maps("/proc/self/maps");
+    int n = 0;
+    for (std::string line; std::getline(maps, line);)
+        n += line.find("/dev/shm/jack") != std::string::npos;
+    return n;
+}
+
+}  // namespace
+
+// The player asks for a JACK server at every start: with none running it finds none and prints
+// nothing; with one running it finds it without becoming its client (no shared graph mapped).
+TEST(Outputs, JackProbeAsksTheServerWithoutBecomingItsClient)
 {
     const char* old = std::getenv("JACK_DEFAULT_SERVER");
     const std::string saved = old ? old : "";
     setenv("JACK_DEFAULT_SERVER", ("tavix-none-" + std::to_string(getpid())).c_str(), 1);
-    const DWORD before = audio::testing::QuietLogLines();
     ::testing::internal::CaptureStderr();
     JackDeviceInfo info{};
     const BOOL found = JackGetDeviceInfo(0, &info);
@@ -34,7 +50,11 @@ TEST(Outputs, JackProbeWithoutServerPrintsNothing)
     EXPECT_FALSE(found);
     EXPECT_EQ(code, ERROR_DEVICE);
     EXPECT_EQ(printed, "") << "the JACK probe printed on the terminal";
-    EXPECT_GT(audio::testing::QuietLogLines(), before) << "libjack's messages did not reach the quiet log";
+
+    if (!old)
+        GTEST_SKIP() << "no JACK server of the test session (JACK_DEFAULT_SERVER unset)";
+    EXPECT_TRUE(JackGetDeviceInfo(0, &info)) << "the session's server " << saved << " was not found";
+    EXPECT_EQ(JackMappings(), 0) << "the probe mapped the server's shared memory";
 }
 
 // ALSA's mapped scale, the one its mixer programs show: linear over a small dB range, 10^(dB/60)
