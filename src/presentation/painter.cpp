@@ -264,15 +264,16 @@ void RegionPainter::PaintVisualisation(const QRect& fill)
     // The ring's rows over a plain fill come ready composed: copied, not blended. The frame lines'
     // rows, a backdrop, round corners or a background picture under it are painted the long way.
     QRect copy;
-    if (picture && s_.visComposed && s_.visScrollRows > 0 && s_.visScrollRows <= picture->height() && !s_.backdrop && !s_.roundRect && !picturedBackground) {
+    const bool ring = picture && s_.visScrollRows > 0 && s_.visScrollRows <= picture->height();
+    if (ring && s_.visComposed && !s_.backdrop && !s_.roundRect && !picturedBackground) {
         const int top = lines ? 2 : 0, bottom = std::min(s_.visScrollRows, bottomLines ? CH - 2 : CH);
         copy = fill.intersected(QRect(0, top, picture->width(), bottom - top));
         if (copy.left() != fill.left() || copy.width() != fill.width())
             copy = QRect();
     }
-    const QRect slow[] = {copy.isEmpty() ? fill : FromEdges(fill.left(), fill.top(), fill.right() + 1, copy.top()),
-                          copy.isEmpty() ? QRect()
-                                         : FromEdges(fill.left(), copy.bottom() + 1, fill.right() + 1, fill.bottom() + 1)};
+    const int l = fill.left(), r = fill.right() + 1;
+    const QRect slow[] = {copy.isEmpty() ? fill : FromEdges(l, fill.top(), r, copy.top()),
+                          copy.isEmpty() ? QRect() : FromEdges(l, copy.bottom() + 1, r, fill.bottom() + 1)};
     const FrameColours fc = FrameColoursFor(s_.palette);
     for (const QRect& band : slow) {
         if (band.isEmpty())
