@@ -1,5 +1,6 @@
 #include "presentation/painter.h"
 
+#include "presentation/composed_ring.h"
 #include "presentation/lyric_panel.h"
 
 #include <QCache>
@@ -105,6 +106,8 @@ private:
     void FillBackground(const QRect& f);
     void DrawBackdrop(const QRect& f);
     void PaintBackgroundPicture();
+    void PaintVisualisation(const QRect& fill);
+    void DrawVisPicture(const QImage& picture, const QRect& area);
     bool OutlineFrame();
     // primitives
     void DrawOutlined(const QColor& text, const QColor& outline, const QString& str, bool bold, int kind,
@@ -171,6 +174,10 @@ PaintResult RegionPainter::Run()
     if ((part_ == PartTrackList || part_ == PartPlaylists) && g_.modes.win10)
         t -= H() / 2 + 1;
     const QRect fill = FromEdges(l, t, r, b);
+    if (part_ == PartVisualisation) {
+        PaintVisualisation(fill);
+        return result_;
+    }
     FillBackground(fill);
     p_.setCompositionMode(QPainter::CompositionMode_SourceOver);
     if (s_.picture && !s_.visPanelVisible)
@@ -179,33 +186,6 @@ PaintResult RegionPainter::Run()
         return result_;
 
     const FrameColours fc = FrameColoursFor(s_.palette);
-    if (part_ == PartVisualisation) {
-        if (s_.ControlsShown && s_.ViewMode >= 2 && s_.SliderTrans2 == 0) {
-            p_.fillRect(QRect(0, 0, CW, 1), fc.outer);
-            p_.fillRect(QRect(0, 1, CW, 1), fc.inner);
-            if (s_.VisMode == 2) {
-                p_.fillRect(QRect(0, CH - 1, CW, 1), fc.outer);
-                p_.fillRect(QRect(0, CH - 2, CW, 1), fc.inner);
-            }
-        }
-        if (s_.visBitmap && !s_.visBitmap->isNull()) {
-            const int rows = s_.visScrollRows, shift = rows > 0 ? s_.visRowShift % rows : 0;
-            const int W = s_.visBitmap->width(), H = s_.visBitmap->height();
-            // the screen's bands and how far down the picture each one's rows lie
-            const struct {
-                QRect band;
-                int offset;
-            } bands[] = {{QRect(0, 0, W, rows - shift), shift},
-                         {QRect(0, rows - shift, W, shift), shift - rows},
-                         {QRect(0, rows, W, H - rows), 0}};
-            for (const auto& b : bands) {
-                const QRect part = b.band.intersected(rect_);
-                if (!part.isEmpty())
-                    p_.drawImage(part.topLeft(), *s_.visBitmap, part.translated(0, b.offset));
-            }
-        }
-        return result_;
-    }
     if (OutlineFrame()) {
         p_.setPen(fc.outer);
         p_.setBrush(Qt::NoBrush);
@@ -271,6 +251,72 @@ void RegionPainter::FillBackground(const QRect& f)
         if (s_.backdrop)
             DrawBackdrop(f);
         p_.fillRect(f, bg_);
+    }
+}
+
+void RegionPainter::PaintVisualisation(const QRect& fill)
+{
+    const int CW = g_.CW, CH = g_.CH;
+    const bool lines = s_.ControlsShown && s_.ViewMode >= 2 && s_.SliderTrans2 == 0;
+    const bool bottomLines = lines && s_.VisMode == 2;
+    const QImage* picture = s_.visBitmap && !s_.visBitmap->isNull() ? s_.visBitmap : nullptr;
+    const bool picturedBackground = s_.picture && !s_.visPanelVisible;
+    // The ring's rows over a plain fill come ready composed: copied, not blended. The frame lines'
+    // rows, a backdrop, round corners or a background picture under it are painted the long way.
+    QRect copy;
+    const bool ring = picture && s_.visScrollRows > 0 && s_.visScrollRows <= picture->height();
+    if (ring && s_.visComposed && !s_.backdrop && !s_.roundRect && !picturedBackground) {
+        const int top = lines ? 2 : 0, bottom = std::min(s_.visScrollRows, bottomLines ? CH - 2 : CH);
+        copy = fill.intersected(QRect(0, top, picture->width(), bottom - top));
+        if (copy.left() != fill.left() || copy.width() != fill.width())
+            copy = QRect();
+    }
+    const int l = fill.left(), r = fill.right() + 1;
+    const QRect slow[] = {copy.isEmpty() ? fill : FromEdges(l, fill.top(), r, copy.top()),
+                          copy.isEmpty() ? QRect() : FromEdges(l, copy.bottom() + 1, r, fill.bottom() + 1)};
+    const FrameColours fc = FrameColoursFor(s_.palette);
+    for (const QRect& band : slow) {
+        if (band.isEmpty())
+            continue;
+        p_.setCompositionMode(QPainter::CompositionMode_Source);
+        FillBackground(band);
+        p_.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        if (picturedBackground)
+            PaintBackgroundPicture();
+        if (lines) {
+            p_.fillRect(QRect(0, 0, CW, 1), fc.outer);
+            p_.fillRect(QRect(0, 1, CW, 1), fc.inner);
+            if (bottomLines) {
+                p_.fillRect(QRect(0, CH - 1, CW, 1), fc.outer);
+                p_.fillRect(QRect(0, CH - 2, CW, 1), fc.inner);
+            }
+        }
+        if (picture)
+            DrawVisPicture(*picture, band);
+    }
+    if (copy.isEmpty())
+        return;
+    p_.setClipping(false);
+    p_.setCompositionMode(QPainter::CompositionMode_Source);
+    DrawVisPicture(s_.visComposed->Over(*picture, s_.visScrollRows, bg_), copy);
+    p_.setCompositionMode(QPainter::CompositionMode_SourceOver);
+}
+
+void RegionPainter::DrawVisPicture(const QImage& picture, const QRect& area)
+{
+    const int rows = s_.visScrollRows, shift = rows > 0 ? s_.visRowShift % rows : 0;
+    const int W = picture.width(), H = picture.height();
+    // the screen's bands and how far down the picture each one's rows lie
+    const struct {
+        QRect band;
+        int offset;
+    } bands[] = {{QRect(0, 0, W, rows - shift), shift},
+                 {QRect(0, rows - shift, W, shift), shift - rows},
+                 {QRect(0, rows, W, H - rows), 0}};
+    for (const auto& b : bands) {
+        const QRect part = b.band.intersected(area);
+        if (!part.isEmpty())
+            p_.drawImage(part.topLeft(), picture, part.translated(0, b.offset));
     }
 }
 

@@ -16,6 +16,8 @@
 
 namespace presentation {
 
+class ComposedRing;
+
 // Region codes of PaintRegion.
 enum PaintPart {
     PartBackgroundCurrent = -2,  // whole window, background only
@@ -96,6 +98,7 @@ struct PaintState {
     int VisMode = 1;
     const QImage* visBitmap = nullptr;  // the built-in display's picture (region 3), or nullptr
     int visRowShift = 0, visScrollRows = 0;  // its first rows are a ring starting at this row
+    ComposedRing* visComposed = nullptr;      // that ring laid over a plain background (a cache), or nullptr
     const QImage* backdrop = nullptr;   // the blurred desktop under the whole client, or nullptr
     bool offScreen = false;     // the client lies outside the work area
     bool ControlsShown = true, StreamOpen = false, PlayStarted = false, Paused = false;

@@ -222,6 +222,7 @@ void SpectrumDisplay::Clear()
     ForgetDrawn();
     waveTop_ = waveBottom_ = 0;
     scrollTop_ = scrollRows_ = 0;
+    composed_.PictureCleared(VisBitmap);
     changed_.clear();
 }
 
@@ -286,6 +287,7 @@ bool SpectrumDisplay::DrawBars(const float* magnitudes, QColor textColour)
         scrollTop_ = (scrollTop_ + rows - 1) % rows;
         scrollRows_ = rows;
         FillRect(VisBitmap, boxLeft, scrollTop_, boxRight - boxLeft, 1, 0);
+        composed_.RowChanged(scrollTop_, rows);
         AddChange(QRect(boxLeft, 0, boxRight - boxLeft, rows));
     }
     if (!spectrogram && (drawn_.size() != size_t(geo.barCount) || drawnText_ != textColour.rgba())) {

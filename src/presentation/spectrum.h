@@ -3,6 +3,8 @@
 // an oscilloscope wave with a fading trail. Pure: the window hands in the magnitudes or samples it
 // read, this draws the frame into VisBitmap, which the painter copies into the panel (region 3),
 // the spectrogram's rows from RowShift() on.
+#include "presentation/composed_ring.h"
+
 #include <QColor>
 #include <QImage>
 #include <QRect>
@@ -90,6 +92,8 @@ public:
     // RowShift() of VisBitmap (0 for the other displays).
     int RowShift() const { return scrollTop_; }
     int ScrollRows() const { return scrollRows_; }
+    // The spectrogram's ring laid over the panel's background, kept by the painter (a cache).
+    ComposedRing* Composed() const { return &composed_; }
     // The picture as it shows, rows in order.
     QImage Picture() const;
 
@@ -112,6 +116,7 @@ private:
     QRgb drawnText_ = 0;
     int waveTop_ = 0, waveBottom_ = 0;  // rows the last wave covered
     int scrollTop_ = 0, scrollRows_ = 0;
+    mutable ComposedRing composed_;
 };
 
 }  // namespace presentation

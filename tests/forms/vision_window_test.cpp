@@ -125,3 +125,19 @@ TEST(VisionWindow, FullScreenHidesThePointerWithTheControlsAndMovementBringsItBa
     v.main.Timer2.fire();
     EXPECT_NE(v.main.cursor().shape(), Qt::BlankCursor) << "outside full screen the pointer stays";
 }
+
+TEST(VisionWindow, TheSpectrogramCopiedReadyComposedLooksAsBlended)
+{
+    Vision v(presentation::vmSpectrogram);
+    v.main.pmPlayClick(&v.main.pmPlay);
+    ASSERT_TRUE(v.main.StreamOpen) << v.messages.join('\n').toStdString();
+    v.ticks(8);
+    ASSERT_NE(v.main.Spectrum.RowShift(), 0) << "the ring has turned";
+    presentation::PaintState s = v.main.MakePaintState();
+    ASSERT_NE(s.visComposed, nullptr);
+    // the same panel blended the long way
+    s.visComposed = nullptr;
+    QImage blended = v.main.BackBuffer.copy();
+    presentation::PaintRegion(blended, s, v.main.VisPanel.Bounds, presentation::PartVisualisation);
+    EXPECT_EQ(v.main.BackBuffer, blended);
+}

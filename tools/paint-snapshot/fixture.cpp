@@ -144,6 +144,7 @@ bool MakeFixture(const QString& name, Fixture& f, int width, int height, int row
         f.vision = std::make_unique<SpectrumDisplay>();
         f.vision->Setup(QSize(width, height), QSize(width, height), vmBars, bsPlain);
         s.visBitmap = &f.vision->VisBitmap;
+        s.visComposed = f.vision->Composed();
         return true;
     }
     return MakeLayoutFixture(name, f);

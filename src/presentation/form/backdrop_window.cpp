@@ -52,6 +52,9 @@ void TMainForm::ApplyBackdrop()
         if (!(v.fillsClient || v.animatedCoverShown))
             return;
         BackdropForm = new TForm2(*this, DwmComposition);
+        // Timer3 rests until there is a backdrop to refresh; it ticks again with the other timers
+        if (TimerFFT.live())
+            Timer3.setLive(true);
     }
     BackdropForm->Backdrop.ApplyView(v, ClientOnScreen());
 }
@@ -72,8 +75,11 @@ void TMainForm::WMMove()
 
 void TMainForm::Timer3Timer()
 {
-    if (!BackdropForm)
+    if (!BackdropForm) {
+        // nothing to refresh: no wakeup ten times a second for it (it stays enabled)
+        Timer3.setLive(false);
         return;
+    }
     presentation::RefreshGuards g;
     g.uiReady = UiReady;
     g.dragging = lbMove.Tag == 1;

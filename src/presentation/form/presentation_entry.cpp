@@ -177,6 +177,7 @@ presentation::PaintState TMainForm::MakePaintState() const
     // only the built-in spectrogram keeps its rows as a ring
     s.visRowShift = SpectrumActive ? Spectrum.RowShift() : 0;
     s.visScrollRows = SpectrumActive ? Spectrum.ScrollRows() : 0;
+    s.visComposed = SpectrumActive ? Spectrum.Composed() : nullptr;
     s.backdrop = BackdropForm ? BackdropForm->Layer() : nullptr;
     s.fullScreen = pmFullScr.checked();
     s.maximized = pmMaximize.checked();

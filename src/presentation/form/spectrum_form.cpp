@@ -132,7 +132,10 @@ void TMainForm::TimerFFTTimer()
         shell::TickGuard guard(TimerFFT);
         EdgeHide();
         SwitchMouseHook();
-        WatchPointer(mapFromGlobal(QCursor::pos()), isActiveWindow());
+        // an inactive window's watch needs no position: the pointer is asked for (a round trip to
+        // the X server) only when the answer counts
+        const bool active = isActiveWindow();
+        WatchPointer(active ? mapFromGlobal(QCursor::pos()) : QPoint(-1, -1), active);
         if (SpectrumActive && SourceStream && isVisible())
             DrawSpectrumFrame();
     }
