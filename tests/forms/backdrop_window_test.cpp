@@ -131,3 +131,22 @@ TEST(BackdropWindow, BackdropFollowsTheViewMinimiseAndTimer3)
     f.main.ApplyBackdrop();
     EXPECT_FALSE(f.main.BackdropForm->Backdrop.Visible());
 }
+
+// Closing frees the backdrop and the pictures, and stops the animated cover before it goes.
+TEST(BackdropWindow, ClosingFreesTheBackdropAndThePictures)
+{
+    Shown f;
+    f.main.BackdropFillsClient = f.main.BlurBackdrop = true;
+    f.main.ApplyBackdrop();
+    ASSERT_NE(f.main.BackdropForm, nullptr);
+    f.main.CoverImage = QImage(8, 8, QImage::Format_ARGB32);
+    f.main.WallpaperBitmap = QImage(8, 8, QImage::Format_ARGB32);
+    f.main.AnimatedCoverShown = true;
+    f.main.FormClose();
+    EXPECT_EQ(f.main.BackdropForm, nullptr);
+    EXPECT_EQ(f.main.CoverAnimator, nullptr);
+    EXPECT_FALSE(f.main.AnimatedCoverShown);
+    EXPECT_TRUE(f.main.CoverImage.isNull());
+    EXPECT_TRUE(f.main.WallpaperBitmap.isNull());
+    EXPECT_FALSE(f.main.PageRepeatTimer.enabled());
+}

@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QScreen>
+#include <QMovie>
 #include <QWindow>
 #include <QEvent>
 
@@ -220,4 +221,18 @@ void TMainForm::AppSettingChange(int flag)
             ApplyColourScheme();
         RedrawAll();
     }
+}
+
+// At close the pictures go with the backdrop; the animation stops first, so that its timer never
+// paints into a window that is closing.
+void TMainForm::FreeGraphics()
+{
+    Step("FreeGraphics");
+    StopCoverAnimator();
+    delete CoverAnimator;
+    CoverAnimator = nullptr;
+    WallpaperBitmap = BlurredWallpaperBitmap = QImage();
+    CoverImage = QImage();
+    delete BackdropForm;
+    BackdropForm = nullptr;
 }

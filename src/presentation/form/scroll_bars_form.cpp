@@ -164,3 +164,15 @@ void TMainForm::wheelEvent(QWheelEvent* e)
     }
     e->accept();
 }
+
+// At close the strips let go of the lists: no paging repeats and no drag is left to reach a list
+// that is going.
+void TMainForm::DetachScrollBars()
+{
+    Step("DetachScrollBars");
+    PageRepeatTimer.setEnabled(false);
+    ListPaging = {};
+    ListDrag = {};
+    ScrollBarList = FocusedList = nullptr;
+    MListThumbRect = PlaylistsThumbRect = QRect();
+}

@@ -56,7 +56,7 @@ controls::MenuItem* FindShortCutItem(const std::vector<controls::MenuItem*>& ite
 namespace {
 
 // The key menu's items with their design shortcuts: the local keys of the hot-key slots, then the
-// fixed keys. Items whose commands are not built yet are not in the window and so not listed.
+// fixed keys.
 struct KeyMenuEntry {
     MenuItem TMainForm::*item;
     const char* shortCut;
