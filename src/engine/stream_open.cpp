@@ -1,5 +1,6 @@
 #include "engine/stream_open.h"
 
+#include "engine/audio/audio.h"
 #include "engine/output_devices.h"
 
 #include "platform/address.h"
@@ -37,6 +38,30 @@ CreateCall ChooseCreateCall(bool isUrl, const QString& ext, bool dtsLoaded, bool
     if (ext == QLatin1String(".dts;"))
         return CreateCall::Nothing;
     return CreateCall::File;
+}
+
+std::uint32_t CreateChannel(CreateCall call, const QByteArray& path, const CreateFlags& flags)
+{
+    const char* p = path.constData();
+    switch (call) {
+    case CreateCall::Url:
+        return audio::StreamCreateURL(p, 0, flags.plain, nullptr, nullptr);
+    case CreateCall::Music:
+        return audio::MusicLoad(0, p, 0, 0, flags.music, 0);
+    case CreateCall::Dts:
+        return audio::DtsStreamCreateFile(0, p, 0, 0, flags.plain);
+    case CreateCall::DtsThenFile:
+        if (const std::uint32_t channel = audio::DtsStreamCreateFile(0, p, 0, 0, flags.plain))
+            return channel;
+        return audio::StreamCreateFile(0, p, 0, 0, flags.plain);
+    case CreateCall::Dsd:
+        return audio::DsdStreamCreateFile(0, p, 0, 0, flags.dsd, 0);
+    case CreateCall::File:
+        return audio::StreamCreateFile(0, p, 0, 0, flags.plain);
+    case CreateCall::Nothing:
+        break;
+    }
+    return 0;
 }
 
 std::uint32_t RoutingBits(bool outputViaMixer, bool vst, bool wadsp)

@@ -28,6 +28,14 @@ QString CreationExt(const QString& path);
 // so ".WAV;" takes the plain file call.
 CreateCall ChooseCreateCall(bool isUrl, const QString& ext, bool dtsLoaded, bool dsdAvailable);
 
+// Flags of one open: `plain` for files and addresses, `music` for tracker modules, `dsd` for DSD files.
+struct CreateFlags {
+    std::uint32_t plain = 0, music = 0, dsd = 0;
+};
+// Opens a channel by the chosen creation call (a DTS file that the DTS decoder refuses is opened as
+// a plain file); 0 when it could not be opened or the call opens nothing.
+std::uint32_t CreateChannel(CreateCall call, const QByteArray& path, const CreateFlags& flags);
+
 // Routing bits: with a JACK or ALSA output or an effect plug-in the source feeds the mixer.
 std::uint32_t RoutingBits(bool outputViaMixer, bool vst, bool wadsp);
 

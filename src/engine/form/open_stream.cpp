@@ -85,34 +85,12 @@ void TMainForm::OpenStream()
             o.cbDSDNative.setEnabled(false);
             const std::uint32_t routing = engine::RoutingBits(route.kind.viaMixer, o.cbVST.checked(), o.cbWadsp.checked());
             const QByteArray p8 = path.toUtf8();
-            switch (engine::ChooseCreateCall(IsUrl, ext, DtsLoaded, DsdAvailable)) {
-            case engine::CreateCall::Url:
-                channel = audio::StreamCreateURL(p8.constData(), 0, engine::kUnicode | routing, nullptr, nullptr);
-                break;
-            case engine::CreateCall::Music:
-                channel = audio::MusicLoad(0, p8.constData(), 0, 0, engine::kMusicFlags | routing, 0);
-                break;
-            case engine::CreateCall::Dts:
-                channel = audio::DtsStreamCreateFile(0, p8.constData(), 0, 0, engine::kUnicode | routing);
-                break;
-            case engine::CreateCall::DtsThenFile:
-                channel = audio::DtsStreamCreateFile(0, p8.constData(), 0, 0, engine::kUnicode | routing);
-                if (!channel)
-                    channel = audio::StreamCreateFile(0, p8.constData(), 0, 0, engine::kUnicode | routing);
-                break;
-            case engine::CreateCall::Dsd: {
-                const bool native = o.cbDSDNative.visible() && o.cbDSDNative.checked();
-                channel = audio::DsdStreamCreateFile(0, p8.constData(), 0, 0,
-                                                     native ? engine::kDsdRawFlags : engine::kUnicode | routing, 0);
+            const engine::CreateCall call = engine::ChooseCreateCall(IsUrl, ext, DtsLoaded, DsdAvailable);
+            const bool dsdNative = call == engine::CreateCall::Dsd && o.cbDSDNative.visible() && o.cbDSDNative.checked();
+            channel = engine::CreateChannel(call, p8, {engine::kUnicode | routing, engine::kMusicFlags | routing,
+                                                       dsdNative ? engine::kDsdRawFlags : engine::kUnicode | routing});
+            if (call == engine::CreateCall::Dsd)
                 o.cbDSDNative.setEnabled(o.cbDSDNative.Tag == 1);
-                break;
-            }
-            case engine::CreateCall::Nothing:
-                break;
-            case engine::CreateCall::File:
-                channel = audio::StreamCreateFile(0, p8.constData(), 0, 0, engine::kUnicode | routing);
-                break;
-            }
         }
     };
     createAudio();
