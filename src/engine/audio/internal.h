@@ -182,6 +182,9 @@ DWORD Config(DWORD option);
 // The library's own quiet log: what the libraries behind it report (a JACK server that does not
 // answer the probe at start) is kept here, never printed on the player's terminal.
 void QuietLog(const char* from, const char* text);
+// libasound prints its errors to the terminal (also where no card or server exists): from the first
+// ALSA call on they go to the quiet log.
+void QuietAlsa();
 
 // --- output threads reach channels by handle without a lock (channel.cpp)
 struct RtSection {

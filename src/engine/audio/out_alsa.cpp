@@ -6,7 +6,10 @@
 #include <alsa/asoundlib.h>
 
 #include <cmath>
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
+#include <string>
 #include <set>
 
 namespace audio {
@@ -32,8 +35,30 @@ Alsa& alsa()
     return *a;
 }
 
+void AlsaError(const char* file, int line, const char* function, int, const char* format, ...)
+{
+    char text[512];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    QuietLog("alsa", (std::string(file ? file : "") + ":" + std::to_string(line) + " " + (function ? function : "")
+                      + ": " + text).c_str());
+}
+
+}  // namespace
+
+void QuietAlsa()
+{
+    static const bool quiet = snd_lib_error_set_handler(AlsaError) == 0;
+    (void)quiet;
+}
+
+namespace {
+
 std::vector<OutputDevice> AlsaDevices()
 {
+    QuietAlsa();
     std::vector<OutputDevice> devices{{"default", "Default"}};
     void** hints = nullptr;
     if (snd_device_name_hint(-1, "pcm", &hints) == 0) {
@@ -147,6 +172,7 @@ std::unique_ptr<Output> OpenAlsa(const std::string& id, OutputFormat& f, Feed fe
     if (f.exclusive && name.rfind("hw:", 0) != 0)
         return nullptr;  // exclusive use is direct hardware access only
     auto dev = std::make_unique<AlsaDevice>();
+    QuietAlsa();
     if (snd_pcm_open(&dev->pcm, name.c_str(), SND_PCM_STREAM_PLAYBACK, 0) < 0) {
         dev->pcm = nullptr;
         return nullptr;

@@ -107,6 +107,7 @@ bool OpenAlsaMaster(State& s)
     std::lock_guard<std::mutex> g(s.alsaLock);
     if (s.master)
         return true;
+    QuietAlsa();
     if (snd_mixer_open(&s.mixer, 0) < 0)
         return false;
     snd_mixer_selem_id_t* id;

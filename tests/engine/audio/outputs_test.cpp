@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -55,6 +56,30 @@ TEST(Outputs, JackProbeAsksTheServerWithoutBecomingItsClient)
         GTEST_SKIP() << "no JACK server of the test session (JACK_DEFAULT_SERVER unset)";
     EXPECT_TRUE(JackGetDeviceInfo(0, &info)) << "the session's server " << saved << " was not found";
     EXPECT_EQ(JackMappings(), 0) << "the probe mapped the server's shared memory";
+}
+
+// libasound reports a device it cannot open on the terminal by default: the player's ALSA calls send
+// those lines to the quiet log (here with a configuration that knows no "default" device).
+TEST(Outputs, AlsaErrorsGoToTheQuietLog)
+{
+    testsupport::TempDir dir;
+    const QString config = dir.file("asound.conf");
+    ASSERT_TRUE(testsupport::WriteAll(config, "# knows no device\n"));
+    setenv("ALSA_CONFIG_PATH", config.toLocal8Bit().constData(), 1);
+    const DWORD before = audio::testing::QuietLogLines();
+    ::testing::internal::CaptureStderr();
+    const ALSAPROC silence = [](void* buffer, DWORD length, void*) -> DWORD {
+        std::memset(buffer, 0, length);
+        return length;
+    };
+    const BOOL opened = AlsaInit(0, 44100, 2, 0, 0.5f, 0.1f, silence, nullptr);
+    const std::string printed = ::testing::internal::GetCapturedStderr();
+    unsetenv("ALSA_CONFIG_PATH");
+    if (opened)
+        AlsaFree();
+    EXPECT_FALSE(opened);
+    EXPECT_EQ(printed, "") << "libasound printed on the terminal";
+    EXPECT_GT(audio::testing::QuietLogLines(), before) << "libasound's messages did not reach the quiet log";
 }
 
 // ALSA's mapped scale, the one its mixer programs show: linear over a small dB range, 10^(dB/60)
