@@ -10,6 +10,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace audio {
 namespace detail {
@@ -139,6 +142,44 @@ std::unique_ptr<FxEffect> MakeEffect(std::unique_ptr<FxBackend> be, int rate, in
     return fx;
 }
 
+namespace {
+
+// Stereo is nearly every stream, and a plug-in as light as a gain costs less than a strided copy,
+// so the two-channel split and join get their own shuffles.
+void SplitStereo(const float* block, float* left, float* right, int n)
+{
+    int i = 0;
+#if defined(__SSE2__)
+    for (; i + 4 <= n; i += 4) {
+        const __m128 a = _mm_loadu_ps(block + 2 * i), b = _mm_loadu_ps(block + 2 * i + 4);
+        _mm_storeu_ps(left + i, _mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)));
+        _mm_storeu_ps(right + i, _mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)));
+    }
+#endif
+    for (; i < n; ++i) {
+        left[i] = block[2 * i];
+        right[i] = block[2 * i + 1];
+    }
+}
+
+void JoinStereo(const float* left, const float* right, float* block, int n)
+{
+    int i = 0;
+#if defined(__SSE2__)
+    for (; i + 4 <= n; i += 4) {
+        const __m128 l = _mm_loadu_ps(left + i), r = _mm_loadu_ps(right + i);
+        _mm_storeu_ps(block + 2 * i, _mm_unpacklo_ps(l, r));
+        _mm_storeu_ps(block + 2 * i + 4, _mm_unpackhi_ps(l, r));
+    }
+#endif
+    for (; i < n; ++i) {
+        block[2 * i] = left[i];
+        block[2 * i + 1] = right[i];
+    }
+}
+
+}  // namespace
+
 void RunEffect(FxEffect& fx, float* buf, int frames, int chans)
 {
     const size_t planes = fx.in.size();
@@ -149,7 +190,10 @@ void RunEffect(FxEffect& fx, float* buf, int frames, int chans)
     for (int done = 0; done < frames;) {
         const int n = std::min(frames - done, kBlock);
         float* block = buf + size_t(done) * chans;
-        for (size_t p = 0; p < planes; ++p) {
+        const bool stereo = chans == 2 && planes == 2;
+        if (stereo)
+            SplitStereo(block, fx.in[0].data(), fx.in[1].data(), n);
+        for (size_t p = 0; p < planes && !stereo; ++p) {
             const int c = std::min<int>(int(p), chans - 1);
             float* dst = fx.in[p].data();
             for (int i = 0; i < n; ++i)
@@ -157,7 +201,9 @@ void RunEffect(FxEffect& fx, float* buf, int frames, int chans)
         }
         for (int k = 0; k < fx.instances; ++k)
             fx.be->Run(k, n);
-        for (int c = 0; c < used; ++c) {
+        if (stereo)
+            JoinStereo(fx.out[0].data(), fx.out[1].data(), block, n);
+        for (int c = 0; c < used && !stereo; ++c) {
             const float* src = fx.out[c].data();
             for (int i = 0; i < n; ++i)
                 block[size_t(i) * chans + c] = src[i];

@@ -217,6 +217,31 @@ TEST_F(EffectHosts, PluginsOthersMayWriteOrNamedRelativelyAreRefused)
     EXPECT_FALSE(VstChannelSetDSP(0, (bundle + "#" + kGainUri).c_str(), 0, 0));
 }
 
+// The split into planes and the join back keep every sample in its own channel and frame, for the
+// stereo shortcut, its tail and the general path alike (gain 1 leaves values as they were).
+TEST_F(EffectHosts, TheChainKeepsEachSampleInItsChannel)
+{
+    using namespace audio::detail;
+    const std::shared_ptr<LadspaLibrary> lib = OpenLadspa(kLadspa);
+    ASSERT_TRUE(lib);
+    struct Case {
+        int module, chans, frames;
+    };
+    for (const Case c : {Case{1, 2, 1}, Case{1, 2, 1027}, Case{1, 2, kBlock + 3}, Case{0, 2, 7}, Case{0, 6, 515},
+                         Case{1, 6, 9}, Case{1, 1, 6}}) {
+        SCOPED_TRACE(::testing::Message() << "module " << c.module << ", " << c.chans << " channels, " << c.frames << " frames");
+        const std::unique_ptr<FxEffect> fx = MakeEffect(LadspaBackend(lib, c.module), 48000, c.chans);
+        ASSERT_TRUE(fx);
+        std::vector<float> buf(size_t(c.frames) * c.chans);
+        for (size_t i = 0; i < buf.size(); ++i)
+            buf[i] = float(i % c.chans) + float(i / c.chans) / 8192.0f;
+        const std::vector<float> before = buf;
+        RunEffect(*fx, buf.data(), c.frames, c.chans);
+        EXPECT_EQ(buf, before);
+        fx->be->Release();
+    }
+}
+
 // After the first block the chain allocates nothing, whatever the block's length.
 TEST_F(EffectHosts, RealTimePathAllocatesNothing)
 {
