@@ -97,4 +97,10 @@ QString StateFileOf(const QString& pluginPath)
     return f.path() + u'/' + f.completeBaseName() + kStateExt;
 }
 
+QString DspStateFileOf(const QString& pluginPath, int module)
+{
+    const QFileInfo f(pluginPath);
+    return f.path() + u'/' + f.completeBaseName() + u'.' + QString::number(module) + kStateExt;
+}
+
 }  // namespace engine

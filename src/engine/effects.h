@@ -37,5 +37,7 @@ QString EffectCaption(const QString& bundleName, const QString& uri, bool severa
 int StoredItem(const QStringList& captions, const QString& storedPath, const QString& ext);
 // The state file of an effect: its list path with ".fxp" for the extension.
 QString StateFileOf(const QString& pluginPath);
+// A LADSPA library holds several modules, each with its own remembered controls.
+QString DspStateFileOf(const QString& pluginPath, int module);
 
 }  // namespace engine

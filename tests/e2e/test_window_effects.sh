@@ -2,7 +2,7 @@
 # Stored effect keys in the whole player: with mda.Detune chosen and started, playing a file maps
 # "VST Config" with the program row and four parameter rows, and the tone still plays on the null sink.
 # With the LADSPA SDK's amp.so module 1 stored and started instead, the tone is heard at its level
-# (the module's gain is 1 by default).
+# (the module's gain is 1 by default), and 6 dB lower with a gain of 0.5 remembered from a session.
 . "$(dirname "$0")/lib.sh"
 . "$(dirname "$0")/playback_lib.sh"
 
@@ -30,13 +30,16 @@ check_freq "$f" 440 || fail "recorded $f Hz through the effect, wanted 440"
 pass "the tone plays through mda.Detune"
 kill "$PLAYER_PID" 2>/dev/null; wait "$PLAYER_PID" 2>/dev/null
 
-# level_heard INI: the recorded tone's RMS with the player started on these settings; MAPPED tells
-# whether amp.so was loaded while the tone played
+# level_heard INI [GAIN]: the recorded tone's RMS with the player started on these settings, and
+# with GAIN remembered for amp.so's module 1 (the control file a Stop leaves beside the library);
+# MAPPED tells whether amp.so was loaded while the tone played
 level_heard() {
   local d
   d=$(make_player_dir "level-$RANDOM")
   mkdir -p "$d/plugins/dsp"
   ln -s /usr/lib/ladspa/amp.so "$d/plugins/dsp/amp.so"
+  # program, count, then each control as a little-endian float
+  [ -n "${2:-}" ] && python3 -c "import struct, sys; open(sys.argv[1], 'wb').write(struct.pack('<iif', 0, 1, $2))" "$d/plugins/dsp/amp.1.fxp"
   printf "$1" "$d" >"$d/tavix.ini"
   : >"$TAVIX_TEST_TRACE"
   record_start "$E2E_TMP/level.raw"
@@ -57,9 +60,14 @@ print(next((i for i, v in enumerate(left) if abs(v) > 300), 0) / 44100)")
 }
 bare=$(level_heard '[main]\r\nadd_to_list=0\r\n')
 [ "$(cat "$E2E_TMP/mapped")" -eq 0 ] || fail "amp.so stays loaded without the stored start"
-amp=$(level_heard '[main]\r\nadd_to_list=0\r\nwadsp_enabled=1\r\nwadsp_current_plugin=%s/plugins/dsp/amp.so\r\nwadsp_current_module=1\r\nwadsp_start=1\r\n')
+stored='[main]\r\nadd_to_list=0\r\nwadsp_enabled=1\r\nwadsp_current_plugin=%s/plugins/dsp/amp.so\r\nwadsp_current_module=1\r\nwadsp_start=1\r\n'
+amp=$(level_heard "$stored")
 [ "$(cat "$E2E_TMP/mapped")" -gt 0 ] || fail "the stored keys did not start amp.so"
 [ "$bare" -gt 1000 ] || fail "the tone was not heard ($bare)"
 python3 -c "import math, sys; sys.exit(0 if abs(20 * math.log10($amp / $bare)) <= 0.1 else 1)" \
   || fail "through amp.so's Stereo Amplifier the level is $amp, without it $bare"
 pass "amp.so's Stereo Amplifier started from the stored keys passes the tone at its level"
+half=$(level_heard "$stored" 0.5)
+python3 -c "import math, sys; sys.exit(0 if abs(20 * math.log10($half / $bare) + 6.0) <= 0.1 else 1)" \
+  || fail "with its gain of 0.5 remembered, amp.so gives $half against $bare, not 6 dB lower"
+pass "the stored keys and amp.so's remembered gain of 0.5 lower the tone 6 dB"

@@ -94,6 +94,36 @@ TEST(EffectsWindow, StateFileIsAppliedAtStartAndWrittenAtStop)
     EXPECT_EQ(saved.Params, (std::vector<float>{1.5f, 0.0f, 2.0f}));
 }
 
+// LADSPA keeps no state, so the host remembers each module's controls beside the library, as a
+// DSP plug-in remembers its own settings: applied at Start, written at Stop, one file per module.
+TEST(EffectsWindow, DspModuleControlsAreRememberedPerModule)
+{
+    EffectFolders place("[main]\nwadsp_current_module=1\n");
+    const QString stereo = place.app + "plugins/dsp/tavixgain.1.fxp";
+    const QString mono = place.app + "plugins/dsp/tavixgain.0.fxp";
+    ASSERT_TRUE(engine::WriteVstState(stereo, engine::TVstState{0, {0.5f}}));
+    testsupport::TempDir dir;
+    Effects f;
+    TForm1& d = f.options;
+    d.cbWadsp.setChecked(true);
+    f.play(f.tone(dir, 5));
+    ASSERT_TRUE(f.main.StreamOpen) << f.messages.join('\n').toStdString();
+    d.btnStart.click();
+    ASSERT_TRUE(f.main.WadspDspHandle);
+    EXPECT_FLOAT_EQ(audio::VstGetParam(f.main.WadspDspHandle, 0), 0.5f);
+
+    audio::VstSetParam(f.main.WadspDspHandle, 0, 0.25f);
+    d.DSPModules.SetItemIndex(0);  // a new choice does not name the running module's file
+    d.btnStop.click();
+    EXPECT_EQ(f.main.WadspDspHandle, 0u);
+    EXPECT_EQ(engine::DecodeVstState(testsupport::ReadAll(stereo), 1).Params, std::vector<float>{0.25f});
+    EXPECT_FALSE(QFileInfo::exists(mono));
+
+    d.btnStart.click();
+    ASSERT_TRUE(f.main.WadspDspHandle);
+    EXPECT_FLOAT_EQ(audio::VstGetParam(f.main.WadspDspHandle, 0), 1.0f) << "module 0 starts from its default";
+}
+
 // A stop without a sender (a device change, a re-open) keeps the marks and the editor while playing;
 // the next open starts the effect again.
 TEST(EffectsWindow, NilSenderStopKeepsTheMarkAndTheNextOpenRestarts)

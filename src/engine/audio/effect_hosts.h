@@ -57,6 +57,8 @@ int WadspGetModuleCount(HWADSP plugin);
 std::string WadspGetModuleName(HWADSP plugin, int module);
 // Chooses the module the next ChannelSetDSP runs; fails when it has no 1-in/1-out or 2-in/2-out shape.
 BOOL WadspStart(HWADSP plugin, int module, DWORD unused);
+// The started module; -1 when none was started.
+int WadspGetModule(HWADSP plugin);
 // Runs the started module on a channel; returns an effect handle for the Vst parameter calls.
 HDSP WadspChannelSetDSP(HWADSP plugin, DWORD channel, int priority);
 BOOL WadspChannelRemoveDSP(HWADSP plugin);

@@ -435,6 +435,13 @@ BOOL WadspStart(HWADSP plugin, int module, DWORD)
     return Ok();
 }
 
+int WadspGetModule(HWADSP plugin)
+{
+    std::lock_guard<std::mutex> g(table().lock);
+    auto it = table().wadsp.find(plugin);
+    return it == table().wadsp.end() ? (Fail(ERROR_HANDLE), -1) : it->second.module;
+}
+
 HDSP WadspChannelSetDSP(HWADSP plugin, DWORD channel, int priority)
 {
     std::shared_ptr<LadspaLibrary> lib;

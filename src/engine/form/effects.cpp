@@ -284,6 +284,10 @@ void TForm1::btnStartClick(QObject* sender)
             m.WadspPlugin = audio::WadspLoad(DSPList.Hint.toUtf8().constData(), at.x(), at.y(), 100, 100, nullptr);
         if (m.WadspPlugin && audio::WadspStart(m.WadspPlugin, DSPModules.ItemIndex(), 0))
             m.WadspDspHandle = audio::WadspChannelSetDSP(m.WadspPlugin, m.MixerStream, engine::kWadspPriority);
+        // A DSP plug-in keeps its own settings between sessions; LADSPA keeps none, so the host does.
+        QFile state(engine::DspStateFileOf(DSPList.Hint, DSPModules.ItemIndex()));
+        if (m.WadspDspHandle && state.open(QIODevice::ReadOnly))
+            ApplyVstState(m.WadspDspHandle, engine::DecodeVstState(state.readAll(), audio::VstGetParamCount(m.WadspDspHandle)));
         MarkChanged(*this);
     }
     // Without a mixer yet (a pull output before the first open) only the marks are set: the next
@@ -321,6 +325,11 @@ void TForm1::btnStopClick(QObject* sender)
             if (g_dspWindow) {
                 g_dspWindow->close();
                 g_dspWindow->ShowEffect(0);
+            }
+            if (m.WadspDspHandle) {
+                engine::TVstState state;
+                ReadVstState(m.WadspDspHandle, state);
+                engine::WriteVstState(engine::DspStateFileOf(DSPList.Hint, audio::WadspGetModule(m.WadspPlugin)), state);
             }
             audio::WadspFreeDSP(m.WadspPlugin);
             m.WadspDspHandle = 0;
