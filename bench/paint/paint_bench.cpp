@@ -120,7 +120,7 @@ int main(int argc, char** argv)
         v.state.VisMode = d.vis;
         const QRect panel(0, 0, 1000, 600);
         double worst = 0;
-        const double frame = MedianMicros(runs, [&](int) {
+        auto oneFrame = [&](int) {
             if (d.vis == 2) {
                 float samples[presentation::kWaveSamples];
                 audio::ChannelGetData(signal, samples, sizeof samples | audio::DATA_FLOAT);
@@ -135,8 +135,13 @@ int main(int argc, char** argv)
             v.state.visScrollRows = v.vision->ScrollRows();
             for (const QRect& r : v.vision->ChangedRects())
                 presentation::PaintRegion(buffer, v.state, r.intersected(panel), presentation::PartVisualisation);
-        }, &worst);
-        std::printf("spectrum_%s_us %.1f\nspectrum_%s_worst_us %.1f\n", d.name, frame, d.name, worst);
+        };
+        // The first frame after a display change draws and composes the whole panel (and the stream's
+        // first read starts it): it is a redraw, counted apart from the frames that follow.
+        const double first = MedianMicros(1, oneFrame);
+        const double frame = MedianMicros(runs, oneFrame, &worst);
+        std::printf("spectrum_%s_us %.1f\nspectrum_%s_worst_us %.1f\nspectrum_%s_first_us %.1f\n", d.name, frame, d.name,
+                    worst, d.name, first);
         // the heaviest frame the display itself asks for: every bar drawn whole and repainted
         const double whole = MedianMicros(std::max(runs / 10, 1), [&](int) {
             float mags[presentation::kFftBins];
