@@ -7,7 +7,10 @@
 #include "support/test_support.h"
 
 #include <QApplication>
+#include <QAbstractItemView>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QRadioButton>
 #include <QDeadlineTimer>
 #include <QFileDialog>
 #include <QLabel>
@@ -281,4 +284,48 @@ TEST(OptionsPages, AFieldPutBackToItsDefaultHasTheCaretAtItsEnd)
     EXPECT_EQ(minutes->text(), "60");
     EXPECT_EQ(minutes->cursorPosition(), 2);
     d.close();
+}
+
+// Every page of the options mode leaves OK and Cancel clear, and each radio button shows its whole
+// caption, in each language; the equaliser's band captions keep inside the page.
+TEST(OptionsPages, NoPageLiesUnderTheButtonsAndEveryCaptionShowsWhole)
+{
+    for (int language = 0; language < 3; ++language) {
+        SCOPED_TRACE(language);
+        Pages f;
+        f.main.IsSimplifiedChinese = language == 1;
+        f.main.IsTraditionalChinese = language == 2;
+        f.main.ApplyLanguageTexts();
+        f.open(settings::omOptions);
+        QWidget* ok = f.view<QPushButton>(f.options.btnOk);
+        QWidget* cancel = f.view<QPushButton>(f.options.btnCancel);
+        ASSERT_TRUE(ok && cancel);
+        auto inDialog = [&](QWidget* w) { return QRect(w->mapTo(&f.options, QPoint(0, 0)), w->size()); };
+        std::vector<QRadioButton*> radios;
+        for (QRadioButton* r : f.options.findChildren<QRadioButton*>())
+            if (r->isVisible())
+                radios.push_back(r);
+        ASSERT_EQ(radios.size(), 4u);
+        for (QRadioButton* page : radios) {
+            SCOPED_TRACE(page->text().toStdString());
+            page->click();
+            QApplication::processEvents();
+            EXPECT_GE(page->width(), page->sizeHint().width());
+            EXPECT_LE(inDialog(page).right(), f.options.width() - 1);
+            for (QWidget* w : f.options.findChildren<QWidget*>()) {
+                const bool control = qobject_cast<QAbstractButton*>(w) || qobject_cast<QLineEdit*>(w) ||
+                                     qobject_cast<QAbstractItemView*>(w) || qobject_cast<QComboBox*>(w);
+                if (!control || !w->isVisible() || w == ok || w == cancel || qobject_cast<QRadioButton*>(w))
+                    continue;
+                EXPECT_FALSE(inDialog(w).intersects(inDialog(ok)) || inDialog(w).intersects(inDialog(cancel)))
+                    << w->objectName().toStdString() << " lies under OK or Cancel";
+            }
+        }
+        f.options.hide();
+        f.open(settings::omEqualiser);
+        auto* bands = f.view<QLabel>(f.options.lbHz);
+        ASSERT_TRUE(bands);
+        EXPECT_EQ(bands->text().split(u' ', Qt::SkipEmptyParts).size(), 10);
+        EXPECT_LE(inDialog(bands).right(), f.options.width() - 1);
+    }
 }

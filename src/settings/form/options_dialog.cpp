@@ -38,6 +38,8 @@ QString DefaultLrcDir() { return (MainForm ? MainForm->AppDir : QString()) + QSt
 
 void TForm1::SetClientSize(int width, int height)
 {
+    if (rbHk.visible() && RadioRowWidth)
+        width = std::max(width, RadioRowWidth() + 2 * kMargin);
     ClientWidth = width;
     ClientHeight = height;
     setFixedSize(width, height);

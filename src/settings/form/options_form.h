@@ -291,8 +291,13 @@ public:
     bool MarkersClearedThisOpening = false;
 
     std::function<void()> OnClientSize;
+    // The width the radio row's captions take in the current language (the options mode widens to it).
+    std::function<int()> RadioRowWidth;
     // Where the pages sit: the global-keys row above them, the radio row of the options mode below.
-    static constexpr int kMargin = 8, kPageTop = 36, kPageHeight = 356, kRadioTop = 396, kRadioHeight = 20;
+    static constexpr int kMargin = 8, kPageTop = 36, kPageHeight = 356, kRadioHeight = 20;
+    static constexpr int kButtonWidth = 70, kButtonHeight = 24, kButtonGap = 4;
+    // OK and Cancel get a row of their own under the page, so no page's last controls lie beneath them
+    static constexpr int kRadioTop = kPageTop + kPageHeight + kButtonHeight + kButtonGap + kMargin;
 
     // --- labels that carry only their start-up texts (shell/form/language_texts.cpp) ---
     Label lbName1{"lbName1"}, lbName2{"lbName2"}, lbName3{"lbName3"}, lbName4{"lbName4"}, lbName5{"lbName5"};

@@ -17,6 +17,7 @@
 #include <QCursor>
 #include <QFileSystemModel>
 #include <QLabel>
+#include <QPainter>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QMenu>
@@ -33,6 +34,22 @@ using controls::BindVisible;
 namespace {
 
 constexpr int kRowHeight = 22, kSliderWidth = 30, kSliderTop = 28, kSliderHeight = 150, kEqPageStep = 5;
+
+// The bands' caption is one text of space-separated frequencies; each word is drawn centred under its
+// slider, since one run of text drifts off the sliders and past the page's edge in most fonts.
+class BandCaptions : public QLabel {
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        const QStringList words = text().split(u' ', Qt::SkipEmptyParts);
+        for (int i = 0; i < words.size(); ++i)
+            p.drawText(QRect(i * kSliderWidth, 0, kSliderWidth, height()), Qt::AlignCenter, words[i]);
+    }
+};
 constexpr int kColumn = 102;  // a third of a page's width: the grid of the smaller pages
 
 QPushButton* MakeButton(QWidget* parent, Button& state)
@@ -306,7 +323,7 @@ void TForm1::ShowDialog()
         winId();
         windowHandle()->setTransientParent(MainForm->windowHandle());
     }
-    setFixedSize(ClientWidth, ClientHeight);
+    SetClientSize(ClientWidth, ClientHeight);  // the radio row's width is known once the pages are built
     show();
     raise();
     activateWindow();
@@ -317,23 +334,38 @@ void TForm1::ShowDialog()
 void TForm1::BuildPages()
 {
     // the radio row of the options mode, and OK and Cancel
-    int x = kMargin;
+    std::vector<QRadioButton*> radios;
     for (RadioButton* rb : pageButtons_) {
         auto* r = new QRadioButton(this);
-        r->setGeometry(x, kRadioTop, 76, kRadioHeight);
-        x += 78;
         controls::BindRadioButton(r, *rb);
         BindVisible(r, *rb);
+        radios.push_back(r);
     }
     QPushButton* ok = MakeButton(this, btnOk);
     QPushButton* cancel = MakeButton(this, btnCancel);
-    auto placeButtons = [this, ok, cancel] {
+    RadioRowWidth = [radios] {
+        int used = 0;
+        for (QRadioButton* r : radios)
+            used += r->sizeHint().width() + kMargin;
+        return used - kMargin;
+    };
+    auto placeButtons = [this, ok, cancel, radios] {
         // above the radio row in the options mode, else at the bottom right
-        const int y = (rbHk.visible() ? kRadioTop - 4 : ClientHeight) - 24 - kMargin;
-        ok->setGeometry(ClientWidth - 2 * (70 + kMargin), y, 70, 24);
-        cancel->setGeometry(ClientWidth - 70 - kMargin, y, 70, 24);
+        const int y = (rbHk.visible() ? kRadioTop - kButtonGap : ClientHeight) - kButtonHeight - kMargin;
+        ok->setGeometry(ClientWidth - 2 * (kButtonWidth + kMargin), y, kButtonWidth, kButtonHeight);
+        cancel->setGeometry(ClientWidth - kButtonWidth - kMargin, y, kButtonWidth, kButtonHeight);
         ok->raise();
         cancel->raise();
+        // each caption whole (they differ by language), the room left spread between them
+        int used = 0;
+        for (QRadioButton* r : radios)
+            used += r->sizeHint().width();
+        const int gap = radios.size() > 1 ? std::max(0, (ClientWidth - 2 * kMargin - used) / int(radios.size() - 1)) : 0;
+        int x = kMargin;
+        for (QRadioButton* r : radios) {
+            r->setGeometry(x, kRadioTop, r->sizeHint().width(), kRadioHeight);
+            x += r->sizeHint().width() + gap;
+        }
     };
     OnClientSize = placeButtons;
     placeButtons();
@@ -356,10 +388,11 @@ void TForm1::BuildPages()
         s->SetIncrement(kEqPageStep);
         s->setObjectName(EqSlider(band)->Name);
     }
-    auto* hz = new QLabel(eq);
+    auto* hz = new BandCaptions(eq);
     BindVisible(hz, lbHz);
     controls::BindLabel(hz, lbHz);
     hz->setGeometry(lbHz.Bounds);
+    hz->setObjectName(lbHz.Name);
     QPushButton* preset = MakeButton(eq, btnEQPreset);
     MakeButton(eq, btnEQReset);
     MakeButton(eq, btnEQOk);
