@@ -3,8 +3,9 @@
 # Prints the median cost in microseconds of a full redraw (1000 x 600, 40 visible rows), of a
 # progress-strip repaint, of a full redraw in each view mode and of a spectrum frame in each display,
 # and checks them against the targets: 4 ms (plain, outlined and each view mode), 0.3 ms, and 0.15 ms
-# a frame with none over 0.5 ms. The first frame after a display is chosen draws the whole panel: it is
-# held to a redraw's 4 ms.
+# a frame with none over 0.5 ms. A frame that draws every bar whole comes only after the display was
+# cleared (chosen, stopped, resized), as the first frame after a display is chosen: both are held to a
+# redraw's 4 ms.
 set -euo pipefail
 build=${1:?build folder}
 runs=${2:-1000}
@@ -28,7 +29,7 @@ for d in $(awk '/^spectrum_.*_worst_us / {sub(/^spectrum_/, "", $1); sub(/_worst
   first=$(awk -v k="spectrum_${d}_first_us" '$1 == k {print $2}' <<<"$out")
   awk -v v="$first" 'BEGIN { exit !(v < 4000) }' || { echo "the first frame after choosing the display ($d) over the 4 ms of a redraw"; ok=0; }
   awk -v v="$median" 'BEGIN { exit !(v < 150) }' || { echo "spectrum frame ($d) over 0.15 ms"; ok=0; }
-  awk -v v="${whole:-0}" 'BEGIN { exit !(v <= 500) }' || { echo "a whole spectrum frame ($d) over 0.5 ms"; ok=0; }
+  awk -v v="${whole:-0}" 'BEGIN { exit !(v < 4000) }' || { echo "a whole spectrum frame ($d) over the 4 ms of a redraw"; ok=0; }
   # the slowest single frame also counts the times the system let other work run in between
   awk -v v="$worst" 'BEGIN { exit !(v <= 500) }' || { echo "a spectrum frame ($d) over 0.5 ms"; ok=0; }
 done
