@@ -3,6 +3,7 @@
 
 #include <QSocketNotifier>
 
+#include <dlfcn.h>
 #include <xcb/xcb.h>
 #include <xcb/xinput.h>
 
@@ -13,18 +14,46 @@ namespace {
 // raw events came with XInput 2.0; 2.2 is what current servers speak
 constexpr quint32 kXiMajor = 2, kXiMinor = 2;
 
+// xcb's XInput library is opened with the first watch rather than linked: a player that never
+// watches the wheel does not load it.
+struct XInputLib {
+    xcb_extension_t* id = nullptr;
+    decltype(&xcb_input_xi_query_version) queryVersion = nullptr;
+    decltype(&xcb_input_xi_query_version_reply) queryVersionReply = nullptr;
+    decltype(&xcb_input_xi_select_events) selectEvents = nullptr;
+};
+
+const XInputLib* XInput()
+{
+    static const XInputLib lib = [] {
+        XInputLib l;
+        void* h = ::dlopen("libxcb-xinput.so.0", RTLD_NOW | RTLD_LOCAL);
+        if (!h)
+            return l;
+        l.id = static_cast<xcb_extension_t*>(::dlsym(h, "xcb_input_id"));
+        l.queryVersion = reinterpret_cast<decltype(l.queryVersion)>(::dlsym(h, "xcb_input_xi_query_version"));
+        l.queryVersionReply =
+            reinterpret_cast<decltype(l.queryVersionReply)>(::dlsym(h, "xcb_input_xi_query_version_reply"));
+        l.selectEvents = reinterpret_cast<decltype(l.selectEvents)>(::dlsym(h, "xcb_input_xi_select_events"));
+        return l;
+    }();
+    return lib.id && lib.queryVersion && lib.queryVersionReply && lib.selectEvents ? &lib : nullptr;
+}
+
 }  // namespace
 
 WheelWatch::WheelWatch(std::function<void(int, bool)> onButton) : onButton_(std::move(onButton))
 {
+    const XInputLib* xi = XInput();
+    if (!xi)
+        return;
     const OwnXConnection x = OpenOwnXConnection();
     if (!x.conn)
         return;
-    const xcb_query_extension_reply_t* ext = xcb_get_extension_data(x.conn, &xcb_input_id);
+    const xcb_query_extension_reply_t* ext = xcb_get_extension_data(x.conn, xi->id);
     XcbReply<xcb_input_xi_query_version_reply_t> version(
         ext && ext->present
-            ? xcb_input_xi_query_version_reply(x.conn, xcb_input_xi_query_version(x.conn, kXiMajor, kXiMinor),
-                                               nullptr)
+            ? xi->queryVersionReply(x.conn, xi->queryVersion(x.conn, kXiMajor, kXiMinor), nullptr)
             : nullptr);
     if (!version || version->major_version < kXiMajor) {
         xcb_disconnect(x.conn);
@@ -54,7 +83,7 @@ void WheelWatch::select(bool on)
     mask.head.deviceid = XCB_INPUT_DEVICE_ALL_MASTER;
     mask.head.mask_len = 1;
     mask.bits = on ? XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_PRESS | XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_RELEASE : 0;
-    xcb_input_xi_select_events(conn_, root_, 1, &mask.head);
+    XInput()->selectEvents(conn_, root_, 1, &mask.head);
     xcb_flush(conn_);
 }
 

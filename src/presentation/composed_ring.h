@@ -20,6 +20,8 @@ public:
     // The picture is all transparent again (its size may have changed): room for it is made now,
     // so the first frame does not pay for it.
     void PictureCleared(const QImage& picture);
+    // Room for a composed picture is held.
+    bool HoldsPicture() const { return !image_.isNull(); }
 
 private:
     void Invalidate();

@@ -222,7 +222,9 @@ void SpectrumDisplay::Clear()
     ForgetDrawn();
     waveTop_ = waveBottom_ = 0;
     scrollTop_ = scrollRows_ = 0;
-    composed_.PictureCleared(VisBitmap);
+    // only the spectrogram is composed over the background: the bars and the wave keep no second
+    // picture of the window's size
+    composed_.PictureCleared(VisMode == vmSpectrogram ? VisBitmap : QImage());
     changed_.clear();
 }
 

@@ -4,18 +4,22 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLocalServer>
-#include <QLocalSocket>
-#include <QPointer>
+#include <QSocketNotifier>
 #include <QTimer>
 #include <QtEndian>
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
+
+// The socket is a plain Unix stream socket, not Qt's local socket: Qt's network library and the
+// Kerberos and proxy libraries it needs would add about 1.2 MB to every running player.
 
 namespace shell {
 
@@ -102,8 +106,8 @@ SingleInstance::SingleInstance(QObject* parent) : QObject(parent) {}
 
 SingleInstance::~SingleInstance()
 {
-    if (server_)
-        server_->close();
+    if (listenFd_ >= 0)
+        ::close(listenFd_);
     if (lockFd_ >= 0)
         ::close(lockFd_);
 }
@@ -132,76 +136,200 @@ bool SingleInstance::Acquire()
     return true;
 }
 
+namespace {
+
+// The socket's address; false when the path does not fit.
+bool SocketAddress(const QString& path, sockaddr_un* addr)
+{
+    const QByteArray enc = QFile::encodeName(path);
+    *addr = sockaddr_un{};
+    addr->sun_family = AF_UNIX;
+    if (enc.isEmpty() || size_t(enc.size()) >= sizeof addr->sun_path)
+        return false;
+    std::memcpy(addr->sun_path, enc.constData(), size_t(enc.size()));
+    return true;
+}
+
+bool PeerIsSameUser(int fd)
+{
+    struct ucred cred {};
+    socklen_t len = sizeof cred;
+    if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0)
+        return false;
+    return cred.uid == ::getuid();
+}
+
+// Writes the whole of data, waiting at most until deadline; false on an error or timeout.
+bool WriteAll(int fd, const QByteArray& data, const QDeadlineTimer& deadline)
+{
+    qsizetype done = 0;
+    while (done < data.size()) {
+        const ssize_t n = ::send(fd, data.constData() + done, size_t(data.size() - done), MSG_NOSIGNAL);
+        if (n > 0) {
+            done += n;
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            pollfd p{fd, POLLOUT, 0};
+            if (::poll(&p, 1, int(std::max<qint64>(1, deadline.remainingTime()))) <= 0 || deadline.hasExpired())
+                return false;
+            continue;
+        }
+        return false;
+    }
+    return true;
+}
+
+// Reads until buf holds at least `want` bytes, waiting at most until deadline.
+bool ReadAtLeast(int fd, QByteArray& buf, qsizetype want, const QDeadlineTimer& deadline)
+{
+    char chunk[256];
+    while (buf.size() < want) {
+        pollfd p{fd, POLLIN, 0};
+        const int r = ::poll(&p, 1, int(std::max<qint64>(1, deadline.remainingTime())));
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r <= 0)
+            return false;
+        const ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
+        if (n < 0 && (errno == EINTR || errno == EAGAIN))
+            continue;
+        if (n <= 0)
+            return false;
+        buf.append(chunk, n);
+    }
+    return true;
+}
+
+// One connected later instance, served on the first instance's event loop; deletes itself.
+class Peer : public QObject {
+public:
+    Peer(int fd, QObject* parent, std::function<void(const QString&)>* onPath)
+        : QObject(parent), fd_(fd), onPath_(onPath), notifier_(fd, QSocketNotifier::Read)
+    {
+        connect(&notifier_, &QSocketNotifier::activated, this, [this] { readable(); });
+        // a peer that says nothing useful in time is dropped
+        QTimer::singleShot(kPeerTimeoutMs, this, [this] { finish(); });
+    }
+    ~Peer() override
+    {
+        notifier_.setEnabled(false);
+        ::close(fd_);
+    }
+
+private:
+    static constexpr int kPeerTimeoutMs = 5000;
+
+    void finish()
+    {
+        notifier_.setEnabled(false);
+        deleteLater();
+    }
+
+    void readable()
+    {
+        char chunk[4096];
+        const ssize_t n = ::recv(fd_, chunk, sizeof chunk, MSG_DONTWAIT);
+        if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK))
+            return;
+        if (n <= 0) {
+            finish();
+            return;
+        }
+        buf_.append(chunk, n);
+        if (buf_.size() < 8)
+            return;
+        const quint32 count = qFromLittleEndian<quint32>(buf_.constData() + 4);
+        if (qFromLittleEndian<quint32>(buf_.constData()) != kFrameCopyData || count > kMaxFrameBytes) {
+            finish();
+            return;
+        }
+        if (quint32(buf_.size() - 8) < count)
+            return;
+        FrameError err;
+        const std::optional<QString> path = DecodeCopyData(buf_.left(8 + qsizetype(count)), &err);
+        // the peer is gone when the path has been opened, so it cannot wait on a stalled window
+        notifier_.setEnabled(false);
+        if (path && QFileInfo(*path).isFile() && *onPath_)
+            (*onPath_)(*path);
+        WriteAll(fd_, EncodeFrame(kFrameCopyData), QDeadlineTimer(kPeerTimeoutMs));
+        finish();
+    }
+
+    int fd_;
+    std::function<void(const QString&)>* onPath_;
+    QSocketNotifier notifier_;
+    QByteArray buf_;
+};
+
+}  // namespace
+
 bool SingleInstance::Listen(std::function<void(const QString&)> onPath)
 {
     if (lockFd_ < 0)
         return false;  // only the lock holder serves
     onPath_ = std::move(onPath);
-    const QString path = socketPath();
-    QLocalServer::removeServer(path);  // a socket left by a killed first instance
-    server_ = new QLocalServer(this);
-    server_->setSocketOptions(QLocalServer::UserAccessOption);
-    connect(server_, &QLocalServer::newConnection, this, &SingleInstance::onConnection);
-    return server_->listen(path);
-}
-
-static bool peerIsSameUser(QLocalSocket* s)
-{
-    struct ucred cred {};
-    socklen_t len = sizeof cred;
-    if (::getsockopt(int(s->socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0)
+    sockaddr_un addr;
+    if (!SocketAddress(socketPath(), &addr))
         return false;
-    return cred.uid == ::getuid();
+    ::unlink(addr.sun_path);  // a socket left by a killed first instance
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0)
+        return false;
+    if (::bind(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0 || ::chmod(addr.sun_path, 0600) != 0
+        || ::listen(fd, SOMAXCONN) != 0) {
+        ::close(fd);
+        return false;
+    }
+    listenFd_ = fd;
+    listener_ = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+    connect(listener_, &QSocketNotifier::activated, this, &SingleInstance::onConnection);
+    return true;
 }
 
 void SingleInstance::onConnection()
 {
-    while (QLocalSocket* s = server_->nextPendingConnection()) {
-        connect(s, &QLocalSocket::disconnected, s, &QObject::deleteLater);
-        if (!peerIsSameUser(s)) {
-            s->abort();
-            s->deleteLater();
-            continue;
+    while (true) {
+        const int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (fd < 0) {
+            if (errno == EINTR)
+                continue;
+            return;
         }
-        s->write(EncodeFrame(kFrameAnswer));
-        // a peer that says nothing useful in time is dropped
-        QTimer::singleShot(5000, s, [s] { s->abort(); });
-        connect(s, &QLocalSocket::readyRead, this, [this, s] {
-            QByteArray buf = s->property("buf").toByteArray() + s->readAll();
-            if (buf.size() >= 8) {
-                const quint32 count = qFromLittleEndian<quint32>(buf.constData() + 4);
-                if (qFromLittleEndian<quint32>(buf.constData()) != kFrameCopyData || count > kMaxFrameBytes) {
-                    s->abort();
-                    return;
-                }
-                if (quint32(buf.size() - 8) >= count) {
-                    FrameError err;
-                    const std::optional<QString> path = DecodeCopyData(buf.left(8 + qsizetype(count)), &err);
-                    if (path && QFileInfo(*path).isFile() && onPath_)
-                        onPath_(*path);
-                    s->write(EncodeFrame(kFrameCopyData));
-                    s->flush();
-                    s->disconnectFromServer();
-                    return;
-                }
-            }
-            s->setProperty("buf", buf);
-        });
+        serve(fd);
     }
+}
+
+void SingleInstance::serve(int fd)
+{
+    if (!PeerIsSameUser(fd) || !WriteAll(fd, EncodeFrame(kFrameAnswer), QDeadlineTimer(0))) {
+        ::close(fd);
+        return;
+    }
+    new Peer(fd, this, &onPath_);
 }
 
 bool SingleInstance::HandOver(const QString& arg, int timeoutMs)
 {
     QDeadlineTimer deadline(timeoutMs);
     const QString dir = InstanceFolder();
-    if (dir.isEmpty())
+    sockaddr_un addr;
+    if (dir.isEmpty() || !SocketAddress(dir + QStringLiteral("/socket"), &addr))
         return false;
-    QLocalSocket s;
+    // non-blocking, so that a first instance whose queue is full cannot hold this one past its time
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0)
+        return false;
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
     // the first instance may still be starting: retry until its socket answers or time runs out
-    while (true) {
-        s.connectToServer(dir + QStringLiteral("/socket"));
-        if (s.waitForConnected(int(std::max<qint64>(1, std::min<qint64>(250, deadline.remainingTime())))))
-            break;
+    while (::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0) {
+        if (errno == EINTR)
+            continue;
         if (deadline.hasExpired())
             return false;
         ::usleep(50 * 1000);
@@ -209,26 +337,15 @@ bool SingleInstance::HandOver(const QString& arg, int timeoutMs)
             return false;
     }
     QByteArray answer;
-    while (answer.size() < 8) {
-        if (!s.waitForReadyRead(int(std::max<qint64>(1, deadline.remainingTime()))))
-            return false;
-        answer += s.readAll();
-    }
-    if (qFromLittleEndian<quint32>(answer.constData()) != kFrameAnswer)
+    if (!ReadAtLeast(fd, answer, 8, deadline) || qFromLittleEndian<quint32>(answer.constData()) != kFrameAnswer)
         return false;
     const QFileInfo fi(arg);
     if (arg.isEmpty() || !fi.isFile())
         return false;
-    s.write(EncodeCopyData(fi.absoluteFilePath()));
-    if (!s.waitForBytesWritten(int(std::max<qint64>(1, deadline.remainingTime()))))
+    if (!WriteAll(fd, EncodeCopyData(fi.absoluteFilePath()), deadline))
         return false;
     QByteArray reply;
-    while (reply.size() < 8) {
-        if (!s.waitForReadyRead(int(std::max<qint64>(1, deadline.remainingTime()))))
-            return false;
-        reply += s.readAll();
-    }
-    return qFromLittleEndian<quint32>(reply.constData()) == kFrameCopyData;
+    return ReadAtLeast(fd, reply, 8, deadline) && qFromLittleEndian<quint32>(reply.constData()) == kFrameCopyData;
 }
 
 }  // namespace shell

@@ -13,8 +13,7 @@
 #include <functional>
 #include <optional>
 
-class QLocalServer;
-class QLocalSocket;
+class QSocketNotifier;
 
 namespace shell {
 
@@ -55,8 +54,10 @@ public:
 
 private:
     void onConnection();
+    void serve(int fd);
     int lockFd_ = -1;
-    QLocalServer* server_ = nullptr;
+    int listenFd_ = -1;
+    QSocketNotifier* listener_ = nullptr;
     std::function<void(const QString&)> onPath_;
 };
 

@@ -129,6 +129,10 @@ TEST(TrayWindow, TheIconStandsForTheWindowOnlyWhenShownInAnExistingTray)
         t.main.SettingsChanged = false;
         t.main.UpdateTrayIcon();
         EXPECT_EQ(t.main.TrayIconShown(), c.shown) << "option " << c.option << ", tray host " << c.host;
+        // the picture is read on first showing, not with the window
+        if (c.option) {
+            EXPECT_FALSE(t.main.TrayIcon->icon().isNull());
+        }
         EXPECT_TRUE(t.main.SettingsChanged);
     }
 }

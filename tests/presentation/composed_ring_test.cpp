@@ -61,3 +61,16 @@ TEST(SpectrumComposedRing, CopyingTheComposedRingEqualsBlending)
         }
     }
 }
+
+TEST(SpectrumComposedRing, OnlyTheSpectrogramKeepsASecondPicture)
+{
+    const QSize size(300, 60);
+    SpectrumDisplay d;
+    for (int mode : {vmBars, vmWave})
+        d.Setup(size, size, mode, 1);
+    EXPECT_FALSE(d.Composed()->HoldsPicture()) << "the wave and the bars are never composed";
+    d.Setup(size, size, vmSpectrogram, 1);
+    EXPECT_TRUE(d.Composed()->HoldsPicture()) << "made before the spectrogram's first frame";
+    d.Setup(size, size, vmWave, 1);
+    EXPECT_FALSE(d.Composed()->HoldsPicture()) << "let go when the spectrogram is left";
+}

@@ -12,19 +12,41 @@
 
 #include <QCursor>
 #include <QIcon>
+#include <QImageReader>
+#include <QPixmap>
 #include <QSystemTrayIcon>
 #include <QWindow>
 
 // the icon lives in the forms library, a static one: its resources are registered by hand
 static void InitTrayIcon() { Q_INIT_RESOURCE(tray_icon); }
 
+// The tray gets the program's icon as pictures made from its SVG at the sizes trays ask for: an
+// SVG would load Qt's SVG library and icon engine (about 0.5 MB) for these few pixels.
+static constexpr int kTrayIconSizes[] = {16, 22, 24, 32, 48, 64};
+
+// The pictures are read when the icon is first shown.
+static void SetTrayIconVisible(QSystemTrayIcon& icon, bool visible)
+{
+    if (visible && icon.icon().isNull()) {
+        InitTrayIcon();
+        QIcon picture;
+        for (int size : kTrayIconSizes) {
+            QImageReader png(QStringLiteral(":/tavix/tavix-%1.png").arg(size), "png");
+            // a reader free to guess loads every image format plug-in to ask it
+            png.setAutoDetectImageFormat(false);
+            picture.addPixmap(QPixmap::fromImage(png.read()));
+        }
+        icon.setIcon(picture);
+    }
+    icon.setVisible(visible);
+}
+
 void TMainForm::CreateTrayWindow()
 {
     Step("CreateTrayWindow");
     if (TrayIcon)
         return;
-    InitTrayIcon();
-    TrayIcon = new QSystemTrayIcon(QIcon(QStringLiteral(":/tavix/tavix.svg")), this);
+    TrayIcon = new QSystemTrayIcon(this);
     TrayIcon->setToolTip(lbAbout.Caption);
     connect(TrayIcon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason r) {
         TrayActivated(int(r));
@@ -37,14 +59,14 @@ void TMainForm::ShowTrayIconAtStart()
         return;
     TrayIcon->setToolTip(lbAbout.Caption);
     if (Form1 && Form1->cbSystray.checked())
-        TrayIcon->show();
+        SetTrayIconVisible(*TrayIcon, true);
 }
 
 void TMainForm::UpdateTrayIcon()
 {
     Step("UpdateTrayIcon");
     if (TrayIcon && Form1)
-        TrayIcon->setVisible(Form1->cbSystray.checked());
+        SetTrayIconVisible(*TrayIcon, Form1->cbSystray.checked());
     SettingsChanged = true;
 }
 
