@@ -67,6 +67,7 @@ void TMainForm::Timer2Timer()
         RedrawAll();
         break;
     case cmIdle:
+        WakeTimerFFTIfNeeded();
         // the auto action first; the time signal only on a tick where it took none
         if (!AutoExecuteTick() && pmRadio.checked() && StreamOpen)
             TimeSignalStep();

@@ -22,6 +22,8 @@ const QString kLyricWaitMark = QStringLiteral("...");
 
 void TMainForm::Timer1Timer()
 {
+    // a state the 33 ms tick draws or watches may have changed without an event of the window
+    WakeTimerFFTIfNeeded();
     if (!StreamOpen || !Gauge1.visible() || !VisBox.enabled() || IsPaused())
         return;
     shell::TickGuard guard(Timer1);
