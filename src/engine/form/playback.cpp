@@ -268,6 +268,7 @@ void TMainForm::UpdatePlayButton()
     SidebarRepaint = true;
     BottomRepaint = true;
     RedrawAll();
+    MediaStateChanged();
 }
 
 int TMainForm::CountedPlaylists()
@@ -331,6 +332,7 @@ void TMainForm::pmRandomClick(MenuItem*)
             OrderPos = -1;
     }
     SettingsChanged = true;
+    MediaStateChanged();
 }
 
 void TMainForm::pmRepeatClick(MenuItem*)
@@ -339,6 +341,7 @@ void TMainForm::pmRepeatClick(MenuItem*)
     if (!pmRepeat.checked() && pmSwitch.checked())
         pmSwitchClick(&pmSwitch);
     SettingsChanged = true;
+    MediaStateChanged();
 }
 
 void TMainForm::pmTrackPlayClick(MenuItem*)
@@ -348,6 +351,7 @@ void TMainForm::pmTrackPlayClick(MenuItem*)
     if (pmTrackPlay.checked() && pmSwitch.checked())
         pmSwitchClick(&pmSwitch);
     SettingsChanged = true;
+    MediaStateChanged();
 }
 
 void TMainForm::pmQueue_Click(MenuItem*)

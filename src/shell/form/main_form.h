@@ -237,6 +237,9 @@ public:
     int MediaTrackNumber = 0;
     QString MediaTrackKey, MediaArtUrl;
     void UpdateMediaControls();
+    // A state the bus shows changed: it sees it once the current event is done, not at the next tick.
+    void MediaStateChanged();
+    bool MediaUpdateQueued = false;
     // Runs f now, or once no list operation is busy (commands from outside wait them out).
     void RunWhenListIdle(std::function<void()> f);
     void SendLauncherProgress(bool visible);

@@ -170,6 +170,7 @@ void TMainForm::ChangeVolume(int kind)
             if (SourceStream)
                 audio::ChannelSetAttribute(SourceStream, audio::ATTRIB_VOL, LocalVolume);
             shell::TestTrace(QStringLiteral("Volume channel %1").arg(double(LocalVolume)));
+            MediaStateChanged();
         } else {
             float v = 0;
             if (SourceStream && audio::ChannelGetAttribute(SourceStream, audio::ATTRIB_VOL, &v)) {
@@ -194,6 +195,7 @@ void TMainForm::ChangeVolume(int kind)
         const float to = engine::StepVolume(v, kind, step);
         SystemVolume.set(to);
         shell::TestTrace(QStringLiteral("Volume system %1").arg(double(to)));
+        MediaStateChanged();
     }
 }
 
