@@ -109,6 +109,7 @@ void TMainForm::PlayIndex()
     if (!LyricsLoaded)
         LoadLyrics(true);
     SecondTick = 0;
+    WakePositionTicker();
     StreamOpen = true;
     lbTitle.setCaption(CurrentTitle);
     if (pmShowCover.checked()) {

@@ -11,12 +11,18 @@
 #include "shell/test_trace.h"
 
 #include <QFontMetricsF>
+#include <QTimer>
 
 #include <cmath>
 
 namespace {
 // Before the first lyric line starts: after this many tenths the track title gives way to a mark.
 constexpr int kLyricWaitTenths = 29;
+// Timer1 rests only through this many quiet ticks or more, and never this near the track's end,
+// whose hand-over must come on time however far the length was estimated.
+constexpr int kMinQuietTicks = 2;
+constexpr int kEndMarginTenths = 30;
+constexpr int kTicksPerSecond = 10;
 const QString kLyricWaitMark = QStringLiteral("...");
 }  // namespace
 
@@ -51,12 +57,46 @@ void TMainForm::Timer1Timer()
             if (lbMove.ShowHint || ProgressHover)
                 ShowHintAtCursor();
         }
+        RestPositionTicker(QuietPositionTicks(p));
     } else if (!ListBusy && !GroupingBusy && !InPlaceEditing) {
         shell::TestTrace(QStringLiteral("End %1/%2").arg(p).arg(TrackLength()));
         StreamOpen = false;
         StopStream();
         AdvanceAfterTrack();
     }
+}
+
+int TMainForm::QuietPositionTicks(int position) const
+{
+    // a lyric line, the A-B loop, a plug-in to restart or the track's end may come on any tick
+    if (!Timer1.live() || (pmLrc.checked() && !LyricLines.isEmpty()) || PointA < PointB
+        || VisMode >= presentation::vmFirstPlugin || TrackLength() - position < kEndMarginTenths)
+        return 0;
+    return kTicksPerSecond - 1 - SecondTick;
+}
+
+void TMainForm::RestPositionTicker(int ticks)
+{
+    if (ticks < kMinQuietTicks)
+        return;
+    if (!PositionWake) {
+        PositionWake = new QTimer(this);
+        PositionWake->setSingleShot(true);
+        PositionWake->setTimerType(Qt::PreciseTimer);
+        connect(PositionWake, &QTimer::timeout, this, [this] { Timer1.setLive(true); });
+    }
+    // the tick after the wake is the one that shows the next second, as if none had rested
+    SecondTick += ticks;
+    Timer1.setLive(false);
+    PositionWake->start(ticks * Timer1.interval());
+}
+
+void TMainForm::WakePositionTicker()
+{
+    if (!PositionWake || !PositionWake->isActive())
+        return;
+    PositionWake->stop();
+    Timer1.setLive(true);
 }
 
 void TMainForm::FollowLyricLine(int p)

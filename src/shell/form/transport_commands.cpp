@@ -133,6 +133,7 @@ void TMainForm::SetLocalMuted(bool muted)
 void TMainForm::SeekTo(int tenths)
 {
     Position = tenths;
+    WakePositionTicker();
     if (ProgressHover) {
         RefreshProgressHint();
         ShowHintAtCursor();
@@ -253,6 +254,7 @@ void TMainForm::pmSetPos2_Click(MenuItem*)
     Gauge1_.setVisible(Gauge1.visible());
     Gauge2_.setVisible(Gauge1.visible());
     shell::TestTrace(QStringLiteral("Point B %1").arg(PointB));
+    WakePositionTicker();
     RedrawAll();
 }
 
