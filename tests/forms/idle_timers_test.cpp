@@ -47,6 +47,8 @@ TEST(IdleTimers, TheSpectrumTickRunsOnlyWhileTheBarsAreShown)
     EXPECT_TRUE(f.main.TimerFFT.enabled()) << "it rests; it is not switched off";
 
     f.options.cbList.setChecked(false);
+    f.main.VisMode = presentation::vmBars;
+    f.main.VisSubStyle = presentation::bsPlain;
     f.main.pmVision_.setChecked(true);
     f.rows({sine});
     f.main.pmPlayClick(&f.main.pmPlay);
@@ -69,6 +71,16 @@ TEST(IdleTimers, TheSpectrumTickRunsOnlyWhileTheBarsAreShown)
         c.back(f.main);
         EXPECT_TRUE(f.main.TimerFFT.live()) << c.name << ": shown again, it draws again";
     }
+
+    f.main.pmPlayClick(&f.main.pmPlay);
+    ASSERT_TRUE(f.main.IsPaused());
+    for (int i = 0; i < 200 && f.main.TimerFFT.live(); ++i)
+        f.main.TimerFFT.fire();
+    EXPECT_FALSE(f.main.TimerFFT.live()) << "paused: it rests once the falling bars and caps have settled";
+    f.main.pmPlayClick(&f.main.pmPlay);
+    ASSERT_FALSE(f.main.IsPaused());
+    f.main.Timer1.fire();
+    EXPECT_TRUE(f.main.TimerFFT.live()) << "playing again, the position tick wakes it";
 
     f.main.ShowListLayout();
     f.main.TimerFFT.fire();
