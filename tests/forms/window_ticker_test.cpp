@@ -157,7 +157,8 @@ TEST(WindowTicker, ThePositionTickRestsBetweenShownSecondsUnlessSomethingMayCome
     p.rows({song});
     p.main.pmPlayClick(&p.main.pmPlay);
     ASSERT_TRUE(p.main.StreamOpen) << p.messages.join('\n').toStdString();
-    p.main.Timer1.setLive(true);  // as with a started engine
+    for (controls::Timer* t : {&p.main.Timer1, &p.main.Timer2})
+        t->setLive(true);  // as with a started engine
 
     // the tick that shows 10 s: nothing before 11 s can change, so it rests through nine ticks
     p.tickAt(10.0);
@@ -191,4 +192,12 @@ TEST(WindowTicker, ThePositionTickRestsBetweenShownSecondsUnlessSomethingMayCome
         p.tickAt(c.at);
         EXPECT_TRUE(p.main.Timer1.live()) << c.name;
     }
+
+    p.main.pmPlayClick(&p.main.pmPause_);
+    ASSERT_TRUE(p.main.IsPaused());
+    p.main.Timer1.fire();
+    EXPECT_FALSE(p.main.Timer1.live()) << "paused: nothing to follow";
+    p.main.pmPlayClick(&p.main.pmPlay);
+    ASSERT_FALSE(p.main.IsPaused());
+    EXPECT_TRUE(p.main.Timer1.live()) << "playing again wakes it";
 }

@@ -259,6 +259,7 @@ void TMainForm::AdvanceAfterTrack()
 void TMainForm::UpdatePlayButton()
 {
     Step("UpdatePlayButton");
+    WakePositionTicker();
     if (!PlayStarted)
         return;
     const QString text = StreamOpen && !IsPaused() ? (pmPlay_.Hint.isEmpty() ? QStringLiteral("Pause") : pmPlay_.Hint)

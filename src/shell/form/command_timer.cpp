@@ -68,6 +68,7 @@ void TMainForm::Timer2Timer()
         break;
     case cmIdle:
         WakeTimerFFTIfNeeded();
+        WakePositionTickerIfNeeded();
         // the auto action first; the time signal only on a tick where it took none
         if (!AutoExecuteTick() && pmRadio.checked() && StreamOpen)
             TimeSignalStep();

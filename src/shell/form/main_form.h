@@ -121,11 +121,14 @@ public:
     //     command_timer.cpp, transport_commands.cpp) ---
     int Position = 0;    // tenths last shown by the ticker or set by SeekTo
     int SecondTick = 0;  // 0..9: the once-a-second work runs on 0
-    // Timer1 rests through the ticks before the next shown second when none of them can change
-    // anything (shell/form/position_ticker.cpp); a jump in the position wakes it.
+    // Timer1 rests while no stream plays, and through the ticks before the next shown second when
+    // none of them can change anything (shell/form/position_ticker.cpp); a jump in the position or
+    // a change of the play state wakes it.
     int QuietPositionTicks(int position) const;
     void RestPositionTicker(int ticks);
     void WakePositionTicker();
+    void WakePositionTickerIfNeeded();
+    bool PositionFollowed() const;  // a playing stream whose position the window shows
     QTimer* PositionWake = nullptr;
     int ClickTicks = 0;  // ticks a click command has waited; 0 = none waits
     int PressX = -1, PressY = -1;

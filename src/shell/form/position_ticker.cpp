@@ -30,8 +30,11 @@ void TMainForm::Timer1Timer()
 {
     // a state the 33 ms tick draws or watches may have changed without an event of the window
     WakeTimerFFTIfNeeded();
-    if (!StreamOpen || !Gauge1.visible() || !VisBox.enabled() || IsPaused())
+    if (!PositionFollowed()) {
+        // nothing to follow until a stream plays again: no wakeups meanwhile
+        Timer1.setLive(false);
         return;
+    }
     shell::TickGuard guard(Timer1);
     SecondTick = SecondTick >= 9 ? 0 : SecondTick + 1;
     if (AudioStreamOpen && !VisRunning && VisMode >= presentation::vmFirstPlugin && VisPanel.visible() && isVisible())
@@ -91,12 +94,24 @@ void TMainForm::RestPositionTicker(int ticks)
     PositionWake->start(ticks * Timer1.interval());
 }
 
+bool TMainForm::PositionFollowed() const
+{
+    return StreamOpen && Gauge1.visible() && VisBox.enabled() && !IsPaused();
+}
+
 void TMainForm::WakePositionTicker()
 {
-    if (!PositionWake || !PositionWake->isActive())
-        return;
-    PositionWake->stop();
-    Timer1.setLive(true);
+    if (PositionWake)
+        PositionWake->stop();
+    // the window's timers tick once the engine runs; Timer2 never rests
+    if (Timer2.live())
+        Timer1.setLive(true);
+}
+
+void TMainForm::WakePositionTickerIfNeeded()
+{
+    if (!Timer1.live() && !(PositionWake && PositionWake->isActive()) && PositionFollowed())
+        WakePositionTicker();
 }
 
 void TMainForm::FollowLyricLine(int p)
