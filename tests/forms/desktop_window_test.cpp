@@ -92,12 +92,15 @@ TEST(MediaControlsWindow, TheBusSeesThePlayingTrackAndDrivesThePlayer)
     const QVariantMap next = qdbus_cast<QVariantMap>(d.get("Metadata").value<QDBusArgument>());
     EXPECT_NE(next["mpris:trackid"].value<QDBusObjectPath>().path(), firstTrack);
 
+    // a change reaches the bus without waiting for the once-a-second tick
+    ASSERT_NE(f.main.MediaControlsTimer, nullptr);
+    f.main.MediaControlsTimer->stop();
     d.call("org.freedesktop.DBus.Properties", "Set", {kPlayer, "Shuffle", QVariant::fromValue(QDBusVariant(true))});
     EXPECT_TRUE(QTest::qWaitFor([&] { return f.main.pmRandom.checked(); }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return d.get("Shuffle").toBool(); }, 3000));
     d.call(kPlayer, "Pause");
     EXPECT_TRUE(QTest::qWaitFor([&] { return f.main.IsPaused(); }, 3000));
-    f.main.UpdateMediaControls();
-    EXPECT_EQ(d.get("PlaybackStatus").toString(), "Paused");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return d.get("PlaybackStatus").toString() == "Paused"; }, 3000));
 
     LauncherLog launcher;
     ASSERT_TRUE(d.bus.connect(QString(), QString(), "com.canonical.Unity.LauncherEntry", "Update", &launcher,

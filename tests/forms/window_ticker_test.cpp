@@ -148,3 +148,56 @@ TEST(WindowTicker, ProgressHintsFollowTheLayout)
     p.main.RefreshTitleHint();
     EXPECT_FALSE(p.main.lbMove.ShowHint) << "the ordinary layouts have no title hint";
 }
+
+TEST(WindowTicker, ThePositionTickRestsBetweenShownSecondsUnlessSomethingMayComeSooner)
+{
+    Player p;
+    const QString song = p.tone("song.wav", 60);
+    p.main.show();
+    p.rows({song});
+    p.main.pmPlayClick(&p.main.pmPlay);
+    ASSERT_TRUE(p.main.StreamOpen) << p.messages.join('\n').toStdString();
+    for (controls::Timer* t : {&p.main.Timer1, &p.main.Timer2})
+        t->setLive(true);  // as with a started engine
+
+    // the tick that shows 10 s: nothing before 11 s can change, so it rests through nine ticks
+    p.tickAt(10.0);
+    EXPECT_EQ(p.main.Position, 100);
+    EXPECT_FALSE(p.main.Timer1.live());
+    ASSERT_NE(p.main.PositionWake, nullptr);
+    const int wake = p.main.PositionWake->remainingTime();
+    EXPECT_TRUE(wake > 800 && wake <= 900) << wake << " ms: the tick 100 ms after the wake shows the next second";
+    EXPECT_EQ(p.main.SecondTick, 9) << "as the once-a-second tick";
+
+    p.main.SeekTo(300);
+    EXPECT_TRUE(p.main.Timer1.live()) << "a jump wakes it";
+    EXPECT_FALSE(p.main.PositionWake->isActive());
+
+    struct Case {
+        const char* name;
+        double at;
+        std::function<void()> arrange;
+    } cases[] = {
+        {"near the end, whose hand-over must be on time", 58.0, [] {}},
+        {"an A-B loop armed", 20.0, [&] { p.main.PointA = 150, p.main.PointB = 250; }},
+        {"lyric lines to follow", 20.0,
+         [&] {
+             p.main.PointA = p.main.PointB = 0;
+             p.main.pmLrc.setChecked(true);
+             p.main.LyricLines = {QStringLiteral("a line")};
+         }},
+    };
+    for (const Case& c : cases) {
+        c.arrange();
+        p.tickAt(c.at);
+        EXPECT_TRUE(p.main.Timer1.live()) << c.name;
+    }
+
+    p.main.pmPlayClick(&p.main.pmPause_);
+    ASSERT_TRUE(p.main.IsPaused());
+    p.main.Timer1.fire();
+    EXPECT_FALSE(p.main.Timer1.live()) << "paused: nothing to follow";
+    p.main.pmPlayClick(&p.main.pmPlay);
+    ASSERT_FALSE(p.main.IsPaused());
+    EXPECT_TRUE(p.main.Timer1.live()) << "playing again wakes it";
+}

@@ -109,6 +109,7 @@ void TMainForm::PlayIndex()
     if (!LyricsLoaded)
         LoadLyrics(true);
     SecondTick = 0;
+    WakePositionTicker();
     StreamOpen = true;
     lbTitle.setCaption(CurrentTitle);
     if (pmShowCover.checked()) {
@@ -258,6 +259,7 @@ void TMainForm::AdvanceAfterTrack()
 void TMainForm::UpdatePlayButton()
 {
     Step("UpdatePlayButton");
+    WakePositionTicker();
     if (!PlayStarted)
         return;
     const QString text = StreamOpen && !IsPaused() ? (pmPlay_.Hint.isEmpty() ? QStringLiteral("Pause") : pmPlay_.Hint)
@@ -268,6 +270,7 @@ void TMainForm::UpdatePlayButton()
     SidebarRepaint = true;
     BottomRepaint = true;
     RedrawAll();
+    MediaStateChanged();
 }
 
 int TMainForm::CountedPlaylists()
@@ -331,6 +334,7 @@ void TMainForm::pmRandomClick(MenuItem*)
             OrderPos = -1;
     }
     SettingsChanged = true;
+    MediaStateChanged();
 }
 
 void TMainForm::pmRepeatClick(MenuItem*)
@@ -339,6 +343,7 @@ void TMainForm::pmRepeatClick(MenuItem*)
     if (!pmRepeat.checked() && pmSwitch.checked())
         pmSwitchClick(&pmSwitch);
     SettingsChanged = true;
+    MediaStateChanged();
 }
 
 void TMainForm::pmTrackPlayClick(MenuItem*)
@@ -348,6 +353,7 @@ void TMainForm::pmTrackPlayClick(MenuItem*)
     if (pmTrackPlay.checked() && pmSwitch.checked())
         pmSwitchClick(&pmSwitch);
     SettingsChanged = true;
+    MediaStateChanged();
 }
 
 void TMainForm::pmQueue_Click(MenuItem*)

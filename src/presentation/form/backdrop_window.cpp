@@ -54,7 +54,7 @@ void TMainForm::ApplyBackdrop()
             return;
         BackdropForm = new TForm2(*this, DwmComposition);
         // Timer3 rests until there is a backdrop to refresh; it ticks again with the other timers
-        if (TimerFFT.live())
+        if (Timer2.live())
             Timer3.setLive(true);
     }
     BackdropForm->Backdrop.ApplyView(v, ClientOnScreen());

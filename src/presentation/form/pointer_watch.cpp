@@ -4,6 +4,7 @@
 #include "shell/form/main_form.h"
 
 #include <QCursor>
+#include <QEnterEvent>
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QToolTip>
@@ -64,5 +65,9 @@ bool TMainForm::event(QEvent* e)
     }
     if (e->type() == QEvent::KeyRelease)
         FormKeyUp(static_cast<QKeyEvent*>(e)->key());
+    if (e->type() == QEvent::Enter || e->type() == QEvent::Leave) {
+        PointerAt = e->type() == QEvent::Enter ? static_cast<QEnterEvent*>(e)->position().toPoint() : QPoint(-1, -1);
+        WakeTimerFFT();
+    }
     return QWidget::event(e);
 }

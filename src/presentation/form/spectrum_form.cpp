@@ -100,6 +100,7 @@ void TMainForm::DrawSpectrumFrame()
         changed = Spectrum.DrawBars(n == audio::DWORD(-1) ? nullptr : magnitudes,
                                     presentation::Palette().TextColor);
     }
+    SpectrumStill = !changed;
     if (changed)
         PaintVisChanges();
 }
@@ -132,16 +133,56 @@ void TMainForm::TimerFFTTimer()
         shell::TickGuard guard(TimerFFT);
         EdgeHide();
         SwitchMouseHook();
-        // an inactive window's watch needs no position: the pointer is asked for (a round trip to
-        // the X server) only when the answer counts
+        // the pointer where the window's own mouse events left it: no round trip to the X server
         const bool active = isActiveWindow();
-        WatchPointer(active ? mapFromGlobal(QCursor::pos()) : QPoint(-1, -1), active);
-        if (SpectrumActive && SourceStream && isVisible())
+        WatchPointer(active ? PointerAt : QPoint(-1, -1), active);
+        if (SpectrumShown())
             DrawSpectrumFrame();
     }
     // held while the window slides; the slide's last step lets it go
     if (EdgeSlideTimer.enabled())
         TimerFFT.setEnabled(false);
+    else if (!TimerFFTHasWork())
+        TimerFFT.setLive(false);  // no wakeups until an event gives it work (WakeTimerFFT)
+}
+
+bool TMainForm::SpectrumShown() const
+{
+    return SpectrumActive && SourceStream && isVisible() && !isMinimized();
+}
+
+bool TMainForm::TimerFFTHasWork() const
+{
+    if (!FirstActivationDone || lbMove.Tag == 1 || EdgeSlideTimer.enabled())
+        return true;
+    // the drawn bars still move, or the stream plays
+    if (SpectrumShown() && !(SpectrumStill && IsPaused()))
+        return true;
+    if (Form1 && Form1->cbSideHide.checked())
+        return true;
+    // a quiet pointer over the shown controls starts their hiding count on the next tick
+    if (ControlsShown && Timer2.interval() == cmIdle)
+        return true;
+    const bool global = Form1 && Form1->cbGlobal.Tag == 1;
+    const bool fullScreen = pmFullScr.checked();
+    if (TrayWheelArmed != (global && !fullScreen) || (global && (MouseHookMode == presentation::mhTray) != fullScreen))
+        return true;
+    // the list's wheel watch follows the pointer over an inactive window
+    return MouseHookMode == presentation::mhList
+           || (MListPanel.visible() && Form1 && Form1->cbWheelTran.checked() && !QApplication::activeWindow());
+}
+
+void TMainForm::WakeTimerFFT()
+{
+    // the window's timers tick once the engine runs; Timer2 never rests
+    if (Timer2.live())
+        TimerFFT.setLive(true);
+}
+
+void TMainForm::WakeTimerFFTIfNeeded()
+{
+    if (!TimerFFT.live() && TimerFFTHasWork())
+        WakeTimerFFT();
 }
 
 void TMainForm::EdgeHide()
@@ -198,11 +239,10 @@ void TMainForm::SwitchMouseHook()
     in.mode = MouseHookMode;
     in.global = Form1 && Form1->cbGlobal.Tag == 1;
     in.fullScreen = pmFullScr.checked();
-    // the pointer is asked for only where the answer counts: it is a round trip to the X server
-    if (in.global && !in.fullScreen) {
-        const QRect tray = TrayIconGeometry();
-        in.pointerInTray = !tray.isEmpty() && tray.contains(QCursor::pos());
-    }
+    // Outside full screen the tray's mode hangs on the pointer being over the icon, which counts
+    // only when the wheel turns: the watch stays armed and MouseHookButton asks for the pointer and
+    // the icon then, so no tick makes these round trips to the X server.
+    TrayWheelArmed = in.global && !in.fullScreen;
     in.listPanelVisible = MListPanel.visible();
     in.wheelTransparent = Form1 && Form1->cbWheelTran.checked();
     in.appActive = QApplication::activeWindow() != nullptr;
@@ -230,6 +270,10 @@ void TMainForm::SwitchMouseHook()
             RemoveMouseHook();
         }
     }
+    if (TrayWheelArmed && !(WheelHook && WheelHook->watching()))
+        InstallMouseHook();
+    else if (!TrayWheelArmed && MouseHookMode == presentation::mhNone && WheelHook)
+        WheelHook->stop();
 }
 
 bool TMainForm::IsPlayerInFront()

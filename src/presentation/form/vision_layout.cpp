@@ -34,6 +34,7 @@ void TMainForm::ShowVisionLayout()
         if (AudioStreamOpen && CaptureOutputChosen())
             CreateVisStream();
         SpectrumActive = AudioStreamOpen && VisMode < presentation::vmFirstPlugin;
+        WakeTimerFFT();
         if (VisRunning)
             StopVisualisation();
         if (VisMode >= presentation::vmFirstPlugin) {

@@ -45,6 +45,8 @@ void TMainForm::mouseReleaseEvent(QMouseEvent* event)
 
 void TMainForm::mouseMoveEvent(QMouseEvent* event)
 {
+    PointerAt = event->position().toPoint();
+    WakeTimerFFT();
     if (SizeDrag.sender) {
         SizeDragMove(event->globalPosition().toPoint());
         return;

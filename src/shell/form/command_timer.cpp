@@ -67,6 +67,8 @@ void TMainForm::Timer2Timer()
         RedrawAll();
         break;
     case cmIdle:
+        WakeTimerFFTIfNeeded();
+        WakePositionTickerIfNeeded();
         // the auto action first; the time signal only on a tick where it took none
         if (!AutoExecuteTick() && pmRadio.checked() && StreamOpen)
             TimeSignalStep();

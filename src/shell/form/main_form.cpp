@@ -454,12 +454,15 @@ void TMainForm::showEvent(QShowEvent* event)
             QMetaObject::invokeMethod(this, [this] { FormActivate(); }, Qt::QueuedConnection);
         }
     }
+    WakeTimerFFT();
     PresetWindowStates();
 }
 
 void TMainForm::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange || event->type() == QEvent::WindowStateChange)
+        WakeTimerFFT();
     if (event->type() == QEvent::ActivationChange && isActiveWindow())
         FormActivate();
     ApplicationEvent(event);

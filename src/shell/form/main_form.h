@@ -121,6 +121,15 @@ public:
     //     command_timer.cpp, transport_commands.cpp) ---
     int Position = 0;    // tenths last shown by the ticker or set by SeekTo
     int SecondTick = 0;  // 0..9: the once-a-second work runs on 0
+    // Timer1 rests while no stream plays, and through the ticks before the next shown second when
+    // none of them can change anything (shell/form/position_ticker.cpp); a jump in the position or
+    // a change of the play state wakes it.
+    int QuietPositionTicks(int position) const;
+    void RestPositionTicker(int ticks);
+    void WakePositionTicker();
+    void WakePositionTickerIfNeeded();
+    bool PositionFollowed() const;  // a playing stream whose position the window shows
+    QTimer* PositionWake = nullptr;
     int ClickTicks = 0;  // ticks a click command has waited; 0 = none waits
     int PressX = -1, PressY = -1;
     int DragAxis = 0;
@@ -237,6 +246,9 @@ public:
     int MediaTrackNumber = 0;
     QString MediaTrackKey, MediaArtUrl;
     void UpdateMediaControls();
+    // A state the bus shows changed: it sees it once the current event is done, not at the next tick.
+    void MediaStateChanged();
+    bool MediaUpdateQueued = false;
     // Runs f now, or once no list operation is busy (commands from outside wait them out).
     void RunWhenListIdle(std::function<void()> f);
     void SendLauncherProgress(bool visible);

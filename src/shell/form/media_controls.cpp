@@ -25,8 +25,9 @@
 
 namespace {
 
-// how often the bus sees the player's state, and every how many of those the launcher's progress
-constexpr int kMediaTickMs = 200, kTicksPerProgress = 5;
+// how often the bus sees the player's state when nothing told of a change (a cover that arrived, the
+// system's volume), and every how many of those the launcher's progress
+constexpr int kMediaTickMs = 1000, kTicksPerProgress = 1;
 // a call that arrives during a list operation looks again this much later
 constexpr int kBusyRetryMs = 50;
 const QString kLauncherUri = QStringLiteral("application://tavix.desktop");
@@ -198,6 +199,20 @@ void TMainForm::UpdateMediaControls()
     MediaControls->setState(s);
     if (stopped)
         SendLauncherProgress(false);
+}
+
+void TMainForm::MediaStateChanged()
+{
+    if (!MediaControls || MediaUpdateQueued)
+        return;
+    MediaUpdateQueued = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            MediaUpdateQueued = false;
+            UpdateMediaControls();
+        },
+        Qt::QueuedConnection);
 }
 
 void TMainForm::SendLauncherProgress(bool visible)

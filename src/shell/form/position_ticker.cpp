@@ -11,19 +11,30 @@
 #include "shell/test_trace.h"
 
 #include <QFontMetricsF>
+#include <QTimer>
 
 #include <cmath>
 
 namespace {
 // Before the first lyric line starts: after this many tenths the track title gives way to a mark.
 constexpr int kLyricWaitTenths = 29;
+// Timer1 rests only through this many quiet ticks or more, and never this near the track's end,
+// whose hand-over must come on time however far the length was estimated.
+constexpr int kMinQuietTicks = 2;
+constexpr int kEndMarginTenths = 30;
+constexpr int kTicksPerSecond = 10;
 const QString kLyricWaitMark = QStringLiteral("...");
 }  // namespace
 
 void TMainForm::Timer1Timer()
 {
-    if (!StreamOpen || !Gauge1.visible() || !VisBox.enabled() || IsPaused())
+    // a state the 33 ms tick draws or watches may have changed without an event of the window
+    WakeTimerFFTIfNeeded();
+    if (!PositionFollowed()) {
+        // nothing to follow until a stream plays again: no wakeups meanwhile
+        Timer1.setLive(false);
         return;
+    }
     shell::TickGuard guard(Timer1);
     SecondTick = SecondTick >= 9 ? 0 : SecondTick + 1;
     if (AudioStreamOpen && !VisRunning && VisMode >= presentation::vmFirstPlugin && VisPanel.visible() && isVisible())
@@ -49,12 +60,58 @@ void TMainForm::Timer1Timer()
             if (lbMove.ShowHint || ProgressHover)
                 ShowHintAtCursor();
         }
+        RestPositionTicker(QuietPositionTicks(p));
     } else if (!ListBusy && !GroupingBusy && !InPlaceEditing) {
         shell::TestTrace(QStringLiteral("End %1/%2").arg(p).arg(TrackLength()));
         StreamOpen = false;
         StopStream();
         AdvanceAfterTrack();
     }
+}
+
+int TMainForm::QuietPositionTicks(int position) const
+{
+    // a lyric line, the A-B loop, a plug-in to restart or the track's end may come on any tick
+    if (!Timer1.live() || (pmLrc.checked() && !LyricLines.isEmpty()) || PointA < PointB
+        || VisMode >= presentation::vmFirstPlugin || TrackLength() - position < kEndMarginTenths)
+        return 0;
+    return kTicksPerSecond - 1 - SecondTick;
+}
+
+void TMainForm::RestPositionTicker(int ticks)
+{
+    if (ticks < kMinQuietTicks)
+        return;
+    if (!PositionWake) {
+        PositionWake = new QTimer(this);
+        PositionWake->setSingleShot(true);
+        PositionWake->setTimerType(Qt::PreciseTimer);
+        connect(PositionWake, &QTimer::timeout, this, [this] { Timer1.setLive(true); });
+    }
+    // the tick after the wake is the one that shows the next second, as if none had rested
+    SecondTick += ticks;
+    Timer1.setLive(false);
+    PositionWake->start(ticks * Timer1.interval());
+}
+
+bool TMainForm::PositionFollowed() const
+{
+    return StreamOpen && Gauge1.visible() && VisBox.enabled() && !IsPaused();
+}
+
+void TMainForm::WakePositionTicker()
+{
+    if (PositionWake)
+        PositionWake->stop();
+    // the window's timers tick once the engine runs; Timer2 never rests
+    if (Timer2.live())
+        Timer1.setLive(true);
+}
+
+void TMainForm::WakePositionTickerIfNeeded()
+{
+    if (!Timer1.live() && !(PositionWake && PositionWake->isActive()) && PositionFollowed())
+        WakePositionTicker();
 }
 
 void TMainForm::FollowLyricLine(int p)

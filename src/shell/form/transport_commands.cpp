@@ -133,6 +133,7 @@ void TMainForm::SetLocalMuted(bool muted)
 void TMainForm::SeekTo(int tenths)
 {
     Position = tenths;
+    WakePositionTicker();
     if (ProgressHover) {
         RefreshProgressHint();
         ShowHintAtCursor();
@@ -170,6 +171,7 @@ void TMainForm::ChangeVolume(int kind)
             if (SourceStream)
                 audio::ChannelSetAttribute(SourceStream, audio::ATTRIB_VOL, LocalVolume);
             shell::TestTrace(QStringLiteral("Volume channel %1").arg(double(LocalVolume)));
+            MediaStateChanged();
         } else {
             float v = 0;
             if (SourceStream && audio::ChannelGetAttribute(SourceStream, audio::ATTRIB_VOL, &v)) {
@@ -194,6 +196,7 @@ void TMainForm::ChangeVolume(int kind)
         const float to = engine::StepVolume(v, kind, step);
         SystemVolume.set(to);
         shell::TestTrace(QStringLiteral("Volume system %1").arg(double(to)));
+        MediaStateChanged();
     }
 }
 
@@ -251,6 +254,7 @@ void TMainForm::pmSetPos2_Click(MenuItem*)
     Gauge1_.setVisible(Gauge1.visible());
     Gauge2_.setVisible(Gauge1.visible());
     shell::TestTrace(QStringLiteral("Point B %1").arg(PointB));
+    WakePositionTicker();
     RedrawAll();
 }
 

@@ -97,6 +97,7 @@ void TMainForm::TrayActivated(int reason)
 {
     // the hook is off while the tray acts; the spectrum timer's next tick decides it again
     TimerFFT.setEnabled(false);
+    TrayWheelArmed = false;
     RemoveMouseHook();
     switch (reason) {
     case QSystemTrayIcon::Trigger:
@@ -147,6 +148,7 @@ void TMainForm::TrayActivated(int reason)
         break;
     }
     TimerFFT.setEnabled(true);
+    WakeTimerFFT();
 }
 
 void TMainForm::InstallMouseHook()
@@ -161,7 +163,9 @@ void TMainForm::RemoveMouseHook()
 {
     Step("RemoveMouseHook");
     MouseHookMode = presentation::mhNone;
-    if (WheelHook)
+    // the armed watch stays while the global keys are on outside full screen
+    TrayWheelArmed = TrayWheelArmed && Form1 && Form1->cbGlobal.Tag == 1 && !pmFullScr.checked();
+    if (WheelHook && !TrayWheelArmed)
         WheelHook->stop();
 }
 
@@ -169,6 +173,12 @@ void TMainForm::MouseHookButton(int button, bool pressed)
 {
     const bool wheel = pressed && (button == shell::kWheelUpButton || button == shell::kWheelDownButton);
     const bool up = button == shell::kWheelUpButton;
+    // armed for the tray: the icon's mode counts when the pointer is over it as the wheel turns
+    if (wheel && MouseHookMode != presentation::mhTray && TrayWheelArmed
+        && TrayIconGeometry().contains(QCursor::pos())) {
+        ChangeVolume(up ? engine::vkUp : engine::vkDown);
+        return;
+    }
     if (MouseHookMode == presentation::mhTray) {
         if (wheel)
             ChangeVolume(up ? engine::vkUp : engine::vkDown);
