@@ -1,7 +1,8 @@
 #!/bin/bash
 # A file on the command line sounds before the window is built, and the window takes that sound over:
 # one stream, heard once from its start to its end, with the title, the list entry and the position
-# following it. Stored settings the early start does not take (the equaliser, a start in the tray)
+# following it, also when it joins a stored list (from its own start, not from the position saved for
+# the list's entry). Stored settings the early start does not take (the equaliser, a start in the tray)
 # leave the start to the window, which then plays the file itself, once. A later start still hands
 # its file over to the running player.
 . "$(dirname "$0")/lib.sh"
@@ -44,7 +45,27 @@ for f in "wav/Early Tone.wav" "mp3/Early Tone.mp3"; do
   pass "$f sounds before the window and the window takes it over: one stream, heard once"
 done
 
-# 2. settings the early start does not take: the window plays the file itself, once
+# 2. a stored list with a saved position: the file joins the list and plays from its start (the
+# position is the stored entry's), and the sound that started early is the one the window plays
+dir=$(make_player_dir early-list)
+mkdir -p "$dir/playlists" "$E2E_TMP/stored"
+for n in One Two; do sox -n -r 44100 -c 2 "$E2E_TMP/stored/$n.wav" synth 3 sine 880 gain -6 || fail "sox"; done
+printf '#EXTM3U\n%s\n%s\n' "$E2E_TMP/stored/One.wav" "$E2E_TMP/stored/Two.wav" >"$dir/playlists/stored.m3u8"
+ini_with "$dir" m3u=stored.m3u8 save_position=1 play_position=15
+record_start "$E2E_TMP/rec.raw"
+start_player "$dir" "$E2E_TMP/wav/Early Tone.wav"
+wait_for 5 grep -q "^Play $E2E_TMP/wav/Early Tone.wav\$" "$TAVIX_TEST_TRACE" || fail "stored list: the file did not play: $(cat "$TAVIX_TEST_TRACE")"
+grep -q "^Adopt $E2E_TMP/wav/Early Tone.wav\$" "$TAVIX_TEST_TRACE" || fail "stored list: the early sound was not adopted: $(cat "$TAVIX_TEST_TRACE")"
+sleep 1
+pos=$(playerctl -p tavix position 2>/dev/null)
+within "${pos:-9}" 0.5 2.0 || fail "stored list: the file started at ${pos}s less a second, not at its start"
+[ "$(player_streams "$player")" = 1 ] || fail "stored list: $(player_streams "$player") streams, not the one adopted"
+record_stop
+check_freq "$(dominant_freq "$E2E_TMP/rec.raw" 0.2 0.5)" 440 || fail "stored list: not the command-line file's tone"
+stop_player
+pass "with a stored list and position the command-line file joins it, plays from its start, and is adopted"
+
+# 3. settings the early start does not take: the window plays the file itself, once
 for setting in eq_on=1 minimized=2; do
   dir=$(make_player_dir "late-${setting%%=*}")
   ini_with "$dir" "$setting"
@@ -64,7 +85,7 @@ for setting in eq_on=1 minimized=2; do
   pass "with $setting the window plays the file itself, once"
 done
 
-# 3. a later start hands its file over; it sounds only in the running player
+# 4. a later start hands its file over; it sounds only in the running player
 dir=$(make_player_dir handover)
 start_player "$dir" "$E2E_TMP/wav/Early Tone.wav"
 wait_for 5 grep -q "^Adopt " "$TAVIX_TEST_TRACE" || fail "the first start was not early"

@@ -85,7 +85,7 @@ TEST(EarlySound, DefaultsPlayTheFileOnTheDefaultSinkAtTheStoredVolume)
         {{{"local_volume_value", "0.25"}}, 600, 0.25f},
         {{{"local_volume_value", "0.25"}, {"local_volume_mute", "1"}}, 600, 0.0f},
         {{{"local_volume", "0"}, {"local_volume_value", "0.25"}}, 600, std::nullopt},
-        {{{"save_position", "1"}, {"play_position", "0"}}, 600, 1.0f},
+        {{{"save_position", "1"}, {"play_position", "120"}}, 600, 1.0f},  // the stored entry's, not this file's
     };
     for (const Case& c : cases) {
         Dir e;
@@ -112,7 +112,6 @@ TEST(EarlySound, SettingsThatChangeWhatOrWhereTheWindowPlaysLeaveTheStartToIt)
         {{"random", "1"}},
         {{"radio_mode", "1"}},
         {{"minimized", "2"}},
-        {{"play_position", "120"}},         // a resumed position (saving positions is on by default)
         {{"buffer", "20"}},                 // refused by the window's reader
     };
     for (const auto& keys : refusing) {

@@ -102,13 +102,11 @@ std::optional<EarlyPlan> PlanEarlySound(const QStringList& args, const settings:
     plan.device = kDefaultSink;
     plan.buffer = number("buffer");
     // Effects and the equaliser route or filter the channel; a stored start mode, random order or
-    // radio mode, and a resumed position may make the window open something else or elsewhere.
+    // radio mode may make the window open something else.
     for (const char* off : {"eq_on", "vst_enabled", "wadsp_enabled", "random", "radio_mode"})
         if (flag(off))
             return std::nullopt;
     if (number("minimized") != kShownStartMode)
-        return std::nullopt;
-    if (flag("save_position") && number("play_position") != 0)
         return std::nullopt;
     if (flag("local_volume"))
         plan.volume = number("local_volume_mute") == 1 ? 0.0f : float(std::get<double>(value("local_volume_value")));

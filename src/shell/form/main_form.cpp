@@ -272,6 +272,7 @@ void TMainForm::FormShow()
     LoadPlaylists();
     Step("StartEntry");
     if (ListMode == library::lmTemporary && !CommandLine.isEmpty()) {
+        CueTrackStart = 0;  // the stored resume position is the stored entry's, not this file's
         OpenShellFile(CommandLine.first());
     } else if (MList.Count() > 0) {
         ListItem* sel = MList.Selected();
