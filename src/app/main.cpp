@@ -1,4 +1,5 @@
 // Program entry: module start, the single-instance check, the forms in their order, the event loop.
+#include "engine/form/early_sound.h"
 #include "engine/form/vst_form.h"
 #include "platform/app_paths.h"
 #include "platform/codepage.h"
@@ -64,6 +65,10 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "xcb");
     qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
     platform::ReadTestWallClock();
+    // The first instance's command-line file starts sounding while the window is built.
+    shell::SingleInstance instance;
+    const bool first = instance.Acquire();
+    engine_form::EarlySound early(argc, argv, first);
     TavixApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("Tavix"));
     app.setQuitOnLastWindowClosed(false);
@@ -74,8 +79,7 @@ int main(int argc, char** argv)
     platform::SetMessageHandler(showMessageBox);
     const QStringList args = app.arguments().mid(1);
 
-    shell::SingleInstance instance;
-    if (!instance.Acquire()) {
+    if (!first) {
         // A later instance: its forms are never shown; it hands over an existing file and ends.
         shell::SingleInstance::HandOver(args.value(0), 3000);
         return 0;

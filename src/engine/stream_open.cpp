@@ -51,13 +51,12 @@ std::uint32_t CreateChannel(CreateCall call, const QByteArray& path, const Creat
     case CreateCall::Dts:
         return audio::DtsStreamCreateFile(0, p, 0, 0, flags.plain);
     case CreateCall::DtsThenFile:
-        if (const std::uint32_t channel = audio::DtsStreamCreateFile(0, p, 0, 0, flags.plain))
-            return channel;
+        // DTS inside a WAV is decoded by the same FFmpeg source as PCM: the plain open is the channel
+        // either call would give, without opening and decoding the file a second time
+    case CreateCall::File:
         return audio::StreamCreateFile(0, p, 0, 0, flags.plain);
     case CreateCall::Dsd:
         return audio::DsdStreamCreateFile(0, p, 0, 0, flags.dsd, 0);
-    case CreateCall::File:
-        return audio::StreamCreateFile(0, p, 0, 0, flags.plain);
     case CreateCall::Nothing:
         break;
     }

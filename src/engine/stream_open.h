@@ -32,8 +32,8 @@ CreateCall ChooseCreateCall(bool isUrl, const QString& ext, bool dtsLoaded, bool
 struct CreateFlags {
     std::uint32_t plain = 0, music = 0, dsd = 0;
 };
-// Opens a channel by the chosen creation call (a DTS file that the DTS decoder refuses is opened as
-// a plain file); 0 when it could not be opened or the call opens nothing.
+// Opens a channel by the chosen creation call (a WAV that may hold DTS is opened once, as a plain
+// file: the same source decodes both); 0 when it could not be opened or the call opens nothing.
 std::uint32_t CreateChannel(CreateCall call, const QByteArray& path, const CreateFlags& flags);
 
 // Routing bits: with a JACK or ALSA output or an effect plug-in the source feeds the mixer.

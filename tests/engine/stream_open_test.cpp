@@ -2,11 +2,14 @@
 // and the message of each open error.
 #include "engine/stream_open.h"
 
+#include "engine/audio/audio.h"
 #include "support/test_support.h"
 
 #include <QDir>
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 using namespace engine;
 
@@ -36,6 +39,37 @@ TEST(StreamOpen, CreationCallFollowsTheFirstMatchingRow)
         EXPECT_EQ(ChooseCreateCall(c.url, CreationExt(c.path), c.dts, c.dsd), c.want) << c.path;
     EXPECT_EQ(CreationExt("/m.d/noext"), QString());
     EXPECT_EQ(CreationExt("/m/a.WAV"), ".WAV;");
+}
+
+// A WAV may hold DTS: the one open the DTS-then-file call makes decodes either kind as what it holds
+// (a DTS stream read as PCM would be noise, not the tone).
+TEST(StreamOpen, AWavOpensOnceAsPcmOrAsTheDtsItHolds)
+{
+    if (!testsupport::HaveProgram(QStringLiteral("ffmpeg")))
+        GTEST_SKIP() << "ffmpeg is not installed";
+    testsupport::TempDir dir;
+    const QString pcm = dir.file(QStringLiteral("pcm.wav")), dts = dir.file(QStringLiteral("dts.wav"));
+    const QStringList tone{"-loglevel", "error", "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000:duration=1", "-ac", "2"};
+    ASSERT_EQ(testsupport::Run(QStringLiteral("ffmpeg"), tone + QStringList{pcm}), 0);
+    ASSERT_EQ(testsupport::Run(QStringLiteral("ffmpeg"), tone + QStringList{"-c:a", "dca", "-strict", "-2", "-f", "wav", dts}), 0);
+    ASSERT_TRUE(audio::Init(0, 44100, 0, nullptr, nullptr));
+    const std::uint32_t decode = audio::STREAM_DECODE | audio::SAMPLE_FLOAT;
+    for (const QString& wav : {pcm, dts}) {
+        const std::uint32_t ch = CreateChannel(CreateCall::DtsThenFile, wav.toUtf8(), {decode, decode, decode});
+        ASSERT_NE(ch, 0u) << wav.toStdString();
+        audio::ChannelInfo info;
+        ASSERT_TRUE(audio::ChannelGetInfo(ch, &info));
+        std::vector<float> samples(size_t(info.freq / 2) * info.chans);  // half a second
+        const audio::DWORD got = audio::ChannelGetData(ch, samples.data(), audio::DWORD(samples.size() * sizeof(float)));
+        ASSERT_EQ(got, samples.size() * sizeof(float)) << wav.toStdString();
+        // from 0.1 s on (past the lossy encoder's start-up): 440 Hz crosses zero 880 times a second
+        int crossings = 0;
+        for (size_t i = size_t(info.freq / 10 + 1) * info.chans; i < samples.size(); i += info.chans)
+            crossings += (samples[i - info.chans] < 0) != (samples[i] < 0);
+        EXPECT_NEAR(crossings, 352, 10) << wav.toStdString() << ": not the 440 Hz tone";
+        audio::ChannelFree(ch);
+    }
+    audio::Free();
 }
 
 TEST(StreamOpen, RoutingGoesThroughTheMixerForJackAlsaOrEffects)

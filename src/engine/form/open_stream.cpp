@@ -4,6 +4,7 @@
 
 #include "engine/audio/audio.h"
 #include "engine/capture_buffer.h"
+#include "engine/form/early_sound.h"
 #include "engine/form/output_routes.h"
 #include "engine/stream_open.h"
 #include "library/play_order.h"
@@ -87,8 +88,12 @@ void TMainForm::OpenStream()
             const QByteArray p8 = path.toUtf8();
             const engine::CreateCall call = engine::ChooseCreateCall(IsUrl, ext, DtsLoaded, DsdAvailable);
             const bool dsdNative = call == engine::CreateCall::Dsd && o.cbDSDNative.visible() && o.cbDSDNative.checked();
-            channel = engine::CreateChannel(call, p8, {engine::kUnicode | routing, engine::kMusicFlags | routing,
-                                                       dsdNative ? engine::kDsdRawFlags : engine::kUnicode | routing});
+            channel = engine_form::AdoptEarlyChannel(path, call, engine::kUnicode | routing);
+            if (channel)
+                shell::TestTrace(QStringLiteral("Adopt ") + path);
+            else
+                channel = engine::CreateChannel(call, p8, {engine::kUnicode | routing, engine::kMusicFlags | routing,
+                                                           dsdNative ? engine::kDsdRawFlags : engine::kUnicode | routing});
             if (call == engine::CreateCall::Dsd)
                 o.cbDSDNative.setEnabled(o.cbDSDNative.Tag == 1);
         }

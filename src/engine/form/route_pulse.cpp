@@ -2,6 +2,7 @@
 // mixer when effects or a video's sound share it.
 #include "engine/form/output_routes.h"
 
+#include "engine/form/early_sound.h"
 #include "engine/stream_open.h"
 #include "settings/form/options_form.h"
 
@@ -23,10 +24,13 @@ void select(TMainForm& f, int device)
     audio::SetConfig(audio::CONFIG_BUFFER, audio::DWORD(buffer));
     audio::SetConfig(audio::CONFIG_UPDATETHREADS, 1);
     audio::SetConfig(audio::CONFIG_UPDATEPERIOD, audio::DWORD(buffer / 5));
-    audio::Free();
+    // the engine the command-line file started on is kept when it is this output
+    const bool early = KeepEarlyEngine(device, buffer);
+    if (!early)
+        audio::Free();
     f.MixerStream = 0;
     f.OutputInitFailed = false;
-    if (!audio::Init(device, 44100, 0, nullptr, nullptr)) {
+    if (!early && !audio::Init(device, 44100, 0, nullptr, nullptr)) {
         // decoding goes on without sound; opens report the missing output
         f.OutputInitFailed = device != 0;
         audio::Init(0, 44100, 0, nullptr, nullptr);

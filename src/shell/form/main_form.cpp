@@ -3,6 +3,7 @@
 #include "shell/form/main_form.h"
 
 #include "engine/audio/audio.h"
+#include "engine/form/early_sound.h"
 #include "platform/address.h"
 #include "platform/app_paths.h"
 #include "platform/background_write.h"
@@ -131,7 +132,7 @@ void TMainForm::FormShow()
     Step("AudioStart");
     audio::SetConfig(audio::CONFIG_DEV_DEFAULT, 1);
     audio::SetConfig(audio::CONFIG_NET_PLAYLIST, 1);
-    if (!audio::Init(0, 44100, 0, nullptr, nullptr)) {
+    if (!engine_form::EarlyEngineUp() && !audio::Init(0, 44100, 0, nullptr, nullptr)) {
         Step("StartFailure");
         ReportStartFailure();
         return;
@@ -271,6 +272,7 @@ void TMainForm::FormShow()
     LoadPlaylists();
     Step("StartEntry");
     if (ListMode == library::lmTemporary && !CommandLine.isEmpty()) {
+        CueTrackStart = 0;  // the stored resume position is the stored entry's, not this file's
         OpenShellFile(CommandLine.first());
     } else if (MList.Count() > 0) {
         ListItem* sel = MList.Selected();
@@ -287,6 +289,7 @@ void TMainForm::FormShow()
     } else {
         ShowEmptyState();
     }
+    engine_form::DropEarlySound();
     FitTitleWidth();
     Step("PlaylistsPanel");
     if (PlaylistsShown())

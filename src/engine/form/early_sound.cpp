@@ -1,0 +1,195 @@
+// The early start of the command-line file and its hand-over to the window (see early_sound.h).
+#include "engine/form/early_sound.h"
+
+#include "engine/audio/audio.h"
+#include "engine/output_devices.h"
+#include "platform/address.h"
+#include "platform/app_paths.h"
+#include "settings/form/settings_table.h"
+#include "settings/ini_file.h"
+
+#include <QFileInfo>
+
+#include <memory>
+#include <thread>
+
+namespace engine_form {
+namespace {
+
+// The engine's device number of the default sink; the stored device the defaults leave (0) lands there too.
+constexpr int kDefaultSink = 1;
+constexpr int kDesignDevice = 0;
+// Extensions that only ever take the plain file call and are never a video, a list or a sheet.
+const QStringList kEarlyExtensions{QStringLiteral("wav"), QStringLiteral("mp3"), QStringLiteral("flac"),
+                                   QStringLiteral("ogg")};
+// The window's start mode that leaves it shown (its minimised and tray modes are left to the window).
+constexpr int kShownStartMode = 0;
+
+struct State {
+    std::thread worker;
+    EarlyPlan plan;
+    bool engineUp = false;    // written by the worker, read after it is joined
+    bool handedOver = false;  // the window kept the engine
+    std::uint32_t channel = 0;
+};
+std::unique_ptr<State> g_state;
+
+State* joined()
+{
+    if (g_state && g_state->worker.joinable())
+        g_state->worker.join();
+    return g_state.get();
+}
+
+void freeChannel(State& s)
+{
+    if (s.channel)
+        audio::ChannelFree(s.channel);
+    s.channel = 0;
+}
+
+// The worker: the engine on the plan's output with the window's configuration, then the file.
+void startSound(State& s)
+{
+    audio::SetConfig(audio::CONFIG_DEV_DEFAULT, 1);
+    audio::SetConfig(audio::CONFIG_NET_PLAYLIST, 1);
+    audio::SetConfig(audio::CONFIG_BUFFER, audio::DWORD(s.plan.buffer));
+    audio::SetConfig(audio::CONFIG_UPDATETHREADS, 1);
+    audio::SetConfig(audio::CONFIG_UPDATEPERIOD, audio::DWORD(s.plan.buffer / 5));
+    if (!audio::Init(s.plan.device, 44100, 0, nullptr, nullptr))
+        return;
+    s.engineUp = true;
+    const std::uint32_t ch = engine::CreateChannel(engine::CreateCall::File, s.plan.path.toUtf8(),
+                                                   {engine::kUnicode, engine::kMusicFlags, engine::kUnicode});
+    if (!ch)
+        return;
+    if (s.plan.volume)
+        audio::ChannelSetAttribute(ch, audio::ATTRIB_VOL, *s.plan.volume);
+    if (!audio::ChannelPlay(ch, 0)) {
+        audio::ChannelFree(ch);
+        return;
+    }
+    s.channel = ch;
+}
+
+}  // namespace
+
+std::optional<EarlyPlan> PlanEarlySound(const QStringList& args, const settings::TIniFile* ini)
+{
+    if (args.size() != 1 || platform::IsAddress(args.first()))
+        return std::nullopt;
+    const QFileInfo file(args.first());
+    if (!file.isFile() || !kEarlyExtensions.contains(file.suffix(), Qt::CaseInsensitive))
+        return std::nullopt;
+    // the window's own reader of each key, so the defaults are the table's
+    bool refused = false;
+    const auto value = [&](const char* key) -> settings::Value {
+        const SettingRow& row = SettingsRow(key);
+        if (!ini)
+            return row.def;
+        const std::optional<settings::Value> v = settings::ReadKey(*ini, row, refused);
+        return v ? *v : row.def;
+    };
+    const auto number = [&](const char* key) { return std::get<int>(value(key)); };
+    const auto flag = [&](const char* key) { return std::get<bool>(value(key)); };
+
+    EarlyPlan plan;
+    plan.path = file.absoluteFilePath();
+    const int output = number("output");
+    const int device = number("device");
+    if (output != engine::otPulse || (device != kDesignDevice && device != kDefaultSink))
+        return std::nullopt;
+    plan.device = kDefaultSink;
+    plan.buffer = number("buffer");
+    // Effects and the equaliser route or filter the channel; a stored start mode, random order or
+    // radio mode may make the window open something else.
+    for (const char* off : {"eq_on", "vst_enabled", "wadsp_enabled", "random", "radio_mode"})
+        if (flag(off))
+            return std::nullopt;
+    if (number("minimized") != kShownStartMode)
+        return std::nullopt;
+    if (flag("local_volume"))
+        plan.volume = number("local_volume_mute") == 1 ? 0.0f : float(std::get<double>(value("local_volume_value")));
+    if (refused)
+        return std::nullopt;  // the window would fall back to a design value: not worth guessing
+    return plan;
+}
+
+EarlySound::EarlySound(int argc, char** argv, bool first)
+{
+    if (!first || argc != 2)
+        return;
+    QStringList args;
+    args << QString::fromLocal8Bit(argv[1]);
+    // the program's folder as the application object will report it
+    const QString programDir = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
+    if (programDir.isEmpty())
+        return;
+    const QString iniPath = platform::ResolveAppPaths(programDir).settingsFile;
+    std::optional<EarlyPlan> plan;
+    if (QFileInfo(iniPath).isFile()) {
+        try {
+            const settings::TIniFile ini(iniPath);
+            plan = PlanEarlySound(args, &ini);
+        } catch (const settings::EIniFileException&) {
+            return;
+        }
+    } else {
+        plan = PlanEarlySound(args, nullptr);
+    }
+    if (!plan)
+        return;
+    g_state = std::make_unique<State>();
+    g_state->plan = *plan;
+    g_state->worker = std::thread(startSound, std::ref(*g_state));
+}
+
+EarlySound::~EarlySound()
+{
+    DropEarlySound();
+    g_state.reset();
+}
+
+bool EarlyEngineUp()
+{
+    const State* s = joined();
+    return s && s->engineUp;
+}
+
+bool KeepEarlyEngine(int device, int buffer)
+{
+    State* s = joined();
+    if (!s || !s->engineUp)
+        return false;
+    s->engineUp = false;
+    if (device == s->plan.device && buffer == s->plan.buffer) {
+        s->handedOver = true;
+        return true;
+    }
+    freeChannel(*s);
+    return false;
+}
+
+std::uint32_t AdoptEarlyChannel(const QString& path, engine::CreateCall call, std::uint32_t plainFlags)
+{
+    State* s = joined();
+    if (!s || !s->channel)
+        return 0;
+    const bool plainOpen = call == engine::CreateCall::File || call == engine::CreateCall::DtsThenFile;
+    const bool same = s->handedOver && path == s->plan.path && plainOpen && plainFlags == engine::kUnicode;
+    if (!same) {
+        freeChannel(*s);
+        return 0;
+    }
+    const std::uint32_t ch = s->channel;
+    s->channel = 0;
+    return ch;
+}
+
+void DropEarlySound()
+{
+    if (State* s = joined())
+        freeChannel(*s);
+}
+
+}  // namespace engine_form

@@ -1,0 +1,53 @@
+#pragma once
+// The first sound off the window's start-up: when the command line holds one local audio file and
+// the stored settings say the window would play it straight to the default PulseAudio sink, the
+// engine is started and the file opened and played on a worker before Qt's GUI starts. The window
+// takes over that engine when it chooses the same output, and adopts the channel when its first
+// open is that file with the same call; anything else frees the channel before it is adopted.
+#include "engine/stream_open.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <optional>
+
+namespace settings {
+class TIniFile;
+}
+
+namespace engine_form {
+
+// What the early start would do; nullopt when the window might do anything else with the file.
+struct EarlyPlan {
+    QString path;      // absolute, as the window's list entry holds it
+    int device = 1;    // the engine's device number (1: the default sink)
+    int buffer = 600;  // the output buffer, milliseconds
+    std::optional<float> volume;  // the channel's own volume, when the window sets one
+};
+// args: the program's arguments after its name; ini: the stored settings (null when there are none).
+std::optional<EarlyPlan> PlanEarlySound(const QStringList& args, const settings::TIniFile* ini);
+
+// Starts the plan's worker in main(), before the application object; first: this process holds the
+// single-instance lock. The destructor frees a channel nobody adopted.
+class EarlySound {
+public:
+    EarlySound(int argc, char** argv, bool first);
+    ~EarlySound();
+    EarlySound(const EarlySound&) = delete;
+    EarlySound& operator=(const EarlySound&) = delete;
+};
+
+// The window's hooks. Each waits for the worker first.
+// The engine was initialised early (the window skips its own first initialisation).
+bool EarlyEngineUp();
+// The window chooses device with buffer: true when the early engine is that output and the window
+// keeps it; otherwise the early channel is freed and the window initialises as always.
+bool KeepEarlyEngine(int device, int buffer);
+// The early channel when the window's open is the same file by the same call and flags, after it
+// kept the engine; 0 otherwise (the early channel is then freed).
+std::uint32_t AdoptEarlyChannel(const QString& path, engine::CreateCall call, std::uint32_t plainFlags);
+// Frees an early channel the window did not adopt.
+void DropEarlySound();
+
+}  // namespace engine_form

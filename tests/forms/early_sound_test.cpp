@@ -1,0 +1,124 @@
+// The early start's plan: which command lines and stored settings let the file sound before the
+// window is built, and on which output, buffer and volume. Anything the window might treat
+// differently must leave the start to the window.
+#include "engine/form/early_sound.h"
+#include "settings/ini_file.h"
+#include "settings/setting_key.h"
+#include "support/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+using engine_form::EarlyPlan;
+using engine_form::PlanEarlySound;
+using testsupport::TempDir;
+using testsupport::WriteAll;
+
+namespace {
+
+struct Dir {
+    TempDir tmp;
+    QString file(const QString& name)
+    {
+        const QString p = tmp.file(name);
+        WriteAll(p, "RIFF");
+        return p;
+    }
+    // A settings file of those keys, as the player stores them.
+    std::unique_ptr<settings::TIniFile> ini(const std::vector<std::pair<QString, QString>>& keys)
+    {
+        auto f = std::make_unique<settings::TIniFile>(tmp.file(QStringLiteral("tavix.ini")));
+        for (const auto& [k, v] : keys)
+            f->WriteString(settings::kMainSection, k, v);
+        return f;
+    }
+};
+
+TEST(EarlySound, OnlyOneExistingLocalAudioFileStartsEarly)
+{
+    Dir d;
+    const QString wav = d.file(QStringLiteral("a.wav"));
+    const QString upper = d.file(QStringLiteral("B.FLAC"));
+    const QString list = d.file(QStringLiteral("l.m3u8"));
+    const QString cue = d.file(QStringLiteral("c.cue"));
+    const QString video = d.file(QStringLiteral("v.mp4"));
+    struct Case {
+        QStringList args;
+        bool early;
+    } cases[] = {
+        {{wav}, true},
+        {{upper}, true},
+        {{wav, upper}, false},  // more than the one file the window opens
+        {{list}, false},
+        {{cue}, false},
+        {{video}, false},
+        {{d.tmp.file(QStringLiteral("missing.wav"))}, false},
+        {{d.tmp.path()}, false},
+        {{QStringLiteral("http://example.org/a.mp3")}, false},
+        {{}, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PlanEarlySound(c.args, nullptr).has_value(), c.early) << c.args.join(u' ').toStdString();
+}
+
+TEST(EarlySound, DefaultsPlayTheFileOnTheDefaultSinkAtTheStoredVolume)
+{
+    Dir d;
+    const QString wav = d.file(QStringLiteral("a.wav"));
+    const std::optional<EarlyPlan> none = PlanEarlySound({wav}, nullptr);
+    ASSERT_TRUE(none);
+    EXPECT_EQ(none->path, wav);
+    EXPECT_EQ(none->device, 1);
+    EXPECT_EQ(none->buffer, 600);
+    ASSERT_TRUE(none->volume);
+    EXPECT_FLOAT_EQ(*none->volume, 1.0f);
+
+    struct Case {
+        std::vector<std::pair<QString, QString>> keys;
+        int buffer;
+        std::optional<float> volume;
+    } cases[] = {
+        {{{"output", "0"}, {"device", "1"}, {"buffer", "300"}}, 300, 1.0f},
+        {{{"local_volume_value", "0.25"}}, 600, 0.25f},
+        {{{"local_volume_value", "0.25"}, {"local_volume_mute", "1"}}, 600, 0.0f},
+        {{{"local_volume", "0"}, {"local_volume_value", "0.25"}}, 600, std::nullopt},
+        {{{"save_position", "1"}, {"play_position", "120"}}, 600, 1.0f},  // the stored entry's, not this file's
+    };
+    for (const Case& c : cases) {
+        Dir e;
+        const QString f = e.file(QStringLiteral("a.mp3"));
+        const std::optional<EarlyPlan> p = PlanEarlySound({f}, e.ini(c.keys).get());
+        ASSERT_TRUE(p) << c.keys.front().first.toStdString();
+        EXPECT_EQ(p->buffer, c.buffer);
+        EXPECT_EQ(p->volume.has_value(), c.volume.has_value());
+        if (p->volume && c.volume) {
+            EXPECT_FLOAT_EQ(*p->volume, *c.volume) << c.keys.front().first.toStdString();
+        }
+    }
+}
+
+TEST(EarlySound, SettingsThatChangeWhatOrWhereTheWindowPlaysLeaveTheStartToIt)
+{
+    const std::vector<std::pair<QString, QString>> refusing[] = {
+        {{"output", "1"}},                  // JACK
+        {{"output", "2"}, {"device", "0"}},  // ALSA
+        {{"device", "3"}},                  // a chosen sink, not the default
+        {{"eq_on", "1"}},
+        {{"vst_enabled", "1"}},
+        {{"wadsp_enabled", "1"}},
+        {{"random", "1"}},
+        {{"radio_mode", "1"}},
+        {{"minimized", "2"}},
+        {{"buffer", "20"}},                 // refused by the window's reader
+    };
+    for (const auto& keys : refusing) {
+        Dir d;
+        const QString f = d.file(QStringLiteral("a.wav"));
+        EXPECT_FALSE(PlanEarlySound({f}, d.ini(keys).get())) << keys.front().first.toStdString();
+    }
+}
+
+}  // namespace
