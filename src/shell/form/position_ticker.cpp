@@ -13,6 +13,7 @@
 #include <QFontMetricsF>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -75,7 +76,11 @@ int TMainForm::QuietPositionTicks(int position) const
     if (!Timer1.live() || (pmLrc.checked() && !LyricLines.isEmpty()) || PointA < PointB
         || VisMode >= presentation::vmFirstPlugin || TrackLength() - position < kEndMarginTenths)
         return 0;
-    return kTicksPerSecond - 1 - SecondTick;
+    // A length estimated too long must not delay the hand-over: the stream cannot end before what it
+    // holds decoded ahead has been heard, so the rest never outlasts that.
+    const audio::DWORD ahead = audio::ChannelGetData(SourceStream, nullptr, audio::DATA_AVAILABLE);
+    const int aheadTicks = ahead == audio::DWORD(-1) ? 0 : int(audio::ChannelBytes2Seconds(SourceStream, ahead) * kTicksPerSecond);
+    return std::min(kTicksPerSecond - 1 - SecondTick, aheadTicks);
 }
 
 void TMainForm::RestPositionTicker(int ticks)
