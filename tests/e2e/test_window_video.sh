@@ -56,8 +56,9 @@ echo "cpu while the video plays: $(( (t1 - t0) * 100 * 1000000000 / $(getconf CL
 
 xdotool windowactivate --sync "$win" key F7 F8 || fail "xdotool"
 wait_for 3 bash -c "grep -q '^Seek 30' '$TAVIX_TEST_TRACE'" || fail "no seek to 3 s: $(cat "$TAVIX_TEST_TRACE")"
-PULSE_LATENCY_MSEC=20 record_start "$E2E_TMP/blue.raw"
 wait_for 2 is_blue || fail "the panel is not blue after the seek: $(panel_colour)"
+# the picture follows the heard position: from blue on, no sound from before the jump is left
+PULSE_LATENCY_MSEC=20 record_start "$E2E_TMP/blue.raw"
 sleep 0.6
 record_stop
 f=$(dominant_freq "$E2E_TMP/blue.raw" 0.05 0.3)
