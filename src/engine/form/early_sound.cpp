@@ -2,6 +2,7 @@
 #include "engine/form/early_sound.h"
 
 #include "engine/audio/audio.h"
+#include "engine/form/output_routes.h"
 #include "engine/output_devices.h"
 #include "platform/address.h"
 #include "platform/app_paths.h"
@@ -53,9 +54,8 @@ void startSound(State& s)
 {
     audio::SetConfig(audio::CONFIG_DEV_DEFAULT, 1);
     audio::SetConfig(audio::CONFIG_NET_PLAYLIST, 1);
-    audio::SetConfig(audio::CONFIG_BUFFER, audio::DWORD(s.plan.buffer));
+    ConfigureSinkBuffer(s.plan.buffer);
     audio::SetConfig(audio::CONFIG_UPDATETHREADS, 1);
-    audio::SetConfig(audio::CONFIG_UPDATEPERIOD, audio::DWORD(s.plan.buffer / 5));
     if (!audio::Init(s.plan.device, 44100, 0, nullptr, nullptr))
         return;
     s.engineUp = true;

@@ -10,6 +10,7 @@
 #include "engine/output_devices.h"
 #include "engine/stream_open.h"
 #include "settings/form/options_form.h"
+#include "settings/options_logic.h"
 
 #include <atomic>
 #include <future>
@@ -26,6 +27,12 @@ const std::vector<const OutputRoute*>& OutputRoutes()
 {
     static const std::vector<const OutputRoute*> table{&kPulseRoute, &kJackRoute, &kAlsaRoute};
     return table;
+}
+
+void ConfigureSinkBuffer(int bufferMs)
+{
+    audio::SetConfig(audio::CONFIG_BUFFER, audio::DWORD(bufferMs));
+    audio::SetConfig(audio::CONFIG_UPDATEPERIOD, audio::DWORD(bufferMs / settings::kBufferUpdateDivisor));
 }
 
 const OutputRoute& RouteOf(int type)

@@ -42,6 +42,8 @@ const OutputRoute& RouteOf(int type);
 // The type code of cmbDevice's item i (the no-sound output when out of range).
 int ItemType(const TMainForm& f, int item);
 int ItemDevice(const TMainForm& f, int item);
+// The system sinks' buffer length and the refill period that follows from it.
+void ConfigureSinkBuffer(int bufferMs);
 
 extern const OutputRoute kPulseRoute, kJackRoute, kAlsaRoute;
 

@@ -21,9 +21,8 @@ std::vector<engine::OutputDev> probe()
 void select(TMainForm& f, int device)
 {
     const int buffer = f.Form1->edBuffer.Tag > 0 ? f.Form1->edBuffer.Tag : 600;
-    audio::SetConfig(audio::CONFIG_BUFFER, audio::DWORD(buffer));
+    ConfigureSinkBuffer(buffer);
     audio::SetConfig(audio::CONFIG_UPDATETHREADS, 1);
-    audio::SetConfig(audio::CONFIG_UPDATEPERIOD, audio::DWORD(buffer / 5));
     // the engine the command-line file started on is kept when it is this output
     const bool early = KeepEarlyEngine(device, buffer);
     if (!early)

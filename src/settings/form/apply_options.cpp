@@ -37,8 +37,7 @@ void ApplyBuffer(TMainForm& m, TForm1& d)
     m.SettingsChanged = true;
     switch (engine_form::ItemType(m, d.cmbDevice.Tag)) {
     case engine::otPulse:
-        audio::SetConfig(audio::CONFIG_BUFFER, audio::DWORD(b.ms));
-        audio::SetConfig(audio::CONFIG_UPDATEPERIOD, audio::DWORD(b.ms / settings::kBufferUpdateDivisor));
+        engine_form::ConfigureSinkBuffer(b.ms);
         break;
     case engine::otJack:
         m.cmbDeviceSelect();

@@ -357,10 +357,8 @@ void TForm1::BuildPages()
         ok->raise();
         cancel->raise();
         // each caption whole (they differ by language), the room left spread between them
-        int used = 0;
-        for (QRadioButton* r : radios)
-            used += r->sizeHint().width();
-        const int gap = radios.size() > 1 ? std::max(0, (ClientWidth - 2 * kMargin - used) / int(radios.size() - 1)) : 0;
+        const int spare = std::max(0, ClientWidth - 2 * kMargin - RadioRowWidth());
+        const int gap = kMargin + (radios.size() > 1 ? spare / int(radios.size() - 1) : 0);
         int x = kMargin;
         for (QRadioButton* r : radios) {
             r->setGeometry(x, kRadioTop, r->sizeHint().width(), kRadioHeight);
