@@ -7,6 +7,10 @@
 #include <QCollatorSortKey>
 
 #include <algorithm>
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
 #include <numeric>
 
 namespace library {
@@ -20,9 +24,42 @@ QLocale collationLocale(const QLocale& locale)
 {
     return locale.language() == QLocale::C ? QLocale(QLocale::English, QLocale::UnitedStates) : locale;
 }
+
+// The printable ASCII characters in the English collation's order at the strength that ignores
+// case (a letter's two cases weigh the same). A sort of such texts needs no collation library,
+// whose data would otherwise stay in memory for the rest of the run.
+constexpr std::string_view kAsciiOrder =
+    " _-,;:!?.'\"()[]{}@*/\\&#%`^+<=>|~$0123456789abcdefghijklmnopqrstuvwxyz";
+constexpr char16_t kFirstPrintable = 0x20, kLastPrintable = 0x7e;
+
+constexpr std::array<char, kLastPrintable + 1> asciiWeights()
+{
+    std::array<char, kLastPrintable + 1> w{};
+    for (size_t i = 0; i < kAsciiOrder.size(); ++i) {
+        w[size_t(kAsciiOrder[i])] = char(i + 1);
+        if (kAsciiOrder[i] >= 'a' && kAsciiOrder[i] <= 'z')
+            w[size_t(kAsciiOrder[i] - 'a' + 'A')] = char(i + 1);
+    }
+    return w;
+}
+constexpr std::array<char, kLastPrintable + 1> kAsciiWeight = asciiWeights();
+
+// The text's weights when it holds only printable ASCII; nothing otherwise.
+std::optional<std::string> asciiKey(const QString& text)
+{
+    std::string key;
+    key.reserve(size_t(text.size()));
+    for (const QChar c : text) {
+        if (c.unicode() < kFirstPrintable || c.unicode() > kLastPrintable)
+            return std::nullopt;
+        key += kAsciiWeight[c.unicode()];
+    }
+    return key;
+}
 }  // namespace
 
-WordSort::WordSort(const QLocale& locale) : collator_(collationLocale(locale))
+WordSort::WordSort(const QLocale& locale)
+    : collator_(collationLocale(locale)), asciiTable_(collationLocale(locale).language() == QLocale::English)
 {
     collator_.setCaseSensitivity(Qt::CaseInsensitive);
     collator_.setNumericMode(false);
@@ -39,18 +76,40 @@ QString WordSortText(const QString& text)
 
 int WordSort::compare(const QString& a, const QString& b) const
 {
-    return collator_.compare(WordSortText(a), WordSortText(b));
+    const QString ta = WordSortText(a), tb = WordSortText(b);
+    if (asciiTable_) {
+        const std::optional<std::string> ka = asciiKey(ta), kb = asciiKey(tb);
+        if (ka && kb) {
+            const int c = ka->compare(*kb);
+            return c < 0 ? -1 : (c > 0 ? 1 : 0);
+        }
+    }
+    return collator_.compare(ta, tb);
 }
 
 std::vector<int> WordSort::Order(const QStringList& texts) const
 {
+    std::vector<int> order(size_t(texts.size()));
+    std::iota(order.begin(), order.end(), 0);
+    if (asciiTable_) {
+        std::vector<std::string> ascii;
+        ascii.reserve(size_t(texts.size()));
+        for (const QString& t : texts) {
+            std::optional<std::string> k = asciiKey(WordSortText(t));
+            if (!k)
+                break;
+            ascii.push_back(std::move(*k));
+        }
+        if (ascii.size() == size_t(texts.size())) {
+            std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return ascii[size_t(a)] < ascii[size_t(b)]; });
+            return order;
+        }
+    }
     // one sort key per text, so the sort itself only compares bytes
     std::vector<QCollatorSortKey> keys;
     keys.reserve(size_t(texts.size()));
     for (const QString& t : texts)
         keys.push_back(collator_.sortKey(WordSortText(t)));
-    std::vector<int> order(size_t(texts.size()));
-    std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(),
                      [&](int a, int b) { return keys[size_t(a)].compare(keys[size_t(b)]) < 0; });
     return order;

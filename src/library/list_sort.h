@@ -26,6 +26,7 @@ public:
 
 private:
     QCollator collator_;
+    bool asciiTable_;  // the collation orders printable ASCII as the table in list_sort.cpp
 };
 
 // The text the word sort compares: the text without "-" and "'".

@@ -4,7 +4,13 @@
 #include "platform/permutation.h"
 #include "platform/runtime.h"
 
+#include <QCollator>
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <numeric>
+#include <random>
 
 using namespace library;
 using listtest::Host;
@@ -46,6 +52,42 @@ TEST(WordSort, PunctuationBeforeDigitsBeforeLettersDigitsAsText)
     EXPECT_LT(c.compare(QStringLiteral("*3b"), QStringLiteral("a")), 0);
     EXPECT_EQ(c.compare(QStringLiteral("A-b"), QStringLiteral("ab")), 0);
     EXPECT_EQ(sorted({"Track 9", "Track 10", "track 1"}), QStringList({"track 1", "Track 10", "Track 9"}));
+}
+
+// Plain ASCII texts are ordered by a table of the collation's weights, others by the collation
+// itself: both must give the collation's order, the table's way for every printable character.
+TEST(WordSort, AsciiTextsSortAsTheCollationDoes)
+{
+    QCollator reference(kEnglish);
+    reference.setCaseSensitivity(Qt::CaseInsensitive);
+    reference.setNumericMode(false);
+    reference.setIgnorePunctuation(false);
+    const WordSort sort(kEnglish);
+    QString printable;
+    for (char16_t c = 0x20; c < 0x7f; ++c)
+        printable += QChar(c);
+    std::mt19937 rng(7);
+    QStringList texts;
+    for (int i = 0; i < 2000; ++i) {
+        QString t;
+        for (int n = int(rng() % 5); n > 0; --n)
+            t += printable[int(rng() % unsigned(printable.size()))];
+        texts << t;
+    }
+    for (const QChar a : printable)
+        for (const QChar b : printable) {
+            const int want = reference.compare(WordSortText(a), WordSortText(b));
+            ASSERT_EQ(sort.compare(a, b), want < 0 ? -1 : (want > 0 ? 1 : 0)) << QString(a).toStdString() << " " << QString(b).toStdString();
+        }
+    std::vector<int> want(size_t(texts.size()));
+    std::iota(want.begin(), want.end(), 0);
+    std::stable_sort(want.begin(), want.end(), [&](int a, int b) {
+        return reference.compare(WordSortText(texts[a]), WordSortText(texts[b])) < 0;
+    });
+    EXPECT_EQ(sort.Order(texts), want);
+    // one text beyond ASCII sends the whole list to the collation
+    EXPECT_EQ(sorted({"Ernie", "\u00c9mile", "Eagle"}), QStringList({"Eagle", "\u00c9mile", "Ernie"}));
+    EXPECT_LT(sort.compare(QStringLiteral("\u00e9a"), QStringLiteral("eb")), 0);
 }
 
 TEST(GroupKey, ArtistAlbumTrackTitleOrTheCaption)
