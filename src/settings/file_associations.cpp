@@ -303,7 +303,7 @@ bool AssocStore::associated(const AssocGroup& group) const
 {
     if (group.name.isEmpty())
         return true;
-    if (desktopExec(GroupDesktopId(group.name)) != command_)
+    if (!ownsEntry(group))
         return false;
     const QString id = GroupDesktopId(group.name);
     for (const QString& t : typesOf(group)) {
@@ -313,6 +313,11 @@ bool AssocStore::associated(const AssocGroup& group) const
             return false;
     }
     return true;
+}
+
+bool AssocStore::ownsEntry(const AssocGroup& group) const
+{
+    return desktopExec(GroupDesktopId(group.name)) == command_;
 }
 
 bool AssocStore::correctMainEntry()

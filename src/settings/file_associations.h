@@ -50,6 +50,9 @@ public:
     bool dissociate(const AssocGroup& group);
     // Whether the group's association is complete on disk.
     bool associated(const AssocGroup& group) const;
+    // Whether our desktop file of the group exists and runs this program (a part of associated
+    // that needs no type database).
+    bool ownsEntry(const AssocGroup& group) const;
     // Corrects the Exec line of "tavix.desktop" where that file exists; false when that failed.
     bool correctMainEntry();
     // Lets the desktop's cache of MIME types catch up (update-desktop-database, no shell).

@@ -182,4 +182,32 @@ TEST(AssociationsWindow, ABoxIsWrittenReadBackAtTheNextStartAndAFailedWriteShows
     }
 }
 
+// Whether the desktop has a type for a group without an entry of ours waits until the options
+// show; the boxes then look as a check with the types at start made them.
+TEST(AssociationsWindow, AGroupWithoutTypesIsDisabledWhenTheOptionsShow)
+{
+    XdgFolders xdg;
+    AppFolders place;
+    {
+        StartedForm f;
+        ASSERT_TRUE(f.options.cbTak.enabled()) << "the decoders enable TAK, a type no desktop knows";
+        EXPECT_FALSE(f.options.cbTak.checked());
+        EXPECT_FALSE(f.options.cbAll.checked());
+        f.main.ShowOptionsForm();
+        EXPECT_FALSE(f.options.cbTak.enabled());
+        EXPECT_TRUE(f.options.cbWav.enabled());
+        EXPECT_FALSE(f.options.cbWav.checked());
+        f.options.cbWav.click();
+        f.options.hide();
+        f.main.ShowOptionsForm();
+        EXPECT_TRUE(f.options.cbWav.checked()) << "the boxes are looked up once, not at every opening";
+        f.main.WriteFileAssociations();
+    }
+    StartedForm f;
+    EXPECT_TRUE(f.options.cbWav.checked()) << "an entry of ours is checked against the types at start";
+    f.main.ShowOptionsForm();
+    EXPECT_FALSE(f.options.cbTak.enabled());
+    EXPECT_TRUE(f.options.cbWav.checked());
+}
+
 #include "desktop_window_test.moc"

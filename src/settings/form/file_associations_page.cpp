@@ -116,30 +116,34 @@ void TMainForm::WriteFileAssociations()
     store.notifyChanged();
 }
 
-void TMainForm::CheckFileAssociations()
+namespace {
+
+// Sets the boxes to the associations on disk; false when a group whose types were not looked up
+// was left enabled. The desktop's type database stays in memory once read, and a group without
+// our desktop file is off whatever its types: without typesNow, only such a group's being
+// disabled for lack of types waits.
+bool ShowAssociations(TForm1& o, bool typesNow)
 {
-    Step("CheckFileAssociations");
-    if (!Form1)
-        return;
-    for (CheckBox* b : Form1->AssociationBoxes())
-        if (FormatBoxesEnabled.contains(b->Name))
-            b->setEnabled(true);
     settings::AssocStore store = UserAssocStore();
-    bool any = false, all = true;
-    for (CheckBox* b : Form1->AssociationBoxes()) {
-        if (b == &Form1->cbAll || !b->enabled())
+    bool any = false, all = true, typesKnown = true;
+    for (CheckBox* b : o.AssociationBoxes()) {
+        if (b == &o.cbAll || !b->enabled())
             continue;
         const settings::AssocGroup group = settings::SplitCaption(b->Caption);
         bool on = true;
         if (!group.name.isEmpty()) {
-            if (store.typesOf(group).isEmpty()) {
+            if (!typesNow && !store.ownsEntry(group)) {
+                typesKnown = false;
+                on = false;
+            } else if (store.typesOf(group).isEmpty()) {
                 // the desktop knows no type of the group: nothing to associate
                 b->setEnabled(false);
                 SetQuietly(*b, false);
                 b->ShowHint = false;
                 continue;
+            } else {
+                on = store.associated(group);
             }
-            on = store.associated(group);
         }
         SetQuietly(*b, on);
         b->ShowHint = on;
@@ -149,6 +153,26 @@ void TMainForm::CheckFileAssociations()
     if (any)
         store.correctMainEntry();
     if (all)
-        SetQuietly(Form1->cbAll, true);
-    Form1->cbAll.ShowHint = Form1->cbAll.checked();
+        SetQuietly(o.cbAll, true);
+    o.cbAll.ShowHint = o.cbAll.checked();
+    return typesKnown;
+}
+
+}  // namespace
+
+void TMainForm::CheckFileAssociations()
+{
+    Step("CheckFileAssociations");
+    if (!Form1)
+        return;
+    for (CheckBox* b : Form1->AssociationBoxes())
+        if (FormatBoxesEnabled.contains(b->Name))
+            b->setEnabled(true);
+    AssociationTypesPending = !ShowAssociations(*Form1, false);
+}
+
+void TMainForm::CheckAssociationTypes()
+{
+    if (Form1 && AssociationTypesPending)
+        AssociationTypesPending = !ShowAssociations(*Form1, true);
 }

@@ -216,6 +216,7 @@ void TMainForm::pmEQClick(MenuItem*)
 void TMainForm::ShowOptionsForm()
 {
     Form1->MarkersClearedThisOpening = false;
+    CheckAssociationTypes();
     Form1->ShowDialog();
 }
 
