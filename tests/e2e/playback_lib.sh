@@ -85,3 +85,12 @@ start_idle_player() {
   wait_for 10 grep -q "^Started" "$TAVIX_TEST_TRACE" || fail "player did not start"
   wait_for 10 xdotool search --onlyvisible --name "^Tavix\$" || fail "no window"
 }
+
+# stream_spec PID: the sample spec of the process's sink input ("s16le 2ch 44100Hz"); empty without one
+stream_spec() {
+  pactl list sink-inputs | awk -v pid="\"$1\"" '
+    /^Sink Input #/ { if (ours) print spec; ours = 0 }
+    /Sample Specification:/ { spec = $3 " " $4 " " $5 }
+    $1 == "application.process.id" && $3 == pid { ours = 1 }
+    END { if (ours) print spec }'
+}

@@ -216,6 +216,8 @@ void ApplyVolume(Chan& c, float* buf, int frames);
 
 // --- PulseAudio's connection (out_pulse.cpp), shared by the outputs and the system volume
 bool PulseConnect();
+// The name that stands for the server's default sink wherever a sink's name is asked for.
+inline constexpr const char* kPulseDefaultSink = "@DEFAULT_SINK@";
 bool PulseDefaultSpec(int* rate, int* chans);
 // The connection's main loop and context (null before the first PulseConnect); use the context
 // only with the loop's lock held.

@@ -2,6 +2,7 @@
 // first), exclusive only on a "hw:" device. The shared writer feeds it whole periods, which it
 // converts to what the device takes: float, else S32, S24_3LE, S16.
 #include "engine/audio/output.h"
+#include "engine/audio/pcm16.h"
 
 #include <alsa/asoundlib.h>
 
@@ -101,12 +102,7 @@ size_t ConvertOut(float* buf, size_t samples, snd_pcm_format_t fmt)
         }
         return samples * 3;
     }
-    case SND_PCM_FORMAT_S16_LE: {
-        auto* o = reinterpret_cast<int16_t*>(buf);
-        for (size_t i = 0; i < samples; ++i)
-            o[i] = int16_t(std::lrint(clip(buf[i]) * 32767.0f));
-        return samples * 2;
-    }
+    case SND_PCM_FORMAT_S16_LE: FloatToS16(buf, reinterpret_cast<int16_t*>(buf), samples); return samples * 2;
     default: return samples * 4;
     }
 }

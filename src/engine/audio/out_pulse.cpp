@@ -1,7 +1,9 @@
 // PulseAudio output (the role of the system's own sound devices), a pull driver: one playback
 // stream per playing channel, fed from the server's write requests on its threaded main loop.
 // Pause corks, seek flushes; a freed channel's stream can carry the next channel (Rebind). The connection is also the system volume's (system_volume.cpp).
+// A stream carries its sink's own samples when the sink is 16-bit (the server mixes those as they are), else float.
 #include "engine/audio/output.h"
+#include "engine/audio/pcm16.h"
 
 #include <pulse/pulseaudio.h>
 
@@ -39,13 +41,34 @@ void WaitOp(pa_operation* op, Done)
     pa_operation_unref(op);
 }
 
+// The sample format of the sink a stream on device (null: the default sink) would play on; invalid
+// when the server does not say. Under the loop's lock.
+pa_sample_format_t SinkSampleFormat(const char* device)
+{
+    pa_sample_format_t format = PA_SAMPLE_INVALID;
+    WaitOp(pa_context_get_sink_info_by_name(
+               server().ctx, device ? device : kPulseDefaultSink,
+               [](pa_context*, const pa_sink_info* i, int eol, void* p) {
+                   if (!eol && i)
+                       *static_cast<pa_sample_format_t*>(p) = i->sample_spec.format;
+                   pa_threaded_mainloop_signal(server().loop, 0);
+               },
+               &format),
+           0);
+    return format;
+}
+
 class PulseOutput : public Output {
 public:
     PulseOutput(const char* device, const OutputFormat& f, Feed feed) : feed_(feed), rate_(f.rate), chans_(f.chans)
     {
         format = f;
         LoopLock g;
-        pa_sample_spec spec{PA_SAMPLE_FLOAT32LE, uint32_t(f.rate), uint8_t(f.chans)};
+        // A 16-bit sink is given 16-bit samples: the server would otherwise convert every float it mixes.
+        s16_ = SinkSampleFormat(device) == PA_SAMPLE_S16LE;
+        format.sampleFormat = s16_ ? ALSA_FORMAT_16BIT : ALSA_FORMAT_FLOAT;
+        frameBytes_ = size_t(f.chans) * (s16_ ? sizeof(int16_t) : sizeof(float));
+        pa_sample_spec spec{s16_ ? PA_SAMPLE_S16LE : PA_SAMPLE_FLOAT32LE, uint32_t(f.rate), uint8_t(f.chans)};
         pa_channel_map map;
         pa_channel_map_init_extend(&map, uint8_t(f.chans), PA_CHANNEL_MAP_WAVEEX);
         s_ = pa_stream_new(server().ctx, "Tavix", &spec, &map);
@@ -53,7 +76,7 @@ public:
             return;
         pa_stream_set_state_callback(s_, [](pa_stream*, void*) { pa_threaded_mainloop_signal(server().loop, 0); }, nullptr);
         pa_stream_set_write_callback(s_, [](pa_stream*, size_t n, void* self) { static_cast<PulseOutput*>(self)->Fill(n); }, this);
-        const size_t frameBytes = size_t(f.chans) * 4;
+        const size_t frameBytes = frameBytes_;
         const DWORD bufferMs = std::clamp<DWORD>(DWORD(f.buffer * 1000 + 0.5), 20, 5000);
         const DWORD updateMs = std::clamp<DWORD>(DWORD(f.period * 1000 + 0.5), 5, bufferMs / 2);
         pa_buffer_attr attr;
@@ -75,6 +98,10 @@ public:
             if (!PA_STREAM_IS_GOOD(st))
                 break;
             pa_threaded_mainloop_wait(server().loop);
+        }
+        if (ok_ && s16_) {  // what the server lets us write at once is its target length
+            const pa_buffer_attr* got = pa_stream_get_buffer_attr(s_);
+            scratch_.resize(std::max<size_t>(got ? got->tlength : 0, attr.tlength) / frameBytes * size_t(f.chans));
         }
     }
     ~PulseOutput() override
@@ -172,7 +199,7 @@ private:
     {
         if (!running_)
             return;
-        const size_t frameBytes = size_t(chans_) * 4;
+        const size_t frameBytes = frameBytes_;
         // the server asks once for what it wants; a write block may be smaller, so keep writing
         for (size_t want = pa_stream_writable_size(s_); want >= frameBytes && want != size_t(-1);
              want = pa_stream_writable_size(s_)) {
@@ -180,8 +207,15 @@ private:
             size_t bytes = want;
             if (pa_stream_begin_write(s_, &data, &bytes) < 0 || !data || bytes < frameBytes)
                 return;
-            const int asked = int(bytes / frameBytes);
-            const int frames = PullFeed(feed_, true, static_cast<float*>(data), asked, chans_, true);
+            int asked = int(bytes / frameBytes);
+            int frames = 0;
+            if (s16_) {
+                asked = std::min(asked, int(scratch_.size() / size_t(chans_)));
+                frames = PullFeed(feed_, true, scratch_.data(), asked, chans_, true);
+                FloatToS16(scratch_.data(), static_cast<int16_t*>(data), size_t(frames) * size_t(chans_));
+            } else {
+                frames = PullFeed(feed_, true, static_cast<float*>(data), asked, chans_, true);
+            }
             if (pa_stream_write(s_, data, size_t(frames) * frameBytes, nullptr, 0, PA_SEEK_RELATIVE) < 0)
                 return;
             written_ += frames;
@@ -248,6 +282,9 @@ private:
     Feed feed_;
     int rate_, chans_;
     pa_stream* s_ = nullptr;
+    bool s16_ = false;       // the stream carries 16-bit samples, converted from scratch_
+    size_t frameBytes_ = 0;  // of the stream's samples
+    std::vector<float> scratch_;  // the feed's floats before a 16-bit write; sized once, at the open
     bool ok_ = false;
     bool running_ = false;  // between Start and Pause; under the loop's lock
     int64_t written_ = 0;  // frames since the last flush; under the loop's lock

@@ -13,7 +13,6 @@ namespace audio {
 namespace detail {
 namespace {
 
-constexpr const char* kDefaultSink = "@DEFAULT_SINK@";
 constexpr const char* kAlsaControl = "Master";
 
 enum Backend : int { kUnknown, kPulse, kAlsa, kNone };
@@ -56,7 +55,7 @@ void SinkInfo(pa_context*, const pa_sink_info* i, int eol, void*)
 
 void AskDefaultSink(pa_context* ctx)
 {
-    if (pa_operation* op = pa_context_get_sink_info_by_name(ctx, kDefaultSink, SinkInfo, nullptr))
+    if (pa_operation* op = pa_context_get_sink_info_by_name(ctx, kPulseDefaultSink, SinkInfo, nullptr))
         pa_operation_unref(op);
 }
 
@@ -251,7 +250,7 @@ BOOL SystemVolumeSet(float volume)
         const pa_volume_t v = pa_volume_t(std::lrint(double(volume) * PA_VOLUME_NORM));
         pa_cvolume cv;
         pa_cvolume_set(&cv, unsigned(s.channels.load()), v);
-        if (!SendToSink([&cv](pa_context* ctx) { return pa_context_set_sink_volume_by_name(ctx, kDefaultSink, &cv, SetDone, nullptr); }))
+        if (!SendToSink([&cv](pa_context* ctx) { return pa_context_set_sink_volume_by_name(ctx, kPulseDefaultSink, &cv, SetDone, nullptr); }))
             return Fail(ERROR_NOTAVAIL);
         s.volume.store(v);  // a step right after this one steps from here
         return Ok();
@@ -269,7 +268,7 @@ BOOL SystemVolumeToggleMute()
     switch (s.backend.load()) {
     case kPulse: {
         const bool mute = !s.muted.load();
-        if (!SendToSink([mute](pa_context* ctx) { return pa_context_set_sink_mute_by_name(ctx, kDefaultSink, mute, SetDone, nullptr); }))
+        if (!SendToSink([mute](pa_context* ctx) { return pa_context_set_sink_mute_by_name(ctx, kPulseDefaultSink, mute, SetDone, nullptr); }))
             return Fail(ERROR_NOTAVAIL);
         s.muted.store(mute);
         return Ok();

@@ -1,6 +1,7 @@
 // The outputs behind the façade and the system volume: what the libraries report stays off the
 // player's terminal; the volume is the sound server's.
 #include "engine/audio/audio.h"
+#include "engine/audio/audio_test_util.h"
 #include "engine/audio/system_volume.h"
 #include "support/test_support.h"
 
@@ -155,4 +156,76 @@ TEST(Outputs, SystemVolumeFollowsAndSetsTheDefaultSink)
     const size_t from = before.rfind(' ', pct);
     if (pct != std::string::npos && from != std::string::npos)
         testsupport::Run("pactl", {"set-sink-volume", "@DEFAULT_SINK@", QString::fromStdString(before.substr(from + 1, pct - from))});
+}
+
+namespace {
+
+// The sample spec of this process's stream on the sink ("s16le 2ch 44100Hz"), empty when it has none.
+std::string OwnStreamSpec(const std::string& sink)
+{
+    const std::string sinks = Pactl({"list", "sinks", "short"});
+    const size_t named = sinks.find("\t" + sink + "\t");
+    if (named == std::string::npos)
+        return {};
+    const size_t line = sinks.rfind('\n', named);
+    const std::string index = sinks.substr(line == std::string::npos ? 0 : line + 1, named - (line == std::string::npos ? 0 : line + 1));
+    const std::string list = Pactl({"list", "sink-inputs"});
+    const std::string pid = "application.process.id = \"" + std::to_string(getpid()) + "\"";
+    for (size_t at = list.find("Sink Input #"); at != std::string::npos;) {
+        const size_t next = list.find("Sink Input #", at + 1);
+        const std::string block = list.substr(at, next == std::string::npos ? std::string::npos : next - at);
+        const std::string key = "Sample Specification: ";
+        const size_t spec = block.find(key);
+        if (block.find(pid) != std::string::npos && block.find("Sink: " + index + "\n") != std::string::npos
+            && spec != std::string::npos)
+            return block.substr(spec + key.size(), block.find('\n', spec) - spec - key.size());
+        at = next;
+    }
+    return {};
+}
+
+}  // namespace
+
+// A stream is opened in its sink's own sample format when that is 16-bit (the server then mixes it
+// without converting) and stays float on a float sink.
+TEST(Outputs, PulseStreamTakesA16BitSinksFormat)
+{
+    if (testsupport::Run("pactl", {"info"}, nullptr, 5000) != 0)
+        GTEST_SKIP() << "no PulseAudio server runs (scripts/test-env.sh starts one)";
+    struct Case {
+        const char* format;
+        const char* spec;
+        std::string sink, module;
+        DWORD device = 0;
+    };
+    Case cases[] = {{"s16le", "s16le 2ch 44100Hz", {}, {}}, {"float32le", "float32le 2ch 44100Hz", {}, {}}};
+    for (Case& c : cases) {
+        c.sink = std::string("tavix_") + c.format + "_" + std::to_string(getpid());
+        c.module = Pactl({"load-module", "module-null-sink", QString::fromStdString("sink_name=" + c.sink),
+                          QString("format=") + c.format, "rate=44100", "channels=2"});
+        ASSERT_FALSE(c.module.empty()) << "the " << c.format << " sink was not made";
+    }
+    testsupport::TempDir dir;
+    const std::string tone = audiotest::Sox(dir, "tone.wav", {"3", "sine", "440", "gain", "-9"});
+    ASSERT_TRUE(Init(1, 44100, 0));
+    DeviceInfo info;
+    for (DWORD d = 2; GetDeviceInfo(d, &info); ++d)
+        for (Case& c : cases)
+            if (info.driver && info.driver == c.sink)
+                c.device = d;
+    Free();
+
+    for (const Case& c : cases) {
+        ASSERT_NE(c.device, 0u) << c.sink << " is not among the devices";
+        ASSERT_TRUE(Init(int(c.device), 44100, 0));
+        const HSTREAM h = StreamCreateFile(false, tone.c_str(), 0, 0, 0);
+        ASSERT_NE(h, 0u);
+        ASSERT_TRUE(ChannelPlay(h, false));
+        std::string spec;
+        EXPECT_TRUE(Within(5000, [&] { return !(spec = OwnStreamSpec(c.sink)).empty(); })) << "no stream of this process";
+        EXPECT_EQ(spec, c.spec) << "on the " << c.format << " sink";
+        Free();
+    }
+    for (const Case& c : cases)
+        testsupport::Run("pactl", {"unload-module", QString::fromStdString(c.module).trimmed()});
 }
