@@ -519,6 +519,8 @@ bool SpectrumDisplay::DrawWave(const float* samples)
         const double* edge = waveLines_[size_t(k)].edges.data();
         const double halfPen = (kWaveBlocks - k) / 2.0;
         const QRgb* const blend = over[size_t(k)].data();
+        // the oldest block lands on cleared pixels and an opaque one hides what is under it: stored alone
+        const bool plain = k == 0 || WaveAlpha(k) == 255;
         for (int i = 0; i < columns; ++i) {
             const double a = std::min(edge[i], edge[i + 1]), b = std::max(edge[i], edge[i + 1]);
             const int f = std::max(RoundHalfUp(a - halfPen), 0);
@@ -528,6 +530,11 @@ bool SpectrumDisplay::DrawWave(const float* samples)
             top = std::min(top, f);
             bottom = std::max(bottom, e);
             uchar* px = bits + qsizetype(f) * rowBytes + qsizetype(left + i) * 4;
+            if (plain) {
+                for (int y = f; y < e; ++y, px += rowBytes)
+                    *reinterpret_cast<QRgb*>(px) = blend[0];
+                continue;
+            }
             for (int y = f; y < e; ++y, px += rowBytes) {
                 QRgb& p = *reinterpret_cast<QRgb*>(px);
                 p = blend[p >> 24];
