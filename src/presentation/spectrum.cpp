@@ -502,16 +502,17 @@ bool SpectrumDisplay::DrawWave(const float* samples)
     // The blocks blend over each other, oldest first. Cyan premultiplied is (a, 0, a, a) and blending
     // keeps that shape, so a pixel is known by its alpha: each block's blend is a table over it.
     static_assert(qRed(kWaveColour) == 0 && qGreen(kWaveColour) == 255 && qBlue(kWaveColour) == 255);
-    std::array<std::array<QRgb, 256>, kWaveBlocks> over;
-    for (int k = 0; k < kWaveBlocks; ++k) {
-        const int alpha = WaveAlpha(k);
-        const QRgb colour = qPremultiply(qRgba(qRed(kWaveColour), qGreen(kWaveColour), qBlue(kWaveColour), alpha));
-        const unsigned keep = unsigned(255 - alpha);
-        for (unsigned a = 0; a < 256; ++a) {
-            const QRgb p = a << 24 | a << 8 | a;
-            over[size_t(k)][a] = keep ? colour + ByteMul(p, keep) : colour;
+    static const auto over = [] {
+        std::array<std::array<QRgb, 256>, kWaveBlocks> tables;
+        for (int k = 0; k < kWaveBlocks; ++k) {
+            const int alpha = WaveAlpha(k);
+            const QRgb colour = qPremultiply(qRgba(qRed(kWaveColour), qGreen(kWaveColour), qBlue(kWaveColour), alpha));
+            const unsigned keep = unsigned(255 - alpha);
+            for (unsigned a = 0; a < 256; ++a)
+                tables[size_t(k)][a] = keep ? colour + ByteMul(a << 24 | a << 8 | a, keep) : colour;
         }
-    }
+        return tables;
+    }();
     uchar* const bits = VisBitmap.bits();
     const qsizetype rowBytes = VisBitmap.bytesPerLine();
     int top = height, bottom = 0;
