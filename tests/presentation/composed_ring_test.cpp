@@ -23,6 +23,16 @@ PaintState RingState(SpectrumDisplay& d, QSize size, int viewMode, int trans1)
     return s;
 }
 
+// A frame of random magnitudes.
+template <typename Random>
+void DrawNoise(SpectrumDisplay& d, Random& random)
+{
+    std::array<float, kFftBins> m{};
+    for (float& v : m)
+        v = float(random() % 1000) / 1000.0f * 0.3f;
+    d.DrawBars(m.data(), Qt::black);
+}
+
 }  // namespace
 
 TEST(SpectrumComposedRing, CopyingTheComposedRingEqualsBlending)
@@ -50,10 +60,7 @@ TEST(SpectrumComposedRing, CopyingTheComposedRingEqualsBlending)
         QImage composed = NewBackBuffer(size.width(), size.height());
         QImage blended = NewBackBuffer(size.width(), size.height());
         for (int frame = 0; frame < 150; ++frame) {
-            std::array<float, kFftBins> m{};
-            for (float& v : m)
-                v = float(random() % 1000) / 1000.0f * 0.3f;
-            d.DrawBars(m.data(), Qt::black);
+            DrawNoise(d, random);
             // frames the window never showed (more than the ring holds), a scheme change, a cleared picture
             if (frame >= 20 && frame < 90)
                 continue;
@@ -99,10 +106,7 @@ TEST(SpectrumComposedRing, ScrollingTheShownRowsEqualsBlending)
         QImage blended = NewBackBuffer(size.width(), size.height());
         QImage other = NewBackBuffer(size.width(), size.height());
         for (int frame = 0; frame < 200; ++frame) {
-            std::array<float, kFftBins> m{};
-            for (float& v : m)
-                v = float(random() % 1000) / 1000.0f * 0.3f;
-            d.DrawBars(m.data(), Qt::black);
+            DrawNoise(d, random);
             const bool unshown = (frame >= 30 && frame < 33) || (frame >= 60 && frame < 130);  // a few, then more than the ring
             if (unshown)
                 continue;
