@@ -53,14 +53,24 @@ const QImage& ComposedRing::Over(const QImage& picture, int rows, const QColor& 
         p.drawImage(band.topLeft(), picture, band);
         p.setCompositionMode(QPainter::CompositionMode_Source);
     };
+    if (whole) {
+        ++generation_;
+        redrawn_.clear();
+    }
     if (whole && blank_)
         p.fillRect(QRect(0, 0, picture.width(), rows), background);  // nothing to blend but the new rows
     if (whole && !blank_) {
         compose(QRect(0, 0, picture.width(), rows));
     } else {
         for (int row : stale_)
-            if (row >= 0 && row < rows)
+            if (row >= 0 && row < rows) {
                 compose(QRect(0, row, picture.width(), 1));
+                redrawn_.push_back(row);
+            }
+        if (redrawn_.size() > size_t(rows)) {  // drawn round the ring: nothing shown stays
+            shown_.key = 0;
+            redrawn_.clear();
+        }
     }
     stale_.clear();
     rows_ = rows;
@@ -68,6 +78,36 @@ const QImage& ComposedRing::Over(const QImage& picture, int rows, const QColor& 
     valid_ = true;
     blank_ = false;
     return image_;
+}
+
+void ComposedRing::ShownIn(const QRect& area, int shift)
+{
+    shown_ = Shown{0, area, shift, rows_, generation_};
+    shownPending_ = true;
+    redrawn_.clear();
+}
+
+void ComposedRing::BufferWritten(qint64 bufferKey)
+{
+    shown_.key = shownPending_ ? bufferKey : 0;
+    shownPending_ = false;
+}
+
+int ComposedRing::RowsToScroll(qint64 bufferKey, const QRect& area, int shift) const
+{
+    const Shown& was = shown_;
+    if (was.key == 0 || was.key != bufferKey || was.area != area || was.rows != rows_
+        || was.generation != generation_ || rows_ < 1)
+        return 0;
+    const int down = ((was.shift - shift) % rows_ + rows_) % rows_;
+    if (down < 1 || down >= area.height())
+        return 0;
+    // the rows that move must be the rows shown before: a row composed again since may only lie in
+    // the band copied from the ring
+    for (int row : redrawn_)
+        if (((row - shift) % rows_ + rows_) % rows_ >= area.top() + down)
+            return 0;
+    return down;
 }
 
 }  // namespace presentation

@@ -4,6 +4,7 @@
 // once, a frame blends only the row drawn anew and the window copies the rest as it stands.
 #include <QColor>
 #include <QImage>
+#include <QRect>
 
 #include <vector>
 
@@ -23,8 +24,23 @@ public:
     // Room for a composed picture is held.
     bool HoldsPicture() const { return !image_.isNull(); }
 
+    // A buffer's area (in the picture's place) shows the ring scrolled to `shift`: set while it is
+    // painted, sealed by BufferWritten() with the buffer's cacheKey() once the painting is over. Any
+    // other write to the buffer changes its key, and then the next frame copies every row again.
+    void ShownIn(const QRect& area, int shift);
+    void BufferWritten(qint64 bufferKey);
+    // How many rows down the buffer's area (keyed as when the paint began) can move to show the ring
+    // at `shift`, only the rows above them copied from it; 0 when they must all be copied.
+    int RowsToScroll(qint64 bufferKey, const QRect& area, int shift) const;
+
 private:
     void Invalidate();
+    struct Shown {
+        qint64 key = 0;  // 0: no buffer known to show the ring
+        QRect area;
+        int shift = 0, rows = 0;
+        quint64 generation = 0;
+    };
 
     QImage image_;
     QColor over_;
@@ -32,6 +48,10 @@ private:
     bool valid_ = false;
     bool blank_ = false;    // the picture is transparent but for the stale rows
     std::vector<int> stale_;
+    quint64 generation_ = 0;  // counts whole compositions: rows shown before one are stale
+    std::vector<int> redrawn_;  // rows composed again since the buffer's area was shown
+    Shown shown_;
+    bool shownPending_ = false;
 };
 
 }  // namespace presentation

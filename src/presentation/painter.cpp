@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace presentation {
 
@@ -20,6 +21,25 @@ QImage NewBackBuffer(int width, int height)
     img.fill(Qt::transparent);
     return img;
 }
+
+namespace {
+
+// Moves the rows of an area down by `down` rows, the bottom ones falling out; false when it cannot.
+bool ScrollDown(QImage& img, const QRect& area, int down)
+{
+    const QRect a = area.intersected(img.rect());
+    if (a != area || a.isEmpty() || down < 1 || img.depth() != 32)
+        return false;
+    uchar* const bits = img.bits();
+    const qsizetype stride = img.bytesPerLine(), left = qsizetype(a.left()) * 4;
+    const size_t bytes = size_t(a.width()) * 4;
+    // row by row from the bottom up: each row is read before it is written over
+    for (int y = a.bottom(); y >= a.top() + down; --y)
+        std::memcpy(bits + y * stride + left, bits + (y - down) * stride + left, bytes);
+    return true;
+}
+
+}  // namespace
 
 QPainterPath RoundRectPath(const QRectF& r)
 {
@@ -95,7 +115,7 @@ constexpr int kOutlineOffsets[8][2] = {{-1, -1}, {1, -1}, {-1, 1}, {1, 1}, {0, -
 class RegionPainter {
 public:
     RegionPainter(QImage& buffer, const PaintState& s, const QRect& rect, int part)
-        : buf_(buffer), s_(s), g_(s.geo), rect_(rect), part_(part), p_(&buffer)
+        : buf_(buffer), bufferKey_(buffer.cacheKey()), s_(s), g_(s.geo), rect_(rect), part_(part), p_(&buffer)
     {
     }
 
@@ -134,6 +154,7 @@ private:
     int H() const { return g_.lbProgress.height(); }
 
     QImage& buf_;
+    const qint64 bufferKey_;  // before this paint wrote to it
     const PaintState& s_;
     const Layout& g_;
     QRect rect_;
@@ -298,7 +319,17 @@ void RegionPainter::PaintVisualisation(const QRect& fill)
         return;
     p_.setClipping(false);
     p_.setCompositionMode(QPainter::CompositionMode_Source);
-    DrawVisPicture(s_.visComposed->Over(*picture, s_.visScrollRows, bg_), copy);
+    ComposedRing& composer = *s_.visComposed;
+    const QImage& composed = composer.Over(*picture, s_.visScrollRows, bg_);
+    // every row moves each frame: the rows the buffer already shows move down in it (they stay in the
+    // cache, a copy from the ring would not), and only the new ones come from the ring
+    const int down = composer.RowsToScroll(bufferKey_, copy, s_.visRowShift);
+    if (down > 0 && ScrollDown(buf_, copy, down)) {
+        DrawVisPicture(composed, QRect(copy.left(), copy.top(), copy.width(), down));
+    } else {
+        DrawVisPicture(composed, copy);
+    }
+    composer.ShownIn(copy, s_.visRowShift);
     p_.setCompositionMode(QPainter::CompositionMode_SourceOver);
 }
 
@@ -1008,8 +1039,14 @@ void ClearTextCache() { TextCache().clear(); }
 
 PaintResult PaintRegion(QImage& buffer, const PaintState& s, const QRect& rect, int part)
 {
-    RegionPainter painter(buffer, s, rect, part);
-    return painter.Run();
+    PaintResult r;
+    {
+        RegionPainter painter(buffer, s, rect, part);
+        r = painter.Run();
+    }
+    if (s.visComposed)
+        s.visComposed->BufferWritten(buffer.cacheKey());
+    return r;
 }
 
 std::vector<RegionPaint> FormPaintRegions(const PaintState& s, bool sidebarRepaint, bool bottomRepaint)

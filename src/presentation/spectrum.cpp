@@ -452,6 +452,7 @@ bool SpectrumDisplay::DrawWave(const float* samples)
 {
     changed_.clear();
     std::rotate(WaveHistory.begin(), WaveHistory.begin() + 1, WaveHistory.end());
+    std::rotate(waveLines_.begin(), waveLines_.begin() + 1, waveLines_.end());
     if (!samples)
         return false;
     std::copy_n(samples, kWaveSamples, WaveHistory.back().begin());
@@ -467,51 +468,77 @@ bool SpectrumDisplay::DrawWave(const float* samples)
     FillRect(VisBitmap, left, waveTop_, columns, waveBottom_ - waveTop_, 0);
 
     // each block's line crosses a column as one vertical span, from where it enters to where it
-    // leaves, widened by half its pen each way: the spans' rows, column by column
+    // leaves, widened by half its pen each way: the line's height at each column's left edge, kept
+    // with the block while the geometry stays (a frame works out the newest block's alone)
     const double mid = geo.boxHeight / 2.0;
-    std::array<std::vector<int>, kWaveBlocks> from, to;
-    std::vector<double> edge(size_t(columns) + 1);  // the line's height at each column's left edge
+    const std::array<int, 7> shape{left, columns, bw, geo.boxLeft, geo.boxWidth, geo.boxHeight, height};
     const double scale = kWaveGain * bw, maxY = double(height) + 1;
     for (int k = 0; k < kWaveBlocks; ++k) {
         const auto& s = WaveHistory[size_t(k)];
+        WaveLine& line = waveLines_[size_t(k)];
+        if (line.shape == shape && std::memcmp(line.samples.data(), s.data(), sizeof s) == 0)
+            continue;
+        line.shape = shape;
+        line.samples = s;
+        line.edges.resize(size_t(columns) + 1);
+        // the line joins the midpoints of neighbouring samples
+        std::array<double, kWaveSamples - 1> midpoint;
+        for (int j = 0; j + 1 < kWaveSamples; ++j)
+            midpoint[size_t(j)] = (s[size_t(j)] + s[size_t(j) + 1]) / 2.0;
+        double* edge = line.edges.data();
+        const int x0 = left - geo.boxLeft;
+        int j = std::min(x0 / bw, n - 1), c = x0 - j * bw;
         for (int i = 0; i <= columns; ++i) {
-            const int x = left + i - geo.boxLeft;
-            const int j = std::min(x / bw, n - 1), c = x - j * bw;
-            const double y0 = (s[size_t(j)] + s[size_t(j) + 1]) / 2.0, y1 = (s[size_t(j) + 1] + s[size_t(j) + 2]) / 2.0;
+            const double y0 = midpoint[size_t(j)], y1 = midpoint[size_t(j) + 1];
             // a wild sample (even one that is not a number) is kept within a pixel of the picture
             const double y = (y0 + (y1 - y0) * c / bw) * scale + mid;
-            edge[size_t(i)] = y > maxY ? maxY : y >= -1.0 ? y : -1.0;
-        }
-        const double halfPen = (kWaveBlocks - k) / 2.0;
-        from[size_t(k)].resize(size_t(columns));
-        to[size_t(k)].resize(size_t(columns));
-        for (int i = 0; i < columns; ++i) {
-            const double a = std::min(edge[size_t(i)], edge[size_t(i) + 1]);
-            const double b = std::max(edge[size_t(i)], edge[size_t(i) + 1]);
-            const int t = std::max(RoundHalfUp(a - halfPen), 0);
-            from[size_t(k)][size_t(i)] = t;
-            to[size_t(k)][size_t(i)] = std::min(std::max(RoundHalfUp(b + halfPen), t + 1), height);
+            edge[i] = y > maxY ? maxY : y >= -1.0 ? y : -1.0;
+            if (++c == bw && j < n - 1) {
+                ++j;
+                c = 0;
+            }
         }
     }
-    // the blocks blended over each other, oldest first
+    // The blocks blend over each other, oldest first. Cyan premultiplied is (a, 0, a, a) and blending
+    // keeps that shape, so a pixel is known by its alpha: each block's blend is a table over it.
+    static_assert(qRed(kWaveColour) == 0 && qGreen(kWaveColour) == 255 && qBlue(kWaveColour) == 255);
+    static const auto over = [] {
+        std::array<std::array<QRgb, 256>, kWaveBlocks> tables;
+        for (int k = 0; k < kWaveBlocks; ++k) {
+            const int alpha = WaveAlpha(k);
+            const QRgb colour = qPremultiply(qRgba(qRed(kWaveColour), qGreen(kWaveColour), qBlue(kWaveColour), alpha));
+            const unsigned keep = unsigned(255 - alpha);
+            for (unsigned a = 0; a < 256; ++a)
+                tables[size_t(k)][a] = keep ? colour + ByteMul(a << 24 | a << 8 | a, keep) : colour;
+        }
+        return tables;
+    }();
     uchar* const bits = VisBitmap.bits();
-    const qsizetype stride = VisBitmap.bytesPerLine();
+    const qsizetype rowBytes = VisBitmap.bytesPerLine();
     int top = height, bottom = 0;
     for (int k = 0; k < kWaveBlocks; ++k) {
-        const int alpha = WaveAlpha(k);
-        const QRgb colour = qPremultiply(qRgba(qRed(kWaveColour), qGreen(kWaveColour), qBlue(kWaveColour), alpha));
-        const unsigned keep = unsigned(255 - alpha);
-        const int* f = from[size_t(k)].data();
-        const int* e = to[size_t(k)].data();
+        const double* edge = waveLines_[size_t(k)].edges.data();
+        const double halfPen = (kWaveBlocks - k) / 2.0;
+        const QRgb* const blend = over[size_t(k)].data();
+        // the oldest block lands on cleared pixels and an opaque one hides what is under it: stored alone
+        const bool plain = k == 0 || WaveAlpha(k) == 255;
         for (int i = 0; i < columns; ++i) {
-            if (f[i] >= e[i])
+            const double a = std::min(edge[i], edge[i + 1]), b = std::max(edge[i], edge[i + 1]);
+            const int f = std::max(RoundHalfUp(a - halfPen), 0);
+            const int e = std::min(std::max(RoundHalfUp(b + halfPen), f + 1), height);
+            if (f >= e)
                 continue;
-            top = std::min(top, f[i]);
-            bottom = std::max(bottom, e[i]);
-            uchar* px = bits + qsizetype(f[i]) * stride + qsizetype(left + i) * 4;
-            for (int y = f[i]; y < e[i]; ++y, px += stride) {
+            top = std::min(top, f);
+            bottom = std::max(bottom, e);
+            uchar* px = bits + qsizetype(f) * rowBytes + qsizetype(left + i) * 4;
+            if (plain) {
+                for (int y = f; y < e; ++y, px += rowBytes)
+                    *reinterpret_cast<QRgb*>(px) = blend[0];
+                continue;
+            }
+            for (int y = f; y < e; ++y, px += rowBytes) {
                 QRgb& p = *reinterpret_cast<QRgb*>(px);
-                p = keep ? colour + ByteMul(p, keep) : colour;
+                p = blend[p >> 24];
             }
         }
     }

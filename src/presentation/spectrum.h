@@ -115,6 +115,13 @@ private:
     std::vector<BarMark> drawn_;  // per bar; empty = what the picture holds is not known
     QRgb drawnText_ = 0;
     int waveTop_ = 0, waveBottom_ = 0;  // rows the last wave covered
+    // A wave block's line heights at the columns' edges, worked out from these samples in this shape.
+    struct WaveLine {
+        std::array<float, kWaveSamples> samples{};
+        std::array<int, 7> shape{};
+        std::vector<double> edges;
+    };
+    std::array<WaveLine, kWaveBlocks> waveLines_;
     int scrollTop_ = 0, scrollRows_ = 0;
     mutable ComposedRing composed_;
 };

@@ -3,9 +3,37 @@
 #include "presentation/painter.h"
 #include "presentation/spectrum.h"
 
+#include <QPainter>
+
 #include <gtest/gtest.h>
 
 using namespace presentation;
+
+namespace {
+
+PaintState RingState(SpectrumDisplay& d, QSize size, int viewMode, int trans1)
+{
+    PaintState s;
+    s.geo.CW = size.width();
+    s.geo.CH = size.height();
+    s.ViewMode = viewMode;
+    s.SliderTrans1 = trans1;
+    s.VisMode = vmSpectrogram;
+    s.visBitmap = &d.VisBitmap;
+    return s;
+}
+
+// A frame of random magnitudes.
+template <typename Random>
+void DrawNoise(SpectrumDisplay& d, Random& random)
+{
+    std::array<float, kFftBins> m{};
+    for (float& v : m)
+        v = float(random() % 1000) / 1000.0f * 0.3f;
+    d.DrawBars(m.data(), Qt::black);
+}
+
+}  // namespace
 
 TEST(SpectrumComposedRing, CopyingTheComposedRingEqualsBlending)
 {
@@ -26,22 +54,13 @@ TEST(SpectrumComposedRing, CopyingTheComposedRingEqualsBlending)
     for (const Case& c : cases) {
         SpectrumDisplay d;
         d.Setup(size, size, vmSpectrogram, 1);
-        PaintState s;
-        s.geo.CW = size.width();
-        s.geo.CH = size.height();
-        s.ViewMode = c.viewMode;
-        s.SliderTrans1 = c.trans1;
+        PaintState s = RingState(d, size, c.viewMode, c.trans1);
         s.SliderTrans2 = c.trans2;
         s.roundRect = c.roundRect;
-        s.VisMode = vmSpectrogram;
-        s.visBitmap = &d.VisBitmap;
         QImage composed = NewBackBuffer(size.width(), size.height());
         QImage blended = NewBackBuffer(size.width(), size.height());
         for (int frame = 0; frame < 150; ++frame) {
-            std::array<float, kFftBins> m{};
-            for (float& v : m)
-                v = float(random() % 1000) / 1000.0f * 0.3f;
-            d.DrawBars(m.data(), Qt::black);
+            DrawNoise(d, random);
             // frames the window never showed (more than the ring holds), a scheme change, a cleared picture
             if (frame >= 20 && frame < 90)
                 continue;
@@ -58,6 +77,59 @@ TEST(SpectrumComposedRing, CopyingTheComposedRingEqualsBlending)
                 PaintRegion(blended, s, r, PartVisualisation);
                 ASSERT_EQ(composed, blended) << c.what << ", frame " << frame << ", region " << r.y();
             }
+        }
+    }
+}
+
+// A frame moves the rows the buffer already shows down in it and copies only the new ones: what shows
+// must equal painting the picture the long way, also when frames went unshown, the ring was cleared or
+// something else wrote to the buffer in between.
+TEST(SpectrumComposedRing, ScrollingTheShownRowsEqualsBlending)
+{
+    struct Case {
+        const char* what;
+        int viewMode;
+        QRect region;
+    } cases[] = {
+        {"the whole panel", 1, QRect(0, 0, 300, 60)},
+        {"frame lines over the top rows", 2, QRect(0, 0, 300, 60)},
+        {"a band of the box", 1, QRect(0, 10, 300, 35)},
+    };
+    const QSize size(300, 60);
+    std::uint32_t seed = 5;
+    auto random = [&] { return (seed = seed * 1664525u + 1013904223u) >> 8; };
+    for (const Case& c : cases) {
+        SpectrumDisplay d;
+        d.Setup(size, size, vmSpectrogram, 1);
+        PaintState s = RingState(d, size, c.viewMode, 40);
+        QImage scrolled = NewBackBuffer(size.width(), size.height());
+        QImage blended = NewBackBuffer(size.width(), size.height());
+        QImage other = NewBackBuffer(size.width(), size.height());
+        for (int frame = 0; frame < 200; ++frame) {
+            DrawNoise(d, random);
+            const bool unshown = (frame >= 30 && frame < 33) || (frame >= 60 && frame < 130);  // a few, then more than the ring
+            if (unshown)
+                continue;
+            if (frame == 140)
+                d.Clear();
+            if (frame == 150 || frame == 170) {  // another paint over the panel, in both buffers
+                for (QImage* img : {&scrolled, &blended}) {
+                    QPainter p(img);
+                    p.fillRect(QRect(40, 5, 100, 30), QColor(250, 0, 0));
+                }
+            }
+            s.visRowShift = d.RowShift();
+            s.visScrollRows = d.ScrollRows();
+            s.visComposed = d.Composed();
+            if (frame == 160)  // the ring painted into another buffer: this one shows an older frame
+                PaintRegion(other, s, c.region, PartVisualisation);
+            else
+                PaintRegion(scrolled, s, c.region, PartVisualisation);
+            s.visComposed = nullptr;
+            PaintRegion(blended, s, c.region, PartVisualisation);
+            if (frame == 160)
+                continue;
+            ASSERT_EQ(scrolled, blended) << c.what << ", frame " << frame;
         }
     }
 }

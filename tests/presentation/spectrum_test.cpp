@@ -324,6 +324,32 @@ TEST(SpectrumFrames, DrawingWhatMovedEqualsAWholeRedraw)
     }
 }
 
+// A block's line is worked out once and kept while it moves down the trail: a frame must draw what a
+// display that never drew before draws from the same five blocks, also after a failed read and a new size.
+TEST(SpectrumWave, KeptLinesDrawAsFreshOnes)
+{
+    SpectrumDisplay kept;
+    QSize size(400, 120);
+    kept.Setup(size, size, vmWave, 1);
+    for (int frame = 0; frame < 24; ++frame) {
+        if (frame == 12) {
+            size = QSize(1100, 90);  // wider bars, other columns: the same samples make other lines
+            kept.Setup(size, size, vmWave, 1);
+        }
+        std::array<float, kWaveSamples> s{};
+        for (int i = 0; i < kWaveSamples; ++i)
+            s[size_t(i)] = float(std::sin(i * 0.07 * (frame % 4 + 1) + frame) * 0.3);
+        if (!kept.DrawWave(frame % 9 == 4 ? nullptr : s.data()))
+            continue;
+        SpectrumDisplay fresh;
+        fresh.Setup(size, size, vmWave, 1);
+        for (int k = 1; k < kWaveBlocks; ++k)
+            fresh.WaveHistory[size_t(k)] = kept.WaveHistory[size_t(k) - 1];
+        fresh.DrawWave(kept.WaveHistory.back().data());
+        ASSERT_EQ(kept.VisBitmap, fresh.VisBitmap) << "frame " << frame;
+    }
+}
+
 TEST(SpectrumWave, WildSamplesStayInThePicture)
 {
     SpectrumDisplay d;
