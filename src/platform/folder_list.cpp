@@ -1,6 +1,9 @@
 #include "platform/folder_list.h"
 
+#include <QFile>
 #include <QFileInfo>
+
+#include <dirent.h>
 
 #include <algorithm>
 
@@ -31,11 +34,21 @@ QString FindFileNoCase(const QString& dir, const QString& name)
     const QString base = WithSlash(dir);
     if (QFileInfo::exists(base + name))
         return base + name;
-    const QStringList names = ListFolder(dir, {}, QDir::AllEntries | QDir::Hidden | QDir::System);
-    for (const QString& n : names)
-        if (n.compare(name, Qt::CaseInsensitive) == 0)
-            return base + n;
-    return {};
+    // One pass keeping the first match in listing order: a folder of thousands of songs is searched
+    // at every track's start, and sorting its whole listing would cost more than reading it.
+    // Names only: every kind of entry counts, so none is looked at (a stat each would double the cost).
+    QString best;
+    DIR* d = ::opendir(QFile::encodeName(dir).constData());
+    if (!d)
+        return {};
+    while (const dirent* e = ::readdir(d)) {
+        const QString n = QFile::decodeName(e->d_name);
+        if (n.size() == name.size() && n.compare(name, Qt::CaseInsensitive) == 0
+            && (best.isEmpty() || ListingLess(n, best)))
+            best = n;
+    }
+    ::closedir(d);
+    return best.isEmpty() ? QString() : base + best;
 }
 
 QString WithSlash(const QString& dir)
