@@ -216,4 +216,7 @@ TEST(FolderList, SortedCaseBlindThenBytewiseAndFoundWithoutCase)
     EXPECT_EQ(FindFileNoCase(t.path(), "a.mp3"), t.file("a.mp3"));
     EXPECT_EQ(FindFileNoCase(t.path(), "a.MP3"), t.file("A.mp3"));  // of two case-blind matches, the listing's first
     EXPECT_TRUE(FindFileNoCase(t.path(), "zz").isEmpty());
+    TempDir u;
+    ASSERT_TRUE(testsupport::WriteAll(u.file(QStringLiteral("Été.lrc")), ""));
+    EXPECT_EQ(FindFileNoCase(u.path(), QStringLiteral("éTÉ.LRC")), u.file(QStringLiteral("Été.lrc")));
 }
