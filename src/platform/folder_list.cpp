@@ -55,7 +55,7 @@ QString FindFileNoCase(const QString& dir, const QString& name)
     const QByteArray wanted = name.toUtf8();
     const bool asciiName = isAscii(wanted.constData());
     QString best;
-    DIR* d = ::opendir(QFile::encodeName(dir).constData());
+    DIR* d = ::opendir(dir.isEmpty() ? "." : QFile::encodeName(dir).constData());  // as QDir reads ""
     if (!d)
         return {};
     while (const dirent* e = ::readdir(d)) {
