@@ -21,7 +21,9 @@
 #include <QUrl>
 
 #include <fcntl.h>
+#include <algorithm>
 #include <cstring>
+#include <thread>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -222,6 +224,10 @@ private:
 
 enum class EntryFate { Row, Unlisted, Gone };
 
+// A list this long per thread is worth a thread of its own for its existence checks.
+constexpr size_t kEntriesPerProbeThread = 2000;
+constexpr size_t kMaxProbeThreads = 4;
+
 // The location a row gets for an entry, or why it gets none.
 EntryFate resolveEntry(EntryResolver& resolver, QString& location)
 {
@@ -253,11 +259,28 @@ EntryFate resolveEntry(EntryResolver& resolver, QString& location)
 
 void ResolvePlaylistEntries(ListState& s, std::vector<PlaylistEntry>& entries)
 {
-    EntryResolver resolver(s, s.PlaylistFile);
+    // The existence checks of a long list share out over a few threads, each a run of entries: each
+    // check mostly waits on the file system, and the window's first frame waits for all of them.
+    const size_t n = entries.size();
+    const size_t parts = std::clamp<size_t>(n / kEntriesPerProbeThread, 1, kMaxProbeThreads);
+    const size_t share = (n + parts - 1) / parts;
+    std::vector<EntryFate> fates(n);
+    auto resolveRun = [&](size_t from) {
+        EntryResolver resolver(s, s.PlaylistFile);
+        for (size_t i = from; i < std::min(n, from + share); ++i)
+            fates[i] = resolveEntry(resolver, entries[i].location);
+    };
+    std::vector<std::thread> helpers;
+    for (size_t p = 1; p < parts; ++p)
+        helpers.emplace_back(resolveRun, p * share);
+    resolveRun(0);
+    for (std::thread& t : helpers)
+        t.join();
     s.Unlisted = {s.PlaylistFile, {}};
     size_t kept = 0;
-    for (PlaylistEntry& e : entries) {
-        switch (resolveEntry(resolver, e.location)) {
+    for (size_t i = 0; i < n; ++i) {
+        PlaylistEntry& e = entries[i];
+        switch (fates[i]) {
         case EntryFate::Row: entries[kept++] = std::move(e); break;
         case EntryFate::Unlisted: s.Unlisted.lines << e.info << e.location; break;
         case EntryFate::Gone: s.PlaylistChanged = true; break;  // its "#EXTINF:" line goes with it

@@ -75,6 +75,25 @@ TEST_F(PlaylistFixture, MissingEntriesArePrunedWithTheirInfoLinesAndTheFileWritt
     EXPECT_FALSE(l.s.ListBusy);
 }
 
+TEST_F(PlaylistFixture, ALongListKeepsItsOrderWhenItsFilesAreCheckedInShares)
+{
+    // long enough to be checked on several threads; gone and unlisted entries fall in every share
+    constexpr int kEntries = 9000;
+    QByteArray text("#EXTM3U\n");
+    QStringList kept, unlisted;
+    for (int i = 0; i < kEntries; ++i) {
+        const QString name = music + QStringLiteral("t%1.mp3").arg(i) + (i % 1000 == 7 ? "|x" : "");
+        text += name.toUtf8() + '\n';
+        if (i % 3 == 0)
+            continue;  // gone
+        ASSERT_TRUE(WriteAll(name, "x"));
+        (name.contains(u'|') ? unlisted : kept) << name;
+    }
+    ASSERT_TRUE(load(write(QStringLiteral("long.m3u8"), text)));
+    EXPECT_EQ(l.locations(), kept);
+    EXPECT_EQ(l.s.Unlisted.lines, unlisted);
+}
+
 TEST_F(PlaylistFixture, HeaderWordsSetTheGroupingState)
 {
     struct Case { const char* header; int tag; };

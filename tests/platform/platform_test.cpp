@@ -214,5 +214,9 @@ TEST(FolderList, SortedCaseBlindThenBytewiseAndFoundWithoutCase)
     EXPECT_EQ(ListFolder(t.path(), {"*.lrc", "*.MP3"}), (QStringList{"A.mp3", "a.mp3", "b.mp3", "c.LRC"}));
     EXPECT_EQ(FindFileNoCase(t.path(), "C.lrc"), t.file("c.LRC"));
     EXPECT_EQ(FindFileNoCase(t.path(), "a.mp3"), t.file("a.mp3"));
+    EXPECT_EQ(FindFileNoCase(t.path(), "a.MP3"), t.file("A.mp3"));  // of two case-blind matches, the listing's first
     EXPECT_TRUE(FindFileNoCase(t.path(), "zz").isEmpty());
+    TempDir u;
+    ASSERT_TRUE(testsupport::WriteAll(u.file(QStringLiteral("Été.lrc")), ""));
+    EXPECT_EQ(FindFileNoCase(u.path(), QStringLiteral("éTÉ.LRC")), u.file(QStringLiteral("Été.lrc")));
 }
