@@ -208,27 +208,45 @@ TIniFile::~TIniFile()
     }
 }
 
-TIniFile::Found TIniFile::find(const QString& section, const QString& ident) const
+void TIniFile::buildIndex() const
 {
-    Found r;
-    bool inSection = false;
+    // Only a section's first header counts, and within it a name's first line.
+    QHash<QString, SectionIndex> index;
+    SectionIndex* current = nullptr;  // taken after the section's insert, so no rehash moves it
+    QString name;
     for (int i = 0; i < lines_.size(); ++i) {
-        QString name;
-        if (sectionName(lines_[i], &name)) {
-            if (inSection)
-                return r;  // the first section of that name is the one used
-            inSection = sameName(name, section);
-            if (inSection)
-                r.sectionEnd = i + 1;
+        const QString& line = lines_[i];
+        if (sectionName(line, &name)) {
+            const QString folded = name.toCaseFolded();
+            current = index.contains(folded) ? nullptr : &index[folded];
+            if (current)
+                current->end = i + 1;
             continue;
         }
-        if (!inSection)
+        if (!current)
             continue;
-        if (!lines_[i].trimmed().isEmpty())
-            r.sectionEnd = i + 1;
-        if (r.line < 0 && !ident.isEmpty() && keyName(lines_[i], &name) && sameName(name, ident))
-            r.line = i;
+        if (!line.trimmed().isEmpty())
+            current->end = i + 1;
+        if (keyName(line, &name) && !name.isEmpty()) {
+            const QString folded = name.toCaseFolded();
+            if (!current->keys.contains(folded))
+                current->keys.insert(folded, i);
+        }
     }
+    index_ = std::move(index);
+}
+
+TIniFile::Found TIniFile::find(const QString& section, const QString& ident) const
+{
+    if (!index_)
+        buildIndex();
+    Found r;
+    const auto s = index_->constFind(section.toCaseFolded());
+    if (s == index_->cend())
+        return r;
+    r.sectionEnd = s->end;
+    if (!ident.isEmpty())
+        r.line = s->keys.value(ident.toCaseFolded(), -1);
     return r;
 }
 
@@ -307,6 +325,7 @@ bool TIniFile::WriteString(const QString& section, const QString& ident, const Q
     } else {
         lines_ << u'[' + section + u']' << line;
     }
+    linesMoved();
     dirty_ = true;
     return true;
 }
@@ -331,6 +350,7 @@ void TIniFile::DeleteKey(const QString& section, const QString& ident)
     const Found f = find(section, ident);
     if (f.line >= 0) {
         lines_.removeAt(f.line);
+        linesMoved();
         dirty_ = true;
     }
 }

@@ -6,9 +6,11 @@
 //
 // One object lives for one pass: the file is parsed when the object is made, writes change the
 // parsed copy, and UpdateFile (also run by the destructor) replaces the file atomically.
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
+#include <optional>
 #include <stdexcept>
 
 namespace settings {
@@ -72,10 +74,19 @@ private:
         int sectionEnd = -1;    // one past the section's last non-blank line, -1 when no section
     };
     Found find(const QString& section, const QString& ident) const;
+    // Every key of a settings pass is looked up by name; scanning the lines for each made reading
+    // a full file quadratic. The index is rebuilt after a write that moves lines.
+    struct SectionIndex {
+        int end = -1;              // as Found::sectionEnd
+        QHash<QString, int> keys;  // case-folded name -> the name's first line
+    };
+    void buildIndex() const;
+    void linesMoved() { index_.reset(); }
     QByteArray encode() const;
 
     QString fileName_;
     QStringList lines_;
+    mutable std::optional<QHash<QString, SectionIndex>> index_;  // by case-folded section name
     Encoding encoding_ = Encoding::Utf16LE;
     QString newline_ = QStringLiteral("\r\n");
     bool dirty_ = false;

@@ -188,6 +188,37 @@ TEST(IniFile, DeleteAndSectionsAndRefusedValues)
     EXPECT_EQ(ReadAll(path), Utf16File("\r\n[main]\r\na=1\r\n"));
 }
 
+// Hand-edited files: names match without regard to case, a repeated section or key counts at its
+// first place only, and lookups stay right after writes that move lines.
+TEST(IniFile, LookupsFollowTheFirstPlaceOfANameInAnyCase)
+{
+    TempDir dir;
+    const QString path = dir.file("h.ini");
+    ASSERT_TRUE(WriteAll(path, QByteArray("top=0\n[ Main ]\nVol=1\nvol=2\n; note\n\n[other]\nx=1\n"
+                                           "[MAIN]\nvol=3\nlate=4\n")));
+    TIniFile ini(path);
+    const struct {
+        const char* section;
+        const char* key;
+        const char* expect;
+    } reads[] = {
+        {"main", "VOL", "1"}, {"Main", "vol", "1"}, {"main", "late", "-"}, {"other", "X", "1"},
+        {"", "top", "-"}, {"main", " vol", "-"}, {"none", "vol", "-"},
+    };
+    for (const auto& r : reads)
+        EXPECT_EQ(ini.ReadString(r.section, r.key, "-"), r.expect) << r.section << "/" << r.key;
+    ini.WriteString("main", "new", "5");  // lands after the note, before the blank line
+    ini.DeleteKey("main", "Vol");
+    EXPECT_EQ(ini.ReadString("main", "vol", "-"), "2");
+    EXPECT_EQ(ini.ReadString("main", "new", "-"), "5");
+    EXPECT_EQ(ini.ReadString("other", "x", "-"), "1");
+    ini.WriteString("fresh", "k", "6");
+    EXPECT_EQ(ini.ReadString("FRESH", "K", "-"), "6");
+    ini.UpdateFile();
+    EXPECT_EQ(ReadAll(path), QByteArray("top=0\n[ Main ]\nvol=2\n; note\nnew=5\n\n[other]\nx=1\n"
+                                        "[MAIN]\nvol=3\nlate=4\n[fresh]\nk=6\n"));
+}
+
 TEST(IniFile, AFailedWriteRaisesWithTheFileName)
 {
     TempDir dir;
