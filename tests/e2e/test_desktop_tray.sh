@@ -88,4 +88,5 @@ pass "stay on top follows the option over a hide and show"
 
 kill "$PLAYER_PID" 2>/dev/null
 wait "$PLAYER_PID" 2>/dev/null
+pactl set-sink-volume "$sink" 100%  # the scripts after this one share the sink
 echo "all tray checks passed"

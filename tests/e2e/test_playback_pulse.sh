@@ -11,6 +11,8 @@ printf '[main]\r\nadd_to_list=0\r\n' >"$dir/tavix.ini"
 sox -n -r 44100 -c 2 "$E2E_TMP/Tone Four-Forty.wav" synth 4 sine 440 gain -6 || fail "sox"
 export TAVIX_TEST_TRACE=$E2E_TMP/trace.txt
 
+# the level below is the file's own: the shared sink may have been turned down by an earlier script
+pactl set-sink-volume "${TAVIX_TEST_SINK:-tavix_null}" 100% || fail "pactl"
 record_start "$E2E_TMP/rec.raw"
 "$dir/tavix" "$E2E_TMP/Tone Four-Forty.wav" >"$E2E_TMP/out.log" 2>&1 &
 pid=$!; E2E_PIDS+=($pid)
