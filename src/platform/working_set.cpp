@@ -39,10 +39,8 @@ std::vector<Mapping> fileMappings()
                 maps.push_back({from, to, path, perms[1] == 'w', perms[2] == 'x', false});
             continue;
         }
-        // a written page shows as Anonymous while resident and as Swap once swapped out
         unsigned long kb = 0;
-        if (inFileMapping && (std::sscanf(line, "Anonymous: %lu kB", &kb) == 1 ||
-                              std::sscanf(line, "Swap: %lu kB", &kb) == 1) && kb > 0)
+        if (inFileMapping && std::sscanf(line, "Anonymous: %lu kB", &kb) == 1 && kb > 0)
             maps.back().copiedPages = true;
     }
     std::fclose(f);
