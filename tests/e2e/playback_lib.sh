@@ -86,11 +86,12 @@ start_idle_player() {
   wait_for 10 xdotool search --onlyvisible --name "^Tavix\$" || fail "no window"
 }
 
-# stream_spec PID: the sample spec of the process's sink input ("s16le 2ch 44100Hz"); empty without one
-stream_spec() {
+# stream_format PID: the sample format, channels and rate of the process's sink input
+# ("s16le 2ch 44100Hz", the one line of a sink input ending that way); empty without one
+stream_format() {
   pactl list sink-inputs | awk -v pid="\"$1\"" '
-    /^Sink Input #/ { if (ours) print spec; ours = 0 }
-    /Sample Specification:/ { spec = $3 " " $4 " " $5 }
+    /^Sink Input #/ { if (ours) print format; ours = 0 }
+    / [0-9]+ch [0-9]+Hz$/ { format = $(NF - 2) " " $(NF - 1) " " $NF }
     $1 == "application.process.id" && $3 == pid { ours = 1 }
-    END { if (ours) print spec }'
+    END { if (ours) print format }'
 }

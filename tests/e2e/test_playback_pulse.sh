@@ -20,10 +20,10 @@ wait_for 10 grep -q "^Play " "$TAVIX_TEST_TRACE" || fail "no Play in the trace: 
 wait_for 5 xdotool search --name "^Tone Four-Forty\$" || fail "window title is not the entry's title"
 # the stream is in the 16-bit sink's own format, so the server mixes it without converting
 sink_format=$(pactl list sinks short | awk -v s="${TAVIX_TEST_SINK:-tavix_null}" '$2 == s { print $4 }')
-has_stream() { [ -n "$(stream_spec $pid)" ]; }
+has_stream() { [ -n "$(stream_format $pid)" ]; }
 wait_for 3 has_stream
-spec=$(stream_spec $pid)
-[ "$sink_format" != s16le ] || [ "$spec" = "s16le 2ch 44100Hz" ] || fail "the stream is '$spec' on the $sink_format sink"
+format=$(stream_format $pid)
+[ "$sink_format" != s16le ] || [ "$format" = "s16le 2ch 44100Hz" ] || fail "the stream is '$format' on the $sink_format sink"
 sleep 3
 record_stop
 f=$(dominant_freq "$E2E_TMP/rec.raw" 0.3 1)
@@ -31,7 +31,7 @@ check_freq "$f" 440 || fail "recorded $f Hz, wanted 440"
 # -6 dB sine: RMS 0.5012 / sqrt(2) of full scale
 level=$(rms_from_onset "$E2E_TMP/rec.raw" 2)
 within "$level" 11300 11900 || fail "recorded RMS $level, wanted about 11614"
-pass "440 Hz heard at its level, in the sink's format ($spec), title shown"
+pass "440 Hz heard at its level, in the sink's format ($format), title shown"
 # a temporary list ends the program after its one entry
 wait_for 8 bash -c "! kill -0 $pid 2>/dev/null" || fail "the player did not end after the temporary list"
 pass "temporary list ended"

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <regex>
 #include <string>
 
 #include <chrono>
@@ -160,8 +161,9 @@ TEST(Outputs, SystemVolumeFollowsAndSetsTheDefaultSink)
 
 namespace {
 
-// The sample spec of this process's stream on the sink ("s16le 2ch 44100Hz"), empty when it has none.
-std::string OwnStreamSpec(const std::string& sink)
+// The sample format, channels and rate of this process's stream on the sink ("s16le 2ch 44100Hz", the
+// line of its block ending that way), empty when it has none.
+std::string OwnStreamFormat(const std::string& sink)
 {
     const std::string sinks = Pactl({"list", "sinks", "short"});
     const size_t named = sinks.find("\t" + sink + "\t");
@@ -171,14 +173,14 @@ std::string OwnStreamSpec(const std::string& sink)
     const std::string index = sinks.substr(line == std::string::npos ? 0 : line + 1, named - (line == std::string::npos ? 0 : line + 1));
     const std::string list = Pactl({"list", "sink-inputs"});
     const std::string pid = "application.process.id = \"" + std::to_string(getpid()) + "\"";
+    static const std::regex kFormatLine(R"(: (\S+ \d+ch \d+Hz)\n)");
     for (size_t at = list.find("Sink Input #"); at != std::string::npos;) {
         const size_t next = list.find("Sink Input #", at + 1);
         const std::string block = list.substr(at, next == std::string::npos ? std::string::npos : next - at);
-        const std::string key = "Sample Specification: ";
-        const size_t spec = block.find(key);
+        std::smatch format;
         if (block.find(pid) != std::string::npos && block.find("Sink: " + index + "\n") != std::string::npos
-            && spec != std::string::npos)
-            return block.substr(spec + key.size(), block.find('\n', spec) - spec - key.size());
+            && std::regex_search(block, format, kFormatLine))
+            return format[1];
         at = next;
     }
     return {};
@@ -194,7 +196,7 @@ TEST(Outputs, PulseStreamTakesA16BitSinksFormat)
         GTEST_SKIP() << "no PulseAudio server runs (scripts/test-env.sh starts one)";
     struct Case {
         const char* format;
-        const char* spec;
+        const char* stream;
         std::string sink, module;
         DWORD device = 0;
     };
@@ -221,9 +223,9 @@ TEST(Outputs, PulseStreamTakesA16BitSinksFormat)
         const HSTREAM h = StreamCreateFile(false, tone.c_str(), 0, 0, 0);
         ASSERT_NE(h, 0u);
         ASSERT_TRUE(ChannelPlay(h, false));
-        std::string spec;
-        EXPECT_TRUE(Within(5000, [&] { return !(spec = OwnStreamSpec(c.sink)).empty(); })) << "no stream of this process";
-        EXPECT_EQ(spec, c.spec) << "on the " << c.format << " sink";
+        std::string stream;
+        EXPECT_TRUE(Within(5000, [&] { return !(stream = OwnStreamFormat(c.sink)).empty(); })) << "no stream of this process";
+        EXPECT_EQ(stream, c.stream) << "on the " << c.format << " sink";
         Free();
     }
     for (const Case& c : cases)
