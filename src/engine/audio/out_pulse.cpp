@@ -68,10 +68,10 @@ public:
         s16_ = SinkSampleFormat(device) == PA_SAMPLE_S16LE;
         format.sampleFormat = s16_ ? ALSA_FORMAT_16BIT : ALSA_FORMAT_FLOAT;
         frameBytes_ = size_t(f.chans) * (s16_ ? sizeof(int16_t) : sizeof(float));
-        pa_sample_spec spec{s16_ ? PA_SAMPLE_S16LE : PA_SAMPLE_FLOAT32LE, uint32_t(f.rate), uint8_t(f.chans)};
+        pa_sample_spec samples{s16_ ? PA_SAMPLE_S16LE : PA_SAMPLE_FLOAT32LE, uint32_t(f.rate), uint8_t(f.chans)};
         pa_channel_map map;
         pa_channel_map_init_extend(&map, uint8_t(f.chans), PA_CHANNEL_MAP_WAVEEX);
-        s_ = pa_stream_new(server().ctx, "Tavix", &spec, &map);
+        s_ = pa_stream_new(server().ctx, "Tavix", &samples, &map);
         if (!s_)
             return;
         pa_stream_set_state_callback(s_, [](pa_stream*, void*) { pa_threaded_mainloop_signal(server().loop, 0); }, nullptr);

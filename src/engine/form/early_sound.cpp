@@ -19,7 +19,7 @@ namespace {
 
 // The engine's device number of the default sink; the stored device the defaults leave (0) lands there too.
 constexpr int kDefaultSink = 1;
-constexpr int kDesignDevice = 0;
+constexpr int kStoredDefaultDevice = 0;
 // Extensions that only ever take the plain file call and are never a video, a list or a sheet.
 const QStringList kEarlyExtensions{QStringLiteral("wav"), QStringLiteral("mp3"), QStringLiteral("flac"),
                                    QStringLiteral("ogg")};
@@ -97,7 +97,7 @@ std::optional<EarlyPlan> PlanEarlySound(const QStringList& args, const settings:
     plan.path = file.absoluteFilePath();
     const int output = number("output");
     const int device = number("device");
-    if (output != engine::otPulse || (device != kDesignDevice && device != kDefaultSink))
+    if (output != engine::otPulse || (device != kStoredDefaultDevice && device != kDefaultSink))
         return std::nullopt;
     plan.device = kDefaultSink;
     plan.buffer = number("buffer");
@@ -111,7 +111,7 @@ std::optional<EarlyPlan> PlanEarlySound(const QStringList& args, const settings:
     if (flag("local_volume"))
         plan.volume = number("local_volume_mute") == 1 ? 0.0f : float(std::get<double>(value("local_volume_value")));
     if (refused)
-        return std::nullopt;  // the window would fall back to a design value: not worth guessing
+        return std::nullopt;  // the window would fall back to a default: not worth guessing
     return plan;
 }
 
