@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 
 namespace milk {
 
@@ -22,13 +23,40 @@ struct Renderer::Gl {
     std::unique_ptr<projectM> pm;
 };
 
+namespace {
+
+// The context and projectM of the last renderer freed; never destroyed (see the header).
+std::mutex keptLock;
+std::unique_ptr<Renderer::Gl>* kept = new std::unique_ptr<Renderer::Gl>;
+
+void ShowPreset(projectM& pm, const std::string& lockedPreset)
+{
+    if (!lockedPreset.empty())
+        pm.selectPresetByName(lockedPreset, true);
+    pm.setPresetLock(!lockedPreset.empty());
+}
+
+}  // namespace
+
 std::unique_ptr<Renderer> Renderer::Make(int width, int height, const std::string& lockedPreset)
 {
     std::unique_ptr<Renderer> r(new Renderer);
-    r->gl_ = std::make_unique<Gl>();
-    Gl& g = *r->gl_;
     r->width_ = std::max(width, 1);
     r->height_ = std::max(height, 1);
+    {
+        std::lock_guard<std::mutex> hold(keptLock);
+        r->gl_ = std::move(*kept);
+    }
+    if (r->gl_) {
+        // the bound API is the thread's own
+        if (!eglBindAPI(EGL_OPENGL_API) || !r->MakeSurface())
+            return nullptr;
+        r->gl_->pm->projectM_resetGL(r->width_, r->height_);
+        ShowPreset(*r->gl_->pm, lockedPreset);
+        return r;
+    }
+    r->gl_ = std::make_unique<Gl>();
+    Gl& g = *r->gl_;
     // the surfaceless platform needs no display server; the default display is the fallback
     auto getPlatformDisplay = reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
     if (getPlatformDisplay)
@@ -65,10 +93,7 @@ std::unique_ptr<Renderer> Renderer::Make(int width, int height, const std::strin
     } catch (...) {
         return nullptr;
     }
-    if (!lockedPreset.empty()) {
-        g.pm->selectPresetByName(lockedPreset, true);
-        g.pm->setPresetLock(true);
-    }
+    ShowPreset(*g.pm, lockedPreset);
     return r;
 }
 
@@ -89,15 +114,21 @@ Renderer::~Renderer()
     if (!gl_)
         return;
     Gl& g = *gl_;
-    g.pm.reset();  // its GL objects go while the context is current
-    if (g.display != EGL_NO_DISPLAY) {
-        eglMakeCurrent(g.display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
-        if (g.surface != EGL_NO_SURFACE)
-            eglDestroySurface(g.display, g.surface);
+    if (g.display == EGL_NO_DISPLAY)
+        return;
+    eglMakeCurrent(g.display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+    if (g.surface != EGL_NO_SURFACE)
+        eglDestroySurface(g.display, g.surface);
+    g.surface = EGL_NO_SURFACE;
+    eglReleaseThread();
+    if (!g.pm) {
+        // projectM never started: nothing of it to keep
         if (g.context != EGL_NO_CONTEXT)
             eglDestroyContext(g.display, g.context);
-        eglReleaseThread();
+        return;
     }
+    std::lock_guard<std::mutex> hold(keptLock);
+    *kept = std::move(gl_);
 }
 
 void Renderer::Resize(int width, int height)

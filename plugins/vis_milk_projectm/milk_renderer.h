@@ -1,7 +1,9 @@
 #pragma once
 // projectM drawing off screen: an OpenGL 3.3 context of its own through EGL (no window, no display
 // server), the presets of projectm-data, each frame read back as 32-bit ARGB rows, top row first.
-// One renderer belongs to one thread: it is made, used and freed there.
+// One renderer belongs to one thread: it is made, used and freed there. Its OpenGL context and
+// projectM instance outlive it and are taken up by the next renderer: libprojectM's destructor frees
+// its preset factory before the active preset, which then writes into the freed factory.
 #include <cstdint>
 #include <memory>
 #include <string>
