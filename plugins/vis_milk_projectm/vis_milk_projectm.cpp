@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <mutex>
+#include <pthread.h>
 #include <thread>
 #include <vector>
 
@@ -16,6 +17,7 @@ namespace {
 
 constexpr auto kFrameTime = std::chrono::milliseconds(33);
 constexpr size_t kMaxPendingSamples = 1 << 16;  // sound waiting for the next frame, at most
+constexpr const char* kThreadName = "projectm";   // how the system names the drawing thread
 
 struct Milk {
     const TavixVisHost* host = nullptr;
@@ -31,6 +33,8 @@ struct Milk {
     void run(int w, int h, std::string preset)
     {
         std::unique_ptr<milk::Renderer> r = milk::Renderer::Make(w, h, preset);
+        // named after the renderer started its own threads, which take their parent's name
+        pthread_setname_np(pthread_self(), kThreadName);
         {
             std::lock_guard<std::mutex> hold(lock);
             started = r ? 1 : -1;

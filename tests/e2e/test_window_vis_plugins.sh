@@ -29,7 +29,13 @@ panel_shot() {
   eval "$(xdotool getwindowgeometry --shell "$win")"
   import -window root -crop "$((WIDTH / 2))x$((HEIGHT / 2))+$((X + WIDTH / 4))+$((Y + HEIGHT / 4))" +repage "$1" || fail "no screenshot"
 }
-stop_player() { kill "$player" 2>/dev/null; wait "$player" 2>/dev/null; }
+# the desktop's power-off: the player closes as from its window, and must exit cleanly
+stop_player() {
+  kill "$player" 2>/dev/null
+  wait "$player" 2>/dev/null
+  local rc=$?
+  [ "$rc" -eq 0 ] || fail "the player did not close cleanly (exit status $rc)"
+}
 
 # 1. vis_test: red for the level, blue for the rest, the same everywhere in the panel
 start_with vis_test
@@ -49,9 +55,10 @@ panel_shot "$E2E_TMP/milk.png"
 sd=$(convert "$E2E_TMP/milk.png" -format '%[fx:int(1000*standard_deviation)]' info:)
 [ "$sd" -ge 20 ] || fail "projectM's panel is uniform (deviation $sd)"
 pass "projectM draws in the panel (deviation $sd)"
-threads() { ls "/proc/$player/task" | wc -l; }
-before=$(threads)
+# the plug-in names its drawing thread; the player may start threads of its own meanwhile
+drawing() { grep -qx projectm /proc/"$player"/task/*/comm 2>/dev/null; }
+drawing || fail "projectM's drawing thread is not found"
 xdotool windowminimize "$win"
-wait_for 5 bash -c "[ \$(ls /proc/$player/task | wc -l) -lt $before ]" || fail "projectM's thread still runs after the minimise ($before threads)"
+wait_for 5 bash -c "! grep -qx projectm /proc/$player/task/*/comm 2>/dev/null" || fail "projectM's thread still runs after the minimise"
 pass "minimising ended projectM's thread"
 stop_player

@@ -140,6 +140,26 @@ TEST(VisualisationWindow, StartsWithTheStreamCallsInOrderAndTitlesTheSong)
     EXPECT_EQ(fake.calls().mid(fake.calls().size() - 2), (QStringList{"quit", "destroy"}));
 }
 
+TEST(VisualisationWindow, MinimisingStopsThePluginUntilTheWindowIsBack)
+{
+    FakePlaying p("vis_fake.so");
+    VisWindow& w = p.w;
+    ASSERT_TRUE(w.main.VisRunning);
+    w.main.showMinimized();
+    testsupport::Spin(50);
+    ASSERT_TRUE(w.main.isMinimized());
+    EXPECT_FALSE(w.main.VisRunning);
+    EXPECT_TRUE(w.idleWithin(100));
+    EXPECT_EQ(p.fake.calls().mid(p.fake.calls().size() - 2), (QStringList{"quit", "destroy"}));
+    for (int tick = 0; tick < 3; ++tick)
+        w.main.Timer1Timer();
+    EXPECT_FALSE(w.main.VisRunning) << "the position tick does not restart it behind the minimised window";
+    w.main.showNormal();
+    testsupport::Spin(50);
+    w.main.Timer1Timer();
+    EXPECT_TRUE(w.main.VisRunning) << "the tick restarts it once the window is back";
+}
+
 TEST(VisualisationWindow, StartBeforeTheFirstActivationWaitsForIt)
 {
     Places place;

@@ -38,7 +38,9 @@ void TMainForm::Timer1Timer()
     }
     shell::TickGuard guard(Timer1);
     SecondTick = SecondTick >= 9 ? 0 : SecondTick + 1;
-    if (AudioStreamOpen && !VisRunning && VisMode >= presentation::vmFirstPlugin && VisPanel.visible() && isVisible())
+    // a minimised window still counts as visible to Qt, but its minimise stopped the plug-in
+    if (AudioStreamOpen && !VisRunning && VisMode >= presentation::vmFirstPlugin && VisPanel.visible() && isVisible()
+        && !isMinimized())
         RestartVisualisation();
     const double secs = audio::ChannelBytes2Seconds(SourceStream, audio::ChannelGetPosition(SourceStream, audio::POS_BYTE));
     const int p = (secs > 0 ? int(std::trunc(secs * 10)) : 0) - CueTrackStart;
