@@ -6,6 +6,7 @@
 #include "platform/message.h"
 #include "platform/runtime.h"
 #include "platform/term_signal.h"
+#include "platform/working_set.h"
 #include "presentation/form/backdrop_form.h"
 #include "settings/form/options_form.h"
 #include "shell/form/application.h"
@@ -18,12 +19,16 @@
 #include <QGridLayout>
 #include <QLocale>
 #include <QMessageBox>
+#include <QTimer>
 
 
 namespace {
 
 // Room the window manager's title bar takes besides the caption (buttons, icon, margins).
 constexpr int kTitleBarButtonsWidth = 160;
+// From the window's showing to the giving back of the pages only the start used (a long list
+// loads and the first sound starts well within it).
+constexpr int kReleaseStartPagesMs = 1500;
 
 int showMessageBox(const QString& text, const QString& caption, int flags)
 {
@@ -97,6 +102,8 @@ int main(int argc, char** argv)
     platform::WatchTermSignal(&mainForm, [&mainForm] { mainForm.CloseOnSignal(); });
     shell::TestTrace(QStringLiteral("Started"));
     mainForm.show();
+    // the start's code is behind us once the window is up and the first track plays
+    QTimer::singleShot(kReleaseStartPagesMs, [] { platform::ReleaseCodePages(); });
     const int rc = app.exec();
     return rc;
 }
