@@ -103,7 +103,10 @@ int main(int argc, char** argv)
     shell::TestTrace(QStringLiteral("Started"));
     mainForm.show();
     // the start's code is behind us once the window is up and the first track plays
-    QTimer::singleShot(kReleaseStartPagesMs, [] { platform::ReleaseCodePages(); });
+    QTimer::singleShot(kReleaseStartPagesMs, [] {
+        const std::size_t bytes = platform::ReleaseCodePages();
+        shell::TestTrace(QStringLiteral("PagesGivenBack %1").arg(bytes));
+    });
     const int rc = app.exec();
     return rc;
 }
