@@ -20,6 +20,7 @@ struct Renderer::Gl {
     EGLConfig config = nullptr;
     EGLContext context = EGL_NO_CONTEXT;
     EGLSurface surface = EGL_NO_SURFACE;
+    int surfaceWidth = 0, surfaceHeight = 0;
     std::unique_ptr<projectM> pm;
 };
 
@@ -48,11 +49,20 @@ std::unique_ptr<Renderer> Renderer::Make(int width, int height, const std::strin
         r->gl_ = std::move(*kept);
     }
     if (r->gl_) {
-        // the bound API is the thread's own
-        if (!eglBindAPI(EGL_OPENGL_API) || !r->MakeSurface())
+        Gl& g = *r->gl_;
+        // the bound API is the thread's own; a surface of another size would be made anew (and a
+        // surface made for every start would leak in the driver)
+        if (!eglBindAPI(EGL_OPENGL_API))
             return nullptr;
-        r->gl_->pm->projectM_resetGL(r->width_, r->height_);
-        ShowPreset(*r->gl_->pm, lockedPreset);
+        if (g.surfaceWidth == r->width_ && g.surfaceHeight == r->height_) {
+            if (!eglMakeCurrent(g.display, g.surface, g.surface, g.context))
+                return nullptr;
+        } else {
+            if (!r->MakeSurface())
+                return nullptr;
+            g.pm->projectM_resetGL(r->width_, r->height_);
+        }
+        ShowPreset(*g.pm, lockedPreset);
         return r;
     }
     r->gl_ = std::make_unique<Gl>();
@@ -106,6 +116,8 @@ bool Renderer::MakeSurface()
     }
     const EGLint attribs[] = {EGL_WIDTH, width_, EGL_HEIGHT, height_, EGL_NONE};
     g.surface = eglCreatePbufferSurface(g.display, g.config, attribs);
+    g.surfaceWidth = width_;
+    g.surfaceHeight = height_;
     return g.surface != EGL_NO_SURFACE && eglMakeCurrent(g.display, g.surface, g.surface, g.context);
 }
 
@@ -117,16 +129,16 @@ Renderer::~Renderer()
     if (g.display == EGL_NO_DISPLAY)
         return;
     eglMakeCurrent(g.display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
-    if (g.surface != EGL_NO_SURFACE)
-        eglDestroySurface(g.display, g.surface);
-    g.surface = EGL_NO_SURFACE;
-    eglReleaseThread();
     if (!g.pm) {
         // projectM never started: nothing of it to keep
+        if (g.surface != EGL_NO_SURFACE)
+            eglDestroySurface(g.display, g.surface);
         if (g.context != EGL_NO_CONTEXT)
             eglDestroyContext(g.display, g.context);
+        eglReleaseThread();
         return;
     }
+    eglReleaseThread();
     std::lock_guard<std::mutex> hold(keptLock);
     *kept = std::move(gl_);
 }

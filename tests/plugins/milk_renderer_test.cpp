@@ -35,7 +35,8 @@ TEST(MilkRenderer, StartsAgainAfterAStopAndDrawsAtItsNewSize)
     std::vector<int16_t> tone(size_t(kFramePcm) * 2);
     for (size_t i = 0; i < tone.size(); ++i)
         tone[i] = int16_t(12000 * std::sin(double(i / 2) * 2 * M_PI * 440 / 44100));
-    for (const auto& [w, h] : {std::pair{240, 135}, std::pair{320, 180}, std::pair{240, 135}}) {
+    // a start at the kept size takes the kept surface; one at another size makes its own
+    for (const auto& [w, h] : {std::pair{240, 135}, std::pair{240, 135}, std::pair{320, 180}}) {
         std::unique_ptr<milk::Renderer> r = milk::Renderer::Make(w, h, kPreset);
         ASSERT_TRUE(r) << "no OpenGL 3.3 context or no projectM";
         for (int f = 0; f < kFrames; ++f) {
