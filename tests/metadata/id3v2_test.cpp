@@ -473,6 +473,30 @@ TEST(ID3v2Write, CarriedFramesTakeTheir23Form)
     EXPECT_EQ(back.Lyrics, QString::fromUtf8("Lä"));
 }
 
+TEST(ID3v2Write, AnUnchangedFieldReadsAsShownAfterThe23Form)
+{
+    // 2.4 shows a text frame's first value; a frame whose first value is empty is passed over for
+    // the fallback frame. Joined in 2.3 its other values would read instead, over the one shown.
+    TempDir dir;
+    const QByteArray old = Tag(4, Frame(4, "TIT2", Encoded(3, "").append('\0').append("Hidden").append('\0').append("More")) +
+                                      Frame(4, "TIT1", Encoded(3, "Group")) +
+                                      Frame(4, "TCON", Encoded(0, "Soundtrack").append('\0').append("OST"))) +
+                           kAudio;
+    for (const bool sameTitleSet : {false, true}) {
+        const SaveResult r = SaveWith(dir, old, [&](TID3v2& t) {
+            EXPECT_EQ(t.Title, "Group");
+            t.SetArtist("Artist");
+            if (sameTitleSet)
+                t.SetTitle("Group");
+        });
+        TID3v2 back;
+        ASSERT_TRUE(back.ReadFromFile(File(dir, r.bytes, "b.mp3")));
+        EXPECT_EQ(back.Title, "Group") << sameTitleSet;
+        EXPECT_EQ(back.Genre, "Soundtrack/OST") << "a shown first value keeps the others joined on";
+        EXPECT_EQ(r.bytes.mid(r.tagSize), kAudio);
+    }
+}
+
 TEST(ID3v2Write, RewriteGoesThroughAnExclusiveTemporary)
 {
     TempDir dir;
