@@ -76,13 +76,12 @@ public:
             return;
         pa_stream_set_state_callback(s_, [](pa_stream*, void*) { pa_threaded_mainloop_signal(server().loop, 0); }, nullptr);
         pa_stream_set_write_callback(s_, [](pa_stream*, size_t n, void* self) { static_cast<PulseOutput*>(self)->Fill(n); }, this);
-        const size_t frameBytes = frameBytes_;
         const DWORD bufferMs = std::clamp<DWORD>(DWORD(f.buffer * 1000 + 0.5), 20, 5000);
         const DWORD updateMs = std::clamp<DWORD>(DWORD(f.period * 1000 + 0.5), 5, bufferMs / 2);
         pa_buffer_attr attr;
         attr.maxlength = uint32_t(-1);
-        attr.tlength = uint32_t(size_t(f.rate) * bufferMs / 1000 * frameBytes);
-        attr.minreq = uint32_t(size_t(f.rate) * updateMs / 1000 * frameBytes);
+        attr.tlength = uint32_t(size_t(f.rate) * bufferMs / 1000 * frameBytes_);
+        attr.minreq = uint32_t(size_t(f.rate) * updateMs / 1000 * frameBytes_);
         attr.prebuf = attr.minreq;  // start as soon as one refill is there
         attr.fragsize = uint32_t(-1);
         const auto flags = pa_stream_flags_t(PA_STREAM_START_CORKED | PA_STREAM_INTERPOLATE_TIMING
@@ -101,7 +100,7 @@ public:
         }
         if (ok_ && s16_) {  // what the server lets us write at once is its target length
             const pa_buffer_attr* got = pa_stream_get_buffer_attr(s_);
-            scratch_.resize(std::max<size_t>(got ? got->tlength : 0, attr.tlength) / frameBytes * size_t(f.chans));
+            scratch_.resize(std::max<size_t>(got ? got->tlength : 0, attr.tlength) / frameBytes_ * size_t(f.chans));
         }
     }
     ~PulseOutput() override
@@ -199,15 +198,14 @@ private:
     {
         if (!running_)
             return;
-        const size_t frameBytes = frameBytes_;
         // the server asks once for what it wants; a write block may be smaller, so keep writing
-        for (size_t want = pa_stream_writable_size(s_); want >= frameBytes && want != size_t(-1);
+        for (size_t want = pa_stream_writable_size(s_); want >= frameBytes_ && want != size_t(-1);
              want = pa_stream_writable_size(s_)) {
             void* data = nullptr;
             size_t bytes = want;
-            if (pa_stream_begin_write(s_, &data, &bytes) < 0 || !data || bytes < frameBytes)
+            if (pa_stream_begin_write(s_, &data, &bytes) < 0 || !data || bytes < frameBytes_)
                 return;
-            int asked = int(bytes / frameBytes);
+            int asked = int(bytes / frameBytes_);
             int frames = 0;
             if (s16_) {
                 asked = std::min(asked, int(scratch_.size() / size_t(chans_)));
@@ -216,7 +214,7 @@ private:
             } else {
                 frames = PullFeed(feed_, true, static_cast<float*>(data), asked, chans_, true);
             }
-            if (pa_stream_write(s_, data, size_t(frames) * frameBytes, nullptr, 0, PA_SEEK_RELATIVE) < 0)
+            if (pa_stream_write(s_, data, size_t(frames) * frameBytes_, nullptr, 0, PA_SEEK_RELATIVE) < 0)
                 return;
             written_ += frames;
             fed_ += frames;
