@@ -200,15 +200,10 @@ bool TID3v2::ReadFromFile(const QString& path)
         return true;
     RawTag tag;
     ParseTag(bytes, file.Size(), tag);
-    ReadFrames(tag);
-    return true;
-}
 
-void TID3v2::ReadFrames(const id3v2::RawTag& tag)
-{
     std::array<Stored, kFrameCount> st;
     std::array<int, kFrameCount> preference{};
-    const bool v2 = tag.version == 2;
+    const bool v2 = VersionID == 2;
     for (const RawFrame& f : tag.frames) {
         if (f.data.isEmpty())
             continue;
@@ -216,7 +211,7 @@ void TID3v2::ReadFrames(const id3v2::RawTag& tag)
             if (f.id != (v2 ? kFrames[i].second : kFrames[i].first))
                 continue;
             QByteArray content;
-            if (!FrameContent(f, tag.version, content) || content.isEmpty())
+            if (!FrameContent(f, VersionID, content) || content.isEmpty())
                 break;
             Stored s{true, uchar(content[0]) <= 3 ? uchar(content[0]) : 0, content.mid(1)};
             if (HasDescription(i)) {
@@ -296,6 +291,7 @@ void TID3v2::ReadFrames(const id3v2::RawTag& tag)
         readValues_[r] = this->*kWritten[r].field;
         readSources_[r] = sources[size_t(kWritten[r].frame)];
     }
+    return true;
 }
 
 namespace {
@@ -366,27 +362,12 @@ bool TID3v2::SaveToFile(const QString& path)
     // Changed fields replace their frames (an emptied one just loses them); the rest are carried.
     // The new frames come last, so that of several COMM frames alike the new one reads first.
     std::vector<Frame23> frames = FramesAsV23(old);
-    // An unchanged field is carried only when its 2.3 frames read as the value shown, or as it with
-    // the 2.4 frame's further values joined on. Else the conversion would change what the user sees:
-    // a frame passed over as empty in 2.4 may read once its values are joined, over the one the value
-    // came from.
-    TID3v2 carried;
-    {
-        QByteArray body;
-        for (const Frame23& f : frames)
-            body += FrameBytes23(f);
-        RawTag asV23;
-        const QByteArray bytes = QByteArray("ID3\x03\x00\x00", 6) + SynchsafeBytes(quint32(body.size())) + body;
-        ParseTag(bytes, bytes.size(), asV23);
-        carried.ReadFrames(asV23);
-    }
     std::vector<Frame23> written;
     std::vector<QString> sources = readSources_;
     for (size_t r = 0; r < kWrittenCount; ++r) {
         const WrittenField& w = kWritten[r];
         const QString& value = this->*w.field;
-        const QString& carriedValue = carried.*w.field;
-        if (value == readValues_[r] && (carriedValue == value || carriedValue.startsWith(value + u'/')))
+        if (value == readValues_[r])
             continue;
         std::erase_if(frames, [&](const Frame23& f) { return GivesWay(f, w, readSources_[r]); });
         if (!value.isEmpty())

@@ -9,10 +9,6 @@
 
 namespace metadata {
 
-namespace id3v2 {
-struct RawTag;
-}
-
 class TID3v2 {
 public:
     TID3v2() { ResetData(); }
@@ -38,8 +34,6 @@ public:
     QString LastError;
 
 private:
-    // The fields and their read values from a parsed tag.
-    void ReadFrames(const id3v2::RawTag& tag);
     // The written fields as read, and which COMM/USLT/WXXX frame gave the described ones, so that a
     // save replaces only what the user changed.
     std::vector<QString> readValues_;

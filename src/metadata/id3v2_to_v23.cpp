@@ -173,13 +173,17 @@ QByteArray Rebuilt(const std::vector<Piece>& pieces, int encoding)
                 out += text(p.values[i], true) + p.raw.mid(qsizetype(i) * 4, 4);
             break;
         case 'v':
+            // A first value that is empty reads as no text (the field falls back to another frame):
+            // it stays empty, and the others are kept behind its terminator.
             if (latin1) {
-                out += QByteArrayList(p.values.begin(), p.values.end()).join('/');
+                const QByteArrayList all(p.values.begin(), p.values.end());
+                out += all.size() > 1 && all.front().isEmpty() ? '\0' + all.mid(1).join('/') : all.join('/');
             } else {
                 QStringList all;
                 for (const QByteArray& v : p.values)
                     all += Decoded(v, encoding);
-                out += Utf16WithBom(all.join(u'/'));
+                out += all.size() > 1 && all.front().isEmpty() ? Utf16Terminated({}) + Utf16WithBom(all.mid(1).join(u'/'))
+                                                               : Utf16WithBom(all.join(u'/'));
             }
             break;
         default: out += p.raw;

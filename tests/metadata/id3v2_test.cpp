@@ -476,7 +476,7 @@ TEST(ID3v2Write, CarriedFramesTakeTheir23Form)
 TEST(ID3v2Write, AnUnchangedFieldReadsAsShownAfterThe23Form)
 {
     // 2.4 shows a text frame's first value; a frame whose first value is empty is passed over for
-    // the fallback frame. Joined in 2.3 its other values would read instead, over the one shown.
+    // the fallback frame. Joined plainly in 2.3 its other values would read instead, over the one shown.
     TempDir dir;
     const QByteArray old = Tag(4, Frame(4, "TIT2", Encoded(3, "").append('\0').append("Hidden").append('\0').append("More")) +
                                       Frame(4, "TIT1", Encoded(3, "Group")) +
@@ -493,6 +493,7 @@ TEST(ID3v2Write, AnUnchangedFieldReadsAsShownAfterThe23Form)
         ASSERT_TRUE(back.ReadFromFile(File(dir, r.bytes, "b.mp3")));
         EXPECT_EQ(back.Title, "Group") << sameTitleSet;
         EXPECT_EQ(back.Genre, "Soundtrack/OST") << "a shown first value keeps the others joined on";
+        EXPECT_TRUE(r.bytes.left(r.tagSize).contains(Encoded(1, "Hidden/More").mid(1))) << "the values not shown are kept";
         EXPECT_EQ(r.bytes.mid(r.tagSize), kAudio);
     }
 }
