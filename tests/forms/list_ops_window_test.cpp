@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QDropEvent>
 #include <QFile>
+#include <QImage>
 #include <QMimeData>
 #include <QTest>
 #include <QUrl>
@@ -496,4 +497,30 @@ TEST_F(ListOps, PlaylistsLeavesTheNowPlayingViewForTheLists)
     m.pmList.click();
     EXPECT_TRUE(m.MListPanel.visible());
     EXPECT_EQ(m.pmPlaying.Tag, 0) << "the view is left, not drawn over";
+}
+
+TEST_F(ListOps, AFileHandedOverIntoAListOfItsOwnShowsTheCoverBesideIt)
+{
+    auto picture = [](const QString& path, QColor colour) {
+        QImage i(40, 40, QImage::Format_RGB32);
+        i.fill(colour);
+        ASSERT_TRUE(i.save(path));
+    };
+    const QString shown = tone("Shown/a.wav");
+    picture(music + "Shown/cover.jpg", Qt::blue);
+    const QString handed = tone("Handed/b.wav");
+    picture(music + "Handed/cover.jpg", Qt::red);
+    testsupport::WriteAll(app + "playlists/Shown.m3u8", "#EXTM3U\r\n" + shown.toUtf8() + "\r\n");
+    // one list per folder, and a handed-over file is not kept in the current list
+    TMainForm& m = start("[main]\r\nm3u=Shown.m3u8\r\nsort=0\r\nauto_play=0\r\nshow_cover=1\r\ndir_list=1\r\n"
+                         "add_to_list=0\r\n");
+    m.show();
+    m.OpenExternalFile(handed);
+    ASSERT_TRUE(m.StreamOpen) << w->messages.join('\n').toStdString();
+    ASSERT_EQ(m.CurrentPath, handed);
+    ASSERT_FALSE(m.WallpaperBitmap.isNull()) << "a cover is shown";
+    const QColor centre = m.WallpaperBitmap.pixelColor(m.WallpaperBitmap.width() / 2, m.WallpaperBitmap.height() / 2);
+    EXPECT_TRUE(centre.red() > 200 && centre.blue() < 60)
+        << "the picture beside the handed-over file, not the one of the list shown before: "
+        << m.BackgroundFile.toStdString();
 }

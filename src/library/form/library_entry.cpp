@@ -169,6 +169,7 @@ void TMainForm::OpenShellFile(const QString& path)
     NextIndex = CurrentIndex = 0;
     library::SetSubItem(row, library::psSourceFolder, folder);
     PlayingListIndex = ListIndex = row->Index();
+    ScanCoverFolder(true);  // the file's folder: one list per folder scans no folder as it plays
     ArrangeLayout();
     MList.SetItemIndex(0);
     if (pmRandom.checked())
