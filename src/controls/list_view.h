@@ -14,6 +14,9 @@ public:
     QString Caption;
     QStringList SubItems;
     bool Selected = false;
+    // A track row whose file could not be found when it was last looked for: shown dimmed, skipped
+    // when the list plays on.
+    bool Missing = false;
     // The row's position in its list, or -1 once it was deleted.
     int Index() const { return index_; }
     ListView* Owner() const { return owner_; }

@@ -121,7 +121,7 @@ void AddRowLocations(const ListState& s, KnownLocations& known, int from)
 
 bool IsAddable(const ListState& s, const QString& path)
 {
-    if (path.contains(u'|') || QFileInfo(path).fileName().startsWith(u'.'))
+    if (platform::IsCueReference(path) || QFileInfo(path).fileName().startsWith(u'.'))
         return false;
     const QString ext = KindExt(path);
     return !ext.isEmpty() && (s.AudioExts + s.Kinds.VideoExts).contains(u'*' + ext, Qt::CaseInsensitive);
@@ -245,7 +245,8 @@ int AddFiles(ListState& s, ListHost& h, const QStringList& paths, bool noFolderL
             QString from;
             if (!noFolderList)
                 from = folder.isEmpty() ? h.OpenDialogFolder() : folder;
-            const QString name = from.isEmpty() ? current->Caption : ListNameForFolder(from);
+            // a caption follows the same rules: "newlist_" (an unsaved list) becomes "newlist"
+            const QString name = ListNameForFolder(from.isEmpty() ? current->Caption : from);
             s.PlaylistFile = s.PlaylistsDir() + UniquePlaylistName(s, h, name, false);
             current->Caption = CaptionFromPath(s.PlaylistFile);
             SetSubItem(current, psFile, s.PlaylistFile);

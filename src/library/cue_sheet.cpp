@@ -381,7 +381,7 @@ bool ExamineRowForCueSheet(ListState& s, ListHost& h, controls::ListItem* row)
         return false;
     MarkExaminedForCueSheet(row);
     const QString loc = SubItem(row, tsLocation);
-    if (platform::IsAddress(loc) || loc.contains(u'|'))
+    if (platform::IsAddress(loc) || platform::IsCueReference(ExpandPortablePath(s, loc)))
         return false;
     static const QString kTagged = QStringLiteral("*.ape;*.mac;*.flac;*.oga;*.wv;*.tta;*.tak;*.m4a;*.ofr;*.ofs;*.la;*.shn;");
     const QString ext = KindExt(loc);

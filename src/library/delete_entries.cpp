@@ -23,14 +23,19 @@ std::vector<int> SelectedRows(const controls::ListView& list)
     return rows;
 }
 
-bool DeleteRowFile(const ListState& s, const QString& location, bool toTrash)
+FileDeletion DeleteRowFile(const ListState& s, const QString& location, bool toTrash, QString* errorText)
 {
-    if (location.contains(u'|') || platform::IsAddress(location))
-        return false;
     const QString path = ExpandPortablePath(s, location);
-    if (!QFileInfo(path).isFile())
-        return false;
-    return toTrash ? platform::MoveToTrash(path) : QFile::remove(path);
+    if (platform::IsAddress(location) || platform::IsCueReference(path) || !QFileInfo(path).isFile())
+        return FileDeletion::NoFile;
+    if (toTrash)
+        return platform::MoveToTrash(path, errorText) ? FileDeletion::Deleted : FileDeletion::Failed;
+    QFile file(path);
+    if (file.remove())
+        return FileDeletion::Deleted;
+    if (errorText)
+        *errorText = file.errorString();
+    return FileDeletion::Failed;
 }
 
 void RemoveRows(controls::ListView& list, std::vector<int> rows)

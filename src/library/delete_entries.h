@@ -12,8 +12,9 @@ namespace library {
 std::vector<int> SelectedRows(const controls::ListView& list);
 
 // "Phys delete" of one row's file: to the trash or removed. A CUE track row never takes its album's
-// audio and an address has no file: both keep theirs (false). False also when the move failed.
-bool DeleteRowFile(const ListState& s, const QString& location, bool toTrash);
+// audio and an address has no file: both keep theirs (NoFile), as does a row whose file is gone.
+enum class FileDeletion { NoFile, Deleted, Failed };
+FileDeletion DeleteRowFile(const ListState& s, const QString& location, bool toTrash, QString* errorText = nullptr);
 
 // Removes the rows (indices ascending or not) from MList.
 void RemoveRows(controls::ListView& list, std::vector<int> rows);

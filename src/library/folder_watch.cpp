@@ -4,6 +4,7 @@
 #include "library/track_rows.h"
 #include "platform/address.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSocketNotifier>
@@ -89,7 +90,12 @@ int PruneMissingRows(ListState& s)
     std::vector<int> gone;
     for (int r = 0; r < s.MList->Count(); ++r) {
         const QString location = SubItem(s.MList->Item(r), tsLocation);
-        if (!platform::IsAddress(location) && !QFileInfo(EntryFile(s, location)).isFile())
+        if (platform::IsAddress(location))
+            continue;
+        // a file whose folder is not there (a drive not mounted) may come back: only a file taken
+        // from a folder that is there has left the library
+        const QFileInfo file(EntryFile(s, location));
+        if (!file.isFile() && file.absoluteDir().exists())
             gone.push_back(r);
     }
     if (!gone.empty()) {

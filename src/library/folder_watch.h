@@ -49,7 +49,8 @@ enum class RefreshSender { Activation, ListLoaded, MediaLibraryItem, RefreshItem
 // list, rows present, window shown).
 bool RefreshWanted(RefreshSender sender, bool changed, TListMode mode, bool mediaLibraryOn);
 
-// Drops the rows whose local file is gone (a CUE reference by its audio file; addresses stay).
+// Drops the rows whose local file is gone from a folder that is still there (a CUE reference by its
+// audio file; addresses, and files of folders that cannot be reached now, stay).
 // Returns the number of rows dropped.
 int PruneMissingRows(ListState& s);
 

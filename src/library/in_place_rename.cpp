@@ -59,6 +59,9 @@ EditResult CommitEdit(const EditInput& in)
     EditResult r;
     const QString T = in.titleText.trimmed();
     const bool titleDash = T.contains(u'-');
+    // A title text as it opened says nothing new about artist and title: hyphens inside them
+    // (AC-DC, "Song - Live") must not split them, and the file keeps its name.
+    const bool titleKept = T == in.titleOpening.trimmed();
     r.changed = T != in.titleFirst;
     if (in.albumShown) {
         const QString A = in.albumText.trimmed();
@@ -71,7 +74,9 @@ EditResult CommitEdit(const EditInput& in)
                 SplitAtDash(A, &r.tags.Album, &r.tags.Track);
             else
                 r.tags.Album = A;
-            if (titleDash)
+            if (titleKept)
+                ;  // the file's own artist and title
+            else if (titleDash)
                 SplitAtDash(T, &r.tags.Artist, &r.tags.Title);
             else
                 r.tags.Title = T;
@@ -90,7 +95,7 @@ EditResult CommitEdit(const EditInput& in)
         // a key from values the edit did not set would start with "-": the caption keys the row then
         r.groupKey = GroupKey(r.caption, r.writeTags ? r.tags : metadata::TStreamInfo{});
     }
-    if (titleDash && IsLocalFile(in.location)) {
+    if (titleDash && !titleKept && IsLocalFile(in.location)) {
         const QFileInfo fi(in.location);
         const QString ext = fi.suffix().isEmpty() ? QString() : u'.' + fi.suffix();
         const QString target = PathInFolder(fi.path(), T, ext);

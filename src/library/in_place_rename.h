@@ -22,6 +22,7 @@ bool IsLocalFile(const QString& location);
 struct EditInput {
     bool trackList = true;
     QString titleText, titleFirst;  // the title editor's text and its first text (empty once edited)
+    QString titleOpening;           // the title editor's text when it opened, kept through edits
     bool albumShown = false;
     QString albumText, albumFirst;
     QString caption;                   // the row's caption, with its rating marker

@@ -76,6 +76,7 @@ struct ListState {
     bool UserPicked = false;
     int PointA = 0;  // tenths; 0 = unset
     int PointB = 0;
+    bool PointASet = false;  // an A point may stand at 0, the very start of the track
 
     // environment, set once at start
     FileKindContext Kinds;

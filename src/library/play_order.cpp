@@ -3,6 +3,7 @@
 #include "library/track_rows.h"
 #include "platform/runtime.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace library {
@@ -153,8 +154,9 @@ void ChooseNextIndex(ListState& s, ListHost& h)
     const bool back = h.GoingBack();
     const bool ordered = orderUsable(s);
 
-    // the user's pick takes the current place in the order, which continues after it
-    if ((s.UserPicked || h.FollowCursor()) && ordered && s.OrderPos < n - 1
+    // the user's pick takes the current place in the order, which continues after it; the cursor
+    // is followed only once the queue the user built has played
+    if ((s.UserPicked || (h.FollowCursor() && s.QueueLength == 0)) && ordered && s.OrderPos < n - 1
         && s.NextIndex >= 0 && s.NextIndex < n
         && s.NextIndex != s.PlayOrder[size_t(s.OrderPos)] && s.NextIndex != s.PlayOrder[size_t(s.OrderPos + 1)]) {
         ClearQueue(s, h);
@@ -315,20 +317,25 @@ bool SetPointA(ListState& s, int position)
 {
     if (!s.StreamOpen)
         return false;
-    s.PointA = position;
+    s.PointA = std::max(position, 0);
+    s.PointASet = true;
     return true;
 }
 
 bool SetPointB(ListState& s, int position)
 {
-    // 0 means "no A point": a B point before any A would loop from the start of the track
-    if (!s.StreamOpen || s.PointA <= 0 || s.PointA >= position)
+    // a B point before any A, or not after it, makes no loop
+    if (!s.StreamOpen || !s.PointASet || s.PointA >= position)
         return false;
     s.PointB = position;
     return true;
 }
 
-void ClearABPoints(ListState& s) { s.PointA = s.PointB = 0; }
+void ClearABPoints(ListState& s)
+{
+    s.PointA = s.PointB = 0;
+    s.PointASet = false;
+}
 
 int ABLoopSeekTarget(const ListState& s, int position)
 {

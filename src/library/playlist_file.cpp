@@ -1,6 +1,7 @@
 #include "library/playlist_file.h"
 
 #include "library/cue_sheet.h"
+#include "library/list_sort.h"
 #include "library/play_order.h"
 #include "library/track_rows.h"
 #include "platform/address.h"
@@ -222,37 +223,38 @@ private:
     QString driveRoot_, listFolder_;
 };
 
-enum class EntryFate { Row, Unlisted, Gone };
-
 // A list this long per thread is worth a thread of its own for its existence checks.
 constexpr size_t kEntriesPerProbeThread = 2000;
 constexpr size_t kMaxProbeThreads = 4;
 
-// The location a row gets for an entry, or why it gets none.
-EntryFate resolveEntry(EntryResolver& resolver, QString& location)
+// The location a row gets for an entry; false when its file cannot be found now (the entry keeps
+// the location it was stored with).
+bool resolveEntry(EntryResolver& resolver, QString& location)
 {
     if (platform::IsAddress(location)) {
         if (!location.startsWith(QLatin1String("file://"), Qt::CaseInsensitive))
-            return EntryFate::Row;
+            return true;
         const QString local = QUrl(location).toLocalFile();
-        location = local.isEmpty() ? QString() : resolver.file(local);
-        return location.isEmpty() ? EntryFate::Gone : EntryFate::Row;
+        const QString file = local.isEmpty() ? QString() : resolver.file(local);
+        if (!file.isEmpty())
+            location = file;
+        return !file.isEmpty();
     }
+    // a name of the reference's form is a file of its own where its audio part is no file and the
+    // whole is one; both are looked for as the list names them (beside the list too)
     platform::CueReference ref;
-    if (platform::ParseCueReference(location, &ref)) {
+    if (platform::ParseCueReferenceForm(location, &ref)) {
         const QString file = resolver.file(ref.path);
-        if (file.isEmpty())
-            return EntryFate::Gone;
-        location = file + location.mid(ref.path.size());
-        return EntryFate::Row;
+        if (!file.isEmpty()) {
+            location = file + location.mid(ref.path.size());
+            return true;
+        }
     }
     const QString file = resolver.file(location);
     if (file.isEmpty())
-        return EntryFate::Gone;
-    if (location.contains(u'|'))
-        return EntryFate::Unlisted;  // a real file, but the player cannot tell it from a broken reference
+        return false;
     location = file;
-    return EntryFate::Row;
+    return true;
 }
 
 }  // namespace
@@ -264,11 +266,10 @@ void ResolvePlaylistEntries(ListState& s, std::vector<PlaylistEntry>& entries)
     const size_t n = entries.size();
     const size_t parts = std::clamp<size_t>(n / kEntriesPerProbeThread, 1, kMaxProbeThreads);
     const size_t share = (n + parts - 1) / parts;
-    std::vector<EntryFate> fates(n);
     auto resolveRun = [&](size_t from) {
         EntryResolver resolver(s, s.PlaylistFile);
         for (size_t i = from; i < std::min(n, from + share); ++i)
-            fates[i] = resolveEntry(resolver, entries[i].location);
+            entries[i].missing = !resolveEntry(resolver, entries[i].location);
     };
     std::vector<std::thread> helpers;
     for (size_t p = 1; p < parts; ++p)
@@ -277,17 +278,31 @@ void ResolvePlaylistEntries(ListState& s, std::vector<PlaylistEntry>& entries)
     for (std::thread& t : helpers)
         t.join();
     s.Unlisted = {s.PlaylistFile, {}};
-    size_t kept = 0;
-    for (size_t i = 0; i < n; ++i) {
-        PlaylistEntry& e = entries[i];
-        switch (fates[i]) {
-        case EntryFate::Row: entries[kept++] = std::move(e); break;
-        case EntryFate::Unlisted: s.Unlisted.lines << e.info << e.location; break;
-        case EntryFate::Gone: s.PlaylistChanged = true; break;  // its "#EXTINF:" line goes with it
-        }
+}
+
+QByteArray AnchoredPlaylistText(const QString& listFile, const QByteArray& bytes)
+{
+    QStringList lines = SplitLines(platform::DecodeText(bytes));
+    const QString folder = folderOf(QFileInfo(listFile).absoluteFilePath());
+    FileProbe probe;
+    auto anchored = [&folder](QString relative) { return QDir::cleanPath(folder + relative.replace(u'\\', u'/')); };
+    bool changed = false;
+    for (QString& raw : lines) {
+        const QString line = raw.trimmed();
+        if (line.isEmpty() || startsHash(line) || line.startsWith(u'/') || line.startsWith(u'\\')
+            || platform::IsAddress(line) || (line.size() > 1 && line[1] == u':'))
+            continue;
+        platform::CueReference ref;
+        const bool cue = platform::ParseCueReferenceForm(line, &ref);
+        const QString file = cue && probe.isFile(anchored(ref.path)) ? ref.path : line;
+        if (!probe.isFile(anchored(file)))
+            continue;  // not beside the list (the player's own portable form, or missing): as written
+        raw = anchored(file) + line.mid(file.size());
+        changed = true;
     }
-    entries.resize(kept);
-    s.Unlisted.lines.removeAll(QString());
+    if (!changed)
+        return {};
+    return QByteArray("\xEF\xBB\xBF", 3) + (lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8();
 }
 
 bool AppendPlaylistRows(ListState& s, ListHost& h, const std::vector<PlaylistEntry>& entries)
@@ -318,18 +333,23 @@ bool AppendPlaylistRows(ListState& s, ListHost& h, const std::vector<PlaylistEnt
             s.PlaylistChanged = true;  // the same entry twice
             continue;
         }
+        controls::ListItem* row;
         if (e.info.isEmpty()) {
-            NewTrackRow(list, e.location, DisplayNameFor(s, h, e.location));
+            row = NewTrackRow(list, e.location, DisplayNameFor(s, h, e.location));
         } else {
             const ExtinfFields f = ParseExtinf(e.info);
-            const bool titled = !f.title.isEmpty() && (!modNames || platform::IsCueReference(e.location));
-            controls::ListItem* row = NewTrackRow(
-                list, e.location,
-                titled ? MoveRatingMarker(ConvertRatingMarker(f.title), false, byRating)
-                       : DisplayNameFor(s, h, e.location));
+            const QString title = MoveRatingMarker(ConvertRatingMarker(f.title), false, byRating);
+            // "Mod filenames" names a row after its tags, which a missing file cannot give; the
+            // rating stays whatever names it
+            const bool tagged = modNames && !e.missing && !platform::IsCueReference(e.location);
+            QString caption = title;
+            if (tagged || f.title.isEmpty())
+                caption = CopyRatingMarker(DisplayNameFor(s, h, e.location), title);
+            row = NewTrackRow(list, e.location, caption);
             row->SubItems[tsLength] = f.length;
             row->SubItems[tsLengthText] = f.lengthText;
         }
+        row->Missing = e.missing;
         h.ProcessMessages();
     }
     list.EndUpdate();

@@ -20,7 +20,8 @@ enum : int { kHeaderNone = 0, kHeaderGrouped = 1, kHeaderSorted = 2 };
 // One entry of a list file: its path line (trimmed, as stored) and the "#EXTINF:" line before it.
 struct PlaylistEntry {
     QString location;
-    QString info;  // empty when the entry has none
+    QString info;          // empty when the entry has none
+    bool missing = false;  // its file could not be found: the row keeps the line as it was stored
 };
 
 // A list file's text read as entries; nothing touches the file system.
@@ -44,9 +45,15 @@ ExtinfFields ParseExtinf(const QString& line);
 
 // Gives each entry the location its row gets: relative names found beside the list file become
 // full paths ("file://" addresses local paths); the player's own portable form stays as stored.
-// Entries whose file is gone leave with their "#EXTINF:" line (PlaylistChanged is set). A file
-// whose name holds "|" without being a track reference makes no row and is kept in s.Unlisted.
+// An entry whose file cannot be found now (a drive not mounted, a share that is down) keeps its
+// line as stored and is marked missing; it is never dropped.
 void ResolvePlaylistEntries(ListState& s, std::vector<PlaylistEntry>& entries);
+
+// The text of a list file from outside as its copy in the playlists folder is to hold it: entries
+// the file names relative to its own folder (as other players write them, "\" separators too) and
+// that are found there become full paths, so that the copy names the same files; every other line
+// stays as written. Empty when no line changes (the copy keeps the file's bytes).
+QByteArray AnchoredPlaylistText(const QString& listFile, const QByteArray& bytes);
 
 // Appends the rows of resolved entries to MList: ".cue" entries import their sheet, repeated
 // entries are dropped. False when the program began closing meanwhile.

@@ -5,7 +5,10 @@
 #include "library/playlist_file.h"
 #include "library/track_rows.h"
 
+#include "platform/safe_file.h"
+
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 namespace library {
@@ -40,6 +43,16 @@ int FirstFilelessPlaylist(const ListState& s)
     return -1;
 }
 
+bool CopyPlaylistIn(const QString& source, const QString& target)
+{
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray anchored = AnchoredPlaylistText(source, in.readAll());
+    in.close();
+    return anchored.isEmpty() ? CopyNoReplace(source, target) : platform::WriteNewFile(target, anchored);
+}
+
 int ImportPlaylistFile(ListState& s, ListHost& h, const QString& path)
 {
     const QString source = QFileInfo(path).absoluteFilePath();
@@ -48,7 +61,7 @@ int ImportPlaylistFile(ListState& s, ListHost& h, const QString& path)
         return -1;
     QDir().mkpath(dir);
     const QString copy = dir + UniquePlaylistName(s, h, CaptionFromPath(source), false);
-    if (!CopyNoReplace(source, copy))
+    if (!CopyPlaylistIn(source, copy))
         return -1;
     controls::ListItem* row = s.ListView1->Add();
     row->Caption = CaptionFromPath(copy);

@@ -13,6 +13,10 @@ int NewPlaylist(ListState& s, ListHost& h, const QString& panelCaption);
 // The first list without a file, -1 when every list has one.
 int FirstFilelessPlaylist(const ListState& s);
 
+// Copies a list file from outside to target in the playlists folder (never over a file), its
+// relative entries anchored to the folder it came from (AnchoredPlaylistText).
+bool CopyPlaylistIn(const QString& source, const QString& target);
+
 // Copies an outside list file into the playlists folder under a free name (never over a file) and
 // appends its row, selected when the track list is empty. A file already in the playlists folder
 // is left alone. Returns the new row, -1 when nothing was imported.

@@ -64,12 +64,8 @@ TFileKind GetFileKind(const QString& location, const FileKindContext& ctx)
     QString ext = KindExt(location);
     if (ext.contains(u'/'))
         ext.clear();
-    if (location.contains(u'|')) {
-        if (platform::IsCueReference(location))
-            return fkCueTrack;
-        if (!address)
-            return fkUnknown;  // a local name with "|" that is no track reference cannot be opened
-    }
+    if (platform::IsCueReference(location))
+        return fkCueTrack;
     if (ext.size() >= 4 && ext.mid(1, 3) == QLatin1String("m3u"))
         return fkPlaylist;
     if (ext == QLatin1String(".cue;"))
@@ -106,14 +102,14 @@ bool IsCueSheetLocation(const QString& location)
 {
     if (!location.endsWith(QLatin1String(".cue"), Qt::CaseInsensitive))
         return false;
-    return !location.contains(u'|') || (!platform::IsCueReference(location) && platform::IsAddress(location));
+    return !platform::IsCueReference(location);
 }
 
 QString CaptionFromPath(const QString& location)
 {
     if (platform::IsAddress(location))
         return location;
-    const QString file = location.contains(u'|') ? platform::LocationFile(location) : location;
+    const QString file = platform::LocationFile(location);
     QString name = file.mid(file.lastIndexOf(u'/') + 1);
     const qsizetype dot = name.lastIndexOf(u'.');
     if (dot >= 0)
@@ -208,7 +204,8 @@ QString MoveRatingMarker(const QString& caption, bool toFront, bool sortByRating
 
 QString EntryFile(const ListState& s, const QString& location)
 {
-    return ExpandPortablePath(platform::LocationFile(location), s.DriveRoot);
+    // expanded first: whether "|" starts a track reference depends on what the full path names
+    return platform::LocationFile(ExpandPortablePath(location, s.DriveRoot));
 }
 
 }  // namespace library

@@ -1,5 +1,9 @@
 #include "platform/address.h"
 
+#include <QFile>
+
+#include <sys/stat.h>
+
 namespace platform {
 
 bool IsAddress(const QString& loc)
@@ -20,6 +24,12 @@ bool IsAddress(const QString& loc)
     return false;
 }
 
+static bool isFile(const QString& path)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
 static bool parseDigits(const QString& s, qsizetype from, qsizetype to, qint64* value)
 {
     if (to <= from || to - from > 15)
@@ -35,7 +45,7 @@ static bool parseDigits(const QString& s, qsizetype from, qsizetype to, qint64* 
     return true;
 }
 
-bool ParseCueReference(const QString& loc, CueReference* out)
+bool ParseCueReferenceForm(const QString& loc, CueReference* out)
 {
     const qsizetype bar1 = loc.indexOf(u'|');
     if (bar1 <= 0)
@@ -56,6 +66,18 @@ bool ParseCueReference(const QString& loc, CueReference* out)
         out->end = end;
         out->title = hasTitle ? loc.mid(endOfEnd + 1) : QString();
     }
+    return true;
+}
+
+bool ParseCueReference(const QString& loc, CueReference* out)
+{
+    CueReference ref;
+    if (!ParseCueReferenceForm(loc, &ref))
+        return false;
+    if (loc.startsWith(u'/') && !isFile(ref.path) && isFile(loc))
+        return false;
+    if (out)
+        *out = std::move(ref);
     return true;
 }
 

@@ -8,6 +8,8 @@ namespace platform {
 bool IsAddress(const QString& loc);
 
 // A CUE track reference: path "|" digits "|" digits [ "*" title ]. Bounds are tenths of a second.
+// A full path of that form names a file of its own when that file exists and the audio part does
+// not ("a|1|2*x.mp3" is a legal file name): it is no reference then.
 struct CueReference {
     QString path;
     qint64 start = 0;
@@ -15,6 +17,8 @@ struct CueReference {
     QString title;
 };
 bool ParseCueReference(const QString& loc, CueReference* out = nullptr);
+// The form alone, whatever the file system holds.
+bool ParseCueReferenceForm(const QString& loc, CueReference* out = nullptr);
 inline bool IsCueReference(const QString& loc) { return ParseCueReference(loc); }
 
 // The file part of a location: a CUE reference is cut at its first "|", anything else is returned whole.

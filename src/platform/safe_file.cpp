@@ -1,5 +1,6 @@
 #include "platform/safe_file.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -314,23 +315,31 @@ bool WriteNewFile(const QString& path, const QByteArray& data, QString* errorTex
     return WriteWhole(path, data, false, errorText);
 }
 
+namespace {
+
+// A rename within one file system that never replaces: 0, or the errno of the failure.
+int renameNoReplace(const QByteArray& f, const QByteArray& t)
+{
+    if (::syscall(SYS_renameat2, AT_FDCWD, f.constData(), AT_FDCWD, t.constData(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS)
+        return errno;
+    // file system without RENAME_NOREPLACE: link() never replaces either
+    if (::link(f.constData(), t.constData()) != 0)
+        return errno;
+    ::unlink(f.constData());
+    return 0;
+}
+
+}  // namespace
+
 bool MoveNoReplace(const QString& from, const QString& to)
 {
     const QByteArray f = QFile::encodeName(from), t = QFile::encodeName(to);
-    if (::syscall(SYS_renameat2, AT_FDCWD, f.constData(), AT_FDCWD, t.constData(), RENAME_NOREPLACE) == 0)
+    const int err = renameNoReplace(f, t);
+    if (err == 0)
         return true;
-    if (errno == EEXIST)
-        return false;
-    if (errno == EINVAL || errno == ENOSYS) {
-        // file system without RENAME_NOREPLACE: link() never replaces either
-        if (::link(f.constData(), t.constData()) == 0) {
-            ::unlink(f.constData());
-            return true;
-        }
-        if (errno == EEXIST)
-            return false;
-    }
-    if (errno != EXDEV)
+    if (err != EXDEV)
         return false;
     // across file systems: copy to the new place exclusively, then drop the old one
     const int src = ::open(f.constData(), O_RDONLY | O_CLOEXEC);
@@ -365,21 +374,127 @@ bool MoveNoReplace(const QString& from, const QString& to)
     return true;
 }
 
-// Qt puts "files/" and "info/" into the working folder when it cannot make the home trash:
-// make the trash first, and accept only a move that landed in a trash folder.
-bool MoveToTrash(const QString& path)
+namespace {
+
+// A trash's two folders, made private when missing; false when they cannot be had.
+bool makeTrash(const QByteArray& trash)
 {
-    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    if (data.isEmpty() || !QDir().mkpath(data + QStringLiteral("/Trash/files"))
-        || !QDir().mkpath(data + QStringLiteral("/Trash/info")))
+    for (const QByteArray& dir : {trash, trash + "/files", trash + "/info"}) {
+        if (::mkdir(dir.constData(), 0700) != 0 && errno != EEXIST)
+            return false;
+        struct stat st {};
+        if (::lstat(dir.constData(), &st) != 0 || !S_ISDIR(st.st_mode))
+            return false;
+    }
+    return true;
+}
+
+dev_t deviceOf(const QByteArray& path)
+{
+    struct stat st {};
+    return ::lstat(path.constData(), &st) == 0 ? st.st_dev : dev_t(-1);
+}
+
+// The nearest folder at or above path on the same device as it: the top of its file system.
+QByteArray mountTop(const QByteArray& path, dev_t dev)
+{
+    QByteArray top = path;
+    for (;;) {
+        const qsizetype slash = top.lastIndexOf('/');
+        const QByteArray parent = slash <= 0 ? QByteArray("/") : top.left(slash);
+        if (parent == top || deviceOf(parent) != dev)
+            return top;
+        top = parent;
+    }
+}
+
+// The trash a file goes to (the trash specification): the home trash on its own file system, else
+// the file system's shared ".Trash/<uid>" (only when that is a real, sticky folder), else
+// ".Trash-<uid>" at the file system's top. Empty when none can be had.
+QByteArray trashFor(const QByteArray& file, dev_t dev)
+{
+    const QString dataFolder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    const QByteArray data = QFile::encodeName(dataFolder);
+    if (!data.isEmpty() && !QDir().mkpath(dataFolder))
+        return {};
+    if (!data.isEmpty() && deviceOf(data) == dev)
+        return makeTrash(data + "/Trash") ? data + "/Trash" : QByteArray();
+    const QByteArray folder = file.left(file.lastIndexOf('/'));
+    const QByteArray top = mountTop(folder.isEmpty() ? QByteArray("/") : folder, dev);
+    const QByteArray base = top == "/" ? QByteArray() : top;
+    const QByteArray uid = QByteArray::number(qulonglong(::getuid()));
+    struct stat st {};
+    if (::lstat((base + "/.Trash").constData(), &st) == 0 && S_ISDIR(st.st_mode) && (st.st_mode & S_ISVTX)
+        && makeTrash(base + "/.Trash/" + uid))
+        return base + "/.Trash/" + uid;
+    return makeTrash(base + "/.Trash-" + uid) ? base + "/.Trash-" + uid : QByteArray();
+}
+
+// Writes all of data to fd and flushes it to the disk.
+bool writeAllSynced(int fd, const QByteArray& data)
+{
+    for (qsizetype done = 0; done < data.size();) {
+        const ssize_t n = ::write(fd, data.constData() + done, size_t(data.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            if (n == 0)
+                errno = ENOSPC;
+            return false;
+        }
+        done += n;
+    }
+    return ::fsync(fd) == 0;
+}
+
+}  // namespace
+
+bool MoveToTrash(const QString& path, QString* errorText)
+{
+    auto fail = [errorText](int err) {
+        if (errorText)
+            *errorText = QString::fromLocal8Bit(std::strerror(err));
         return false;
-    QString where;
-    if (!QFile::moveToTrash(path, &where))
-        return false;
-    if (where.contains(QLatin1String("/Trash/")) || where.contains(QLatin1String("/.Trash")))
-        return true;
-    MoveNoReplace(where, path);
-    return false;
+    };
+    const QByteArray file = QFile::encodeName(QFileInfo(path).absoluteFilePath());
+    struct stat st {};
+    if (::lstat(file.constData(), &st) != 0)
+        return fail(errno);
+    const QByteArray trash = trashFor(file, st.st_dev);
+    if (trash.isEmpty())
+        return fail(errno ? errno : EACCES);
+    // The record of where the file came from is written and flushed first: a file that reaches the
+    // trash can always be put back, and a record that cannot be written leaves the file in place.
+    const QByteArray record = "[Trash Info]\nPath=" + file.toPercentEncoding("/")
+                              + "\nDeletionDate=" + QDateTime::currentDateTime().toString(Qt::ISODate).left(19).toLatin1()
+                              + "\n";
+    const QByteArray name = file.mid(file.lastIndexOf('/') + 1);
+    const qsizetype dot = name.lastIndexOf('.');
+    const QByteArray stem = dot > 0 ? name.left(dot) : name, ext = dot > 0 ? name.mid(dot) : QByteArray();
+    for (int n = 1; n < 10000; ++n) {
+        const QByteArray entry = n == 1 ? name : stem + '.' + QByteArray::number(n) + ext;
+        const QByteArray info = trash + "/info/" + entry + ".trashinfo";
+        const int fd = ::open(info.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            if (errno == EEXIST)
+                continue;
+            return fail(errno);
+        }
+        if (!writeAllSynced(fd, record)) {
+            const int err = errno;
+            ::close(fd);
+            ::unlink(info.constData());
+            return fail(err);
+        }
+        ::close(fd);
+        const int err = renameNoReplace(file, trash + "/files/" + entry);
+        if (err == 0)
+            return true;
+        ::unlink(info.constData());
+        if (err != EEXIST)
+            return fail(err);  // the file stays where it was
+    }
+    return fail(EEXIST);
 }
 
 }  // namespace platform

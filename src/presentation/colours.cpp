@@ -2,6 +2,11 @@
 
 namespace presentation {
 
+namespace {
+// A row whose file cannot be found is written faint: readable, plainly not like the others.
+constexpr int kMissingTextAlpha = 110;
+}  // namespace
+
 QColor WithAlpha(QColor c, int alpha)
 {
     c.setAlpha(alpha);
@@ -70,6 +75,8 @@ RowStyle RowStyleFor(const RowInput& r, const Palette& p)
     } else if (r.playing) {
         s.text = WithAlpha(mode1 ? p.Playing1 : p.Playing2, 254);
     }
+    if (r.missing)
+        s.text.setAlpha(kMissingTextAlpha);
     return s;
 }
 

@@ -64,6 +64,7 @@ struct RowInput {
     int viewMode = 1;
     bool coverShown = false;
     bool allInOne = false;
+    bool missing = false;     // the entry's file could not be found
 };
 struct RowStyle {
     bool filled = false;

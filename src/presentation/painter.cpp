@@ -928,6 +928,7 @@ void RegionPainter::PaintList(bool playlists)
         RowInput in;
         in.playing = !playlists && s_.StreamOpen && index == s_.CurrentIndex;
         in.selected = row.selected;
+        in.missing = row.missing;
         in.renaming = renamingHere;
         in.edited = ed != nullptr;
         in.highlightEnabled = s_.highlightEnabled;

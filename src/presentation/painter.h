@@ -52,6 +52,7 @@ struct ListRow {
     QString duration;  // sub-item 2
     bool selected = false;
     bool examinedForCueSheet = true;  // false: the painter looks for an embedded CUE sheet after the paint
+    bool missing = false;             // its file could not be found: drawn faint
 };
 
 struct RenameEditor {

@@ -14,6 +14,7 @@ struct Texts {
     QString allFiles;
     QString invalidPlaylist;  // a list file none of whose entries could be found
     QString unableToWrite;    // %1 the file, %2 the reason
+    QString notDeleted;       // %1 the file, %2 the reason: it stays where it was
 };
 
 // Simplified is tested first, then Traditional, else English.

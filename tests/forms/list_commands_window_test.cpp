@@ -5,10 +5,12 @@
 #include "forms/started_form.h"
 #include "library/track_rows.h"
 
+#include <QApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusVirtualObject>
+#include <QLineEdit>
 #include <QProcess>
 #include <QTest>
 #include <QUrl>
@@ -99,6 +101,48 @@ TEST_F(SortWindow, StarKeysRateTheNextRowAndSortByRatingPutsItFirst)
     QTest::keyClick(&m, Qt::Key_0);
     EXPECT_EQ(m.MList.Item(m.NextIndex)->Caption, QStringLiteral("b"));
     EXPECT_EQ(m.MList.Item(1)->Caption, QStringLiteral("b")) << "unrated again, it sorts by its name";
+}
+
+TEST_F(SortWindow, StarKeysRateTheRowThatFindOrAShiftLetterJumpSelected)
+{
+    const QStringList names{"Apple", "Banana", "Itsa Bitsy", "Mango", "Zebra"};
+    QByteArray text = "#EXTM3U Sort\r\n";
+    for (const QString& n : names) {
+        testsupport::WriteAll(music + n + ".wav", "RIFF");
+        text += (music + n + ".wav\r\n").toUtf8();
+    }
+    testsupport::WriteAll(app + "playlists/mine.m3u8", text);
+    TMainForm& m = start("m3u=mine.m3u8\r\nsort=1\r\nauto_play=0\r\n");
+    ASSERT_EQ(m.MList.Count(), 5);
+    m.FormActivate();
+    auto rated = [&](const char* name) {
+        for (const QString& line : fileLines("mine.m3u8"))
+            if (line.startsWith("#EXTINF:") && line.endsWith(QString("*") + name))
+                return line.mid(line.indexOf(',') + 1, 1).toInt();
+        return 0;
+    };
+    auto selected = [&m] { return m.MList.Selected() ? m.MList.Selected()->Caption : QString(); };
+
+    QTest::keyClick(&m, Qt::Key_Down);
+    QTest::keyClick(&m, Qt::Key_Z, Qt::ShiftModifier);
+    ASSERT_EQ(selected(), "Zebra");
+    QTest::keyClick(&m, Qt::Key_1);
+    ASSERT_TRUE(m.SavePlaylist());
+    EXPECT_EQ(rated("Zebra"), 1) << fileLines("mine.m3u8").join("|").toStdString();
+    EXPECT_EQ(rated("Banana"), 0) << "the row the Down key left is not the one the user sees selected";
+
+    // Ctrl+F, the words typed into the find page, Enter: the found row is the one the keys rate
+    QTest::keyClick(&m, Qt::Key_F, Qt::ControlModifier);
+    QApplication::processEvents();
+    auto* find = w->options.findChild<QLineEdit*>(w->options.edFind.Name);
+    ASSERT_TRUE(find && find->isVisible());
+    QTest::keyClicks(find, "itsa");
+    QTest::keyClick(find, Qt::Key_Return);
+    ASSERT_EQ(selected(), "Itsa Bitsy");
+    QTest::keyClick(&m, Qt::Key_2);
+    ASSERT_TRUE(m.SavePlaylist());
+    EXPECT_EQ(rated("Itsa Bitsy"), 2) << fileLines("mine.m3u8").join("|").toStdString();
+    EXPECT_EQ(rated("Zebra"), 1);
 }
 
 namespace {

@@ -2,6 +2,7 @@
 // commands and the library refresh, over files made by sox in a temporary program folder.
 #include "forms/app_folders.h"
 #include "forms/started_form.h"
+#include "support/full_disk.h"
 #include "library/track_rows.h"
 #include "presentation/label_buttons.h"
 #include "platform/runtime.h"
@@ -10,9 +11,12 @@
 #include <QDir>
 #include <QDropEvent>
 #include <QFile>
+#include <QImage>
 #include <QMimeData>
+#include <QTest>
 #include <QUrl>
 
+#include <functional>
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -274,4 +278,249 @@ TEST_F(ListOps, AutoSwitchingTurnsTrackPlayIntoRepeatAndRelabelsTheRepeatButton)
     m.pmSwitch.click();
     EXPECT_FALSE(m.pmSwitch.checked());
     EXPECT_TRUE(m.pmRepeat.checked());
+}
+
+namespace {
+
+// A FLAC file tagged by ffmpeg, its name holding no "-".
+QString taggedFlac(const QString& path, const char* artist, const char* title)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    EXPECT_EQ(testsupport::Run("ffmpeg", {"-v", "error", "-f", "lavfi", "-i", "sine=duration=1", "-metadata",
+                                          QString("artist=") + artist, "-metadata", QString("title=") + title, "-y", path}),
+              0);
+    return path;
+}
+
+}  // namespace
+
+TEST_F(ListOps, AnOutsideListBesideItsMusicKeepsEveryEntryWhenCopiedIn)
+{
+    const QString q1 = tone("Outside/q1.wav"), q2 = tone("Outside/q2.wav");
+    const QByteArray text = "#EXTM3U\r\n#EXTINF:6,One\r\nq1.wav\r\n#EXTINF:6,Two\r\nq2.wav\r\n";
+    const QString list = music + "Outside/rel.m3u";
+    testsupport::WriteAll(list, text);
+
+    // named on the command line
+    testsupport::WriteAll(app + "tavix.ini", "[main]\r\nsort=0\r\n");
+    w = std::make_unique<StartedForm>(QStringList{list});
+    TMainForm& m = w->main;
+    EXPECT_FALSE(w->messages.join('\n').contains("invalid")) << w->messages.join('\n').toStdString();
+    ASSERT_EQ(locations(), (QStringList{q1, q2}));
+    EXPECT_EQ(m.MList.Item(0)->Caption, "One");
+    const QByteArray copy = testsupport::ReadAll(m.PlaylistFile);
+    EXPECT_TRUE(m.PlaylistFile.startsWith(app + "playlists/")) << m.PlaylistFile.toStdString();
+    EXPECT_TRUE(copy.contains(q1.toUtf8()) && copy.contains(q2.toUtf8()))
+        << "the copy names the files where they are: " << copy.constData();
+    EXPECT_EQ(testsupport::ReadAll(list), text) << "the user's own list is only read";
+
+    // dropped on the window
+    const int lists = m.ListView1.Count();
+    drop({list});
+    ASSERT_EQ(m.ListView1.Count(), lists + 1);
+    QString dropped;
+    for (int r = 0; r < m.ListView1.Count(); ++r) {
+        const QString file = library::SubItem(m.ListView1.Item(r), library::psFile);
+        if (file != m.PlaylistFile)
+            dropped = file;
+    }
+    const QByteArray second = testsupport::ReadAll(dropped);
+    EXPECT_TRUE(second.contains(q1.toUtf8()) && second.contains(q2.toUtf8())) << second.constData();
+    EXPECT_TRUE(second.contains("#EXTINF:6,One")) << "titles and lengths stay";
+}
+
+TEST_F(ListOps, EntriesWhoseFilesAreMissingStayInTheListShownDimmedAndSkipped)
+{
+    const QString a = tone("M/a.wav", "1"), c = tone("M/c.wav", "1");
+    const QString gone = music + "Unmounted/b.wav";
+    const QByteArray text = "#EXTM3U\r\n#EXTINF:1,A\r\n" + a.toUtf8() + "\r\n#EXTINF:215,4*Gone Song\r\n"
+                            + gone.toUtf8() + "\r\n#EXTINF:1,C\r\n" + c.toUtf8() + "\r\n";
+    testsupport::WriteAll(app + "playlists/M.m3u8", "\xEF\xBB\xBF" + text);
+    TMainForm& m = start("[main]\r\nm3u=M.m3u8\r\nsort=0\r\nauto_play=0\r\n");
+    EXPECT_TRUE(w->messages.isEmpty()) << w->messages.join('\n').toStdString();
+    ASSERT_EQ(locations(), (QStringList{a, gone, c}));
+    EXPECT_EQ(m.MList.Item(1)->Caption, "Gone Song*2") << "its title and rating stay";
+    EXPECT_EQ(testsupport::ReadAll(app + "playlists/M.m3u8"), "\xEF\xBB\xBF" + text) << "the file keeps every line";
+
+    // the missing row is drawn fainter than the others
+    m.resize(480, 270);
+    m.show();
+    m.LayeredMode = true;
+    m.ArrangeLayout();
+    m.RedrawAll();
+    const presentation::Layout& g = m.Geometry;
+    auto ink = [&](int row) {
+        const int top = g.MListPanel.top() + g.MList.top() + 2 + (row - m.MList.TopIndex) * m.RowHeight;
+        const QRect r(g.MListPanel.left() + g.pnRect.left() + 2, top, g.pnRect.width() / 2, m.RowHeight);
+        int strongest = 0;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x)
+                strongest = std::max(strongest, m.BackBuffer.pixelColor(x, y).alpha());
+        return strongest;
+    };
+    EXPECT_LT(ink(1) + 20, ink(2)) << "missing " << ink(1) << ", present " << ink(2);
+    EXPECT_LT(ink(1) + 20, ink(0));
+
+    // playing goes past it
+    QTest::keyClick(&m, Qt::Key_F5);
+    ASSERT_EQ(m.windowTitle(), "A");
+    QTest::keyClick(&m, Qt::Key_Right);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(m.windowTitle(), "C") << "the missing entry is skipped";
+    EXPECT_TRUE(w->messages.isEmpty()) << w->messages.join('\n').toStdString();
+    w.reset();
+
+    // a list none of whose files can be found now is kept whole, and shown
+    const QByteArray away = "#EXTM3U\r\n#EXTINF:10,Far\r\n" + gone.toUtf8() + "\r\n";
+    testsupport::WriteAll(app + "playlists/Away.m3u8", away);
+    TMainForm& n = start("[main]\r\nm3u=Away.m3u8\r\nsort=0\r\n");
+    EXPECT_TRUE(w->messages.isEmpty()) << w->messages.join('\n').toStdString();
+    EXPECT_EQ(testsupport::ReadAll(app + "playlists/Away.m3u8"), away);
+    EXPECT_EQ(locations(), QStringList{gone});
+    EXPECT_TRUE(n.MList.visible());
+}
+
+TEST_F(ListOps, ModFilenamesKeepsRatingsAndNamesFilesThatJoinTheList)
+{
+    const QString rated = taggedFlac(music + "D/song.flac", "Queen", "Mustapha");
+    testsupport::WriteAll(app + "playlists/D.m3u8", "#EXTM3U\r\n#EXTINF:1,4*song\r\n" + rated.toUtf8() + "\r\n");
+    TMainForm& m = start("[main]\r\nm3u=D.m3u8\r\nsort=0\r\nmod_filename=1\r\nadd_to_list=1\r\nauto_play=0\r\n");
+    m.show();
+    ASSERT_EQ(m.MList.Count(), 1);
+    EXPECT_EQ(m.MList.Item(0)->Caption, "Queen - Mustapha*2");
+    m.FormActivate();
+    ASSERT_TRUE(m.SavePlaylist());
+    EXPECT_TRUE(testsupport::ReadAll(app + "playlists/D.m3u8").contains("#EXTINF:1,4*Queen - Mustapha"))
+        << "reading never loses a rating: " << testsupport::ReadAll(app + "playlists/D.m3u8").constData();
+
+    // a dropped file, a file handed over by a second start, a file the refresh finds
+    struct Case {
+        const char* how;
+        const char *artist, *title;
+        std::function<void(const QString&)> add;
+    } const cases[] = {
+        {"dropped", "ABBA", "Gold", [this](const QString& f) { drop({f}); }},
+        {"handed over", "Blur", "Song Two", [&m](const QString& f) { m.OpenExternalFile(f); }},
+        {"found by Refresh", "Oasis", "Wonderwall", [&m](const QString&) { m.pmRefresh.click(); }},
+    };
+    for (const Case& c : cases) {
+        const QString file = taggedFlac(music + "D/" + c.artist + ".flac", c.artist, c.title);
+        c.add(file);
+        const QString named = music + "D/" + c.artist + " - " + c.title + ".flac";
+        EXPECT_TRUE(QFileInfo::exists(named)) << c.how << ": " << QDir(music + "D").entryList().join(", ").toStdString();
+        EXPECT_FALSE(QFileInfo::exists(file)) << c.how;
+        EXPECT_TRUE(locations().contains(named)) << c.how;
+    }
+}
+
+TEST_F(ListOps, AFileNamedLikeATrackReferenceIsAFile)
+{
+    const QString odd = tone("W/a|1|2*x.wav");
+    TMainForm& m = start("[main]\r\nsort=0\r\nauto_play=0\r\n");
+    current("W", {tone("W/b.wav")});
+    drop({odd});
+    ASSERT_TRUE(locations().contains(odd)) << locations().join(", ").toStdString();
+    ASSERT_EQ(m.MList.ItemIndex(), int(locations().indexOf(odd))) << "the new row is selected";
+    QTest::keyClick(&m, Qt::Key_Return);
+    EXPECT_TRUE(m.StreamOpen) << w->messages.join('\n').toStdString();
+    EXPECT_EQ(m.CurrentPath, odd);
+    ASSERT_TRUE(m.SavePlaylist());
+    // read back beside its music, as another player's relative list names it
+    testsupport::WriteAll(music + "W/odd.m3u", "a|1|2*x.wav\r\n");
+    drop({music + "W/odd.m3u"});
+    EXPECT_TRUE(testsupport::ReadAll(app + "playlists/odd.m3u8").contains(odd.toUtf8()));
+}
+
+TEST_F(ListOps, ShiftDeleteThatCannotTrashAFileKeepsItAndItsRowAndSaysSo)
+{
+    const QString a = tone("T/a.wav"), b = tone("T/b.wav");
+    TMainForm& m = start("[main]\r\nsort=0\r\nauto_play=0\r\ndel_to_recycle=1\r\n");
+    current("T", {a, b});
+    // the home trash cannot be made: a plain file stands where its folder would go
+    QDir().mkpath(tmp.path() + "/data");
+    testsupport::WriteAll(tmp.path() + "/data/Trash", "not a folder");
+    ASSERT_EQ(m.MList.ItemIndex(), 0);
+    QTest::keyClick(&m, Qt::Key_Delete, Qt::ShiftModifier);
+    EXPECT_TRUE(QFile::exists(a)) << "the file stays where it was";
+    EXPECT_EQ(locations(), (QStringList{a, b})) << "and so does its row";
+    ASSERT_EQ(w->messages.size(), 1) << "the user is told";
+    EXPECT_TRUE(w->messages[0].contains(a)) << w->messages[0].toStdString();
+}
+
+TEST_F(ListOps, ShiftDeleteOnAFullDiskLeavesTheFileWhereItWasOrRestorable)
+{
+    testsupport::SmallFileSystem fs;
+    if (!fs.available())
+        GTEST_SKIP() << "mounting a small file system needs root";
+    // the music and the home trash share the small file system
+    const QString song = fs.file("song.wav");
+    ASSERT_EQ(testsupport::Run("sox", {"-n", "-r", "8000", "-c", "1", song, "synth", "1", "sine", "440"}), 0);
+    qputenv("XDG_DATA_HOME", fs.file("data").toUtf8());
+    QDir().mkpath(fs.file("data/Trash/files"));
+    QDir().mkpath(fs.file("data/Trash/info"));
+    TMainForm& m = start("[main]\r\nsort=0\r\nauto_play=0\r\ndel_to_recycle=1\r\n");
+    current("S", {song});
+    ASSERT_TRUE(fs.fill());
+    QTest::keyClick(&m, Qt::Key_Delete, Qt::ShiftModifier);
+    if (QFile::exists(song)) {
+        EXPECT_EQ(locations(), QStringList{song}) << "a file that stays keeps its row";
+        EXPECT_EQ(w->messages.size(), 1) << "and the user is told";
+    } else {
+        const QByteArray info = testsupport::ReadAll(fs.file("data/Trash/info/song.wav.trashinfo"));
+        EXPECT_TRUE(info.contains("Path=" + song.toUtf8() + "\n") && info.contains("DeletionDate="))
+            << "a trashed file can be put back: [" << info.constData() << "]";
+    }
+}
+
+TEST_F(ListOps, ATrashedFileIsListedByTheDesktopsTrashUnderItsOwnName)
+{
+    if (!testsupport::HaveProgram("trash-list"))
+        GTEST_SKIP() << "trash-list is not installed";
+    const QString odd = tone("P/a%41 b#1 ü.wav");
+    TMainForm& m = start("[main]\r\nsort=0\r\nauto_play=0\r\ndel_to_recycle=1\r\n");
+    current("P", {odd, tone("P/other.wav")});
+    QTest::keyClick(&m, Qt::Key_Delete, Qt::ShiftModifier);
+    ASSERT_FALSE(QFile::exists(odd));
+    QByteArray listed;
+    ASSERT_EQ(testsupport::Run("trash-list", {}, &listed), 0);
+    EXPECT_TRUE(QString::fromUtf8(listed).contains(odd)) << listed.constData();
+}
+
+TEST_F(ListOps, PlaylistsLeavesTheNowPlayingViewForTheLists)
+{
+    TMainForm& m = start("[main]\r\nsort=0\r\nauto_play=0\r\n");
+    m.show();
+    current("N", {tone("N/a.wav")});
+    m.pmPlaying.click();
+    ASSERT_EQ(m.pmPlaying.Tag, 1);
+    ASSERT_FALSE(m.MListPanel.visible()) << "the now-playing view shows no list";
+    m.pmList.click();
+    EXPECT_TRUE(m.MListPanel.visible());
+    EXPECT_EQ(m.pmPlaying.Tag, 0) << "the view is left, not drawn over";
+}
+
+TEST_F(ListOps, AFileHandedOverIntoAListOfItsOwnShowsTheCoverBesideIt)
+{
+    auto picture = [](const QString& path, QColor colour) {
+        QImage i(40, 40, QImage::Format_RGB32);
+        i.fill(colour);
+        ASSERT_TRUE(i.save(path));
+    };
+    const QString shown = tone("Shown/a.wav");
+    picture(music + "Shown/cover.jpg", Qt::blue);
+    const QString handed = tone("Handed/b.wav");
+    picture(music + "Handed/cover.jpg", Qt::red);
+    testsupport::WriteAll(app + "playlists/Shown.m3u8", "#EXTM3U\r\n" + shown.toUtf8() + "\r\n");
+    // one list per folder, and a handed-over file is not kept in the current list
+    TMainForm& m = start("[main]\r\nm3u=Shown.m3u8\r\nsort=0\r\nauto_play=0\r\nshow_cover=1\r\ndir_list=1\r\n"
+                         "add_to_list=0\r\n");
+    m.show();
+    m.OpenExternalFile(handed);
+    ASSERT_TRUE(m.StreamOpen) << w->messages.join('\n').toStdString();
+    ASSERT_EQ(m.CurrentPath, handed);
+    ASSERT_FALSE(m.WallpaperBitmap.isNull()) << "a cover is shown";
+    const QColor centre = m.WallpaperBitmap.pixelColor(m.WallpaperBitmap.width() / 2, m.WallpaperBitmap.height() / 2);
+    EXPECT_TRUE(centre.red() > 200 && centre.blue() < 60)
+        << "the picture beside the handed-over file, not the one of the list shown before: "
+        << m.BackgroundFile.toStdString();
 }

@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QStyleHints>
+#include <QTest>
 #include <QWheelEvent>
 
 #include <memory>
@@ -142,6 +143,74 @@ TEST_F(ListViews, SlowSecondClickOpensBothEditorsAndEnterRenamesFileAndTags)
     EXPECT_EQ(row->Caption, "Queen - Bohemian Rhapsody");
     EXPECT_EQ(library::SubItem(row, library::tsLocation), renamed);
     EXPECT_TRUE(m().PlaylistChanged);
+}
+
+TEST_F(ListViews, EditingOnlyTheAlbumKeepsArtistTitleAndTheFilesName)
+{
+    // hyphens inside an artist and a title are common: AC-DC, "Song - Live"
+    const QString mp3 = music + "jack.mp3";
+    ASSERT_EQ(testsupport::Run("ffmpeg", {"-v", "error", "-f", "lavfi", "-i", "sine=duration=1", "-y", mp3}), 0);
+    const char* kTags = "import sys\nfrom mutagen.easyid3 import EasyID3\nt = EasyID3()\nt['artist'] = 'AC-DC'\n"
+                        "t['title'] = 'Jack - Live'\nt['album'] = 'Orig Album'\nt['tracknumber'] = '5'\nt.save(sys.argv[1])\n";
+    ASSERT_EQ(testsupport::Run("/usr/bin/python3", {"-c", kTags, mp3}), 0);
+    start({mp3});
+    ASSERT_TRUE(openEditorsOn(0));
+    ASSERT_EQ(m().TitleEditor->text(), "AC-DC - Jack - Live");
+    ASSERT_EQ(m().AlbumEditor->text(), "Orig Album - 5");
+
+    // the user clicks into the album editor, replaces its text and commits
+    QTest::mouseClick(m().AlbumEditor, Qt::LeftButton);
+    QTest::keyClick(m().AlbumEditor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(m().AlbumEditor, "New Album - 5");
+    QTest::keyClick(m().AlbumEditor, Qt::Key_Return);
+    EXPECT_FALSE(m().InPlaceEditing);
+    EXPECT_TRUE(QFileInfo::exists(mp3)) << "an untouched title never renames the file";
+    EXPECT_EQ(QDir(music).entryList({"*.mp3"}), QStringList{"jack.mp3"});
+    QByteArray read;
+    ASSERT_EQ(testsupport::Run("/usr/bin/python3",
+                               {"-c",
+                                "import sys\nfrom mutagen.easyid3 import EasyID3\nt = EasyID3(sys.argv[1])\n"
+                                "print('|'.join(t[k][0] for k in ('artist', 'title', 'album', 'tracknumber')))",
+                                mp3},
+                               &read),
+              0);
+    EXPECT_EQ(read.trimmed(), "AC-DC|Jack - Live|New Album|5") << "mutagen reads the file's tags";
+}
+
+TEST_F(ListViews, AClickOnEmptyListSpaceOpensNoEditor)
+{
+    start({tone("a", "A", "One"), tone("b", "B", "Two")});
+    click(0);
+    const QPoint below = rowPoint(3);
+    ASSERT_EQ(m().ListRowAt(m().MList, below), -1) << "the point lies below the rows";
+    ASSERT_EQ(m().ListAt(below), &m().MList);
+    mouse(QEvent::MouseButtonPress, below);
+    mouse(QEvent::MouseButtonRelease, below);
+    for (int i = 0; i < 6; ++i)
+        m().Timer2.fire();
+    EXPECT_FALSE(m().InPlaceEditing) << "the click landed on no row";
+    EXPECT_TRUE(m().TitleEditor->isHidden());
+}
+
+TEST_F(ListViews, ARenameWaitsForAClickInProgressAndOpensWithItsTextSelected)
+{
+    start({tone("a", "A", "One"), tone("b", "B", "Two")});
+    click(1);
+    click(1);
+    ASSERT_EQ(m().Timer2.interval(), TMainForm::cmRename);
+    // a new press begins after the double-click time: the editor must not open under it
+    mouse(QEvent::MouseButtonPress, rowPoint(1));
+    for (int i = 0; i < 6; ++i)
+        m().Timer2.fire();
+    EXPECT_FALSE(m().InPlaceEditing) << "the editor opened while the button was down";
+    mouse(QEvent::MouseButtonRelease, rowPoint(1));
+    for (int i = 0; i < 6 && !m().InPlaceEditing; ++i)
+        m().Timer2.fire();
+    ASSERT_TRUE(m().InPlaceEditing);
+    EXPECT_EQ(m().TitleEditor->selectedText(), m().TitleEditor->text()) << "the whole text is selected";
+    QTest::keyClicks(m().TitleEditor, "Typed");
+    EXPECT_EQ(m().TitleEditor->text(), "Typed") << "what is typed replaces the text";
+    key(m().TitleEditor, Qt::Key_Escape);
 }
 
 TEST_F(ListViews, RenameOntoAnExistingFileKeepsTheRowsLocation)

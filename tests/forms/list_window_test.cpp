@@ -1,6 +1,6 @@
 // The playlists in the started window: saving follows the window's menu items and option boxes,
-// CUE sheets import with file lengths read by the audio library, and a list whose entries are all
-// gone leaves with its row.
+// CUE sheets import with file lengths read by the audio library, and a list without entries leaves
+// with its row.
 #include "forms/app_folders.h"
 #include "forms/started_form.h"
 #include "library/play_order.h"
@@ -159,11 +159,11 @@ TEST_F(ListWindow, SheetEmbeddedInAWavPackFileImportsOnFirstPaintAndPlaybackMove
     EXPECT_EQ(m.PlayingItem, m.MList.Item(0));
 }
 
-TEST_F(ListWindow, ListWhoseEntriesAreAllGoneLeavesWithItsRowAndSaysSoOnce)
+TEST_F(ListWindow, ListWithoutEntriesLeavesWithItsRowAndSaysSoOnce)
 {
     testsupport::WriteAll(music + "a.wav", "RIFF");
     writeList("good.m3u8", {music + "a.wav"});
-    writeList("gone.m3u8", {music + "vanished.wav"});
+    writeList("gone.m3u8", {});
     TMainForm& m = start("good.m3u8");
     ASSERT_EQ(m.ListView1.Count(), 2);
     w->messages.clear();

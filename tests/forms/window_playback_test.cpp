@@ -1,11 +1,15 @@
 // The started window playing a list on the no-sound output: the playing row kept in view, the
 // stopped display, and entries that fail to open, which never trap the list.
+#include "engine/audio/audio.h"
 #include "forms/started_form.h"
 #include "support/test_support.h"
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QTest>
 #include <QThread>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -140,4 +144,73 @@ TEST(WindowPlayback, AListOfOnlyDamagedEntriesStopsAfterOneRound)
     EXPECT_FALSE(p.main.StreamOpen);
     EXPECT_EQ(p.messages.size(), 2) << "each entry reported once, then the player stops";
     EXPECT_EQ(p.main.windowTitle(), "Tavix");
+}
+
+TEST(WindowPlayback, AQueueBuiltFromTheKeyboardPlaysBeforeTheRowTheCursorIsOn)
+{
+    Player p;
+    p.options.cbPlayFollowCursor.setChecked(true);  // as the player starts: the row under the cursor plays next
+    QStringList tones;
+    for (int i = 0; i < 6; ++i)
+        tones << p.tone(QString("t%1.wav").arg(i), 300 + 100 * i);
+    p.rows(tones);
+    QTest::keyClick(&p.main, Qt::Key_F5);
+    ASSERT_EQ(p.main.windowTitle(), "t0");
+    for (int i = 0; i < 3; ++i)
+        QTest::keyClick(&p.main, Qt::Key_Down);
+    QTest::keyClick(&p.main, Qt::Key_Q);
+    QTest::keyClick(&p.main, Qt::Key_Up);
+    QTest::keyClick(&p.main, Qt::Key_Q);
+    QTest::keyClick(&p.main, Qt::Key_Right);
+    EXPECT_EQ(p.main.windowTitle(), "t3") << "the first queued row plays first";
+    QTest::keyClick(&p.main, Qt::Key_Right);
+    EXPECT_EQ(p.main.windowTitle(), "t2") << "then the second";
+    // with the queue played, Next follows the cursor again
+    QTest::keyClick(&p.main, Qt::Key_Down);
+    QTest::keyClick(&p.main, Qt::Key_Down);
+    QTest::keyClick(&p.main, Qt::Key_Right);
+    EXPECT_EQ(p.main.windowTitle(), "t4");
+}
+
+TEST(WindowPlayback, ABPointsTakenInTheFirstSecondLoopWhereTheyWereHeard)
+{
+    Player p;
+    const QString f = p.dir.file("long.wav");
+    ASSERT_EQ(testsupport::Run("sox", {"-n", "-r", "8000", "-c", "1", f, "synth", "8", "sine", "440"}), 0);
+    p.rows({f});
+    QTest::keyClick(&p.main, Qt::Key_F5);
+    ASSERT_TRUE(p.main.StreamOpen);
+    auto heard = [&p] {
+        return audio::ChannelBytes2Seconds(p.main.SourceStream,
+                                           audio::ChannelGetPosition(p.main.SourceStream, audio::POS_BYTE));
+    };
+    // the position ticker runs in real time until the condition holds
+    auto tickUntil = [&p](const std::function<bool()>& done, int ms) {
+        for (int waited = 0; waited < ms && !done(); waited += 20) {
+            p.main.Timer1.fire();
+            QThread::msleep(20);
+        }
+        return done();
+    };
+    ASSERT_TRUE(tickUntil([&] { return heard() >= 0.4; }, 3000));
+    QTest::keyClick(&p.main, Qt::Key_1, Qt::ControlModifier);
+    const double a = heard();
+    ASSERT_LT(a, 1.0) << "A is set within the first second";
+    ASSERT_TRUE(tickUntil([&] { return heard() >= 1.5; }, 4000));
+    QTest::keyClick(&p.main, Qt::Key_2, Qt::ControlModifier);
+    const double b = heard();
+    double peak = b, after = -1;
+    const bool looped = tickUntil(
+        [&] {
+            const double h = heard();
+            if (h + 0.3 < peak)
+                after = h;
+            peak = std::max(peak, h);
+            return after >= 0;
+        },
+        4000);
+    EXPECT_TRUE(looped) << "B after an A set in the first second loops back to A";
+    EXPECT_GE(peak, b - 0.15) << "the loop waits until B has been heard";
+    EXPECT_LT(peak, b + 0.5);
+    EXPECT_NEAR(after, a, 0.35) << "playing goes on from where A was heard";
 }

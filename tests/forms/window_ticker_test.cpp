@@ -79,6 +79,7 @@ TEST(WindowTicker, CtrlOneAndCtrlTwoSetTheABPointsAndTheTickerLoopsBetweenThem)
     ASSERT_TRUE(p.ctrl(Qt::Key_1));
     EXPECT_EQ(p.main.PointA, 300);
     EXPECT_FALSE(p.main.Gauge1_.visible()) << "not armed before B";
+    p.main.SeekTo(300);  // the points are taken where the track is heard, which moves on meanwhile
     p.ctrl(Qt::Key_2);
     EXPECT_EQ(p.main.PointB, 0) << "a B point at A is ignored";
 

@@ -54,7 +54,8 @@ for kind, raw, name in (("id3v2", "raw.mp3", "id3v2.mp3"), ("id3v1", "raw.mp3", 
 PY
 mkdir -p "$fs/music"
 for i in 1 2 3; do : > "$fs/music/$i.mp3"; done
-printf '\xEF\xBB\xBF#EXTM3U\r\n%s/music/1.mp3\r\n%s/music/missing.mp3\r\n%s/music/2.mp3\r\n' "$fs" "$fs" "$fs" > "$fs/list.m3u8"
+# the second 1.mp3 is cleaned away at the load, which then writes the list back
+printf '\xEF\xBB\xBF#EXTM3U\r\n%s/music/1.mp3\r\n%s/music/1.mp3\r\n%s/music/2.mp3\r\n' "$fs" "$fs" "$fs" > "$fs/list.m3u8"
 printf '\xFF\xFE[\0m\0a\0i\0n\0]\0\r\0\n\0' > "$fs/tavix.ini"
 cp "$work/id3v2.mp3" "$work/id3v1.mp3" "$work/ape.mp3" "$work/a.ogg" "$work/a.flac" "$work/a.wma" "$fs/"
 sums=$(cd "$fs" && sha1sum id3v2.mp3 id3v1.mp3 ape.mp3 a.ogg a.flac a.wma list.m3u8 tavix.ini)

@@ -56,13 +56,13 @@ w = ASF(os.path.join(d, "a.wma")); w["Title"] = "Old"
 w["WM/Picture"] = [ASFByteArrayAttribute(struct.pack("<bi", 3, len(jpeg)) + "image/jpeg\0".encode("utf-16-le") + b"\0\0" + jpeg)]
 w.save()
 PY
-  # a list of 40,000 existing files (with their lengths, so no file is opened to measure it) and one
-  # missing entry that every load cleans away, so each load writes the list back
+  # a list of 40,000 existing files (with their lengths, so no file is opened to measure it) and the
+  # first one again, which every load cleans away, so each load writes the list back
   mkdir -p "$f/music"
   (cd "$f/music" && seq -f "%05g.mp3" 0 39999 | xargs touch)
   { printf '\xEF\xBB\xBF#EXTM3U\r\n'
     seq -f "%05g" 0 39999 | awk -v m="$f/music" '{ printf "#EXTINF:%d,Artist %s - Title %s\r\n%s/%s.mp3\r\n", 60 + NR % 300, $1, $1, m, $1 }'
-    printf '%s/missing.mp3\r\n' "$f/music"; } > "$f/list.m3u8"
+    printf '%s/00000.mp3\r\n' "$f/music"; } > "$f/list.m3u8"
   printf '\xFF\xFE[\0m\0a\0i\0n\0]\0\r\0\n\0' > "$f/tavix.ini"
 }
 

@@ -131,19 +131,20 @@ TEST(AddFolder, ANewFolderListNeverReplacesAStrayFileOfItsName)
     EXPECT_EQ(a.lists.Count(), 1) << "no row for a list that was not written";
 }
 
-TEST(AddFolder, ALinkToAParentEndsAndDotFilesAndBarPathsAreSkipped)
+TEST(AddFolder, ALinkToAParentEndsDotFilesAreSkippedAndANameWithBarsIsAFile)
 {
     Adder a;
     a.h.includeSubdirs = true;
     a.file(QStringLiteral("A/01.mp3"));
     a.file(QStringLiteral("A/.hidden.mp3"));
     a.file(QStringLiteral("A/x|1|2.mp3"));
+    a.file(QStringLiteral("A/01.mp3|1|2"));  // would read back as a track of 01.mp3
     a.file(QStringLiteral("A/notes.txt"));
     a.file(QStringLiteral("A/.dot/02.mp3"));
     a.file(QStringLiteral("A/B/03.MP3"));
     ASSERT_TRUE(QFile::link(a.music + QStringLiteral("A"), a.music + QStringLiteral("A/B/up")));
     library::AddFolder(a.s, a.h, a.music + QStringLiteral("A"), false);
-    EXPECT_EQ(a.locations(), (QStringList{a.music + "A/01.mp3", a.music + "A/B/03.MP3"}));
+    EXPECT_EQ(a.locations(), (QStringList{a.music + "A/01.mp3", a.music + "A/x|1|2.mp3", a.music + "A/B/03.MP3"}));
 }
 
 TEST(AddFiles, DuplicatesAreWholeLocationsOrAFilesCueRows)

@@ -25,7 +25,7 @@ EditInput TrackEdit(const QString& typed, const QString& location = QStringLiter
     in.fileTags = Tags("Old Artist", "old", "Old Album", "7");
     const EditorTexts open = OpeningTexts(in.caption, IsLocalFile(location), in.fileTags);
     in.albumShown = open.albumShown;
-    in.titleFirst = open.title;
+    in.titleFirst = in.titleOpening = open.title;
     in.albumText = in.albumFirst = open.album;
     in.titleText = typed;
     return in;
@@ -96,6 +96,23 @@ TEST(InPlaceRename, CommitCases)
     const EditResult p = CommitEdit(playing);
     EXPECT_EQ(p.newPath, "/m/Music/A - B.mp3");
     EXPECT_TRUE(p.deferred);  // the playing file moves once its stream closes
+}
+
+TEST(InPlaceRename, AnAlbumEditedBesideTheTitleAsItOpenedKeepsArtistTitleAndFileName)
+{
+    EditInput in;
+    in.caption = QStringLiteral("jack");
+    in.location = QStringLiteral("/m/jack.mp3");
+    in.fileTags = Tags("AC-DC", "Jack - Live", "Orig Album", "5");
+    const EditorTexts open = OpeningTexts(in.caption, true, in.fileTags);
+    in.albumShown = true;
+    in.titleText = in.titleFirst = in.titleOpening = open.title;
+    in.albumFirst = open.album;
+    in.albumText = QStringLiteral("New Album - 5");
+    const EditResult r = CommitEdit(in);
+    ASSERT_TRUE(r.writeTags);
+    EXPECT_EQ(r.tags, Tags("AC-DC", "Jack - Live", "New Album", "5"));
+    EXPECT_TRUE(r.newPath.isEmpty()) << r.newPath.toStdString();
 }
 
 TEST(InPlaceRename, GroupKeyFromTheEditOrTheCaption)

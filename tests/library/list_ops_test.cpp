@@ -128,16 +128,17 @@ TEST(DeleteEntries, FilesGoToTheTrashOrAwayButACueRowsAudioAndAddressesStay)
     const QString a = home.file("a.mp3"), b = home.file("b.mp3"), disc = home.file("disc.flac");
     for (const QString& f : {a, b, disc})
         WriteAll(f, "audio");
-    EXPECT_TRUE(library::DeleteRowFile(l.s, a, true));
+    using library::FileDeletion;
+    EXPECT_EQ(library::DeleteRowFile(l.s, a, true), FileDeletion::Deleted);
     EXPECT_FALSE(QFile::exists(a));
     const QString info = QString::fromUtf8(ReadAll(home.path() + "/data/Trash/info/a.mp3.trashinfo"));
     EXPECT_TRUE(info.contains("Path=" + a)) << info.toStdString();
     EXPECT_TRUE(QFile::exists(home.path() + "/data/Trash/files/a.mp3"));
-    EXPECT_TRUE(library::DeleteRowFile(l.s, b, false));
+    EXPECT_EQ(library::DeleteRowFile(l.s, b, false), FileDeletion::Deleted);
     EXPECT_FALSE(QFile::exists(b));
     EXPECT_FALSE(QFile::exists(home.path() + "/data/Trash/files/b.mp3")) << "off: removed, not trashed";
-    EXPECT_FALSE(library::DeleteRowFile(l.s, disc + "|0|100*One", true));
-    EXPECT_FALSE(library::DeleteRowFile(l.s, "http://radio/x.mp3", false));
+    EXPECT_EQ(library::DeleteRowFile(l.s, disc + "|0|100*One", true), FileDeletion::NoFile);
+    EXPECT_EQ(library::DeleteRowFile(l.s, "http://radio/x.mp3", false), FileDeletion::NoFile);
     EXPECT_TRUE(QFile::exists(disc)) << "the album stays under its other tracks";
 
     // a failed move to the trash deletes nothing: the trash cannot be made under a regular file
@@ -145,7 +146,9 @@ TEST(DeleteEntries, FilesGoToTheTrashOrAwayButACueRowsAudioAndAddressesStay)
     qputenv("XDG_DATA_HOME", home.file("blocker").toUtf8());
     const QString c = home.file("c.mp3");
     WriteAll(c, "audio");
-    EXPECT_FALSE(library::DeleteRowFile(l.s, c, true));
+    QString why;
+    EXPECT_EQ(library::DeleteRowFile(l.s, c, true, &why), FileDeletion::Failed);
+    EXPECT_FALSE(why.isEmpty()) << "the failure says why";
     EXPECT_TRUE(QFile::exists(c));
     qunsetenv("XDG_DATA_HOME");
 }
@@ -248,17 +251,19 @@ TEST(FolderWatch, WhoRefreshes)
             << int(c.sender) << " changed " << c.changed << " mode " << c.mode << " lib " << c.mediaLibrary;
 }
 
-TEST(FolderWatch, PruningDropsGoneFilesOnly)
+TEST(FolderWatch, PruningDropsFilesGoneFromFoldersThatAreThere)
 {
     testsupport::TempDir d;
     listtest::Lists l;
     const QString kept = d.file("kept.mp3"), disc = d.file("disc.flac");
     WriteAll(kept, "x");
     WriteAll(disc, "x");
+    // a folder that is not there now (a drive not mounted) says nothing about its files
     for (const QString& loc : {kept, d.file("gone.mp3"), disc + "|0|10*One", d.file("gone.flac") + "|0|10*Two",
-                               QStringLiteral("http://radio/a.mp3")})
+                               QStringLiteral("http://radio/a.mp3"), d.file("unmounted/x.mp3")})
         library::NewTrackRow(l.mlist, loc, QStringLiteral("c"));
     EXPECT_EQ(library::PruneMissingRows(l.s), 2);
-    EXPECT_EQ(l.locations(), (QStringList{kept, disc + "|0|10*One", QStringLiteral("http://radio/a.mp3")}));
+    EXPECT_EQ(l.locations(),
+              (QStringList{kept, disc + "|0|10*One", QStringLiteral("http://radio/a.mp3"), d.file("unmounted/x.mp3")}));
     EXPECT_TRUE(l.s.PlaylistChanged);
 }

@@ -1,4 +1,4 @@
-// The command-line tool over real files: a FLAC made by sox, its sheet, a playlist with a gone entry.
+// The command-line tool over real files: a FLAC made by sox, its sheet, a playlist with a missing entry.
 #include "support/test_support.h"
 
 #include <QDir>
@@ -39,9 +39,11 @@ TEST(ListTool, CueLoadAndOrderOverRealFiles)
     WriteAll(list, "#EXTM3U\n#EXTINF:600,Whole\n" + flac.toUtf8() + "\n#EXTINF:9,Gone\n/nowhere.mp3\n"
                        + flac.toUtf8() + "|0|2500*Album\n");
     ASSERT_EQ(testsupport::Run(kTool, {"load", list}, &out), 0);
-    EXPECT_EQ(outputLines(out), (QStringList{"Whole\t" + flac + "\t600\t10:00", "a\t" + flac + "|0|2500*Album\t\t"}));
-    EXPECT_EQ(ReadAll(list), "\xEF\xBB\xBF#EXTINF:600,Whole\r\n" + flac.toUtf8() + "\r\n" + flac.toUtf8()
-                                 + "|0|2500*Album\r\n");
+    EXPECT_EQ(outputLines(out), (QStringList{"Whole\t" + flac + "\t600\t10:00", "Gone\t/nowhere.mp3\t9\t0:09",
+                                             "a\t" + flac + "|0|2500*Album\t\t"}));
+    EXPECT_EQ(ReadAll(list), "#EXTM3U\n#EXTINF:600,Whole\n" + flac.toUtf8() + "\n#EXTINF:9,Gone\n/nowhere.mp3\n"
+                                 + flac.toUtf8() + "|0|2500*Album\n")
+        << "an entry whose file is missing stays: nothing to write back";
 
     QStringList many;
     for (int i = 0; i < 5; ++i) {

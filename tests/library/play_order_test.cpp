@@ -179,7 +179,7 @@ TEST(PlayOrder, UnqueueAndLimits)
     EXPECT_FALSE(ToggleQueue(one.s, h, 0));
 }
 
-TEST(PlayOrder, FollowTheCursor)
+TEST(PlayOrder, FollowTheCursorOnceTheQueueHasPlayed)
 {
     Lists l;
     Host h;
@@ -189,25 +189,34 @@ TEST(PlayOrder, FollowTheCursor)
     l.s.PlayOrder = {0, 1, 2, 3, 4};
     l.s.OrderPos = 1;
     play(l, 1);
-    l.s.QueueLength = 1;
-    l.mlist.Item(3)->SubItems[3] = QStringLiteral("1_");
     l.s.NextIndex = 4;  // the user moved the cursor
     ChooseNextIndex(l.s, h);
     EXPECT_EQ(l.s.NextIndex, 4);
     EXPECT_EQ(l.s.PlayOrder, (std::vector<int>{0, 4, 2, 3, 1}));
+
+    // a queue the user built plays before the row the cursor is on
+    l.s.PlayOrder = {0, 1, 3, 2, 4};
+    l.s.OrderPos = 1;
+    l.s.QueueLength = 1;
+    l.mlist.Item(3)->SubItems[3] = QStringLiteral("1_");
+    l.s.NextIndex = 4;
+    ChooseNextIndex(l.s, h);
+    EXPECT_EQ(l.s.NextIndex, 3);
     EXPECT_EQ(l.s.QueueLength, 0);
     EXPECT_EQ(marks(l), QStringList(5, QString()));
 
-    // without Random the order was the queue's own: the pick plays and the sequence follows it
+    // a row the user picks (a double click) plays at once: the queue goes
     h.random = false;
     l.s.PlayOrder = {0, 1, 2, 3, 4};
     l.s.OrderPos = 1;
     l.s.QueueLength = 1;
     l.mlist.Item(3)->SubItems[3] = QStringLiteral("1_");
     l.s.NextIndex = 4;
+    l.s.UserPicked = true;
     ChooseNextIndex(l.s, h);
     EXPECT_EQ(l.s.NextIndex, 4);
-    EXPECT_EQ(l.s.OrderPos, -1);
+    EXPECT_EQ(l.s.OrderPos, -1) << "without Random the order was the queue's own: the sequence follows the pick";
+    EXPECT_EQ(marks(l), QStringList(5, QString()));
 }
 
 TEST(PlayOrder, BadOrdersAreDroppedNotRead)

@@ -56,20 +56,25 @@ QByteArray crlf(const QList<QByteArray>& lines)
 
 }  // namespace
 
-TEST_F(PlaylistFixture, MissingEntriesArePrunedWithTheirInfoLinesAndTheFileWrittenBack)
+TEST_F(PlaylistFixture, MissingEntriesStayWithTheirInfoLinesAndStrayLinesGo)
 {
     const QString file = write(QStringLiteral("mix.m3u8"),
-                               "#EXTM3U\n#EXTINF:215,Artist - Song\n" + m("a.mp3") + "\n#EXTINF:10,Gone\n"
+                               "#EXTM3U\n#EXTINF:215,Artist - Song\n" + m("a.mp3") + "\n#EXTINF:10,4*Gone\n"
                                    + m("gone.mp3") + "\n#EXTINF:1,first of two\n#EXTINF:20,Second\n" + m("b.mp3")
                                    + "\n#a stray comment\n  " + m("c.mp3") + "  \n\n" + m("a.mp3") + "\n");
     ASSERT_TRUE(load(file));
-    EXPECT_EQ(l.captions(), (QStringList{"Artist - Song", "Second", "c"}));
-    EXPECT_EQ(l.locations(), (QStringList{m("a.mp3"), m("b.mp3"), m("c.mp3")}));
+    EXPECT_EQ(l.captions(), (QStringList{"Artist - Song", "Gone*2", "Second", "c"}));
+    EXPECT_EQ(l.locations(), (QStringList{m("a.mp3"), m("gone.mp3"), m("b.mp3"), m("c.mp3")}));
+    QList<bool> missing;
+    for (int r = 0; r < l.mlist.Count(); ++r)
+        missing << l.mlist.Item(r)->Missing;
+    EXPECT_EQ(missing, (QList<bool>{false, true, false, false}));
     EXPECT_EQ(l.mlist.Item(0)->SubItems, (QStringList{m("a.mp3"), "215", "3:35", "", "", "", ""}));
-    EXPECT_EQ(l.mlist.Item(2)->SubItems.value(1), QString()) << "no #EXTINF line, no length";
+    EXPECT_EQ(l.mlist.Item(3)->SubItems.value(1), QString()) << "no #EXTINF line, no length";
     EXPECT_FALSE(l.s.PlaylistChanged) << "the cleaned list is written back at once";
-    EXPECT_EQ(ReadAll(file), crlf({"#EXTINF:215,Artist - Song", m("a.mp3"), "#EXTINF:20,Second", m("b.mp3"),
-                                   m("c.mp3")}));
+    EXPECT_EQ(ReadAll(file), crlf({"#EXTINF:215,Artist - Song", m("a.mp3"), "#EXTINF:10,4*Gone", m("gone.mp3"),
+                                   "#EXTINF:20,Second", m("b.mp3"), m("c.mp3")}))
+        << "a missing file keeps its line, its title and its rating";
     EXPECT_EQ(l.s.NextIndex, 0);
     EXPECT_TRUE(l.mlist.Item(0)->Selected);
     EXPECT_FALSE(l.s.ListBusy);
@@ -77,21 +82,26 @@ TEST_F(PlaylistFixture, MissingEntriesArePrunedWithTheirInfoLinesAndTheFileWritt
 
 TEST_F(PlaylistFixture, ALongListKeepsItsOrderWhenItsFilesAreCheckedInShares)
 {
-    // long enough to be checked on several threads; gone and unlisted entries fall in every share
+    // long enough to be checked on several threads; missing entries and names with "|" fall in every share
     constexpr int kEntries = 9000;
     QByteArray text("#EXTM3U\n");
-    QStringList kept, unlisted;
+    QStringList all, missing;
     for (int i = 0; i < kEntries; ++i) {
         const QString name = music + QStringLiteral("t%1.mp3").arg(i) + (i % 1000 == 7 ? "|x" : "");
         text += name.toUtf8() + '\n';
+        all << name;
         if (i % 3 == 0)
-            continue;  // gone
-        ASSERT_TRUE(WriteAll(name, "x"));
-        (name.contains(u'|') ? unlisted : kept) << name;
+            missing << name;
+        else
+            ASSERT_TRUE(WriteAll(name, "x"));
     }
     ASSERT_TRUE(load(write(QStringLiteral("long.m3u8"), text)));
-    EXPECT_EQ(l.locations(), kept);
-    EXPECT_EQ(l.s.Unlisted.lines, unlisted);
+    EXPECT_EQ(l.locations(), all);
+    QStringList flagged;
+    for (int r = 0; r < l.mlist.Count(); ++r)
+        if (l.mlist.Item(r)->Missing)
+            flagged << l.locations()[r];
+    EXPECT_EQ(flagged, missing);
 }
 
 TEST_F(PlaylistFixture, HeaderWordsSetTheGroupingState)
@@ -142,9 +152,10 @@ TEST_F(PlaylistFixture, DuplicatesAddressesAndOddLines)
                                m("a.mp3") + "\n" + m("a.mp3") + "\nhttp://radio.example/live\n" + m("A.mp3")
                                    + "\n" + music.toUtf8() + "\n" + m("b.mp3") + "|x\n");
     ASSERT_TRUE(load(file));
-    // paths compare exactly: A.mp3 is another (missing) file; a folder and a broken reference go
-    EXPECT_EQ(l.locations(), (QStringList{m("a.mp3"), "http://radio.example/live"}));
-    EXPECT_EQ(ReadAll(file), crlf({m("a.mp3"), "http://radio.example/live"}));
+    // paths compare exactly: A.mp3 is another file; it, a folder and a broken reference name nothing
+    // that plays now, and stay in the list as they were written
+    EXPECT_EQ(l.locations(), (QStringList{m("a.mp3"), "http://radio.example/live", m("A.mp3"), music, m("b.mp3") + "|x"}));
+    EXPECT_EQ(ReadAll(file), crlf({m("a.mp3"), "http://radio.example/live", m("A.mp3"), music.toUtf8(), m("b.mp3") + "|x"}));
 }
 
 TEST_F(PlaylistFixture, PortableListReadsBackFromAnotherMountPoint)
@@ -168,22 +179,31 @@ TEST_F(PlaylistFixture, PortableListReadsBackFromAnotherMountPoint)
     EXPECT_EQ(EntryFile(l.s, l.locations()[1]), other.path() + QStringLiteral("/music/d.flac"));
 }
 
-TEST_F(PlaylistFixture, AListWhoseEveryEntryIsMissingIsReportedAndTrashed)
+TEST_F(PlaylistFixture, AListWhoseFilesAreAllMissingIsKeptAndOneWithNoEntriesIsReportedAndTrashed)
 {
+    // the music is on a drive that is not mounted: nothing is reported, nothing is written
+    const QByteArray away = "#EXTM3U\n#EXTINF:5,x\n/nowhere/x.mp3\n";
+    const QString kept = write(QStringLiteral("away.m3u8"), away);
+    EXPECT_TRUE(load(kept));
+    EXPECT_EQ(l.locations(), QStringList{"/nowhere/x.mp3"});
+    EXPECT_TRUE(h.messages.isEmpty());
+    EXPECT_EQ(ReadAll(kept), away);
+
     // no trash can be made: the file stays, and nothing lands in the working folder
     WriteAll(tmp.path() + QStringLiteral("/blocker"), "x");
     qputenv("XDG_DATA_HOME", (tmp.path() + QStringLiteral("/blocker/data")).toUtf8());
-    const QString kept = write(QStringLiteral("kept.m3u8"), "/nowhere/x.mp3\n");
-    EXPECT_FALSE(load(kept));
-    EXPECT_TRUE(QFile::exists(kept));
+    l.mlist.Clear();
+    const QString empty = write(QStringLiteral("empty.m3u8"), "#EXTM3U\n");
+    h.windowUp = false;
+    EXPECT_FALSE(load(empty));
+    EXPECT_TRUE(QFile::exists(empty));
     EXPECT_FALSE(QDir(QStringLiteral("files")).exists()) << "a trash in the working folder";
     h.messages.clear();
     h.emptyStateCalls = 0;
 
     qputenv("XDG_DATA_HOME", (tmp.path() + QStringLiteral("/data")).toUtf8());
-    const QString file = write(QStringLiteral("dead.m3u8"), "#EXTM3U\n#EXTINF:5,x\n/nowhere/x.mp3\n");
+    const QString file = write(QStringLiteral("dead.m3u8"), "#EXTM3U\n#EXTINF:5,x\n");
     l.lists.Add()->SubItems = QStringList{file, QString()};
-    h.windowUp = false;
     EXPECT_FALSE(load(file));
     EXPECT_EQ(h.messages, QStringList{QStringLiteral("The file is invalid,will be deleted.")});
     EXPECT_FALSE(QFile::exists(file));
@@ -195,7 +215,7 @@ TEST_F(PlaylistFixture, AListWhoseEveryEntryIsMissingIsReportedAndTrashed)
     qunsetenv("XDG_DATA_HOME");
 
     // with the window up and the list selected, the delete command takes it
-    const QString file2 = write(QStringLiteral("dead2.m3u8"), "/nowhere/y.mp3\n");
+    const QString file2 = write(QStringLiteral("dead2.m3u8"), "");
     l.lists.SetItemIndex(0);
     h.windowUp = true;
     EXPECT_FALSE(load(file2));
@@ -329,29 +349,24 @@ TEST_F(PlaylistFixture, EntriesFromOtherPlayers)
     const QString file = write(
         QStringLiteral("other.m3u8"),
         "#EXTM3U\n"
-        "#EXTINF:10,Gone Title\n#EXTVLCOPT:start-time=5\n# a note\n" + m("gone.mp3") + "\n"  // goes with its info
+        "#EXTINF:10,Gone Title\n#EXTVLCOPT:start-time=5\n# a note\n" + m("gone.mp3") + "\n"  // stays with its info
         + m("c.mp3") + "\n"
         "#EXTINF:123,\n" + m("b.mp3") + "\n"                                                 // no title: the name
         "#EXTINF:-1 tvg-name=\"A, B\" tvg-logo=\"x.png\",Radio Title\nhttp://radio.example/live\n"
         "file://" + QUrl::toPercentEncoding(music + "a b.mp3", "/") + "\n"                    // a local file
         "file:///nowhere/x.mp3\n"
         + m("a.mp3") + QByteArray("\0junk", 5) + "\n"                                         // not a path
-        + m("odd|name.mp3") + "\n");                                                          // no row, kept
+        + m("odd|name.mp3") + "\n");                                                          // a file of its own
     ASSERT_TRUE(load(file));
-    EXPECT_EQ(l.locations(), (QStringList{m("c.mp3"), m("b.mp3"), "http://radio.example/live", m("a b.mp3")}));
-    EXPECT_EQ(l.captions(), (QStringList{"c", "b", "Radio Title", "a b"}));
-    EXPECT_EQ(l.mlist.Item(1)->SubItems.mid(1, 2), (QStringList{"123", "2:03"}));
-    EXPECT_EQ(l.mlist.Item(2)->SubItems.value(1), QStringLiteral("0"));
-    EXPECT_EQ(ReadAll(file), crlf({m("c.mp3"), "#EXTINF:123,b", m("b.mp3"), "#EXTINF:0,Radio Title",
-                                   "http://radio.example/live", m("a b.mp3"), m("odd|name.mp3")}))
-        << "pruned entries left with their info lines; the unlisted file stays in the list";
-
-    // a list of nothing but such files is no empty list: it is neither reported nor trashed
-    l.mlist.Clear();
-    const QString odd = write(QStringLiteral("odd.m3u8"), m("odd|name.mp3") + "\n");
-    EXPECT_FALSE(load(odd));
-    EXPECT_TRUE(h.messages.isEmpty());
-    EXPECT_EQ(ReadAll(odd), m("odd|name.mp3") + "\n");
+    EXPECT_EQ(l.locations(), (QStringList{m("gone.mp3"), m("c.mp3"), m("b.mp3"), "http://radio.example/live",
+                                          m("a b.mp3"), "file:///nowhere/x.mp3", m("odd|name.mp3")}));
+    EXPECT_EQ(l.captions(), (QStringList{"Gone Title", "c", "b", "Radio Title", "a b", "file:///nowhere/x.mp3", "odd|name"}));
+    EXPECT_EQ(l.mlist.Item(2)->SubItems.mid(1, 2), (QStringList{"123", "2:03"}));
+    EXPECT_EQ(l.mlist.Item(3)->SubItems.value(1), QStringLiteral("0"));
+    EXPECT_EQ(ReadAll(file), crlf({"#EXTINF:10,Gone Title", m("gone.mp3"), m("c.mp3"), "#EXTINF:123,b", m("b.mp3"),
+                                   "#EXTINF:0,Radio Title", "http://radio.example/live", m("a b.mp3"),
+                                   "file:///nowhere/x.mp3", m("odd|name.mp3")}))
+        << "other players' comments go; every entry stays with its title";
 }
 
 TEST(PlaylistText, InfoLinesCommentsAndOddLines)

@@ -26,7 +26,7 @@ TEST(FileKind, ClassifiesEveryKindAndForm)
         {"/m/a.cue", fkCueSheet, fkCueSheet},
         {"/m/a.flac|0|2500*Album", fkCueTrack, fkCueTrack},
         {"/m/a.mp3|12|40", fkCueTrack, fkCueTrack},
-        {"/m/odd|name.mp3", fkUnknown, fkUnknown},    // "|" without the reference form: not addable
+        {"/m/odd|name.mp3", fkAudio, fkAudio},        // "|" without the reference form: a file name
         {"/m/a.mid", fkUnknown, fkMidi},
         {"/m/film.mkv", fkVideo, fkVideo},
         {"http://radio.example/stream", fkAudio, fkAudio},

@@ -220,3 +220,16 @@ TEST(FolderList, SortedCaseBlindThenBytewiseAndFoundWithoutCase)
     ASSERT_TRUE(testsupport::WriteAll(u.file(QStringLiteral("Été.lrc")), ""));
     EXPECT_EQ(FindFileNoCase(u.path(), QStringLiteral("éTÉ.LRC")), u.file(QStringLiteral("Été.lrc")));
 }
+
+TEST(Address, ANameOfTheReferencesFormIsAFileWhereItsAudioPartIsNone)
+{
+    TempDir t;
+    const QString odd = t.file("a|1|2*x.mp3");
+    ASSERT_TRUE(testsupport::WriteAll(odd, "x"));
+    EXPECT_FALSE(IsCueReference(odd)) << "a real file whose audio part is no file";
+    EXPECT_EQ(LocationFile(odd), odd);
+    EXPECT_TRUE(ParseCueReferenceForm(odd)) << "the form alone still matches";
+    EXPECT_TRUE(IsCueReference(t.file("gone.flac|1|2*x"))) << "neither there: the form decides";
+    ASSERT_TRUE(testsupport::WriteAll(t.file("a"), "x"));
+    EXPECT_TRUE(IsCueReference(odd)) << "with its audio part there it reads as a reference";
+}

@@ -164,3 +164,66 @@ TEST(SafeFile, EachSaveHasItsOwnTemporaryAndKeepsMode)
     EXPECT_EQ(st.st_mode & 07777, 0600u);
     EXPECT_EQ(Names(t.path()).size(), 1);
 }
+
+namespace {
+
+// The trash record of a trashed file: its "Path=" value decoded, empty when there is none.
+QString TrashedFrom(const QString& info)
+{
+    const QByteArray text = testsupport::ReadAll(info);
+    const qsizetype at = text.indexOf("\nPath=");
+    if (at < 0 || !text.startsWith("[Trash Info]\n") || !text.contains("\nDeletionDate="))
+        return {};
+    const QByteArray value = text.mid(at + 6, text.indexOf('\n', at + 1) - at - 6);
+    return QFile::decodeName(QByteArray::fromPercentEncoding(value));
+}
+
+}  // namespace
+
+TEST(Trash, TheRecordComesFirstEscapedAndNamesAreNeverReused)
+{
+    TempDir t;
+    qputenv("XDG_DATA_HOME", t.file("data").toUtf8());
+    const QString odd = t.file("a%41 b#1.mp3");
+    for (int round = 1; round <= 2; ++round) {
+        ASSERT_TRUE(testsupport::WriteAll(odd, QByteArray::number(round)));
+        QString why;
+        ASSERT_TRUE(MoveToTrash(odd, &why)) << why.toStdString();
+        EXPECT_FALSE(QFile::exists(odd));
+    }
+    const QString trash = t.file("data/Trash/");
+    EXPECT_EQ(TrashedFrom(trash + "info/a%41 b#1.mp3.trashinfo"), odd);
+    EXPECT_EQ(TrashedFrom(trash + "info/a%41 b#1.2.mp3.trashinfo"), odd);
+    EXPECT_EQ(testsupport::ReadAll(trash + "files/a%41 b#1.mp3"), "1");
+    EXPECT_EQ(testsupport::ReadAll(trash + "files/a%41 b#1.2.mp3"), "2") << "a second file of the name replaces nothing";
+    qunsetenv("XDG_DATA_HOME");
+}
+
+TEST(Trash, AFullDiskLeavesTheFileWhereItWasAndAnotherFileSystemHasItsOwnTrash)
+{
+    testsupport::SmallFileSystem fs;
+    if (!fs.available())
+        GTEST_SKIP() << "mounting a small file system needs root";
+    TempDir home;
+    const QString song = fs.file("song.mp3");
+    ASSERT_TRUE(testsupport::WriteAll(song, "audio"));
+
+    // the home trash lies on another file system: the file goes to the trash at the top of its own
+    qputenv("XDG_DATA_HOME", home.file("data").toUtf8());
+    const QString uidTrash = fs.file(".Trash-" + QString::number(::getuid()) + "/");
+    ASSERT_TRUE(MoveToTrash(song));
+    EXPECT_EQ(TrashedFrom(uidTrash + "info/song.mp3.trashinfo"), song);
+    EXPECT_EQ(testsupport::ReadAll(uidTrash + "files/song.mp3"), "audio");
+    EXPECT_FALSE(QDir(home.file("data/Trash")).exists()) << "nothing crosses file systems";
+
+    // no room left for the record: the file stays, and so does nothing else
+    ASSERT_TRUE(testsupport::WriteAll(song, "again"));
+    ASSERT_TRUE(fs.fill());
+    QString why;
+    EXPECT_FALSE(MoveToTrash(song, &why));
+    EXPECT_FALSE(why.isEmpty());
+    EXPECT_EQ(testsupport::ReadAll(song), "again");
+    EXPECT_FALSE(QFile::exists(uidTrash + "info/song.2.mp3.trashinfo")) << "no record without its file";
+    EXPECT_FALSE(QFile::exists(uidTrash + "files/song.2.mp3"));
+    qunsetenv("XDG_DATA_HOME");
+}

@@ -35,8 +35,7 @@ using engine_form::CaptureOn;
 void TMainForm::OpenStream()
 {
     TForm1& o = *Form1;
-    PointA = 0;
-    PointB = 0;
+    library::ClearABPoints(*this);
     Gauge1_.setBounds(0, Gauge1_.Top(), Gauge1_.Width(), Gauge1_.Height());
     Gauge2_.setBounds(0, Gauge2_.Top(), Gauge2_.Width(), Gauge2_.Height());
     const int startPosition = ListMode == library::lmTemporary ? 0 : CueTrackStart;

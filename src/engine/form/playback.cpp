@@ -12,6 +12,8 @@
 #include "settings/form/options_form.h"
 #include "shell/test_trace.h"
 
+#include <QFileInfo>
+
 void TMainForm::PlayIndex()
 {
     if (!Running)
@@ -34,6 +36,18 @@ void TMainForm::PlayIndex()
     PlayingListIndex = ListIndex;
     CurrentKind = library::GetFileKind(CurrentPath, Kinds);
     IsUrl = platform::IsAddress(CurrentPath);
+    // A file that cannot be found now (its drive is not mounted) keeps its row, shown as missing;
+    // the list plays on past it without trying it. One the user picked is tried and reported.
+    const bool missing = !IsUrl && !QFileInfo(library::EntryFile(*this, CurrentPath)).isFile();
+    if (row->Missing != missing) {
+        row->Missing = missing;
+        RedrawAll();
+    }
+    if (missing && !PlayingPick) {
+        shell::TestTrace(QStringLiteral("Missing ") + CurrentPath);
+        GoPastFailedEntry();
+        return;
+    }
 
     bool stoppedShown = false;
     if (IsUrl) {
@@ -151,7 +165,9 @@ void TMainForm::PlaySelected()
         library::ChooseNextIndex(*this, *this);
         UserPicked = false;
     }
+    PlayingPick = UiReady;  // the start's own auto play is no pick of the user's
     PlayIndex();
+    PlayingPick = false;
     if (StreamOpen) {
         if (wasIdle) {
             SetPaused(false);

@@ -30,7 +30,9 @@ void TForm1::btFindClick()
     if (found < 0)
         return;
     m.MList.SetItemIndex(found);
+    m.MListSelectItem(&m.MList);  // the found row is the one that plays, and is rated, next
     m.ScrollIntoView(&m.MList, found);
+    m.UpdateThumb(&m.MList);
     m.RedrawAll();
 }
 
@@ -71,6 +73,7 @@ bool TMainForm::MListKeyDown(ListView* list, int qtKey, Qt::KeyboardModifiers mo
     LastFindLetter = jump.lastFindLetter;
     if (jump.row >= 0) {
         list->SetItemIndex(jump.row);
+        MListSelectItem(list);
         ScrollIntoView(list, jump.row);
     }
     RedrawAll();

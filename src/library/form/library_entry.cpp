@@ -5,6 +5,7 @@
 #include "library/cue_sheet.h"
 #include "library/play_order.h"
 #include "library/playlist_file.h"
+#include "library/playlists.h"
 #include "library/track_rows.h"
 #include "platform/address.h"
 
@@ -16,6 +17,10 @@ void TMainForm::LoadPlaylists()
 {
     Step("LoadPlaylists");
     library::LoadPlaylists(*this, *this);
+    if (ListIndex >= 0) {
+        ScanCoverFolder(true);
+        UpdateThumb(&ListView1);
+    }
 }
 
 void TMainForm::ListView1SelectItem()
@@ -37,6 +42,7 @@ void TMainForm::ListView1SelectItem()
             ShowStoppedState();
         }
         library::ClearTrackList(*this, *this);
+        UpdateThumb(&MList);  // no rows: no scroll-bar marks
         return;
     }
     if (UiReady && ListMode == library::lmTemporary)
@@ -57,8 +63,12 @@ void TMainForm::ListView1SelectItem()
         ListView1.setEnabled(false);
         library::LoadPlaylist(*this, *this);
         ListView1.setEnabled(true);
-        if (UiReady)
+        if (UiReady) {
             SettingsChanged = true;
+            UpdateThumb(&MList);
+            if (MList.Count() > 0 && !StreamOpen)
+                ScanCoverFolder(true);
+        }
     }
     if (MList.Count() > 0 && ListMode != library::lmTemporary && PlayStarted && PlayingListIndex == -1) {
         PlayIndex();
@@ -82,7 +92,7 @@ QString TMainForm::CopyPlaylistIn(const QString& path)
     QDir().mkpath(dir);
     // the free name is new, so the user's own file is only ever read
     const QString copy = dir + library::UniquePlaylistName(*this, *this, library::CaptionFromPath(path), false);
-    return library::CopyNoReplace(source, copy) ? copy : QString();
+    return library::CopyPlaylistIn(source, copy) ? copy : QString();
 }
 
 void TMainForm::AdoptCommandLinePlaylist(const QString& path)
@@ -159,6 +169,7 @@ void TMainForm::OpenShellFile(const QString& path)
     NextIndex = CurrentIndex = 0;
     library::SetSubItem(row, library::psSourceFolder, folder);
     PlayingListIndex = ListIndex = row->Index();
+    ScanCoverFolder(true);  // the file's folder: one list per folder scans no folder as it plays
     ArrangeLayout();
     MList.SetItemIndex(0);
     if (pmRandom.checked())

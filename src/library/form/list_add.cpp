@@ -91,11 +91,13 @@ void TMainForm::AddToCurrentList(const QString& path)
     } else {
         const int before = MList.Count();
         if (AddFiles({path}, false) > 0) {
+            if (ModFilenames())
+                RenameFilesToCaptions(before);
             SetGroupTag(laAsStored);
             ReselectRow = before;
             NextIndex = before;
             pmGroupClick(nullptr);
-            FindCover();
+            ScanCoverFolder(true);
         }
     }
     PlaySelected();
@@ -145,13 +147,16 @@ void TMainForm::DropFiles(const QStringList& names)
         return;
     if (ListMode == library::lmTemporary)
         ListMode = library::lmNormal;
+    if (ModFilenames())
+        RenameFilesToCaptions(before);
     SetGroupTag(laAsStored);
     if (pmRandom.checked() && autoPlay)
         before = platform::RandomBelow(MList.Count());
+    // while another list's track plays, its play order stays as it is
     const bool otherListPlays = StreamOpen && PlayingListIndex != ListIndex;
     ReselectRow = otherListPlays ? -1 : before;
-    pmGroupClick(nullptr);
-    FindCover();
+    pmGroupClick(otherListPlays ? &MListPanel : nullptr);
+    ScanCoverFolder(true);
     if (autoPlay && Form1 && Form1->cbAutoplay.checked()) {
         NextIndex = MList.ItemIndex();
         PlaySelected();
@@ -202,6 +207,10 @@ void TMainForm::pmListClick(MenuItem* sender)
         pmMiniClick(&MListPanel);
     if (VisPanel.visible())
         pmVisionClick(sender);
+    if (Form1 && Form1->cbLrcPanel.checked() && !Form1->cbList.checked() && !Form1->cbWin10.checked())
+        pmLrcPanelClick(&pmList);
+    if (pmPlaying.Tag == 1)
+        pmPlayingClick(&pmPlaying);
     if (!MListPanel.visible() && (!Form1 || !Form1->cbList.checked()))
         MListPanel.setVisible(true);
     ArrangeLayout();

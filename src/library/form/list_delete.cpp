@@ -5,7 +5,9 @@
 #include "library/play_order.h"
 #include "library/playlist_file.h"
 #include "library/track_rows.h"
+#include "platform/message.h"
 #include "settings/form/options_form.h"
+#include "shell/language.h"
 
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -30,6 +32,7 @@ void TMainForm::pmDel_Click(controls::Control* sender)
     if (!clear && selected.empty())
         return;
     ListBusy = true;
+    QStringList notDeleted;  // what "Phys delete" could not delete
     const int s = MList.ItemIndex();
     const bool thisListPlays = StreamOpen && PlayingListIndex == ListIndex;
     const bool wasPlaying = PlayStarted && PlayingItem;
@@ -46,16 +49,26 @@ void TMainForm::pmDel_Click(controls::Control* sender)
     } else {
         const bool physical = sender == &pmTrueDel_;
         const bool toTrash = Form1 && Form1->cbDel2Recycle.checked();
+        std::vector<int> removed;
         for (int r : selected) {
             ListItem* row = MList.Item(r);
+            if (physical) {
+                const QString location = library::SubItem(row, library::tsLocation);
+                QString reason;
+                if (library::DeleteRowFile(*this, location, toTrash, &reason) == library::FileDeletion::Failed) {
+                    // the file stays where it was, and so does its row
+                    notDeleted << shell::TextsFor(IsSimplifiedChinese, IsTraditionalChinese)
+                                      .notDeleted.arg(library::EntryFile(*this, location), reason);
+                    continue;
+                }
+            }
             if (row == playingRow) {
                 stopPlaying();
                 playingRow = nullptr;
             }
-            if (physical)
-                library::DeleteRowFile(*this, library::SubItem(row, library::tsLocation), toTrash);
+            removed.push_back(r);
         }
-        library::RemoveRows(MList, selected);
+        library::RemoveRows(MList, removed);
     }
     if (MList.Count() > 0) {
         NextIndex = library::RowAfterDelete(s, playingRow, MList.Count());
@@ -111,11 +124,14 @@ void TMainForm::pmDel_Click(controls::Control* sender)
         } else {
             ShowPlaylistsPanel();
             ArrangeLayout();
+            UpdateThumb(&ListView1);
             RedrawAll();
         }
     }
     ListBusy = false;
     SettingsChanged = true;
+    if (!notDeleted.isEmpty())
+        ShowMessage(notDeleted.join(u'\n'), lbAbout.Caption, platform::MB_OK | platform::MB_ICONERROR);
 }
 
 void TMainForm::BindListCommands()

@@ -122,7 +122,7 @@ void TMainForm::MListMouseMove(int row, bool buttonDown)
         h.infoLine = metadata::InformationLine(h.tags.Album, h.tags);
         library::SetSubItem(item, library::tsInfo, h.infoLine);
     }
-    const QString file = location.section(u'|', 0, 0);
+    const QString file = platform::LocationFile(location);
     h.formatLabel = metadata::GetFormatLabel(file);
     h.formatColumn = library::SubItem(item, library::tsFormat);
     if (h.formatColumn.isEmpty() && !h.formatLabel.isEmpty()

@@ -72,6 +72,8 @@ void TMainForm::TogglePlaylistsPanel()
     Step("TogglePlaylistsPanel");
     SetPlaylistsShown(UiReady ? !PlaylistsShown() : true);
     if (PlaylistsShown()) {
+        if (ListIndex >= 0 && ListIndex < ListView1.Count())
+            ListView1.SetItemIndex(ListIndex);
         PlaylistsFocused = UiReady;
     } else {
         PlaylistsFocused = false;

@@ -65,6 +65,12 @@ bool TMainForm::ListMouseDown(Qt::MouseButton button, QPoint p, Qt::KeyboardModi
     if (PopupMenu1.Tag == 1 || (list == &ListView1 && (ListBusy || GroupingBusy)))
         return true;
     ListPressArmsWindowDrag(modifiers);
+    // a new click begins: a rename armed by the one before waits for this one's release instead of
+    // opening under the button (where the press would land in the editor and undo its selection)
+    if (Timer2.interval() == cmRename) {
+        ClickTicks = 0;
+        Timer2.setInterval(cmIdle);
+    }
     ListClick.press = p;
     ListClick.selectionChanged = false;
     FocusedList = list;
@@ -135,7 +141,9 @@ bool TMainForm::ListMouseUp(QPoint p)
         return true;
     }
     const bool readOnly = Form1 && Form1->cbReadOnly.checked();
-    if (click && !ListClick.selectionChanged && list->SelCount() == 1
+    // only a click on the selected row renames it; one on the empty space below the rows does not
+    const ListItem* clicked = list->Item(ListRowAt(*list, press));
+    if (click && clicked && clicked->Selected && !ListClick.selectionChanged && list->SelCount() == 1
         && (list == &ListView1 || (!GroupingBusy && !readOnly))) {
         ClickTicks = 1;
         RenameList = list;
@@ -259,8 +267,10 @@ void TMainForm::pmPosition_Click(MenuItem*)
     }
     if (MList.Count() == 0)
         return;
-    if (StreamOpen && PlayingItem && PlayingItem->Owner() == &MList)
+    if (StreamOpen && PlayingItem && PlayingItem->Owner() == &MList) {
         MList.SetItemIndex(PlayingItem->Index());
+        MListSelectItem(&MList);
+    }
     ScrollIntoView(&MList, MList.ItemIndex());
     UpdateThumb(&MList);
 }

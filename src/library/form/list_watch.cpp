@@ -33,7 +33,7 @@ void TMainForm::RefreshMediaLibrary(library::RefreshSender sender)
     if (!folder.isEmpty() && !QFileInfo(folder).isDir())
         return;
     if (changed || sender == library::RefreshSender::MediaLibraryItem || sender == library::RefreshSender::RefreshItem)
-        FindCover();
+        ScanCoverFolder(true);
     ListBusy = true;
     FolderWatch.stop();
     FolderWatch.clearChanged();
@@ -61,10 +61,13 @@ void TMainForm::RefreshMediaLibrary(library::RefreshSender sender)
     if (PlaylistChanged)
         SavePlaylist();
     if (first < MList.Count()) {
+        if (ModFilenames())
+            RenameFilesToCaptions(first);
         SetGroupTag(laAsStored);
+        // while another list's track plays, its play order stays as it is
         const bool otherListPlays = StreamOpen && PlayingListIndex != ListIndex;
         ReselectRow = otherListPlays ? -1 : first;
-        pmGroupClick(nullptr);
+        pmGroupClick(otherListPlays ? &MListPanel : nullptr);
     }
 }
 

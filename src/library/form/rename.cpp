@@ -90,7 +90,7 @@ void TMainForm::OpenInPlaceEditor()
     EditedRow = row;
     TitleEditor->setGeometry(left, top, titleWidth, RowHeight);
     TitleEditor->setText(texts.title);
-    EditorFirstText[0] = texts.title;
+    EditorFirstText[0] = TitleOpeningText = texts.title;
     if (texts.albumShown) {
         AlbumEditor->setGeometry(left + titleWidth, top, width - titleWidth, RowHeight);
         AlbumEditor->setText(texts.album);
@@ -163,6 +163,7 @@ void TMainForm::EndInPlaceEdit(ListView* target)
         in.trackList = list == &MList;
         in.titleText = TitleEditor->text();
         in.titleFirst = EditorFirstText[0];
+        in.titleOpening = TitleOpeningText;
         in.albumShown = albumShown;
         in.albumText = albumShown ? AlbumEditor->text() : QString();
         in.albumFirst = EditorFirstText[1];

@@ -258,6 +258,7 @@ presentation::PaintState TMainForm::MakePaintState() const
             }
             r.selected = item->Selected;
             r.examinedForCueSheet = library::IsExaminedForCueSheet(item);
+            r.missing = item->Missing;
             out.push_back(r);
         }
         return top;

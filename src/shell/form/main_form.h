@@ -120,6 +120,8 @@ public:
     // --- position ticker, command timer and transport (shell/form/position_ticker.cpp,
     //     command_timer.cpp, transport_commands.cpp) ---
     int Position = 0;    // tenths last shown by the ticker or set by SeekTo
+    // Tenths into the track of what is being heard now (Position only follows it once a second).
+    int HeardPosition() const;
     int SecondTick = 0;  // 0..9: the once-a-second work runs on 0
     // Timer1 rests while no stream plays, and through the ticks before the next shown second when
     // none of them can change anything (shell/form/position_ticker.cpp); a jump in the position or

@@ -42,8 +42,7 @@ void TMainForm::Timer1Timer()
     if (AudioStreamOpen && !VisRunning && VisMode >= presentation::vmFirstPlugin && VisPanel.visible() && isVisible()
         && !isMinimized())
         RestartVisualisation();
-    const double secs = audio::ChannelBytes2Seconds(SourceStream, audio::ChannelGetPosition(SourceStream, audio::POS_BYTE));
-    const int p = (secs > 0 ? int(std::trunc(secs * 10)) : 0) - CueTrackStart;
+    const int p = HeardPosition();
     const bool shown = isVisible();
     if (shown)
         FollowLyricLine(p);
@@ -70,6 +69,12 @@ void TMainForm::Timer1Timer()
         StopStream();
         AdvanceAfterTrack();
     }
+}
+
+int TMainForm::HeardPosition() const
+{
+    const double secs = audio::ChannelBytes2Seconds(SourceStream, audio::ChannelGetPosition(SourceStream, audio::POS_BYTE));
+    return (secs > 0 ? int(std::trunc(secs * 10)) : 0) - CueTrackStart;
 }
 
 int TMainForm::QuietPositionTicks(int position) const

@@ -237,9 +237,11 @@ void TMainForm::pmVolumeDn_Click(MenuItem*) { ChangeVolume(engine::vkDown); }
 
 void TMainForm::pmSetPos1_Click(MenuItem*)
 {
-    if (!library::SetPointA(*this, Position))
+    // the point is where the user hears the track, not where the once-a-second display stands
+    if (!StreamOpen || !library::SetPointA(*this, HeardPosition()))
         return;
-    Gauge1_.setBounds(Gauge1.Left(), Gauge1_.Top(), Gauge1_.Width(), Gauge1_.Height());
+    Gauge1_.setBounds(library::MarkerLeft(lbProgress.Left(), lbProgress.Width(), PointA, TrackLength()), Gauge1_.Top(),
+                      Gauge1_.Width(), Gauge1_.Height());
     // the loop is armed only once B is set
     Gauge1_.setVisible(false);
     Gauge2_.setVisible(false);
@@ -248,9 +250,10 @@ void TMainForm::pmSetPos1_Click(MenuItem*)
 
 void TMainForm::pmSetPos2_Click(MenuItem*)
 {
-    if (!library::SetPointB(*this, Position))
+    if (!StreamOpen || !library::SetPointB(*this, HeardPosition()))
         return;
-    Gauge2_.setBounds(Gauge1.Left(), Gauge2_.Top(), Gauge2_.Width(), Gauge2_.Height());
+    Gauge2_.setBounds(library::MarkerLeft(lbProgress.Left(), lbProgress.Width(), PointB, TrackLength()), Gauge2_.Top(),
+                      Gauge2_.Width(), Gauge2_.Height());
     Gauge1_.setVisible(Gauge1.visible());
     Gauge2_.setVisible(Gauge1.visible());
     shell::TestTrace(QStringLiteral("Point B %1").arg(PointB));
