@@ -14,6 +14,7 @@ struct Texts {
     QString allFiles;
     QString invalidPlaylist;  // a list file none of whose entries could be found
     QString unableToWrite;    // %1 the file, %2 the reason
+    QString trueDeleteQuestion;  // %1 the number of files, %2 the first one's name
 };
 
 // Simplified is tested first, then Traditional, else English.
