@@ -21,6 +21,7 @@
 #include "library/track_rows.h"
 
 #include <QCloseEvent>
+#include <QWindowStateChangeEvent>
 #include <QMoveEvent>
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -472,6 +473,22 @@ void TMainForm::showEvent(QShowEvent* event)
 void TMainForm::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange && UiReady && isMinimized()
+        && !(static_cast<QWindowStateChangeEvent*>(event)->oldState() & Qt::WindowMinimized)) {
+        // a window pinned to the desktop stays there: the minimise is undone before anything follows
+        auto pinned = [this] { return pmToDesktop.visible() && pmToDesktop.checked(); };
+        if (pinned()) {
+            QMetaObject::invokeMethod(
+                this,
+                [this, pinned] {
+                    if (pinned() && isMinimized())
+                        showNormal();
+                },
+                Qt::QueuedConnection);
+            return;
+        }
+        pmShow___.setChecked(false);
+    }
     if (event->type() == QEvent::ActivationChange || event->type() == QEvent::WindowStateChange)
         WakeTimerFFT();
     if (event->type() == QEvent::ActivationChange && isActiveWindow())
