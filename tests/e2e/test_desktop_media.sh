@@ -9,7 +9,8 @@
 command -v playerctl >/dev/null || fail "playerctl is not installed"
 
 export TAVIX_TEST_TRACE=$E2E_TMP/trace.txt
-tone_list 3 440 660 880
+# long enough that no tone ends by itself while the keys and calls act on a loaded machine
+tone_list 30 440 660 880
 convert -size 32x32 xc:red "$music/cover.jpg" || fail "convert"
 pc() { playerctl -p tavix "$@" 2>/dev/null; }
 title_is() { xdotool search --name "^$1\$" >/dev/null 2>&1; }
@@ -38,7 +39,7 @@ pid=$PLAYER_PID
 wait_for 10 title_is "Tone 1" || fail "the first tone did not play"
 wait_for 5 bash -c '[ "$(playerctl -p tavix status 2>/dev/null)" = Playing ]' || fail "playerctl status: $(pc status)"
 length=$(pc metadata mpris:length)
-[ -n "$length" ] && [ "$length" -ge 2900000 ] && [ "$length" -le 3100000 ] || fail "mpris:length is '$length', not 3 s"
+[ -n "$length" ] && [ "$length" -ge 29900000 ] && [ "$length" -le 30100000 ] || fail "mpris:length is '$length', not 30 s"
 art=$(pc metadata mpris:artUrl)
 case "$art" in file://*) ;; *) fail "mpris:artUrl is '$art', not a file URI" ;; esac
 artfile=$(python3 -c 'import sys, urllib.parse; print(urllib.parse.unquote(urllib.parse.urlparse(sys.argv[1]).path))' "$art")
