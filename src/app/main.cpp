@@ -52,6 +52,10 @@ int showMessageBox(const QString& text, const QString& caption, int flags)
         box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
     else
         box.setStandardButtons(QMessageBox::Ok);
+    if (flags & platform::MB_DEFBUTTON2)
+        box.setDefaultButton(buttons == platform::MB_OKCANCEL ? QMessageBox::Cancel : QMessageBox::No);
+    // once the box is up (the loop of exec runs), whole-program tests may answer it
+    QTimer::singleShot(0, &box, [&box] { shell::TestTrace(QStringLiteral("Box ") + box.windowTitle()); });
     switch (box.exec()) {
     case QMessageBox::Yes: return platform::IDYES;
     case QMessageBox::No: return platform::IDNO;

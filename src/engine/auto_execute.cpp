@@ -79,7 +79,7 @@ QString& AutoFields::operator[](AutoField f)
 
 const QString& AutoFields::operator[](AutoField f) const { return const_cast<AutoFields&>(*this)[f]; }
 
-AutoConversion ConvertAutoFields(const AutoFields& current, AutoField sender, QTime now, bool playing)
+AutoConversion ConvertAutoFields(const AutoFields& current, AutoField sender, QTime now, bool playing, bool rollOver)
 {
     AutoConversion out;
     out.fields = current;
@@ -100,7 +100,7 @@ AutoConversion ConvertAutoFields(const AutoFields& current, AutoField sender, QT
         qint64 day = value(AutoField::Day);
         const qint64 hour = value(AutoField::Hour), minute = value(AutoField::Minute);
         const bool reached = h > hour || (h == hour && m >= minute);
-        if (day == 0 && reached) {
+        if (rollOver && day == 0 && reached) {
             day = 1;
             out.fields.day = QStringLiteral("1");
         }

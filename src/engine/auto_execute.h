@@ -37,8 +37,9 @@ struct AutoConversion {
 
 // The sender's text is checked (empty -> "0", hour above 23 -> "23", minute 60 or more -> "59", day
 // and minutes bounded, a negative or non-number -> the default), then the other representation is
-// computed from now. A past time with day 0 becomes tomorrow, whatever plays or is armed.
-AutoConversion ConvertAutoFields(const AutoFields& current, AutoField sender, QTime now, bool playing);
+// computed from now. With rollOver a past time with day 0 becomes tomorrow, whatever plays or is
+// armed; without it (while the user is still typing the moment) the minutes may be negative.
+AutoConversion ConvertAutoFields(const AutoFields& current, AutoField sender, QTime now, bool playing, bool rollOver);
 
 // The whole minutes an armed countdown still has (rounded up), 0 once it is due: what the page shows
 // while an action is armed, so its target stays fixed.

@@ -29,7 +29,7 @@ const QString kLrcExt = QStringLiteral(".lrc");
 const QString kAsideExt = QStringLiteral(".lr_");   // a file without timed lines, set aside
 const QString kBackupExt = QStringLiteral(".lr~");  // the former file while a fresh download runs
 const QString kLoading = QStringLiteral("..");
-const QString kNone = QStringLiteral("-1");
+const QString& kNone = kNoLyricsState;
 // Each pass follows a file set aside or a candidate number reset; this many end the search.
 constexpr int kMaxPasses = 16;
 // A plug-in that keeps delivering files without timed lines is asked this many times per fresh load.

@@ -81,6 +81,8 @@ inline constexpr char kDefaultLyricsFolder[] = "plugins/lyrics/";
 // The folder lyrics are sought in and downloaded to (with a trailing "/").
 QString LyricsFolder(LyricsEnvironment& env);
 
+// The state LoadLyrics returns when the entry has no lyrics.
+inline const QString kNoLyricsState = QStringLiteral("-1");
 // Finds and reads the lyrics of the playing entry. Returns the state text: the candidate number when
 // lines were loaded, ".." while a download runs, "-1" when there are none; empty when nothing was done.
 QString LoadLyrics(LyricState& s, LyricsEnvironment& env, bool FreshLoad);

@@ -16,6 +16,8 @@ enum MessageFlags : int {
     MB_ICONQUESTION = 0x20,
     MB_ICONWARNING = 0x30,
     MB_ICONINFORMATION = 0x40,
+    // the second button (No, or Cancel) answers Return: for questions whose Yes destroys something
+    MB_DEFBUTTON2 = 0x100,
 };
 enum MessageResult : int { IDOK = 1, IDCANCEL = 2, IDYES = 6, IDNO = 7 };
 
@@ -26,5 +28,8 @@ int ShowMessage(const QString& text, const QString& caption = QString(), int fla
 
 // Installs the handler (the program: a message box; tests: a recorder). Returns the previous one.
 MessageHandler SetMessageHandler(MessageHandler handler);
+
+// Whether a message is being shown: commands from outside wait until it is answered.
+bool MessageShowing();
 
 }  // namespace platform

@@ -9,6 +9,8 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace platform {
 
@@ -58,6 +60,9 @@ void MprisPlayer::setShuffle(bool v)
 
 void MprisPlayer::setVolume(double v)
 {
+    // NaN passes any clamp: a value that is no number is refused, not stored
+    if (!std::isfinite(v))
+        return;
     if (s_->handlers().setVolume)
         s_->handlers().setVolume(std::clamp(v, 0.0, 1.0));
 }
@@ -138,7 +143,11 @@ void MprisService::seek(qint64 offsetUs)
 {
     if (state_.track.id.isEmpty() || !state_.canSeek || !handlers_.position)
         return;
-    const qint64 target = std::max<qint64>(0, handlers_.position() + offsetUs);
+    // an offset near the type's limits saturates instead of wrapping round to the start
+    qint64 target = 0;
+    if (__builtin_add_overflow(handlers_.position(), offsetUs, &target))
+        target = offsetUs > 0 ? std::numeric_limits<qint64>::max() : 0;
+    target = std::max<qint64>(0, target);
     if (state_.track.lengthUs > 0 && target > state_.track.lengthUs) {
         if (handlers_.next)
             handlers_.next();

@@ -223,6 +223,11 @@ QString AssocStore::desktopMimeApps() const
     return IsName(desktop) ? configHome_ + u'/' + desktop + QStringLiteral("-mimeapps.list") : QString();
 }
 
+QString AssocStore::desktopBackupSection() const
+{
+    return kBackupSection + u' ' + desktopMimeApps().section(u'/', -1);
+}
+
 QString AssocStore::defaultApp(const QString& type) const
 {
     return FirstApp(IniValue(ReadAll(mimeApps()), kDefaultsSection, type));
@@ -248,7 +253,7 @@ bool AssocStore::associate(const AssocGroup& group)
                                  .toUtf8();
     if (!WriteIfChanged(applications() + id, ReadAll(applications() + id), entry))
         return false;
-    // the former defaults are safe on disk before any default changes
+    // the former defaults, of both lists, are safe on disk before any default changes
     const QByteArray mime = ReadAll(mimeApps());
     const QByteArray backupBefore = ReadAll(backupFile());
     QByteArray backup = backupBefore, mimeAfter = mime;
@@ -257,19 +262,21 @@ bool AssocStore::associate(const AssocGroup& group)
             backup = WithIniValue(backup, kBackupSection, t, IniValue(mime, kDefaultsSection, t).value_or(QString()));
         mimeAfter = WithIniValue(mimeAfter, kDefaultsSection, t, id + u';');
     }
+    // the desktop's own list would win over ours: its line for the type goes, kept like the other
+    const QString desktopList = desktopMimeApps();
+    const QByteArray desktopBefore = desktopList.isEmpty() ? QByteArray() : ReadAll(desktopList);
+    QByteArray desktopAfter = desktopBefore;
+    for (const QString& t : types) {
+        const std::optional<QString> value = IniValue(desktopBefore, kDefaultsSection, t);
+        if (!value)
+            continue;
+        if (!IsGroupDesktopId(FirstApp(value)) && !IniValue(backup, desktopBackupSection(), t))
+            backup = WithIniValue(backup, desktopBackupSection(), t, value);
+        desktopAfter = WithIniValue(desktopAfter, kDefaultsSection, t, std::nullopt);
+    }
     if (!WriteIfChanged(backupFile(), backupBefore, backup) || !WriteIfChanged(mimeApps(), mime, mimeAfter))
         return false;
-    // the desktop's own list would win over ours: its line for the type goes
-    const QString desktopList = desktopMimeApps();
-    if (!desktopList.isEmpty() && QFile::exists(desktopList)) {
-        const QByteArray before = ReadAll(desktopList);
-        QByteArray after = before;
-        for (const QString& t : types)
-            after = WithIniValue(after, kDefaultsSection, t, std::nullopt);
-        if (!WriteIfChanged(desktopList, before, after))
-            return false;
-    }
-    return true;
+    return desktopAfter == desktopBefore || WriteIfChanged(desktopList, desktopBefore, desktopAfter);
 }
 
 bool AssocStore::dissociate(const AssocGroup& group)
@@ -279,21 +286,32 @@ bool AssocStore::dissociate(const AssocGroup& group)
     const QString id = GroupDesktopId(group.name);
     const QByteArray mime = ReadAll(mimeApps());
     const QByteArray backupBefore = ReadAll(backupFile());
-    QByteArray backup = backupBefore, mimeAfter = mime;
+    const QString desktopList = desktopMimeApps();
+    const QByteArray desktopBefore = desktopList.isEmpty() ? QByteArray() : ReadAll(desktopList);
+    QByteArray backup = backupBefore, mimeAfter = mime, desktopAfter = desktopBefore;
     for (const QString& t : typesOf(group)) {
         const std::optional<QString> former = IniValue(backup, kBackupSection, t);
+        const std::optional<QString> formerDesktop =
+            desktopList.isEmpty() ? std::nullopt : IniValue(backup, desktopBackupSection(), t);
         const QString holder = FirstApp(IniValue(mime, kDefaultsSection, t));
         if (holder == id) {
             const bool restore = former && !former->isEmpty();
             mimeAfter = WithIniValue(mimeAfter, kDefaultsSection, t, restore ? former : std::nullopt);
             backup = WithIniValue(backup, kBackupSection, t, std::nullopt);
+            // the desktop's line comes back unless the desktop's list names the type again
+            if (formerDesktop && !IniValue(desktopAfter, kDefaultsSection, t))
+                desktopAfter = WithIniValue(desktopAfter, kDefaultsSection, t, formerDesktop);
+            backup = WithIniValue(backup, desktopBackupSection(), t, std::nullopt);
         } else if (!IsGroupDesktopId(holder)) {
-            // another program took the type since: it keeps it, and our copy of the old default goes
+            // another program took the type since: it keeps it, and our copies of the old defaults go
             backup = WithIniValue(backup, kBackupSection, t, std::nullopt);
+            backup = WithIniValue(backup, desktopBackupSection(), t, std::nullopt);
         }
-        // held by another of our groups: that group still needs the saved default
+        // held by another of our groups: that group still needs the saved defaults
     }
-    if (!WriteIfChanged(mimeApps(), mime, mimeAfter) || !WriteIfChanged(backupFile(), backupBefore, backup))
+    if (!WriteIfChanged(mimeApps(), mime, mimeAfter)
+        || (desktopAfter != desktopBefore && !WriteIfChanged(desktopList, desktopBefore, desktopAfter))
+        || !WriteIfChanged(backupFile(), backupBefore, backup))
         return false;
     QFile entry(applications() + id);
     return !entry.exists() || entry.remove();

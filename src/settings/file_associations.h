@@ -2,8 +2,9 @@
 // Per-user file associations on freedesktop desktops. A checked group G of the associations page is
 // a desktop file "tavix.G.desktop" in $XDG_DATA_HOME/applications naming the group's MIME types, and
 // the default application of each type in $XDG_CONFIG_HOME/mimeapps.list. The default a type had
-// before we took it is kept once in $XDG_CONFIG_HOME/tavix/associations.ini and given back only
-// while the type is still ours.
+// before we took it, there and in the desktop's own list ($XDG_CONFIG_HOME/<desktop>-mimeapps.list,
+// whose line would win over ours and goes), is kept once in $XDG_CONFIG_HOME/tavix/associations.ini
+// and given back only while the type is still ours.
 #include <QString>
 #include <QStringList>
 
@@ -62,6 +63,8 @@ private:
     QString applications() const { return dataHome_ + QStringLiteral("/applications/"); }
     QString mimeApps() const { return configHome_ + QStringLiteral("/mimeapps.list"); }
     QString desktopMimeApps() const;
+    // Where the desktop's own list's former defaults are kept ("Former Defaults xfce-mimeapps.list").
+    QString desktopBackupSection() const;
     QString backupFile() const { return configHome_ + QStringLiteral("/tavix/associations.ini"); }
     bool setDefault(const QString& type, const std::optional<QString>& app);
 

@@ -15,6 +15,7 @@ struct Texts {
     QString invalidPlaylist;  // a list file none of whose entries could be found
     QString unableToWrite;    // %1 the file, %2 the reason
     QString notDeleted;       // %1 the file, %2 the reason: it stays where it was
+    QString trueDeleteQuestion;  // %1 the number of files, %2 the first one's name
 };
 
 // Simplified is tested first, then Traditional, else English.

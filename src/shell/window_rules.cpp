@@ -53,6 +53,28 @@ constexpr char16_t kLargeFontFirstChar = 91;
 
 }  // namespace
 
+QString ChineseDesignFamily(platform::UiLanguage language)
+{
+    return QString::fromUtf8(language == platform::UiLanguage::SimplifiedChinese ? "微软雅黑" : "微軟正黑體");
+}
+
+QString ChineseInterfaceFamily(const QStringList& families, platform::UiLanguage language)
+{
+    if (language == platform::UiLanguage::English)
+        return {};
+    // the design's face first, then the common free faces
+    const QStringList candidates = {ChineseDesignFamily(language),
+                                    language == platform::UiLanguage::SimplifiedChinese
+                                        ? QStringLiteral("Noto Sans CJK SC")
+                                        : QStringLiteral("Noto Sans CJK TC"),
+                                    QStringLiteral("WenQuanYi Micro Hei")};
+    const QString installed = families.join(u'\n');
+    for (const QString& c : candidates)
+        if (installed.contains(c))
+            return c;
+    return {};
+}
+
 InterfaceFont ChooseInterfaceFont(const QString& stored, const QStringList& families, platform::UiLanguage language,
                                   const QString& formDefault, double zoomFactor)
 {
@@ -66,20 +88,13 @@ InterfaceFont ChooseInterfaceFont(const QString& stored, const QStringList& fami
     }
     int fallbackKind = cfOther;
     if ((stored.isEmpty() || r.clearChoice) && language != platform::UiLanguage::English) {
-        const bool simplified = language == platform::UiLanguage::SimplifiedChinese;
-        // the design's face first, then the common free faces, which take its kind
-        const QString preferred = QString::fromUtf8(simplified ? "微软雅黑" : "微軟正黑體");
-        const QStringList candidates = {preferred,
-                                        simplified ? QStringLiteral("Noto Sans CJK SC") : QStringLiteral("Noto Sans CJK TC"),
-                                        QStringLiteral("WenQuanYi Micro Hei")};
-        const QString installed = families.join(u'\n');
-        for (const QString& c : candidates)
-            if (installed.contains(c)) {
-                r.family = c;
-                if (c != preferred)
-                    fallbackKind = simplified ? cfYaHei : cfJhengHei;
-                break;
-            }
+        const QString chinese = ChineseInterfaceFamily(families, language);
+        if (!chinese.isEmpty()) {
+            r.family = chinese;
+            // a free face takes the kind of the design's face it stands in for
+            if (chinese != ChineseDesignFamily(language))
+                fallbackKind = language == platform::UiLanguage::SimplifiedChinese ? cfYaHei : cfJhengHei;
+        }
     }
     for (const KnownFont& k : kKnownFonts)
         if (r.family == QString::fromUtf8(k.name))

@@ -48,6 +48,12 @@ struct InterfaceFont {
     bool clearChoice = false;  // the stored choice is not installed: the font list's text is cleared
 };
 
+// The Chinese interface font of the language among the installed families: the design's face
+// ("微软雅黑", "微軟正黑體"), else Noto Sans CJK of the language, else WenQuanYi Micro Hei; empty
+// for English or when none is installed.
+QString ChineseDesignFamily(platform::UiLanguage language);
+QString ChineseInterfaceFamily(const QStringList& families, platform::UiLanguage language);
+
 // Pixel sizes at the fixed 96 dpi.
 inline constexpr int kLatinFontPx = 11;  // 8 pt
 inline constexpr int kCjkFontPx = 12;    // 9 pt

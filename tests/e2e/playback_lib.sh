@@ -95,3 +95,18 @@ stream_format() {
     $1 == "application.process.id" && $3 == pid { ours = 1 }
     END { if (ours) print format }'
 }
+
+# tone_list SECONDS FREQ...: "Tone 1.wav", "Tone 2.wav"... of those frequencies in $music
+# ($E2E_TMP/music), and the playlist $E2E_TMP/tones.m3u8 of them in that order
+tone_list() {
+  local seconds=$1 i=0 f
+  shift
+  music=$E2E_TMP/music
+  mkdir -p "$music"
+  printf '#EXTM3U\n' >"$E2E_TMP/tones.m3u8"
+  for f in "$@"; do
+    i=$((i + 1))
+    sox -n -r 44100 -c 2 "$music/Tone $i.wav" synth "$seconds" sine "$f" gain -6 || fail "sox"
+    printf '%s\n' "$music/Tone $i.wav" >>"$E2E_TMP/tones.m3u8"
+  done
+}

@@ -3,7 +3,8 @@
 # holds audio/x-wav: the player's writer makes tavix.Wav.desktop the default that gio and xdg-mime
 # name, desktop-file-validate has nothing to say about it, and gio open plays the file in the
 # running player, also a copy of it under a folder named  a b"$`\%x ; the writer
-# gives other.desktop back, and keeps a default another program took meanwhile.
+# gives other.desktop back, and keeps a default another program took meanwhile; a default kept in the
+# desktop's own list (xfce-mimeapps.list) comes back too.
 . "$(dirname "$0")/lib.sh"
 . "$(dirname "$0")/playback_lib.sh"
 for t in gio xdg-mime desktop-file-validate; do command -v $t >/dev/null || fail "$t is not installed"; done
@@ -53,5 +54,19 @@ gio mime audio/x-wav third.desktop >/dev/null || fail "gio mime could not set th
 assoc dissociate "$dir/tavix" "Wav(wav)" || fail "the writer failed"
 default_is third.desktop || fail "unchecking took the default from third.desktop: '$(wav_default_gio)'"
 pass "a default another program took is kept"
+
+# Xfce's own list, which gio reads before mimeapps.list: its line goes while the type is ours and
+# comes back on unchecking
+export XDG_CURRENT_DESKTOP=XFCE
+printf '[Default Applications]\naudio/x-wav=other.desktop;\n' >"$XDG_CONFIG_HOME/mimeapps.list"
+printf '[Default Applications]\naudio/x-wav=third.desktop;\n' >"$XDG_CONFIG_HOME/xfce-mimeapps.list"
+[ "$(wav_default_gio)" = third.desktop ] || fail "gio does not read xfce-mimeapps.list: '$(wav_default_gio)'"
+assoc associate "$dir/tavix" "Wav(wav)" || fail "the writer failed"
+[ "$(wav_default_gio)" = tavix.Wav.desktop ] || fail "with Xfce's list gio names '$(wav_default_gio)'"
+assoc dissociate "$dir/tavix" "Wav(wav)" || fail "the writer failed"
+[ "$(wav_default_gio)" = third.desktop ] || fail "unchecking left '$(wav_default_gio)', not Xfce's third.desktop"
+grep -qx 'audio/x-wav=third.desktop;' "$XDG_CONFIG_HOME/xfce-mimeapps.list" \
+  || fail "xfce-mimeapps.list did not get its line back: $(cat "$XDG_CONFIG_HOME/xfce-mimeapps.list")"
+pass "the default kept in xfce-mimeapps.list comes back on unchecking"
 kill "$PLAYER_PID" 2>/dev/null; wait "$PLAYER_PID" 2>/dev/null
 echo "all association checks passed"

@@ -9,15 +9,9 @@
 command -v playerctl >/dev/null || fail "playerctl is not installed"
 
 export TAVIX_TEST_TRACE=$E2E_TMP/trace.txt
-music=$E2E_TMP/music
-mkdir -p "$music"
-i=0
-for f in 440 660 880; do
-  i=$((i + 1))
-  sox -n -r 44100 -c 2 "$music/Tone $i.wav" synth 3 sine $f gain -6 || fail "sox"
-done
+# long enough that no tone ends by itself while the keys and calls act on a loaded machine
+tone_list 30 440 660 880
 convert -size 32x32 xc:red "$music/cover.jpg" || fail "convert"
-printf '#EXTM3U\n%s\n%s\n%s\n' "$music/Tone 1.wav" "$music/Tone 2.wav" "$music/Tone 3.wav" >"$E2E_TMP/three.m3u8"
 pc() { playerctl -p tavix "$@" 2>/dev/null; }
 title_is() { xdotool search --name "^$1\$" >/dev/null 2>&1; }
 
@@ -41,11 +35,11 @@ ini_with "$dir" hk_global=1 local_volume=0 show_cover=1 taskbar_progress=1
 : >"$TAVIX_TEST_TRACE"
 start_idle_player "$dir"
 pid=$PLAYER_PID
-"$dir/tavix" "$E2E_TMP/three.m3u8" || fail "hand-over failed"
+"$dir/tavix" "$E2E_TMP/tones.m3u8" || fail "hand-over failed"
 wait_for 10 title_is "Tone 1" || fail "the first tone did not play"
 wait_for 5 bash -c '[ "$(playerctl -p tavix status 2>/dev/null)" = Playing ]' || fail "playerctl status: $(pc status)"
 length=$(pc metadata mpris:length)
-[ -n "$length" ] && [ "$length" -ge 2900000 ] && [ "$length" -le 3100000 ] || fail "mpris:length is '$length', not 3 s"
+[ -n "$length" ] && [ "$length" -ge 29900000 ] && [ "$length" -le 30100000 ] || fail "mpris:length is '$length', not 30 s"
 art=$(pc metadata mpris:artUrl)
 case "$art" in file://*) ;; *) fail "mpris:artUrl is '$art', not a file URI" ;; esac
 artfile=$(python3 -c 'import sys, urllib.parse; print(urllib.parse.unquote(urllib.parse.urlparse(sys.argv[1]).path))' "$art")
@@ -104,7 +98,7 @@ ini_with "$dir" hk_global=0 local_volume=0
 : >"$TAVIX_TEST_TRACE"
 start_idle_player "$dir"
 pid=$PLAYER_PID
-"$dir/tavix" "$E2E_TMP/three.m3u8" || fail "hand-over failed"
+"$dir/tavix" "$E2E_TMP/tones.m3u8" || fail "hand-over failed"
 wait_for 10 title_is "Tone 1" || fail "the first tone did not play"
 xdotool key XF86AudioNext
 sleep 1

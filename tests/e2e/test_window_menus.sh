@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The window's click, gestures and pop-up menu in the running player: a click on the title strip
-# plays, a drag to the right along it goes to the next track, a diagonal drag does nothing, and a
-# right click opens the main pop-up menu with its captions in the system's language.
+# plays (its View menu then shows "Select LRC" without a number, as the track has no lyrics), a drag
+# to the right along it goes to the next track, a diagonal drag does nothing, and a right click opens
+# the main pop-up menu with its captions in the system's language.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/playback_lib.sh"
 
@@ -36,6 +37,15 @@ record_stop
 f=$(dominant_freq "$E2E_TMP/rec.raw" 0.2 0.5)
 check_freq "$f" 440 || fail "heard $f Hz after the click, not 440"
 pass "stopped, one click on the title strip plays 440 Hz"
+
+# the View menu while a track without lyrics plays: "Select LRC" names no candidate
+: >"$TAVIX_TEST_TRACE"
+xdotool mousemove $((X + 60)) $((Y + 8)) click 3
+wait_for 5 grep -q '^popup PopupMenu1 ' "$TAVIX_TEST_TRACE" || fail "no pop-up menu while playing: $(cat "$TAVIX_TEST_TRACE")"
+line=$(grep '^popup PopupMenu1 ' "$TAVIX_TEST_TRACE" | head -1)
+grep -qF "pmSelLrc=Select LRC;" <<<"$line" || fail "the View menu shows no plain \"Select LRC\": $line"
+xdotool key Escape
+pass "View shows \"Select LRC\" without a number while a track without lyrics plays"
 
 sleep 1.2  # the progress thumb shows once a second
 xdotool mousemove $((X + 40)) $((Y + 8)) mousedown 1 mousemove $((X + 240)) $((Y + 8)) \

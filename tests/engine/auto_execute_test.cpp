@@ -50,7 +50,7 @@ TEST(AutoExecute, ConversionsBetweenMinutesAndMoment)
          false, {"60", "0", "1", "0"}, true},
     };
     for (const ConversionCase& c : cases) {
-        const AutoConversion r = ConvertAutoFields(c.before, c.sender, c.now, c.playing);
+        const AutoConversion r = ConvertAutoFields(c.before, c.sender, c.now, c.playing, true);
         EXPECT_EQ(r.fields.minutes, c.after.minutes) << c.what;
         EXPECT_EQ(r.fields.day, c.after.day) << c.what;
         EXPECT_EQ(r.fields.hour, c.after.hour) << c.what;
@@ -59,6 +59,18 @@ TEST(AutoExecute, ConversionsBetweenMinutesAndMoment)
         EXPECT_EQ(r.commitMoment, !c.playing) << c.what << ": the moment is committed while nothing plays";
         EXPECT_EQ(r.commitMinutes, c.playing) << c.what << ": the minutes are committed while playing";
     }
+}
+
+TEST(AutoExecute, AMomentStillBeingTypedStaysToday)
+{
+    // day 0 typed first at 15:00, the hour still at its 8: not tomorrow yet, and 16:30 then is today
+    const QTime t1500(15, 0);
+    AutoConversion r = ConvertAutoFields({"60", "0", "8", "0"}, AutoField::Day, t1500, false, false);
+    EXPECT_EQ(r.fields.day, "0");
+    EXPECT_EQ(r.fields.minutes, "-420");
+    r = ConvertAutoFields({"-420", "0", "16", "30"}, AutoField::Minute, t1500, false, false);
+    EXPECT_EQ(r.fields.day, "0");
+    EXPECT_EQ(r.fields.minutes, "90");
 }
 
 TEST(AutoExecute, MinutesLeftOfAnArmedCountdown)

@@ -6,6 +6,9 @@
 #include "platform/runtime.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QTest>
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -281,6 +284,59 @@ TEST_F(AutoWindow, PageFollowsTheArmedTarget)
     m.UpdateAutoExecuteState();
     EXPECT_EQ(dialog().EditMinutes.text(), "0") << "past the target the minutes stop at 0";
     EXPECT_TRUE(m.SettingsChanged);
+}
+
+TEST_F(AutoWindow, AMomentTypedFieldByFieldIsTakenWhenTheFieldsAreLeft)
+{
+    TMainForm& m = start({440, 660}, "auto_play=0\r\n");  // the events run here: nothing may start
+    at(15, 0, 0);
+    m.show();
+    m.pmAutoShut.click();  // the menu item opens the page
+    TForm1& d = dialog();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+    d.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+    auto field = [&](const char* name) {
+        auto* e = d.findChild<QLineEdit*>(QString::fromLatin1(name));
+        EXPECT_TRUE(e && e->isVisible()) << name;
+        return e;
+    };
+    // into each field by a click, its text replaced by the typed one
+    auto type = [&](const char* name, const char* text) {
+        QLineEdit* e = field(name);
+        QTest::mouseClick(e, Qt::LeftButton);
+        e->selectAll();
+        QTest::keyClicks(e, QString::fromLatin1(text));
+    };
+    QTest::mouseClick(d.findChild<QCheckBox*>("cbAutostop"), Qt::LeftButton);
+    ASSERT_TRUE(d.cbAutostop.checked());
+
+    // today 16:30, typed day first while the hour still says 8
+    type("edDay", "0");
+    EXPECT_EQ(d.edDay.text(), "0") << "08:00 is past, but the hour is still to come";
+    type("edHour", "16");
+    type("edMin", "30");
+    EXPECT_EQ(d.edDay.text(), "0");
+    QTest::keyClick(field("edMin"), Qt::Key_Return);  // OK
+
+    EXPECT_FALSE(d.isVisible());
+    EXPECT_EQ(m.AutoShutLength, 90 * 60) << "the start is today at 16:30, 90 minutes on";
+
+    // 07:00 typed the same way is past: tomorrow, once the focus leaves the fields
+    m.pmAutoShut.click();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+    d.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+    type("edDay", "0");
+    type("edHour", "7");
+    type("edMin", "0");
+    EXPECT_EQ(d.edDay.text(), "0");
+    QTest::mouseClick(d.findChild<QCheckBox*>("cbAutoshut"), Qt::LeftButton);
+    EXPECT_EQ(d.edDay.text(), "1");
+    EXPECT_EQ(d.EditMinutes.text(), "960");
+    QTest::mouseClick(d.findChild<QCheckBox*>("cbAutoshut"), Qt::LeftButton);  // not the shutdown
+    d.close();
+    m.hide();
 }
 
 TEST_F(AutoWindow, ChineseCaptionsFollowTheState)

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QTest>
 #include <QWindow>
 
 namespace {
@@ -149,4 +150,41 @@ TEST(BackdropWindow, ClosingFreesTheBackdropAndThePictures)
     EXPECT_TRUE(f.main.CoverImage.isNull());
     EXPECT_TRUE(f.main.WallpaperBitmap.isNull());
     EXPECT_FALSE(f.main.PageRepeatTimer.enabled());
+}
+
+// The M key's mini mode in the picture view: the backdrop fills the small window, and goes with it.
+TEST(BackdropWindow, MiniModeInThePictureViewTakesTheBackdrop)
+{
+    Shown f;
+    f.main.ViewMode = 4;
+    f.main.pmTransp_Click(nullptr);
+    EXPECT_FALSE(f.main.BackdropFillsClient);
+    ASSERT_TRUE(f.main.KeyMenuKeyDown(Qt::Key_M, Qt::NoModifier));
+    ASSERT_TRUE(f.main.pmMini_.checked());
+    EXPECT_TRUE(f.main.BackdropFillsClient) << "the mini window in the picture view is all backdrop";
+    ASSERT_NE(f.main.BackdropForm, nullptr);
+    EXPECT_TRUE(f.main.BackdropForm->Backdrop.Visible());
+    ASSERT_TRUE(f.main.KeyMenuKeyDown(Qt::Key_M, Qt::NoModifier));
+    EXPECT_FALSE(f.main.pmMini_.checked());
+    EXPECT_FALSE(f.main.BackdropFillsClient);
+    EXPECT_FALSE(f.main.BackdropForm->Backdrop.Visible()) << "the full window paints its picture itself";
+}
+
+// A window pinned to the desktop is not minimised; another one's tray item shows it is away.
+TEST(BackdropWindow, MinimisingAPinnedWindowDoesNothing)
+{
+    Shown f;
+    f.main.pmToDesktop.click();
+    ASSERT_TRUE(f.main.pmToDesktop.checked());
+    f.main.showMinimized();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !f.main.isMinimized(); }, 2000)) << "the pinned window stayed minimised";
+    EXPECT_TRUE(f.main.isVisible());
+    f.main.pmToDesktop.click();
+    ASSERT_FALSE(f.main.pmToDesktop.checked());
+    f.main.pmShow___.setChecked(true);
+    f.main.showMinimized();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(f.main.isMinimized());
+    EXPECT_FALSE(f.main.pmShow___.checked()) << "the tray menu's Show follows the minimise";
+    f.main.showNormal();
 }

@@ -117,7 +117,7 @@ TEST_F(LyricsWindow, TurningDownloadsOnFetchesTheMissingLyrics)
     ASSERT_TRUE(QFile::copy(kFakePlugin, app + "plugins/Versefind.so")) << "the fake plug-in was not built";
     p->main.IsSimplifiedChinese = true;
     play(tone("Artist - Song.wav"));
-    EXPECT_EQ(p->main.pmSelLrc.Caption, p->main.pmSelLrc.Hint + " -1") << "downloads are off";
+    EXPECT_EQ(p->main.pmSelLrc.Caption, p->main.pmSelLrc.Hint) << "downloads are off: no candidate to name";
     EXPECT_TRUE(calls().isEmpty());
     p->options.cbDownLrc.setChecked(true);
     p->options.cbDownLrc.ShowHint = true;

@@ -2,6 +2,8 @@
 // texts, through the started main window.
 #include "started_form.h"
 
+#include "app_folders.h"
+
 #include "engine/form/output_routes.h"
 #include "shell/language_table.h"
 
@@ -9,6 +11,9 @@
 #include <QApplication>
 #include <QMenu>
 #include <QTemporaryDir>
+#include <QTest>
+
+#include <map>
 
 #include <gtest/gtest.h>
 
@@ -482,4 +487,141 @@ TEST(LanguageTexts, AnEqualiserPresetKeepsTheNameTheSettingsStored)
     w.main.ApplyLanguageTexts();
     EXPECT_EQ(o.EQ_Pop.Caption, "Mine");
     EXPECT_EQ(o.EQ_Rock.Caption, QString::fromUtf8("搖滾"));
+}
+
+namespace {
+
+// Every item of the menus, sub-menus included, each once.
+void CollectItems(controls::PopupMenu& menu, std::vector<MenuItem*>& items)
+{
+    for (const controls::PopupMenu::Entry& e : menu.Entries()) {
+        if (e.item && std::find(items.begin(), items.end(), e.item) == items.end())
+            items.push_back(e.item);
+        else if (e.subMenu)
+            CollectItems(*e.subMenu, items);
+    }
+}
+
+// A copy that forwards to another item runs that one's command: both must have one.
+std::vector<std::pair<MenuItem*, MenuItem*>> Forwards(TMainForm& m)
+{
+    std::vector<std::pair<MenuItem*, MenuItem*>> f{{&m.pmClearAll__, &m.pmClearAll_}};
+    for (auto [copy, main] : m.MenuCopies())
+        if (auto* c = dynamic_cast<MenuItem*>(copy); c && dynamic_cast<MenuItem*>(main))
+            f.emplace_back(c, dynamic_cast<MenuItem*>(main));
+    return f;
+}
+
+}  // namespace
+
+TEST(PopupMenus, EveryItemOfEveryMenuHasACommand)
+{
+    Window w;
+    TMainForm& m = w.main;
+    std::vector<MenuItem*> items;
+    for (controls::PopupMenu* menu : {&m.PopupMenu1, &m.PopupMenu2, &m.PopupMenu3, &m.PopupMenu4})
+        CollectItems(*menu, items);
+    for (int i = 0; i < w.o().PopupMenu2.Count(); ++i)
+        if (w.o().PopupMenu2.Item(i) != &w.o().pmSplit)
+            items.push_back(w.o().PopupMenu2.Item(i));
+    ASSERT_GT(items.size(), 100u);
+    const auto forwards = Forwards(m);
+    for (MenuItem* item : items) {
+        EXPECT_TRUE(item->OnClick) << item->Name.toStdString() << " has no command";
+        for (auto [copy, main] : forwards) {
+            if (copy == item) {
+                EXPECT_TRUE(main->OnClick) << item->Name.toStdString() << " hands over to "
+                                           << main->Name.toStdString() << ", which has no command";
+            }
+        }
+    }
+}
+
+TEST(PopupMenus, AClickOnEachShownItemReachesItsCommand)
+{
+    Window w;
+    TMainForm& m = w.main;
+    m.show();
+    // the commands themselves are counted, not run (Exit, the dialogs): each click must reach its item
+    std::vector<MenuItem*> items;
+    for (controls::PopupMenu* menu : {&m.PopupMenu1, &m.PopupMenu3, &m.PopupMenu4})
+        CollectItems(*menu, items);
+    std::map<MenuItem*, int> clicks;
+    std::vector<std::function<void(MenuItem*)>> saved;
+    for (MenuItem* item : items) {
+        saved.push_back(item->OnClick);
+        item->OnClick = [&clicks](MenuItem* s) { ++clicks[s]; };
+        item->setVisible(true);
+        item->setEnabled(true);
+    }
+    std::vector<QMenu*> views;
+    for (controls::PopupMenu* menu : {&m.PopupMenu1, &m.PopupMenu3, &m.PopupMenu4}) {
+        QMenu* top = m.MenuView(*menu);
+        views.push_back(top);
+        for (QMenu* sub : top->findChildren<QMenu*>())
+            views.push_back(sub);
+    }
+    int clicked = 0;
+    for (QMenu* view : views) {
+        for (int i = 0; i < view->actions().size(); ++i) {
+            QAction* a = view->actions().at(i);
+            if (a->isSeparator() || a->menu())
+                continue;
+            m.ListRightClicked = true;  // "Delete" shows in the main menu after a list's right click
+            view->popup(m.mapToGlobal(QPoint(10, 10)));
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
+            const QRect r = view->actionGeometry(a);
+            ASSERT_FALSE(r.isEmpty()) << a->text().toStdString();
+            QTest::mouseClick(view, Qt::LeftButton, {}, r.center());
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !view->isVisible(); }, 2000)) << a->text().toStdString();
+            ++clicked;
+        }
+    }
+    EXPECT_EQ(clicked, int(items.size()));
+    for (MenuItem* item : items)
+        EXPECT_EQ(clicks[item], 1) << item->Name.toStdString() << " (" << item->Caption.toStdString() << ")";
+    for (size_t i = 0; i < items.size(); ++i)
+        items[i]->OnClick = saved[i];
+    m.hide();
+}
+
+TEST(PopupMenus, ShowCoverFromTheViewMenuShowsTheTracksCover)
+{
+    AppFolders dirs;
+    const QString track = dirs.music + "Song.wav";
+    ASSERT_EQ(testsupport::Run("sox", {"-n", "-r", "44100", "-c", "2", track, "synth", "5", "sine", "440"}), 0);
+    QImage red(40, 40, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    ASSERT_TRUE(red.save(dirs.music + "cover.jpg"));
+    Window w;
+    TMainForm& m = w.main;
+    m.MListPanel.setVisible(true);
+    m.pmShowCover.setChecked(false);
+    m.show();
+    w.rows({track});
+    m.pmPlayClick(&m.pmPlay);
+    ASSERT_TRUE(m.StreamOpen) << w.messages.join('\n').toStdString();
+    ASSERT_FALSE(m.CoverShown);
+    // the user opens the View menu and clicks "Show cover"
+    QMenu* shown = m.MenuView(m.PopupMenu1)->findChild<QMenu*>("mnView");
+    ASSERT_TRUE(shown);
+    QAction* cover = nullptr;
+    for (QAction* a : shown->actions())
+        if (a->text() == m.pmShowCover.Caption)
+            cover = a;
+    ASSERT_TRUE(cover && cover->isVisible());
+    shown->popup(m.mapToGlobal(QPoint(10, 10)));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(shown));
+    QTest::mouseClick(shown, Qt::LeftButton, {}, shown->actionGeometry(cover).center());
+    EXPECT_TRUE(m.pmShowCover.checked());
+    EXPECT_TRUE(m.pmShowCover__.checked()) << "the sidebar menu's copy follows";
+    ASSERT_TRUE(m.CoverShown) << "no cover after Show cover";
+    ASSERT_FALSE(m.CoverRect.isEmpty());
+    m.RedrawAll();
+    const QColor c = m.BackBuffer.pixelColor(m.CoverRect.center());
+    EXPECT_TRUE(c.red() > 200 && c.green() < 50 && c.blue() < 50) << "the cover is not in the window: "
+                                                                  << c.name().toStdString();
+    m.StreamOpen = false;
+    m.StopStream();
+    m.hide();
 }

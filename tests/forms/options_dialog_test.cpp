@@ -67,8 +67,8 @@ TEST(OptionsDialog, CancelAndTheCloseBoxRestoreTheMarkedPagesAndApplyNone)
         d.cbVideo.setEnabled(true);
         d.rbFa.Tag = 1;  // the association page's own handler marks it
         d.cbVideo.setChecked(true);
-        d.Edit3KeyDown(&d.Edit2, 'P', settings::scCtrl | settings::scAlt);
-        ASSERT_EQ(d.Edit2.text(), "Ctrl+Alt+P");
+        d.Edit3KeyDown(&d.Edit2, 'K', settings::scCtrl | settings::scAlt);
+        ASSERT_EQ(d.Edit2.text(), "Ctrl+Alt+K");
         f.log.clear();
         const audio::DWORD buffer = audio::GetConfig(audio::CONFIG_BUFFER);
         if (closeBox)
@@ -79,7 +79,7 @@ TEST(OptionsDialog, CancelAndTheCloseBoxRestoreTheMarkedPagesAndApplyNone)
         EXPECT_EQ(d.edBuffer.Tag, 600);
         EXPECT_EQ(d.edPos.text(), "5");
         EXPECT_FALSE(d.cbVideo.checked());
-        EXPECT_EQ(d.Edit2.text(), "Ctrl+Alt+F5");
+        EXPECT_EQ(d.Edit2.text(), "Ctrl+Alt+P");
         EXPECT_EQ(d.lbHk2.Caption, "F5");
         EXPECT_EQ(d.Tag, settings::omOptions);
         EXPECT_FALSE(f.called("WriteFileAssociations"));

@@ -99,7 +99,7 @@ TEST(SettingsKeys, DesignValuesRoundTripAndEveryKeyIsWritten)
     EXPECT_EQ(g.options.edBuffer.Tag, 600);
     EXPECT_EQ(g.options.cmbTrayClk.itemIndex(), 4);
     EXPECT_EQ(g.options.cmbDblClick.itemIndex(), -1);
-    EXPECT_EQ(g.options.Edit2.text(), "Ctrl+Alt+F5");
+    EXPECT_EQ(g.options.Edit2.text(), "Ctrl+Alt+P");
     EXPECT_EQ(g.main.pmPlay_.ShortCut, "F5");
     EXPECT_EQ(g.main.pmChange_.ShortCut, "Alt+C");
     EXPECT_TRUE(g.main.pmSort.checked());
@@ -333,8 +333,8 @@ TEST(SettingsKeys, HotKeySlotsFollowTheirStoredForm)
         const char* item;     // its menu item's shortcut
         const char* written;  // what the next save writes
     } cases[] = {
-        {"hk_play", "Ctrl+Alt+P", "Ctrl+Alt+F5", "F5", "Ctrl+Alt+P", "Ctrl+Alt+F5|F5"},
-        {"hk_play", "", "Ctrl+Alt+F5", "F5", "", "Ctrl+Alt+F5|F5"},
+        {"hk_play", "Ctrl+Alt+K", "Ctrl+Alt+P", "F5", "Ctrl+Alt+K", "Ctrl+Alt+P|F5"},
+        {"hk_play", "", "Ctrl+Alt+P", "F5", "", "Ctrl+Alt+P|F5"},
         {"hk_play", "Ctrl + Shift + A|B", "Ctrl + Shift + A", "B", "B", "Ctrl + Shift + A|B"},
         {"hk_play", "Foo|Nope", "", "F5", "", "|F5"},
         {"hk_channel", "Ctrl+Alt+V|V", "Ctrl+Alt+V", "(Alt+) V", "V", "Ctrl+Alt+V|V"},
@@ -487,7 +487,7 @@ TEST(SettingsKeys, ASaveWritesOnlyCommittedValues)
     EXPECT_EQ(place.value("add_to_list"), "1");
     EXPECT_EQ(place.value("click_function"), "0");
     EXPECT_EQ(place.value("position_tune"), "5");
-    EXPECT_EQ(place.value("hk_play"), "Ctrl+Alt+F5|F5");
+    EXPECT_EQ(place.value("hk_play"), "Ctrl+Alt+P|F5");
     EXPECT_EQ(place.value("hk_global"), "0");
 }
 

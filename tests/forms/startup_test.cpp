@@ -9,6 +9,10 @@
 #include "shell/form/main_form.h"
 #include "support/test_support.h"
 
+#include <QFile>
+#include <QFontDatabase>
+#include <QtEndian>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -30,6 +34,46 @@ struct Forms {
 };
 
 }  // namespace
+
+// A copy of a TrueType font under another family name: its family, full and typographic family names
+// (name table ids 1, 4 and 16, Windows records in UTF-16) become family; records that cannot hold it
+// are given an id that names nothing. Empty when the font cannot be read.
+static QByteArray RenamedFont(const QString& path, const QString& family)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QByteArray font = f.readAll();
+    auto u16 = [&](qsizetype at) { return qFromBigEndian<quint16>(font.constData() + at); };
+    auto u32 = [&](qsizetype at) { return qFromBigEndian<quint32>(font.constData() + at); };
+    auto put16 = [&](qsizetype at, quint16 v) { qToBigEndian(v, font.data() + at); };
+    if (font.size() < 12)
+        return {};
+    qsizetype name = -1;
+    for (int t = 0; t < u16(4) && 12 + 16 * (t + 1) <= font.size(); ++t)
+        if (font.mid(12 + 16 * t, 4) == "name")
+            name = qsizetype(u32(12 + 16 * t + 8));
+    if (name < 0 || name + 6 > font.size())
+        return {};
+    const qsizetype strings = name + u16(name + 4);
+    QByteArray utf16(family.size() * 2, 0);
+    for (int i = 0; i < family.size(); ++i)
+        qToBigEndian(family.at(i).unicode(), utf16.data() + 2 * i);
+    constexpr quint16 kNoName = 0x7fff;
+    for (int r = 0; r < u16(name + 2); ++r) {
+        const qsizetype rec = name + 6 + 12 * r;
+        const quint16 platformId = u16(rec), nameId = u16(rec + 6), length = u16(rec + 8);
+        if (nameId != 1 && nameId != 4 && nameId != 16)
+            continue;
+        if (platformId == 3 && utf16.size() <= length) {
+            font.replace(strings + u16(rec + 10), utf16.size(), utf16);
+            put16(rec + 8, quint16(utf16.size()));
+        } else {
+            put16(rec + 6, kNoName);
+        }
+    }
+    return font;
+}
 
 // Where a step stands in the log; -1 when it did not run.
 static int at(const std::vector<QString>& log, const char* step)
@@ -163,6 +207,34 @@ TEST(StartUp, FailureToStartTheAudioLibraryIsReportedInTheSystemLanguage)
         f.main.FormClose();
         EXPECT_TRUE(f.log.empty()) << "nothing to release without a started engine";
     }
+    platform::SetUiLanguage(platform::UiLanguage::English);
+}
+
+TEST(StartUp, TheChineseOptionsDialogTakesTheInterfaceFontsFirstInstalledFace)
+{
+    // the design's face installed beside WenQuanYi Micro Hei (a font named like it): the dialog
+    // shows in the design's face, as the interface font does, at 9 points
+    const QString face = QString::fromUtf8("微軟正黑體");
+    if (!QFontDatabase::families().contains(face)) {
+        const QByteArray font = RenamedFont("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", face);
+        ASSERT_FALSE(font.isEmpty()) << "DejaVu Sans (fonts-dejavu-core) is needed to make the face";
+        ASSERT_GE(QFontDatabase::addApplicationFontFromData(font), 0);
+    }
+    ASSERT_TRUE(QFontDatabase::families().contains(face));
+    platform::SetUiLanguage(platform::UiLanguage::TraditionalChinese);
+    auto old = platform::SetMessageHandler([](const QString&, const QString&, int) { return platform::IDOK; });
+    {
+        Forms f;
+        f.main.FormCreate();
+        f.main.show();
+        f.options.show();
+        EXPECT_EQ(f.main.font().family(), face) << "the interface font";
+        EXPECT_EQ(f.options.font().family(), face) << "the options dialog as it shows";
+        EXPECT_EQ(f.options.font().pointSize(), 9);
+        f.options.hide();
+        f.main.hide();
+    }
+    platform::SetMessageHandler(old);
     platform::SetUiLanguage(platform::UiLanguage::English);
 }
 

@@ -68,6 +68,34 @@ TEST(WindowTicker, LyricLineOfTheLrcBesideTheFileFollowsThePosition)
     EXPECT_FALSE(p.main.LyricsLoaded) << "the lyrics go with the track";
 }
 
+TEST(WindowTicker, TheTaskbarTitleOfAPlayerInFrontShowsTheLyricLineOnlyWhileTheVisionShows)
+{
+    Player p;
+    const QString song = p.tone("song.wav", 25);
+    testsupport::WriteAll(p.dir.file("song.lrc"), "[00:12.00]First\r\n[00:15.00]Second\r\n[00:18.00]Last\r\n");
+    p.options.cbList.setChecked(true);
+    p.main.show();
+    p.rows({song});
+    p.main.pmPlayClick(&p.main.pmPlay);
+    ASSERT_TRUE(p.main.StreamOpen) << p.messages.join('\n').toStdString();
+    ASSERT_TRUE(p.main.LyricsLoaded);
+    p.main.activateWindow();
+    QApplication::setActiveWindow(&p.main);
+    QApplication::processEvents();
+    if (!p.main.isActiveWindow())
+        GTEST_SKIP() << "no window manager made the window active";
+    if (p.main.VisPanel.visible()) {
+        ASSERT_TRUE(p.main.KeyMenuKeyDown(Qt::Key_C, Qt::NoModifier));
+    }
+    ASSERT_FALSE(p.main.VisPanel.visible());
+    p.tickAt(12.5);
+    EXPECT_EQ(p.main.windowTitle(), "song") << "in front with the list: the entry's title";
+    ASSERT_TRUE(p.main.KeyMenuKeyDown(Qt::Key_C, Qt::NoModifier));
+    ASSERT_TRUE(p.main.VisPanel.visible()) << "C shows the visualisation";
+    p.tickAt(15.5);
+    EXPECT_EQ(p.main.windowTitle(), "Second..") << "the visualisation hides the lyric line: the title shows it";
+}
+
 TEST(WindowTicker, CtrlOneAndCtrlTwoSetTheABPointsAndTheTickerLoopsBetweenThem)
 {
     Player p;

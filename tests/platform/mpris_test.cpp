@@ -16,6 +16,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 using platform::MprisService;
 
 namespace {
@@ -53,6 +56,7 @@ struct Player {
         h.position = [this] { return positionUs; };
         h.openFile = [this](const QString& p) { calls.push_back("open " + p); };
         h.setShuffle = [this](bool on) { calls.push_back(on ? "shuffle on" : "shuffle off"); };
+        h.setVolume = [this](double v) { calls.push_back("volume " + QString::number(v)); };
         return h;
     }
 };
@@ -164,6 +168,9 @@ TEST(Mpris, CallsReachThePlayerWithinTheirBounds)
            {player, "Shuffle", QVariant::fromValue(QDBusVariant(true))});
     s.call(player, "Seek", {qlonglong(1'500'000)});   // from 1 s
     s.call(player, "Seek", {qlonglong(5'000'000)});   // past the end of 3 s: the next track
+    s.call(player, "Seek", {std::numeric_limits<qlonglong>::max()});  // no overflow back to the start
+    for (double v : {std::nan(""), std::numeric_limits<double>::infinity(), 0.25})
+        s.call("org.freedesktop.DBus.Properties", "Set", {player, "Volume", QVariant::fromValue(QDBusVariant(v))});
     s.call(player, "SetPosition", {QVariant::fromValue(other), qlonglong(1'000'000)});
     s.call(player, "SetPosition", {QVariant::fromValue(track), qlonglong(4'000'000)});
     s.call(player, "SetPosition", {QVariant::fromValue(track), qlonglong(-1)});
@@ -176,8 +183,8 @@ TEST(Mpris, CallsReachThePlayerWithinTheirBounds)
                                QUrl::fromLocalFile(tmp.path()).toString(), QUrl::fromLocalFile(file).toString()})
         s.call(player, "OpenUri", {uri});
     s.call("org.mpris.MediaPlayer2", "Raise");
-    EXPECT_EQ(s.player.calls, (std::vector<QString>{"playPause", "shuffle on", "seekTo 2500000", "next",
-                                                    "seekTo 2000000", "open " + file, "raise"}));
+    EXPECT_EQ(s.player.calls, (std::vector<QString>{"playPause", "shuffle on", "seekTo 2500000", "next", "next",
+                                                    "volume 0.25", "seekTo 2000000", "open " + file, "raise"}));
 }
 
 #include "mpris_test.moc"

@@ -146,8 +146,13 @@ TEST(FileAssociations, CheckingTakesTheTypeAndUncheckingGivesBackTheFormerDefaul
     ASSERT_TRUE(s.associate(kWav));
     ASSERT_TRUE(s.dissociate(kWav));
     EXPECT_EQ(x.mimeApps(), original) << "every other line as it was";
+    EXPECT_EQ(settings::IniValue(testsupport::ReadAll(x.config + "/gnome-mimeapps.list"), "Default Applications",
+                                 "audio/x-wav"),
+              "gnome-player.desktop")
+        << "the desktop's own default comes back";
     EXPECT_FALSE(QFile::exists(x.data + "/applications/tavix.Wav.desktop"));
     EXPECT_FALSE(settings::IniValue(x.backup(), "Former Defaults", "audio/x-wav"));
+    EXPECT_FALSE(settings::IniValue(x.backup(), "Former Defaults gnome-mimeapps.list", "audio/x-wav"));
     EXPECT_FALSE(s.associated(kWav));
 }
 

@@ -27,16 +27,18 @@ engine::AutoField fieldOf(const TForm1& o, const Edit* e)
     return engine::AutoField::Minute;
 }
 
-// One run of the fields' change handler.
-void convertFields(TForm1& o, TMainForm& m, Edit* sender)
+// One run of the fields' change handler; rollOver turns a moment already past today into tomorrow.
+void convertFields(TForm1& o, TMainForm& m, Edit* sender, bool rollOver)
 {
     if (o.EditMinutes.Tag == 1)
         return;
     o.EditMinutes.Tag = 1;  // the texts set here run this handler again
     const engine::AutoFields current{o.EditMinutes.text(), o.edDay.text(), o.edHour.text(), o.edMin.text()};
     const bool playing = m.StreamOpen && !m.IsPaused();
+    const engine::AutoField field = fieldOf(o, sender);
+    o.AutoMomentTyped = !rollOver && field != engine::AutoField::Minutes;
     const engine::AutoConversion r =
-        engine::ConvertAutoFields(current, fieldOf(o, sender), platform::LocalNow().time(), playing);
+        engine::ConvertAutoFields(current, field, platform::LocalNow().time(), playing, rollOver);
     o.EditMinutes.setText(r.fields.minutes);
     o.edDay.setText(r.fields.day);
     o.edHour.setText(r.fields.hour);
@@ -104,7 +106,13 @@ void TForm1::cbMinutesClick(CheckBox*)
 void TForm1::EditMinutesChange(Edit* sender)
 {
     if (MainForm)
-        convertFields(*this, *MainForm, sender);
+        convertFields(*this, *MainForm, sender, false);
+}
+
+void TForm1::AutoMomentLeft()
+{
+    if (MainForm && AutoMomentTyped)
+        convertFields(*this, *MainForm, &edMin, true);
 }
 
 TMainForm::AutoExecuteRuntime& TMainForm::autoRuntime()
@@ -114,11 +122,9 @@ TMainForm::AutoExecuteRuntime& TMainForm::autoRuntime()
         QTimer& poll = AutoRuntime->tonePoll;
         poll.setInterval(33);
         connect(&poll, &QTimer::timeout, this, [this] {
-            if (audio::ChannelIsActive(ToneStream) == audio::ACTIVE_PLAYING)
+            if (!ToneDone())
                 return;
-            audio::ChannelFree(ToneStream);
-            ToneStream = 0;
-            AutoRuntime->tonePoll.stop();
+            EndTone();
         });
         QTimer& hour = AutoRuntime->fullHour;
         hour.setSingleShot(true);
@@ -159,14 +165,14 @@ void TMainForm::UpdateAutoExecuteState()
         // the armed target stays fixed: the page shows the countdown's minutes and their moment
         setQuietly(o, o.EditMinutes,
                    QString::number(engine::MinutesLeft(AutoShutStart, AutoShutLength, platform::CountdownMs() / 1000)));
-        convertFields(o, *this, &o.EditMinutes);
+        convertFields(o, *this, &o.EditMinutes, true);
     } else if (!playing) {
         for (Edit* e : {&o.edDay, &o.edHour, &o.edMin})
             setQuietly(o, *e, e->Hint);
-        convertFields(o, *this, &o.edMin);
+        convertFields(o, *this, &o.edMin, true);
     } else {
         setQuietly(o, o.EditMinutes, o.EditMinutes.Hint);
-        convertFields(o, *this, &o.EditMinutes);
+        convertFields(o, *this, &o.EditMinutes, true);
     }
     if (!playing) {
         o.cbMinutes.setEnabled(false);
@@ -198,7 +204,10 @@ void TMainForm::pmAutoShutClick(MenuItem*)
 void TMainForm::ArmAutoExecute()
 {
     DisarmAutoExecute();
-    if (!Form1 || !pmAutoShut.checked())
+    if (!Form1)
+        return;
+    Form1->AutoMomentLeft();  // OK pressed in the moment's fields
+    if (!pmAutoShut.checked())
         return;
     TForm1& o = *Form1;
     // a list's end while playing needs no countdown: AdvanceAfterTrack asks for the action

@@ -34,6 +34,9 @@ struct OutputRoute {
     // Pausing and resuming the player; null: the playing channel itself is paused and resumed.
     void (*pause)() = nullptr;
     void (*resume)() = nullptr;
+    // Drops what the paused output still holds of the entry, so that what comes next is heard at
+    // once (the time signal's tone); null: it holds nothing.
+    void (*drop)() = nullptr;
 };
 
 const std::vector<const OutputRoute*>& OutputRoutes();

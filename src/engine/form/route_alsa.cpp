@@ -60,6 +60,7 @@ const OutputRoute kAlsaRoute{
     true, true, true, probe, &TMainForm::WasapiLibLoaded, &TMainForm::WasapiReady, nullptr, nullptr, open, stopOutput, freeOutput,
     [] { audio::AlsaStop(0); },
     [] { audio::AlsaStart(); },
+    stopOutput,
 };
 
 }  // namespace engine_form

@@ -304,8 +304,8 @@ void TMainForm::pmShowCoverClick(MenuItem*)
             DropCoverImage();
         if (ViewMode == 4 && CoverShown)
             PickWallpaper();
+        CoverShown = false;  // switched on, the cover FindCover found stays shown
     }
-    CoverShown = false;
     if (!on && doubanFm) {
         if (Form1->cbLrcPanel.checked()) {
             Form1->cbList.setChecked(true);

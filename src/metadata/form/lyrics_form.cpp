@@ -82,6 +82,13 @@ void TMainForm::LoadLyrics(bool FreshLoad)
     if (state.isEmpty())
         return;
     shell::TestTrace(QStringLiteral("Lyrics %1 %2").arg(state, LrcFile));
+    if (state == metadata::kNoLyricsState) {
+        // no candidate to name: the item and the sidebar button show their plain texts
+        pmSelLrc.setCaption(pmSelLrc.Hint);
+        r2_sellrc.setCaption(r2_sellrc.Hint);
+        SidebarRepaint = true;
+        return;
+    }
     pmSelLrc.setCaption(pmSelLrc.Hint + u' ' + state);
     // the Chinese sidebar shows a loaded candidate with two digits
     const bool twoDigits = (IsSimplifiedChinese || IsTraditionalChinese) && LyricsLoaded && pmSelLrc.Tag >= 0

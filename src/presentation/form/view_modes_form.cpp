@@ -51,6 +51,7 @@ void TMainForm::BindViewCommands()
     pmView.OnClick = pmTransp_.OnClick = [this](MenuItem* s) { pmTransp_Click(s); };
     pmChSkin.OnClick = [this](MenuItem* s) { pmChSkinClick(s); };
     pmChSkin_.OnClick = [this](MenuItem*) { pmChSkinClick(&pmChSkin); };
+    pmShowCover.OnClick = pmShowCover__.OnClick = [this](MenuItem* s) { pmShowCoverClick(s); };
 }
 
 int& TMainForm::ColourPreset(int palette) { return palette == 1 ? ColourPreset1 : ColourPreset2; }

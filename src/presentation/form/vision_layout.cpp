@@ -47,6 +47,7 @@ void TMainForm::ShowVisionLayout()
     }
     pmVision.setChecked(VisPanel.visible());
     pmShowCover.setVisible(!VisPanel.visible());
+    pmChange.setVisible(VisPanel.visible());
     if (UiReady) {
         RedrawAll();
         if (SpectrumActive)
@@ -64,6 +65,7 @@ void TMainForm::ShowListLayout()
     pmPlaying.setChecked(false);
     pmVision.setChecked(false);
     pmShowCover.setVisible(true);
+    pmChange.setVisible(false);
     pmTransp_Click(nullptr);
     lbTitle.setVisible(true);
     if (Form1 && (Form1->cbList.checked() || Form1->cbWin10.Tag == 1)) {
@@ -111,6 +113,7 @@ void TMainForm::pmVisionClick(MenuItem* sender)
     pmTransp_Click(nullptr);
     lbTitle.setVisible(true);
     pmShowCover.setVisible(true);
+    pmChange.setVisible(false);
     pmPlaying.setChecked(pmPlaying.Tag == 1);
     pmVision.setChecked(false);
     ArrangeLayout();

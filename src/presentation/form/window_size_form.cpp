@@ -4,6 +4,7 @@
 #include "shell/form/main_form.h"
 
 #include "library/track_rows.h"
+#include "presentation/view_modes.h"
 #include "presentation/window_size.h"
 #include "settings/form/options_form.h"
 #include "settings/settings_rules.h"
@@ -229,6 +230,17 @@ void TMainForm::pmMiniClick(controls::Control* sender)
         FitTitleWidth();
     AnimatedCoverShown = !WallpaperBitmap.isNull() && CoverAnimated && !VisPanel.visible() && !mini
                          && (ViewMode == 4 || CoverShown);
+    // the backdrop follows the compact state: a picture or blur filling the small window, or none
+    const presentation::ViewFlags flags = presentation::DeriveViewFlags(ViewMode, mini, VisPanel.visible(), DwmComposition);
+    BackdropFillsClient = flags.backdropFillsClient;
+    BlurBackdrop = flags.blurBackdrop;
+    if (UiReady) {
+        ApplyBackdrop();
+        if (AnimatedCoverShown) {
+            UpdateCoverRect();
+            ShowAnimatedCover();
+        }
+    }
     if (UiReady)
         RedrawAll();
     if (!mini && UiReady)
@@ -305,8 +317,13 @@ void TMainForm::LeaveCompactMode()
                 }
         if (!pmAllInOne.checked())
             EnforceMinimumSize();
-        if (!WallpaperBitmap.isNull() && (ViewMode == 4 || pmShowCover.checked()))
+        if (!WallpaperBitmap.isNull() && (ViewMode == 4 || pmShowCover.checked())) {
             RecreateBackBuffer();
+        } else if (CoverImage.isNull() && (pmShowCover.checked() || ViewMode == 4)) {
+            // no cover was looked for while the window was small
+            CoverSearchNeeded = true;
+            FindCover();
+        }
     }
     if (MListPanel.visible()) {
         FocusedList = MiniListFocused ? &MList : pnList.visible() ? &ListView1 : FocusedList;
@@ -323,10 +340,11 @@ void TMainForm::UpdateCompactMenus()
     pmAdd.setVisible(panel || !MList.visible());
     pmNewlist.setVisible(panel);
     pmRefresh.setVisible(panel && !pmMLib.checked());
-    for (MenuItem* m : {&pmGroup, &pmListGroup, &pmSortRating})
+    for (MenuItem* m : {&pmLocate, &pmGroup, &pmListGroup, &pmSortRating})
         m->setVisible(panel);
     pmSort.setVisible(pmAdd.visible());
     pmShowCover.setVisible(!(mini && (pmMini.checked() || pmDesktopLrc.checked())) && !VisPanel.visible());
+    pmChange.setVisible(VisPanel.visible());
     pmWin8.setVisible(!pmAllInOne.checked() && !(!panel && MList.visible()));
 }
 

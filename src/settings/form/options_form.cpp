@@ -130,12 +130,15 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent, Qt::Dialog)
     cbGlobal.Caption = QStringLiteral("Global");
     lbLocal.Caption = QStringLiteral("Local");
     lbLocal.Hint = QStringLiteral("Global(w/o wheel)");
+    // The global chords a new settings file starts with stay clear of those Linux desktops hold
+    // themselves: Ctrl+Alt+F1..F12 switch the X server's consoles and Ctrl+Alt+arrows the
+    // workspaces (README, "On the desktop"); a stored chord is kept as it is.
     struct HotKeyRow { Edit* edit; const char* global; Label* label; const char* local; } rows[] = {
-        {&Edit1, "Ctrl+Alt+N", &lbHk1, "N"},          {&Edit2, "Ctrl+Alt+F5", &lbHk2, "F5"},
-        {&Edit3, "Ctrl+Alt+F6", &lbHk3, "F6"},        {&Edit4, "Ctrl+Alt+F7", &lbHk4, "F7"},
-        {&Edit5, "Ctrl+Alt+F8", &lbHk5, "F8"},        {&Edit6, "Ctrl+Alt+Left", &lbHk6, "Left"},
-        {&Edit7, "Ctrl+Alt+Right", &lbHk7, "Right"},  {&Edit8, "Ctrl+Alt+Up", &lbHk8, "Ctrl+Up"},
-        {&Edit9, "Ctrl+Alt+Down", &lbHk9, "Ctrl+Down"}, {&Edit10, "Ctrl+Alt+S", &lbHk10, "S"},
+        {&Edit1, "Ctrl+Alt+N", &lbHk1, "N"},          {&Edit2, "Ctrl+Alt+P", &lbHk2, "F5"},
+        {&Edit3, "Ctrl+Alt+Q", &lbHk3, "F6"},         {&Edit4, "Ctrl+Alt+[", &lbHk4, "F7"},
+        {&Edit5, "Ctrl+Alt+]", &lbHk5, "F8"},         {&Edit6, "Ctrl+Alt+,", &lbHk6, "Left"},
+        {&Edit7, "Ctrl+Alt+.", &lbHk7, "Right"},      {&Edit8, "Ctrl+Alt+PgUp", &lbHk8, "Ctrl+Up"},
+        {&Edit9, "Ctrl+Alt+PgDn", &lbHk9, "Ctrl+Down"}, {&Edit10, "Ctrl+Alt+S", &lbHk10, "S"},
         {&Edit11, "Ctrl+Alt+M", &lbHk11, "M"},        {&Edit12, "Ctrl+Alt+W", &lbHk12, "W"},
         {&Edit1_, "Ctrl+Alt+X", &lbHk1_, "X"},        {&Edit2_, "Ctrl+Shift+Del", &lbHk2_, "(Shift+) Del"},
         {&Edit3_, "Ctrl+Alt+R", &lbHk3_, "R"},        {&Edit4_, "Ctrl+Alt+O", &lbHk4_, "O"},

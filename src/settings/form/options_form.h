@@ -211,6 +211,11 @@ public:
     void cbAutostopClick(CheckBox* sender);
     void cbMinutesClick(CheckBox* sender);
     void EditMinutesChange(Edit* sender);
+    // A day, hour or minute typed since the fields were last left: a time already past today turns
+    // into tomorrow only when the user leaves them (AutoMomentLeft) or closes the page with OK, so
+    // the order in which they are typed does not matter.
+    bool AutoMomentTyped = false;
+    void AutoMomentLeft();
 
     // --- find page ---
     Edit edFind{"edFind"};

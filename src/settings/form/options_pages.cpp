@@ -11,6 +11,7 @@
 #include "shell/form/main_form.h"
 #include "shell/test_trace.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCloseEvent>
@@ -22,12 +23,16 @@
 #include <QMouseEvent>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QShortcut>
 #include <QToolTip>
 #include <QTreeView>
 #include <QWindow>
+
+#include <algorithm>
+#include <vector>
 
 using controls::BindVisible;
 
@@ -233,11 +238,22 @@ void BuildAutoExecutePage(TForm1& d)
     // the moment row sits at the panel's bottom, which the page's height shows or cuts off
     const int y = engine::kAutoMomentRowBottom - h;
     x = 0;
+    std::vector<QPointer<QWidget>> moment;
     for (auto [edit, unit] : {std::pair{&d.edDay, "D"}, {&d.edHour, "H"}, {&d.edMin, "M"}}) {
-        MakeEdit(page, *edit, x, y, kNumber)->setFixedHeight(h);
+        QLineEdit* e = MakeEdit(page, *edit, x, y, kNumber);
+        e->setFixedHeight(h);
+        moment.emplace_back(e);
         (new QLabel(QString::fromUtf8(unit), page))->setGeometry(x + kNumber + 4, y, kUnit, h);
         x += kNumber + kUnit + 12;
     }
+    // the moment is complete once the focus leaves its three fields
+    QObject::connect(qApp, &QApplication::focusChanged, page, [&d, moment](QWidget* old, QWidget* now) {
+        auto inMoment = [&moment](QWidget* w) {
+            return w && std::find(moment.begin(), moment.end(), w) != moment.end();
+        };
+        if (inMoment(old) && !inMoment(now))
+            d.AutoMomentLeft();
+    });
 }
 
 void BuildLayoutPage(TForm1& d)

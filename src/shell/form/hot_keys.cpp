@@ -6,6 +6,7 @@
 #include "platform/message.h"
 #include "settings/form/options_form.h"
 #include "shell/hotkey_plan.h"
+#include "shell/language.h"
 
 #include <QFileInfo>
 
@@ -48,7 +49,7 @@ void TMainForm::WMHotKey(int id)
         ++slot;
     if (slot == shell::kHotKeySlots || !EngineStarted)
         return;
-    if (ListBusy || GroupingBusy) {
+    if (CommandsMustWait()) {
         RunWhenListIdle([this, id] { WMHotKey(id); });
         return;
     }
@@ -73,10 +74,11 @@ void TMainForm::WMHotKey(int id)
         if (selected.empty() || !MList.visible())
             return;
         const QString first = library::SubItem(MList.Item(selected.front()), library::tsLocation);
-        const QString text = QStringLiteral("Delete %1 selected file(s) for good, starting with \"%2\"?")
-                                 .arg(selected.size())
+        const QString text = shell::TextsFor(IsSimplifiedChinese, IsTraditionalChinese)
+                                 .trueDeleteQuestion.arg(selected.size())
                                  .arg(QFileInfo(first).fileName());
-        if (ShowMessage(text, lbAbout.Caption, platform::MB_YESNO | platform::MB_ICONWARNING) == platform::IDYES)
+        if (ShowMessage(text, lbAbout.Caption, platform::MB_YESNO | platform::MB_ICONWARNING | platform::MB_DEFBUTTON2)
+            == platform::IDYES)
             pmDel_Click(&pmTrueDel_);
         break;
     }

@@ -17,13 +17,14 @@
 #include "presentation/form/backdrop_form.h"
 #include "shell/language.h"
 #include "shell/test_trace.h"
+#include "shell/window_rules.h"
 #include "library/track_rows.h"
 
 #include <QCloseEvent>
+#include <QWindowStateChangeEvent>
 #include <QMoveEvent>
 #include <QCoreApplication>
 #include <QFileInfo>
-#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QLocale>
 #include <QPainter>
@@ -31,6 +32,11 @@
 #include <QTimer>
 
 TMainForm* MainForm = nullptr;
+
+namespace {
+// the options dialog's size in a Chinese interface
+constexpr int kChineseOptionsPointSize = 9;
+}  // namespace
 
 TMainForm::TMainForm(QWidget* parent) : QWidget(parent, Qt::FramelessWindowHint | Qt::Window)
 {
@@ -180,9 +186,12 @@ void TMainForm::FormShow()
     SetupFonts();
     Step("ChineseFont");
     if ((IsSimplifiedChinese || IsTraditionalChinese) && Form1) {
-        const QString wanted = QStringLiteral("WenQuanYi Micro Hei");
-        if (QFontDatabase::families().join(u'\n').contains(wanted))
-            Form1->setFont(QFont(wanted, 9));
+        // the same face the interface font rule picks, from the installed list SetupFonts filled
+        const QString wanted = shell::ChineseInterfaceFamily(
+            Form1->cmbFont.Items, IsSimplifiedChinese ? platform::UiLanguage::SimplifiedChinese
+                                                      : platform::UiLanguage::TraditionalChinese);
+        if (!wanted.isEmpty())
+            Form1->setFont(QFont(wanted, kChineseOptionsPointSize));
     }
     ApplyLanguageTexts();
     ApplyMenuTexts();
@@ -464,6 +473,22 @@ void TMainForm::showEvent(QShowEvent* event)
 void TMainForm::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange && UiReady && isMinimized()
+        && !(static_cast<QWindowStateChangeEvent*>(event)->oldState() & Qt::WindowMinimized)) {
+        // a window pinned to the desktop stays there: the minimise is undone before anything follows
+        auto pinned = [this] { return pmToDesktop.visible() && pmToDesktop.checked(); };
+        if (pinned()) {
+            QMetaObject::invokeMethod(
+                this,
+                [this, pinned] {
+                    if (pinned() && isMinimized())
+                        showNormal();
+                },
+                Qt::QueuedConnection);
+            return;
+        }
+        pmShow___.setChecked(false);
+    }
     if (event->type() == QEvent::ActivationChange || event->type() == QEvent::WindowStateChange)
         WakeTimerFFT();
     if (event->type() == QEvent::ActivationChange && isActiveWindow())

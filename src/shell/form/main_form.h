@@ -162,6 +162,8 @@ public:
     // Whether ChangeVolume of this kind acts on the channel's own volume, not the system's.
     bool VolumeTargetIsLocal(int kind) const;
     void pmPrevClick(MenuItem* sender);
+    // The previous-track command would go back: the playing entry is not the first of the order.
+    bool CanStepBack() const;
     void pmForward_Click(MenuItem* sender);
     void pmRewind_Click(MenuItem* sender);
     void pmVolumeUp_Click(MenuItem* sender);
@@ -251,8 +253,12 @@ public:
     // A state the bus shows changed: it sees it once the current event is done, not at the next tick.
     void MediaStateChanged();
     bool MediaUpdateQueued = false;
-    // Runs f now, or once no list operation is busy (commands from outside wait them out).
+    // Runs f now, or once no list operation is busy and no message box waits for an answer
+    // (commands from outside wait them out).
     void RunWhenListIdle(std::function<void()> f);
+    bool CommandsMustWait() const;
+    // Runs f after the current event, as RunWhenListIdle does: the caller never waits for it.
+    void QueueCommand(std::function<void()> f);
     void SendLauncherProgress(bool visible);
     void SetupFonts();
     void ApplyLanguageTexts();

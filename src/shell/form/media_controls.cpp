@@ -5,6 +5,7 @@
 #include "engine/audio/audio.h"
 #include "engine/transport_math.h"
 #include "platform/address.h"
+#include "platform/message.h"
 #include "platform/mpris.h"
 #include "platform/x11_window.h"
 #include "settings/form/options_form.h"
@@ -59,13 +60,23 @@ QString CachedArt(const QByteArray& bytes)
 
 }  // namespace
 
+bool TMainForm::CommandsMustWait() const
+{
+    return ListBusy || GroupingBusy || platform::MessageShowing();
+}
+
 void TMainForm::RunWhenListIdle(std::function<void()> f)
 {
-    if (!ListBusy && !GroupingBusy) {
+    if (!CommandsMustWait()) {
         f();
         return;
     }
     QTimer::singleShot(kBusyRetryMs, this, [this, f = std::move(f)]() mutable { RunWhenListIdle(std::move(f)); });
+}
+
+void TMainForm::QueueCommand(std::function<void()> f)
+{
+    QTimer::singleShot(0, this, [this, f = std::move(f)]() mutable { RunWhenListIdle(std::move(f)); });
 }
 
 void TMainForm::SetupTaskbar()
@@ -73,7 +84,9 @@ void TMainForm::SetupTaskbar()
     Step("SetupTaskbar");
     if (MediaControls || !SessionBusConfigured())
         return;
-    auto idle = [this](std::function<void()> f) { return [this, f] { RunWhenListIdle(f); }; };
+    // Every call is answered at once and runs after it, once no list operation or message box
+    // holds the window: a box opened by one call never keeps the caller waiting.
+    auto idle = [this](std::function<void()> f) { return [this, f] { QueueCommand(f); }; };
     platform::MprisHandlers h;
     h.raise = idle([this] {
         if (!isVisible())
@@ -94,17 +107,17 @@ void TMainForm::SetupTaskbar()
             pmPlayClick(&pmPlay);
     });
     h.stop = idle([this] { pmStopClick(&pmStop); });
-    h.seekTo = [this](qint64 us) { RunWhenListIdle([this, us] { SeekTo(int(us / platform::kMicrosPerTenth)); }); };
+    h.seekTo = [this](qint64 us) { QueueCommand([this, us] { SeekTo(int(us / platform::kMicrosPerTenth)); }); };
     h.position = [this] { return Position * platform::kMicrosPerTenth; };
-    h.openFile = [this](const QString& path) { RunWhenListIdle([this, path] { WMCopyData(path); }); };
+    h.openFile = [this](const QString& path) { QueueCommand([this, path] { WMCopyData(path); }); };
     h.setShuffle = [this](bool on) {
-        RunWhenListIdle([this, on] {
+        QueueCommand([this, on] {
             if (pmRandom.checked() != on)
                 pmRandomClick(&pmRandom);
         });
     };
     h.setLoopStatus = [this](const QString& status) {
-        RunWhenListIdle([this, status] {
+        QueueCommand([this, status] {
             const bool repeat = status != u"None", track = status == u"Track";
             if (pmRepeat.checked() != repeat)
                 pmRepeatClick(&pmRepeat);
@@ -113,7 +126,7 @@ void TMainForm::SetupTaskbar()
         });
     };
     h.setVolume = [this](double v) {
-        RunWhenListIdle([this, v] {
+        QueueCommand([this, v] {
             if (!Form1)
                 return;
             if (VolumeTargetIsLocal(engine::vkUp)) {
@@ -166,6 +179,12 @@ void TMainForm::UpdateMediaControls()
             s.volume = v;
     }
     s.canSeek = StreamOpen && TrackLength() > 0;
+    // what the commands would do now: an empty list has nothing to play or step to
+    const bool rows = MList.Count() > 0;
+    s.canPlay = StreamOpen || (rows && NextIndex != -1);
+    s.canPause = StreamOpen;
+    s.canGoNext = rows && (StreamOpen || NextIndex != -1);
+    s.canGoPrevious = StreamOpen ? CanStepBack() : rows && NextIndex != -1;
     if (StreamOpen) {
         // a new track, or the cover of this one arrived: new metadata
         const QString key = CurrentPath + u'\n' + QString::number(CoverImage.cacheKey());
@@ -241,9 +260,16 @@ void TMainForm::pmTaskbarClick(MenuItem*)
     Step("pmTaskbarClick");
     if (!UiReady)
         return;
+    PopupMenu1.Tag = 0;
     pmTaskbar.setChecked(!pmTaskbar.checked());
     pmTaskbar___.setChecked(pmTaskbar.checked());
     if (QWindow* w = windowHandle())
         platform::SetStateSkipTaskbar(quint32(w->winId()), !pmTaskbar.checked());
+    // the media controls show the cover beside the taskbar entry: one is looked for when wanted
+    if (pmTaskbar.checked() && MediaControls && pmShowCover.checked() && !CoverShown) {
+        CoverSearchNeeded = true;
+        FindCover();
+    }
+    SidebarRepaint = true;
     SettingsChanged = true;
 }

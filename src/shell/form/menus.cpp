@@ -111,10 +111,12 @@ QMenu* TMainForm::MenuView(controls::PopupMenu& menu)
     QMenu*& view = menu.View;
     if (!view) {
         view = controls::BuildMenuView(menu, this);
-        // the press that closes the menu is no click on the window
+        // the press that closes the menu is no click on the window; a command chosen from it runs
+        // after the menu has gone, so it starts with no menu open, whichever command it is
         QObject::connect(view, &QMenu::aboutToHide, this, [this] {
             ClickValid = false;
             PressX = -1;
+            PopupMenu1.Tag = 0;
         });
         QObject::connect(view, &QMenu::aboutToShow, this, [&menu] {
             shell::TestTrace(QStringLiteral("popup ") + menu.Name + QLatin1Char(' ') + TraceCaptions(menu));

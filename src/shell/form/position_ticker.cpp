@@ -146,8 +146,8 @@ void TMainForm::FollowLyricLine(int p)
     }
     if (lbTitle.Caption == CurrentTitle && (p > kLyricWaitTenths || pmPlaying.checked()))
         lbTitle.setCaption(kLyricWaitMark);
-    // a player in the background shows the line on its task bar entry
-    setWindowTitle(isActiveWindow() ? CurrentTitle : lbTitle.Caption);
+    // a player in the background, or one showing its visualisation, shows the line on its task bar entry
+    setWindowTitle(!VisPanel.visible() && IsPlayerInFront() ? CurrentTitle : lbTitle.Caption);
 }
 
 // The title text as measured for the hints: the form's font, larger where the title is shown large.

@@ -208,14 +208,19 @@ void TMainForm::pmPrevClick(MenuItem*)
         pmPlayClick(&pmPlay);
         return;
     }
-    const bool atFirst = OrderPos == 0 || (OrderPos == -1 && CurrentIndex == 0);
-    if (!atFirst && PlayingItem) {
+    if (CanStepBack()) {
         SetGoingBack(true);
         SteppingBack = true;  // the order clears the Prev tag; an entry that fails goes on backwards
         pmNextClick(&pmPrev);
         SteppingBack = false;
         SetGoingBack(false);
     }
+}
+
+bool TMainForm::CanStepBack() const
+{
+    const bool atFirst = OrderPos == 0 || (OrderPos == -1 && CurrentIndex == 0);
+    return !atFirst && PlayingItem;
 }
 
 void TMainForm::pmForward_Click(MenuItem*)

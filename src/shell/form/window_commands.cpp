@@ -26,6 +26,7 @@ void TMainForm::BindWindowCommands()
         m->OnClick = [this](MenuItem* s) { pmMinimizeClick(s); };
     for (MenuItem* m : {&pmChange, &pmChange_})
         m->OnClick = [this](MenuItem* s) { pmChangeClick(s); };
+    pmChange.setVisible(false);  // the menu offers it with the visualisation panel (its key works always)
     pmLrc.OnClick = [this](MenuItem* s) { pmLrcClick(s); };
     pmSelLrc.OnClick = [this](MenuItem* s) { pmSelLrcClick(s); };
     pmPower.OnClick = pmPower_.OnClick = [this](MenuItem* s) { pmPowerClick(s); };
