@@ -7,13 +7,18 @@
 #include "platform/runtime.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QDropEvent>
 #include <QFile>
+#include <QImage>
 #include <QMimeData>
+#include <QTest>
 #include <QUrl>
 
+#include <functional>
 #include <memory>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -66,6 +71,24 @@ struct ListOps : ::testing::Test, AppFolders {
         return out;
     }
     bool stepped(const char* name) { return std::find(steps.begin(), steps.end(), QString(name)) != steps.end(); }
+    // The painted window's colour at a point (the middle of the cover area by default), once it is
+    // what `wanted` says (the cover may be read after the drop returns); the last colour seen
+    // otherwise.
+    QColor painted(const std::function<bool(QColor)>& wanted, std::optional<QPoint> at = std::nullopt)
+    {
+        QColor c;
+        for (QDeadlineTimer t(5000); !t.hasExpired(); QTest::qWait(20)) {
+            TMainForm& m = w->main;
+            m.RedrawAll();
+            const QPoint p = at ? *at : m.CoverRect.center();
+            if ((!at && m.CoverRect.isEmpty()) || !m.BackBuffer.rect().contains(p))
+                continue;
+            c = m.BackBuffer.pixelColor(p);
+            if (wanted(c))
+                break;
+        }
+        return c;
+    }
     // a list of its own, current and shown, with its tracks loaded
     void current(const QString& name, const QStringList& tracks)
     {
@@ -274,4 +297,29 @@ TEST_F(ListOps, AutoSwitchingTurnsTrackPlayIntoRepeatAndRelabelsTheRepeatButton)
     m.pmSwitch.click();
     EXPECT_FALSE(m.pmSwitch.checked());
     EXPECT_TRUE(m.pmRepeat.checked());
+}
+
+TEST_F(ListOps, APictureDroppedWhileATrackPlaysShowsAtOnceAndReplacesTheShownOne)
+{
+    const QString song = tone("Album/01.wav", "5");
+    TMainForm& m = start();
+    m.show();
+    w->rows({song});
+    m.pmShowCover.setChecked(true);
+    QTest::keyClick(&m, Qt::Key_F5);
+    ASSERT_TRUE(m.StreamOpen) << w->messages.join('\n').toStdString();
+    struct Case { const char* file; QColor colour; };
+    for (const Case& c : {Case{"red.png", Qt::red}, Case{"blue.png", Qt::blue}}) {
+        QImage picture(40, 40, QImage::Format_RGB32);
+        picture.fill(c.colour);
+        ASSERT_TRUE(picture.save(tmp.file(c.file)));
+        drop({tmp.file(c.file)});
+        EXPECT_TRUE(QFile::exists(music + "Album/01.png")) << "an untagged track's cover takes its name";
+        const auto strong = [&c](QColor seen) {
+            const int want = c.colour == QColor(Qt::red) ? seen.red() : seen.blue();
+            return want > 100 && want > 2 * seen.green();
+        };
+        const QColor seen = painted(strong);
+        EXPECT_TRUE(strong(seen)) << c.file << " dropped, the cover area shows " << seen.name().toStdString();
+    }
 }

@@ -114,6 +114,9 @@ bool TMainForm::DropSideFile(const QString& name)
     if (target.isEmpty() || !library::CopyReplacing(name, target))
         return true;  // a failed copy is not reported
     if (kind == library::SideFileKind::Image) {
+        // the picture is new to the folder's listing, and may replace the one shown under its name
+        ScanCoverFolder(true);
+        CoverSearchNeeded = true;
         FindCover();
     } else {
         LyricsLoaded = false;
