@@ -6,12 +6,14 @@
 #include "presentation/label_buttons.h"
 #include "platform/runtime.h"
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QDropEvent>
 #include <QFile>
 #include <QImage>
+#include <QMenu>
 #include <QMimeData>
 #include <QTest>
 #include <QUrl>
@@ -71,6 +73,30 @@ struct ListOps : ::testing::Test, AppFolders {
         return out;
     }
     bool stepped(const char* name) { return std::find(steps.begin(), steps.end(), QString(name)) != steps.end(); }
+    // The items of one of the main menu's submenus that show when a right click on the title strip
+    // pops the menu.
+    QStringList popped(const char* subMenu)
+    {
+        w->mouse(QEvent::MouseButtonPress, QPoint(40, 5), Qt::RightButton, Qt::RightButton);
+        w->mouse(QEvent::MouseButtonRelease, QPoint(40, 5), Qt::RightButton, Qt::NoButton);
+        QMenu* view = w->main.PopupMenu1.View;
+        EXPECT_TRUE(view && view->isVisible()) << "no menu popped";
+        QStringList shown;
+        if (QMenu* sub = view ? view->findChild<QMenu*>(subMenu) : nullptr)
+            for (QAction* a : sub->actions())
+                if (a->isVisible() && !a->isSeparator())
+                    shown << a->text();
+        if (view)
+            view->hide();
+        return shown;
+    }
+    static QStringList captions(std::initializer_list<const MenuItem*> items)
+    {
+        QStringList out;
+        for (const MenuItem* m : items)
+            out << m->Caption;
+        return out;
+    }
     // The painted window's colour at a point (the middle of the cover area by default), once it is
     // what `wanted` says (the cover may be read after the drop returns); the last colour seen
     // otherwise.
@@ -297,6 +323,46 @@ TEST_F(ListOps, AutoSwitchingTurnsTrackPlayIntoRepeatAndRelabelsTheRepeatButton)
     m.pmSwitch.click();
     EXPECT_FALSE(m.pmSwitch.checked());
     EXPECT_TRUE(m.pmRepeat.checked());
+}
+
+TEST_F(ListOps, TheListCommandsComeBackWithAListAndTheEmptyStateHidesWhatNeedsOne)
+{
+    TMainForm& m = start();
+    m.show();
+    w->options.cbAutoplay.setChecked(true);
+    w->options.cbButton.setChecked(true);
+    ASSERT_FALSE(m.MList.visible()) << "no lists: the empty state";
+    const QStringList emptyList = captions({&m.pmAdd, &m.pmSort, &m.pmRandom});
+    EXPECT_EQ(popped("mnList"), emptyList) << "a player without lists offers what makes one";
+    // every command a list needs, in the order of the menu
+    const QStringList withList = captions({&m.pmList, &m.pmAdd, &m.pmNewlist, &m.pmRefresh, &m.pmLocate, &m.pmSort,
+                                           &m.pmRandom, &m.pmTrackPlay, &m.pmRepeat, &m.pmSwitch, &m.pmGroup,
+                                           &m.pmListGroup, &m.pmSortRating, &m.pmMLib});
+    for (int round = 0; round < 2; ++round) {
+        drop({tone("Album/01.wav", "5"), tone("Album/02.wav", "5")});
+        ASSERT_TRUE(m.StreamOpen) << w->messages.join('\n').toStdString();
+        EXPECT_EQ(popped("mnList"), withList) << "round " << round;
+        EXPECT_TRUE(popped("mnView").contains(m.pmAllInOne.Caption)) << "round " << round;
+        EXPECT_TRUE(m.l_play.visible() && m.l_next.visible()) << "the bottom buttons, round " << round;
+
+        // a cover beside the playing track, then "Clear all" (Ctrl+Home)
+        m.pmShowCover.setChecked(true);
+        QImage red(40, 40, QImage::Format_RGB32);
+        red.fill(Qt::red);
+        ASSERT_TRUE(red.save(tmp.file("red.png")));
+        drop({tmp.file("red.png")});
+        const QColor shown = painted([](QColor c) { return c.red() > 2 * c.green(); });
+        ASSERT_GT(shown.red(), 2 * shown.green()) << "the dropped cover shows, round " << round;
+        const QPoint coverAt = m.CoverRect.center();
+        QTest::keyClick(&m, Qt::Key_Home, Qt::ControlModifier);
+        ASSERT_FALSE(m.MList.visible()) << "\"Clear all\" leaves the empty state, round " << round;
+        EXPECT_EQ(popped("mnList"), emptyList) << "Locate and Find need a list too, round " << round;
+        EXPECT_FALSE(popped("mnView").contains(m.pmAllInOne.Caption));
+        EXPECT_FALSE(m.l_play.visible() || m.l_next.visible()) << "the bottom buttons, round " << round;
+        const QColor left = painted([](QColor c) { return c.red() < 2 * c.green() + 20; }, coverAt);
+        EXPECT_LT(left.red(), 2 * left.green() + 20) << "the last cover stays behind the program's name";
+        QDir(music + "Album").removeRecursively();
+    }
 }
 
 TEST_F(ListOps, APictureDroppedWhileATrackPlaysShowsAtOnceAndReplacesTheShownOne)

@@ -72,8 +72,21 @@ void TMainForm::ShowPlaylistsPanel()
 
 void TMainForm::ShowListControls()
 {
+    // only the empty state hides the track list; a list shown in another layout keeps that layout
+    if (MList.visible())
+        return;
+    for (MenuItem* item : ListCommands())
+        item->setVisible(true);
+    pmRefresh.setVisible(!pmMLib.checked());
+    pmRefresh_.setVisible(!pmMLib.checked());
+    lbAbout.setVisible(false);
+    lbProgress.setVisible(true);
+    lbTitle.setVisible(true);
     MList.setVisible(true);
     MListPanel.setVisible(true);
+    ShowBottomButtons();
+    if (!PlaylistsFocused)
+        FocusedList = &MList;
 }
 
 void TMainForm::AddToCurrentList(const QString& path)

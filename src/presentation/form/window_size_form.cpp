@@ -323,8 +323,9 @@ void TMainForm::UpdateCompactMenus()
     pmAdd.setVisible(panel || !MList.visible());
     pmNewlist.setVisible(panel);
     pmRefresh.setVisible(panel && !pmMLib.checked());
-    for (MenuItem* m : {&pmGroup, &pmListGroup, &pmSortRating})
+    for (MenuItem* m : {&pmLocate, &pmGroup, &pmListGroup, &pmSortRating})
         m->setVisible(panel);
+    pmFind.setVisible(panel && Geometry.trackScrollMarks);
     pmSort.setVisible(pmAdd.visible());
     pmShowCover.setVisible(!(mini && (pmMini.checked() || pmDesktopLrc.checked())) && !VisPanel.visible());
     pmWin8.setVisible(!pmAllInOne.checked() && !(!panel && MList.visible()));
