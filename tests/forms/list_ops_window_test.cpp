@@ -389,3 +389,41 @@ TEST_F(ListOps, APictureDroppedWhileATrackPlaysShowsAtOnceAndReplacesTheShownOne
         EXPECT_TRUE(strong(seen)) << c.file << " dropped, the cover area shows " << seen.name().toStdString();
     }
 }
+
+TEST_F(ListOps, AFlacRipsSheetSplitsItIntoTracksWhenItsRowFirstShows)
+{
+    // the same disc as a CUESHEET comment (titles kept) and as a CUESHEET block (metaflac's import)
+    const QByteArray sheet = "PERFORMER \"Band\"\r\nTITLE \"Live\"\r\nFILE \"rip.wav\" WAVE\r\n  TRACK 01 AUDIO\r\n"
+                             "    TITLE \"One\"\r\n    INDEX 01 00:00:00\r\n  TRACK 02 AUDIO\r\n    TITLE \"Two\"\r\n"
+                             "    INDEX 00 00:11:00\r\n    INDEX 01 00:12:00\r\n";
+    testsupport::WriteAll(tmp.file("rip.cue"), sheet);
+    struct Case { const char* how; QStringList metaflac; QStringList captions; };
+    const Case cases[] = {
+        {"comment", {"--set-tag-from-file=CUESHEET=" + tmp.file("rip.cue")}, {"0101 Band - One", "0102 Band - Two"}},
+        {"block", {"--import-cuesheet-from=" + tmp.file("rip.cue"), "--set-tag=ARTIST=Band", "--set-tag=ALBUM=Live"},
+         {"0101 Band - Disc 1", "0102 Band - Disc 2"}},
+    };
+    for (const Case& c : cases) {
+        QDir(music + "Rip").removeRecursively();
+        QDir().mkpath(music + "Rip");
+        const QString wav = tmp.file("rip.wav"), flac = music + "Rip/Disc.flac";
+        ASSERT_EQ(testsupport::Run("sox", {"-n", "-r", "44100", "-c", "2", "-b", "16", wav, "synth", "20", "sine", "440"}), 0);
+        ASSERT_EQ(testsupport::Run("flac", {"-s", "-f", "-o", flac, wav}), 0);
+        ASSERT_EQ(testsupport::Run("metaflac", c.metaflac + QStringList{flac}), 0) << c.how;
+        TMainForm& m = start();
+        m.show();
+        drop({flac});
+        m.RedrawAll();  // the rows' first paint looks into the file
+        EXPECT_EQ(locations(), (QStringList{flac + "|0|110*Live", flac + "|110|200*Live"})) << c.how;
+        QStringList shown;
+        for (int r = 0; r < m.MList.Count(); ++r)
+            shown << m.MList.Item(r)->Caption;
+        EXPECT_EQ(shown, c.captions) << c.how;
+        ASSERT_TRUE(m.FormCloseQuery());
+        const QByteArray list = testsupport::ReadAll(app + "playlists/Rip.m3u8");
+        EXPECT_TRUE(list.contains(flac.toUtf8() + "|110|200*Live\r\n")) << c.how << ": " << list.toStdString();
+        w.reset();
+        QFile::remove(app + "playlists/Rip.m3u8");
+        QFile::remove(app + "tavix.ini");
+    }
+}
