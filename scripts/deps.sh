@@ -12,7 +12,7 @@ PKGS=(
   libpulse-dev libjack-jackd2-dev libasound2-dev
   liblilv-dev ladspa-sdk
   lv2-dev
-  libxcb1-dev libxcb-keysyms1-dev libxcb-xinput-dev libx11-xcb-dev libicu-dev
+  libxcb1-dev libxcb-keysyms1-dev libxcb-xinput-dev libxcb-shape0-dev libx11-xcb-dev libicu-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   # fuzz targets: clang with libFuzzer
   clang libclang-rt-14-dev

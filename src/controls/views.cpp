@@ -1,7 +1,7 @@
 #include "controls/views.h"
 
 #include <QAction>
-#include <QCheckBox>
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -50,15 +50,15 @@ void BindAction(QAction* action, MenuItem& item)
     });
 }
 
-void BindCheckBox(QCheckBox* box, CheckBox& state)
+void BindCheckBox(QAbstractButton* box, CheckBox& state)
 {
-    Follow(box, state, [](QCheckBox* b, CheckBox& state) {
+    Follow(box, state, [](QAbstractButton* b, CheckBox& state) {
         b->setText(state.Caption);
         b->setChecked(state.checked());
         b->setEnabled(state.enabled());
         b->setVisible(state.visible());
     });
-    QObject::connect(box, &QCheckBox::clicked, box, [&state](bool c) { state.setChecked(c); });
+    QObject::connect(box, &QAbstractButton::clicked, box, [&state](bool c) { state.setChecked(c); });
 }
 
 void BindRadioButton(QRadioButton* button, RadioButton& state)

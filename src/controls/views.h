@@ -2,8 +2,8 @@
 // Qt views of the control objects: they show the state and route the user's actions to the handlers.
 #include "controls/control.h"
 
+class QAbstractButton;
 class QAction;
-class QCheckBox;
 class QLabel;
 class QSlider;
 class QWidget;
@@ -16,7 +16,8 @@ namespace controls {
 // The QAction follows the item's caption, check mark, enabled and visible state; triggering it
 // calls MenuItem::click() (which does not toggle by itself).
 void BindAction(QAction* action, MenuItem& item);
-void BindCheckBox(QCheckBox* box, CheckBox& state);
+// A check box, or a toggle button that stands for one (Checked is "down").
+void BindCheckBox(QAbstractButton* box, CheckBox& state);
 void BindRadioButton(QRadioButton* button, RadioButton& state);
 void BindComboBox(QComboBox* box, ComboBox& state);
 void BindEdit(QLineEdit* edit, Edit& state);

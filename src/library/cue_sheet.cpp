@@ -1,6 +1,7 @@
 #include "library/cue_sheet.h"
 
 #include "metadata/ape_tag.h"
+#include "metadata/flac_file.h"
 #include "metadata/tag_access.h"
 
 #include "library/track_rows.h"
@@ -21,17 +22,32 @@ namespace library {
 
 namespace {
 
-// The "CUESHEET" item of the file's APE tag, read with the shared tag object, as UTF-8.
-QString readApeCueSheet(const QString& path)
+// The sheet a lossless file carries: the "CUESHEET" item of its APE tag (UTF-8), else, in a FLAC
+// file, its CUESHEET comment or CUESHEET block; read with the shared tag objects.
+QString readEmbeddedCueSheet(const QString& path)
 {
     metadata::GlobalAudio.ReadFromFile(path);
     const metadata::TAPETag& ape = *metadata::GlobalAudio.APE;
-    return ape.Exists ? QString::fromUtf8(ape.GetValue("CUESHEET")) : QString();
+    const QString item = ape.Exists ? QString::fromUtf8(ape.GetValue("CUESHEET")) : QString();
+    if (!item.trimmed().isEmpty())
+        return item;
+    metadata::TFLACfile& flac = metadata::GlobalFLACfile();
+    if (!flac.ReadFromFile(path))
+        return {};
+    if (!flac.CueSheet.isEmpty() || flac.CueSheetTracks.isEmpty())
+        return flac.CueSheet;
+    // a block names no performer or album: the file's own tags stand in, as a sheet's would
+    QString head;
+    if (!flac.Artist.isEmpty())
+        head += QStringLiteral("PERFORMER \"%1\"\n").arg(flac.Artist);
+    if (!flac.Album.isEmpty())
+        head += QStringLiteral("TITLE \"%1\"\n").arg(flac.Album);
+    return head + flac.CueSheetTracks;
 }
 
 EmbeddedCueReader& embeddedReader()
 {
-    static EmbeddedCueReader r = readApeCueSheet;
+    static EmbeddedCueReader r = readEmbeddedCueSheet;
     return r;
 }
 
@@ -257,7 +273,7 @@ int ParseTimeToTenths(const QString& text)
 
 void SetEmbeddedCueReader(EmbeddedCueReader reader)
 {
-    embeddedReader() = reader ? std::move(reader) : EmbeddedCueReader(readApeCueSheet);
+    embeddedReader() = reader ? std::move(reader) : EmbeddedCueReader(readEmbeddedCueSheet);
 }
 
 int ImportCueSheet(ListState& s, ListHost& h, const QString& sheetPath, const QString& text)

@@ -18,8 +18,8 @@ int ImportCueSheet(ListState& s, ListHost& h, const QString& sheet, const QStrin
 // Raises the sheet counter past the largest sheet number among the list's CUE rows.
 void MaxCueGroupNumber(ListState& s);
 
-// Reads the "CUESHEET" item embedded in a lossless file; empty when there is none. The default reads
-// the file's APE tag; nullptr restores it.
+// Reads the sheet embedded in a lossless file; empty when there is none. The default reads the
+// file's APE tag item "CUESHEET", then a FLAC file's CUESHEET comment or block; nullptr restores it.
 using EmbeddedCueReader = std::function<QString(const QString& path)>;
 void SetEmbeddedCueReader(EmbeddedCueReader reader);
 

@@ -1,11 +1,13 @@
 #include "metadata/flac_file.h"
 
+#include "metadata/flac_cuesheet.h"
 #include "metadata/leading_id3v2.h"
 #include "metadata/tag_access.h"
 #include "platform/codepage.h"
 #include "platform/safe_file.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QtEndian>
 
 #include <algorithm>
@@ -98,6 +100,7 @@ bool TFLACfile::ReadFromFile(const QString& pathIn)
         return false;
     qint64 pos = r.ID3v2Size + kMarkerSize;
     bool haveComments = false;
+    QByteArray cueBlock;
     for (bool last = false; !last;) {
         uchar h[kBlockHeaderSize];
         if (!file.seek(pos) || file.read(reinterpret_cast<char*>(h), kBlockHeaderSize) != kBlockHeaderSize)
@@ -128,6 +131,8 @@ bool TFLACfile::ReadFromFile(const QString& pathIn)
                 r.comments_.comments.insert(r.comments_.comments.end(), list.comments.begin(), list.comments.end());
                 haveComments = true;
             }
+        } else if (kind == CueSheetBlock) {
+            cueBlock = file.read(bodySize);
         } else if (kind == Picture) {
             TPictureTag pic;
             QByteArray head = file.read(qMin<qint64>(bodySize, kPictureHead));
@@ -164,6 +169,8 @@ bool TFLACfile::ReadFromFile(const QString& pathIn)
         if (!known)
             AppendExtra(r.Extras, QString::fromUtf8(f.trimmed));
     }
+    r.CueSheet = VorbisFieldValue(r.comments_, "CUESHEET");
+    r.CueSheetTracks = CueSheetFromBlock(cueBlock, r.SampleRate, QFileInfo(path).fileName());
     r.FileName = path;
     r.read_ = r.FieldValues();
     *this = r;

@@ -29,7 +29,7 @@ using TPictureTable = std::vector<TPictureTag>;
 
 class TFLACfile {
 public:
-    enum BlockType : quint8 { StreamInfo = 0, Padding = 1, VorbisComment = 4, Picture = 6 };
+    enum BlockType : quint8 { StreamInfo = 0, Padding = 1, VorbisComment = 4, CueSheetBlock = 5, Picture = 6 };
 
     QString FileName;
     qint64 FileSize = 0;
@@ -42,6 +42,9 @@ public:
     // those comments as they are stored, whatever this text holds.
     QString Extras;
     QString Vendor;
+    // The CUESHEET comment as stored, and the CUESHEET block's tracks as sheet text (its FILE names
+    // the file itself); each empty when the file has none.
+    QString CueSheet, CueSheetTracks;
     TBlockTable Blocks;
     TPictureTable Pictures;
 

@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QImage>
 
+#include <xcb/shape.h>
 #include <xcb/xcb.h>
 
 #include <cstdlib>
@@ -134,6 +135,18 @@ void SetStateSkipTaskbar(quint32 window, bool on)
     if (!c || !window)
         return;
     SendState(c, window, on, "_NET_WM_STATE_SKIP_TASKBAR", nullptr);
+    xcb_flush(c);
+}
+
+void SetPointerPassThrough(quint32 window, bool on)
+{
+    xcb_connection_t* c = Connection();
+    if (!c || !window)
+        return;
+    if (on)
+        xcb_shape_rectangles(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, XCB_CLIP_ORDERING_UNSORTED, window, 0, 0, 0, nullptr);
+    else
+        xcb_shape_mask(c, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, window, 0, 0, XCB_NONE);
     xcb_flush(c);
 }
 

@@ -33,6 +33,10 @@ void PresetStates(quint32 window, bool above, bool skipTaskbar);
 bool HasStateAbove(quint32 window);
 // Pinned to the desktop: _NET_WM_STATE_BELOW with SKIP_TASKBAR and SKIP_PAGER, by client message.
 void SetStatePinned(quint32 window, bool on);
+// Pointer pass-through: an empty input shape lets every press, release and motion reach the window
+// beneath, while the window keeps its keyboard focus and its window-manager states; off gives the
+// window its whole rectangle back. Nothing else of the window changes, so it stays mapped.
+void SetPointerPassThrough(quint32 window, bool on);
 // The window manager lists _NET_WM_STATE_BELOW in _NET_SUPPORTED (pinning can be offered).
 bool SupportsStateBelow();
 // A compositing manager owns the _NET_WM_CM_S<screen> selection.

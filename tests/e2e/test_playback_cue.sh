@@ -25,3 +25,11 @@ check_freq "$f" 660 || fail "recorded $f Hz, wanted the second track's 660"
 secs=$(heard_seconds "$E2E_TMP/rec.raw")
 within "$secs" 1.6 2.3 || fail "the span's length is wrong: heard $secs s"
 pass "only the track's span is heard"
+
+# the list keeps the track's own length: a span of exactly 2 s is written as 2 seconds, not 1
+kill -TERM "$pid"
+wait_for 10 bash -c "! kill -0 $pid 2>/dev/null" || fail "the player did not close"
+list=$(ls "$dir/playlists/"*.m3u8 2>/dev/null | head -1)
+[ -n "$list" ] || fail "the handed-over list was not kept in playlists/"
+grep -q $'^#EXTINF:2,' "$list" || fail "the 2-second track is stored as: $(grep '^#EXTINF' "$list")"
+pass "the track's length is stored as its span's ($(grep '^#EXTINF' "$list" | tr -d '\r'))"

@@ -1,6 +1,8 @@
 #!/bin/bash
 # A list of three 3-second tones handed to the running player plays in order on the null sink;
-# the title follows the playing entry; Space pauses (silence) and resumes where it stopped.
+# the title follows the playing entry; Space pauses (silence) and resumes where it stopped. Files
+# this player cannot decode are reported as files that will not open, and nothing runs on through
+# the lists or rewrites them.
 . "$(dirname "$0")/lib.sh"
 . "$(dirname "$0")/playback_lib.sh"
 
@@ -81,3 +83,35 @@ s = ''.join('1' if b > 1000 else '0' for b in blocks)
 sys.exit(0 if re.search(r'1+0{12,}1+', s) else 1)
 PY
 pass "pause is silent and resume continues"
+kill $pid; wait $pid 2>/dev/null
+
+# FLAC of 32 bits a sample reads but decodes to nothing here: auto play reports each entry of the
+# list once as a file that will not open and then stays stopped; nothing plays, nothing runs on
+# (with auto switch) to the other list, and both list files keep their bytes.
+: >"$TAVIX_TEST_TRACE"
+dir=$(make_player_dir list-undecodable)
+mkdir -p "$dir/playlists"
+for n in 1 2 3; do
+  sox -n -r 44100 -c 2 -b 32 -e signed-integer "$E2E_TMP/wide$n.wav" synth 2 sine 440 gain -6 2>/dev/null || fail "sox"
+  flac -s -f -o "$E2E_TMP/Wide $n.flac" "$E2E_TMP/wide$n.wav" || fail "flac"
+done
+printf '\xef\xbb\xbf#EXTM3U Sort\r\n%s\r\n%s\r\n' "$E2E_TMP/Wide 1.flac" "$E2E_TMP/Wide 2.flac" >"$dir/playlists/A.m3u8"
+printf '\xef\xbb\xbf#EXTM3U Sort\r\n%s\r\n' "$E2E_TMP/Wide 3.flac" >"$dir/playlists/B.m3u8"
+ini_with "$dir" m3u=A.m3u8 pl_loop=1 repeat=1 auto_play=1
+sums=$(cd "$dir/playlists" && md5sum ./*.m3u8)
+"$dir/tavix" >"$E2E_TMP/wide.log" 2>&1 &
+pid=$!; E2E_PIDS+=($pid)
+for n in 1 2; do
+  wait_for 15 grep -q "^Message Wide $n: Invalid stream" "$TAVIX_TEST_TRACE" \
+    || fail "no message for undecodable entry $n: $(grep -v '^Hint' "$TAVIX_TEST_TRACE" | head -20)"
+  box=$(timeout 10 xdotool search --sync --onlyvisible --name "^Wide $n\$" | head -1)
+  xdotool windowactivate --sync "$box" key Return
+  wait_for 5 bash -c "! xdotool search --onlyvisible --name '^Wide $n\$'" || fail "message $n stayed"
+done
+# a message still to come would be traced before the close is handled
+kill -TERM $pid
+wait_for 10 bash -c "! kill -0 $pid 2>/dev/null" || fail "the player did not close"
+! grep -q '^Play ' "$TAVIX_TEST_TRACE" || fail "an undecodable file was played: $(grep -c '^Play ' "$TAVIX_TEST_TRACE") entries"
+[ "$(grep -c '^Message ' "$TAVIX_TEST_TRACE")" -eq 2 ] || fail "messages: $(grep '^Message ' "$TAVIX_TEST_TRACE")"
+[ "$(cd "$dir/playlists" && md5sum ./*.m3u8)" = "$sums" ] || fail "a list file was rewritten: $(cd "$dir/playlists" && md5sum ./*.m3u8)"
+pass "undecodable files are reported once each, nothing runs on and no list is rewritten"

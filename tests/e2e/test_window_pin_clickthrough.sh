@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Window switches under a real window manager: a stored "pin to desktop" asks for
 # _NET_WM_STATE_BELOW; T puts the window on top instead and T again neither; with Z (click-through)
-# a click on the window reaches the window beneath it, and the player keeps exactly one window.
+# a click on the window reaches the window beneath it while the window stays on top and keeps its
+# keys, so Z again gives the clicks back, also after a start with click-through stored; the player
+# keeps exactly one window.
 source "$(dirname "$0")/lib.sh"
 start_compositor
 
@@ -44,9 +46,31 @@ wait_for 3 bash -c "grep -q ButtonPress '$E2E_TMP/xev.log'" \
   || fail "with Z a click did not reach the window beneath (pointer over window $under, xev's is $xevwid)"
 [ "$(player_windows | wc -l)" -eq 1 ] || fail "the player shows $(player_windows | wc -l) windows, not one"
 pass "with Z a click reaches the window beneath and the player keeps one window"
+has _NET_WM_STATE_ABOVE || fail "click-through took the window off the top: $(state)"
+pass "click-through keeps the window on top"
+# The click went to xev's window, and with it the focus: the player is given the keys back as a
+# user would (the window manager's activation), and Z again makes a click on it stay with it. A
+# click on the strip of xev's window right of it comes after, so once that one is seen the first
+# would have been too.
+timeout 10 xdotool windowactivate --sync "$wid" key --clearmodifiers z || fail "a click-through window takes no keys"
+xdotool mousemove --sync "$cx" "$cy" click 1
+xdotool mousemove --sync $((X + WIDTH + 10)) "$cy" click 1
+wait_for 3 bash -c "[ \$(grep -c ButtonPress '$E2E_TMP/xev.log') -ge 2 ]" || fail "the click beside the window never came"
+[ "$(presses)" -eq 2 ] || fail "after Z again a click on the window still went through ($(presses) presses beneath)"
+pass "the keys still reach a click-through window: Z again takes the clicks back"
 kill "$xevpid" 2>/dev/null
-key z 2>/dev/null || true
+key z   # on again, to be stored
 close
+ini_text "$dir/tavix.ini" | grep -q '^transparent=1' || fail "click-through was not stored: $(ini_text "$dir/tavix.ini" | grep transparent)"
+
+# the stored click-through at the next start: the keys reach the window, and its local key (Ins,
+# as the settings now store it) turns it off for good
+start
+timeout 10 xdotool windowactivate --sync "$wid" key --clearmodifiers Insert || fail "the started window takes no keys"
+close
+ini_text "$dir/tavix.ini" | grep -q '^transparent=0' \
+  || fail "Ins after a start with click-through stored left it on: $(ini_text "$dir/tavix.ini" | grep transparent)"
+pass "after a start with click-through stored, Ins turns it off"
 
 # 2. pin stored, then T twice (a player folder of its own)
 dir=$(make_player_dir pin)

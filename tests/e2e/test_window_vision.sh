@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The vision view and the backdrop in the running player: a stored vision with the bars shows a
 # 1 kHz sine in bar 7 on PulseAudio and on JACK; with "Hide at the side" a window at the left edge
-# slides out when the pointer leaves and back when it returns to the column left showing; under a
-# compositor view mode 3 asks for the blur behind the window and mode 4 does not; without one, mode 3
-# paints the desktop background blurred. The player keeps exactly one window throughout.
+# slides out when the pointer leaves and back when it returns to what is left of it on the screen;
+# under a compositor view mode 3 asks for the blur behind the window and mode 4 does not; without
+# one, mode 3 paints the desktop background blurred. The player keeps exactly one window throughout.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/playback_lib.sh"
 command -v hsetroot >/dev/null || fail "hsetroot is not installed"
@@ -64,7 +64,8 @@ for route in 0:PulseAudio 1:JACK; do
 done
 
 # 2. Hide at the side: docked at the left edge, the window leaves a one-pixel column when the
-# pointer goes away, and comes back when the pointer rests on that column.
+# pointer goes away, and comes back when the pointer rests on what is left of it on the screen
+# (the middle of the strip the window manager keeps showing, not only its edge pixel).
 dir=$(make_player_dir side)
 ini_with "$dir" side_hide=1 pos_x=0 pos_y=200
 xdotool mousemove --sync 20 260  # over the window to come, which stays out while the pointer is on it
@@ -80,10 +81,11 @@ hidden() { geometry; [ "$X" -eq "$hidden_x" ] || [ "$X" -eq "$wm_x" ]; }
 wait_for 5 hidden || fail "with the pointer away the window is at x = $X, not $hidden_x (nor the window manager's $wm_x)"
 one_window "hidden at the side"
 pass "the pointer away slides the window to x = $X (asked for $hidden_x)"
-xdotool mousemove --sync 0 $((Y + HEIGHT / 2))
-wait_for 5 at_x 0 || fail "with the pointer on its column the window stays at x = $X"
+strip=$((X + WIDTH))
+xdotool mousemove --sync $((strip / 2)) $((Y + HEIGHT / 2))
+wait_for 5 at_x 0 || fail "with the pointer at x = $((strip / 2)) on its $strip-pixel strip the window stays at x = $X"
 one_window "back from the side"
-pass "the pointer on the column brings the window back to x = 0"
+pass "the pointer on the strip left on the screen brings the window back to x = 0"
 stop_player
 
 # 3. No compositor: view mode 3 paints the desktop background blurred under the window: over a

@@ -74,13 +74,15 @@ TEST(BackdropWindow, KeyZLetsClicksThroughAndHidesTheControls)
     ASSERT_TRUE(f.main.KeyMenuKeyDown(Qt::Key_Z, Qt::NoModifier));
     EXPECT_TRUE(f.main.pmTsForm.checked());
     EXPECT_TRUE(f.main.pmTsForm___.checked());
-    EXPECT_TRUE(f.main.windowHandle()->flags() & Qt::WindowTransparentForInput);
+    // only the pointer passes through (the whole-program test clicks through it): the window keeps
+    // its keys, so no input flag of the window changes
+    EXPECT_FALSE(f.main.windowHandle()->flags() & Qt::WindowTransparentForInput);
     EXPECT_TRUE(f.main.isVisible()) << "the window stays mapped";
     EXPECT_FALSE(f.main.ControlsShown) << "the controls no longer wait for the pointer";
     EXPECT_EQ(f.main.Timer2.interval(), TMainForm::cmIdle);
     EXPECT_TRUE(f.main.SettingsChanged);
     ASSERT_TRUE(f.main.KeyMenuKeyDown(Qt::Key_Z, Qt::NoModifier));
-    EXPECT_FALSE(f.main.windowHandle()->flags() & Qt::WindowTransparentForInput);
+    EXPECT_FALSE(f.main.pmTsForm.checked()) << "Z again reaches the window and turns it off";
     EXPECT_TRUE(f.main.windowHandle()->flags() & Qt::FramelessWindowHint) << "other flags untouched";
 
     // before the first activation the stored check is applied, not toggled
@@ -88,7 +90,6 @@ TEST(BackdropWindow, KeyZLetsClicksThroughAndHidesTheControls)
     f.main.pmTsForm.setChecked(true);
     f.main.pmTsFormClick(&f.main.pmTsForm);
     EXPECT_TRUE(f.main.pmTsForm.checked());
-    EXPECT_TRUE(f.main.windowHandle()->flags() & Qt::WindowTransparentForInput);
 }
 
 TEST(BackdropWindow, BackdropFollowsTheViewMinimiseAndTimer3)

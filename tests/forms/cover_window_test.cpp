@@ -63,7 +63,6 @@ TEST(CoverWindowTest, EmbeddedPictureBeatsTheFolderAndIsPainted)
                                 mp3, dirs.music + "pic.png"}),
               0);
     QFile::remove(dirs.music + "pic.png");
-    f.main.MList.setVisible(true);
     Playing(f, mp3, "Band", "Record");
     EXPECT_EQ(f.main.CoverSource.Source, "id3v2");
     EXPECT_TRUE(f.main.BackgroundFile.isEmpty());

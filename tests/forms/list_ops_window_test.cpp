@@ -7,17 +7,21 @@
 #include "presentation/label_buttons.h"
 #include "platform/runtime.h"
 
+#include <QAction>
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QDropEvent>
 #include <QFile>
 #include <QImage>
+#include <QMenu>
 #include <QMimeData>
 #include <QTest>
 #include <QUrl>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -70,6 +74,48 @@ struct ListOps : ::testing::Test, AppFolders {
         return out;
     }
     bool stepped(const char* name) { return std::find(steps.begin(), steps.end(), QString(name)) != steps.end(); }
+    // The items of one of the main menu's submenus that show when a right click on the title strip
+    // pops the menu.
+    QStringList popped(const char* subMenu)
+    {
+        w->mouse(QEvent::MouseButtonPress, QPoint(40, 5), Qt::RightButton, Qt::RightButton);
+        w->mouse(QEvent::MouseButtonRelease, QPoint(40, 5), Qt::RightButton, Qt::NoButton);
+        QMenu* view = w->main.PopupMenu1.View;
+        EXPECT_TRUE(view && view->isVisible()) << "no menu popped";
+        QStringList shown;
+        if (QMenu* sub = view ? view->findChild<QMenu*>(subMenu) : nullptr)
+            for (QAction* a : sub->actions())
+                if (a->isVisible() && !a->isSeparator())
+                    shown << a->text();
+        if (view)
+            view->hide();
+        return shown;
+    }
+    static QStringList captions(std::initializer_list<const MenuItem*> items)
+    {
+        QStringList out;
+        for (const MenuItem* m : items)
+            out << m->Caption;
+        return out;
+    }
+    // The painted window's colour at a point (the middle of the cover area by default), once it is
+    // what `wanted` says (the cover may be read after the drop returns); the last colour seen
+    // otherwise.
+    QColor painted(const std::function<bool(QColor)>& wanted, std::optional<QPoint> at = std::nullopt)
+    {
+        QColor c;
+        for (QDeadlineTimer t(5000); !t.hasExpired(); QTest::qWait(20)) {
+            TMainForm& m = w->main;
+            m.RedrawAll();
+            const QPoint p = at ? *at : m.CoverRect.center();
+            if ((!at && m.CoverRect.isEmpty()) || !m.BackBuffer.rect().contains(p))
+                continue;
+            c = m.BackBuffer.pixelColor(p);
+            if (wanted(c))
+                break;
+        }
+        return c;
+    }
     // a list of its own, current and shown, with its tracks loaded
     void current(const QString& name, const QStringList& tracks)
     {
@@ -523,4 +569,106 @@ TEST_F(ListOps, AFileHandedOverIntoAListOfItsOwnShowsTheCoverBesideIt)
     EXPECT_TRUE(centre.red() > 200 && centre.blue() < 60)
         << "the picture beside the handed-over file, not the one of the list shown before: "
         << m.BackgroundFile.toStdString();
+}
+TEST_F(ListOps, TheListCommandsComeBackWithAListAndTheEmptyStateHidesWhatNeedsOne)
+{
+    TMainForm& m = start();
+    m.show();
+    w->options.cbAutoplay.setChecked(true);
+    w->options.cbButton.setChecked(true);
+    ASSERT_FALSE(m.MList.visible()) << "no lists: the empty state";
+    const QStringList emptyList = captions({&m.pmAdd, &m.pmSort, &m.pmRandom});
+    EXPECT_EQ(popped("mnList"), emptyList) << "a player without lists offers what makes one";
+    // every command a list needs, in the order of the menu
+    const QStringList withList = captions({&m.pmList, &m.pmAdd, &m.pmNewlist, &m.pmRefresh, &m.pmLocate, &m.pmSort,
+                                           &m.pmRandom, &m.pmTrackPlay, &m.pmRepeat, &m.pmSwitch, &m.pmGroup,
+                                           &m.pmListGroup, &m.pmSortRating, &m.pmMLib});
+    for (int round = 0; round < 2; ++round) {
+        drop({tone("Album/01.wav", "5"), tone("Album/02.wav", "5")});
+        ASSERT_TRUE(m.StreamOpen) << w->messages.join('\n').toStdString();
+        EXPECT_EQ(popped("mnList"), withList) << "round " << round;
+        EXPECT_TRUE(popped("mnView").contains(m.pmAllInOne.Caption)) << "round " << round;
+        EXPECT_TRUE(m.l_play.visible() && m.l_next.visible()) << "the bottom buttons, round " << round;
+
+        // a cover beside the playing track, then "Clear all" (Ctrl+Home)
+        m.pmShowCover.setChecked(true);
+        QImage red(40, 40, QImage::Format_RGB32);
+        red.fill(Qt::red);
+        ASSERT_TRUE(red.save(tmp.file("red.png")));
+        drop({tmp.file("red.png")});
+        const QColor shown = painted([](QColor c) { return c.red() > 2 * c.green(); });
+        ASSERT_GT(shown.red(), 2 * shown.green()) << "the dropped cover shows, round " << round;
+        const QPoint coverAt = m.CoverRect.center();
+        QTest::keyClick(&m, Qt::Key_Home, Qt::ControlModifier);
+        ASSERT_FALSE(m.MList.visible()) << "\"Clear all\" leaves the empty state, round " << round;
+        EXPECT_EQ(popped("mnList"), emptyList) << "Locate and Find need a list too, round " << round;
+        EXPECT_FALSE(popped("mnView").contains(m.pmAllInOne.Caption));
+        EXPECT_FALSE(m.l_play.visible() || m.l_next.visible()) << "the bottom buttons, round " << round;
+        const QColor left = painted([](QColor c) { return c.red() < 2 * c.green() + 20; }, coverAt);
+        EXPECT_LT(left.red(), 2 * left.green() + 20) << "the last cover stays behind the program's name";
+        QDir(music + "Album").removeRecursively();
+    }
+}
+
+TEST_F(ListOps, APictureDroppedWhileATrackPlaysShowsAtOnceAndReplacesTheShownOne)
+{
+    const QString song = tone("Album/01.wav", "5");
+    TMainForm& m = start();
+    m.show();
+    w->rows({song});
+    m.pmShowCover.setChecked(true);
+    QTest::keyClick(&m, Qt::Key_F5);
+    ASSERT_TRUE(m.StreamOpen) << w->messages.join('\n').toStdString();
+    struct Case { const char* file; QColor colour; };
+    for (const Case& c : {Case{"red.png", Qt::red}, Case{"blue.png", Qt::blue}}) {
+        QImage picture(40, 40, QImage::Format_RGB32);
+        picture.fill(c.colour);
+        ASSERT_TRUE(picture.save(tmp.file(c.file)));
+        drop({tmp.file(c.file)});
+        EXPECT_TRUE(QFile::exists(music + "Album/01.png")) << "an untagged track's cover takes its name";
+        const auto strong = [&c](QColor seen) {
+            const int want = c.colour == QColor(Qt::red) ? seen.red() : seen.blue();
+            return want > 100 && want > 2 * seen.green();
+        };
+        const QColor seen = painted(strong);
+        EXPECT_TRUE(strong(seen)) << c.file << " dropped, the cover area shows " << seen.name().toStdString();
+    }
+}
+
+TEST_F(ListOps, AFlacRipsSheetSplitsItIntoTracksWhenItsRowFirstShows)
+{
+    // the same disc as a CUESHEET comment (titles kept) and as a CUESHEET block (metaflac's import)
+    const QByteArray sheet = "PERFORMER \"Band\"\r\nTITLE \"Live\"\r\nFILE \"rip.wav\" WAVE\r\n  TRACK 01 AUDIO\r\n"
+                             "    TITLE \"One\"\r\n    INDEX 01 00:00:00\r\n  TRACK 02 AUDIO\r\n    TITLE \"Two\"\r\n"
+                             "    INDEX 00 00:11:00\r\n    INDEX 01 00:12:00\r\n";
+    testsupport::WriteAll(tmp.file("rip.cue"), sheet);
+    struct Case { const char* how; QStringList metaflac; QStringList captions; };
+    const Case cases[] = {
+        {"comment", {"--set-tag-from-file=CUESHEET=" + tmp.file("rip.cue")}, {"0101 Band - One", "0102 Band - Two"}},
+        {"block", {"--import-cuesheet-from=" + tmp.file("rip.cue"), "--set-tag=ARTIST=Band", "--set-tag=ALBUM=Live"},
+         {"0101 Band - Disc 1", "0102 Band - Disc 2"}},
+    };
+    for (const Case& c : cases) {
+        QDir(music + "Rip").removeRecursively();
+        QDir().mkpath(music + "Rip");
+        const QString wav = tmp.file("rip.wav"), flac = music + "Rip/Disc.flac";
+        ASSERT_EQ(testsupport::Run("sox", {"-n", "-r", "44100", "-c", "2", "-b", "16", wav, "synth", "20", "sine", "440"}), 0);
+        ASSERT_EQ(testsupport::Run("flac", {"-s", "-f", "-o", flac, wav}), 0);
+        ASSERT_EQ(testsupport::Run("metaflac", c.metaflac + QStringList{flac}), 0) << c.how;
+        TMainForm& m = start();
+        m.show();
+        drop({flac});
+        m.RedrawAll();  // the rows' first paint looks into the file
+        EXPECT_EQ(locations(), (QStringList{flac + "|0|110*Live", flac + "|110|200*Live"})) << c.how;
+        QStringList shown;
+        for (int r = 0; r < m.MList.Count(); ++r)
+            shown << m.MList.Item(r)->Caption;
+        EXPECT_EQ(shown, c.captions) << c.how;
+        ASSERT_TRUE(m.FormCloseQuery());
+        const QByteArray list = testsupport::ReadAll(app + "playlists/Rip.m3u8");
+        EXPECT_TRUE(list.contains(flac.toUtf8() + "|110|200*Live\r\n")) << c.how << ": " << list.toStdString();
+        w.reset();
+        QFile::remove(app + "playlists/Rip.m3u8");
+        QFile::remove(app + "tavix.ini");
+    }
 }

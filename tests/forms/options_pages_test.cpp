@@ -1,8 +1,10 @@
 // The options dialog's smaller pages on the started window: the all-in-one layout boxes, find,
 // auto execute and appearance, and the add page's Browse, each driven through its widgets.
+#include "forms/app_folders.h"
 #include "forms/started_form.h"
 #include "library/track_rows.h"
 #include "presentation/form/t_slider.h"
+#include "settings/ini_file.h"
 #include "settings/options_logic.h"
 #include "support/test_support.h"
 
@@ -328,4 +330,26 @@ TEST(OptionsPages, NoPageLiesUnderTheButtonsAndEveryCaptionShowsWhole)
         EXPECT_EQ(bands->text().split(u' ', Qt::SkipEmptyParts).size(), 10);
         EXPECT_LE(inDialog(bands).right(), f.options.width() - 1);
     }
+}
+
+TEST(OptionsPages, PortableButtonShowsTheStoredModeAndOneClickTurnsItOff)
+{
+    AppFolders dirs;
+    testsupport::WriteAll(dirs.app + "tavix.ini", "[main]\r\nportable=1\r\n");
+    Pages p;
+    p.main.show();
+    QTest::keyClick(&p.main, Qt::Key_A);  // the add page
+    QApplication::processEvents();
+    QPushButton* portable = nullptr;
+    for (QPushButton* b : p.options.findChildren<QPushButton*>())
+        if (b->text() == p.options.btnPortable.Caption)
+            portable = b;
+    ASSERT_TRUE(portable && portable->isVisible()) << "the add page shows no Portable button";
+    EXPECT_TRUE(portable->isChecked()) << "portable mode is on, yet its button shows up";
+    QTest::mouseClick(portable, Qt::LeftButton);
+    EXPECT_FALSE(portable->isChecked());
+    ASSERT_TRUE(p.main.SaveSettings());
+    EXPECT_FALSE(settings::TIniFile(dirs.app + "tavix.ini").ReadBool("main", "portable", true))
+        << "the first click left portable mode on";
+    p.options.close();
 }

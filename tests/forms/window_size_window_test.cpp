@@ -1,7 +1,9 @@
 // The started window sizes and places itself: zoom (key D), the smallest sizes, maximise and full
 // screen, the compact modes (key M), its own move with edge snapping and the lyric drag preview, the tray,
 // the size grips and splitters, the resize handler and the bottom buttons' option.
+#include "forms/app_folders.h"
 #include "forms/started_form.h"
+#include "settings/ini_file.h"
 #include "settings/options_logic.h"
 
 #include <QRubberBand>
@@ -305,6 +307,39 @@ TEST(WindowSize, SplittersMoveThePanelEdgeOnRelease)
         << "the outline is the left panel's";
     f.mouse(QEvent::MouseButtonRelease, on2 + QPoint(100, 0), Qt::LeftButton, Qt::NoButton);
     EXPECT_EQ(f.main.Geometry.lbResiz2_.left(), d + 100);
+}
+
+TEST(WindowSize, SplitterPositionsLastFromTheDragToTheNextStart)
+{
+    AppFolders dirs;
+    const QString ini = dirs.app + "tavix.ini";
+    testsupport::WriteAll(ini, "[main]\r\npos_w=700\r\npos_h=500\r\nratio_adjust=1\r\npos_w1=300\r\npos_h1=300\r\n");
+    StartedForm f;
+    f.main.FirstActivationDone = true;
+    f.main.show();
+    ASSERT_EQ(f.main.size(), QSize(700, 500));
+    f.rows({});
+    struct Case { CheckBox TForm1::*style; void (TMainForm::*apply)(); QRect presentation::Layout::*bar; QPoint by; const char* key; };
+    const Case cases[] = {
+        {&TForm1::cbWin10, &TMainForm::ApplyWin10Mode, &presentation::Layout::lbResiz6, {0, 20}, "pos_h1"},
+        {&TForm1::cbDoubanFm, &TMainForm::ApplyDoubanFmMode, &presentation::Layout::lbResiz2_, {100, 0}, "pos_w1"},
+    };
+    for (const Case& c : cases) {
+        (f.options.*c.style).setChecked(true);
+        (f.main.*c.apply)();
+        const QRect bar = f.main.Geometry.*c.bar;
+        const bool across = c.by.y() != 0;
+        EXPECT_EQ(across ? bar.top() : bar.left(), 300) << c.key << ": the stored position is where the split starts";
+        const QPoint on = across ? QPoint(350, bar.top() + 1) : QPoint(bar.left() + 1, 250);
+        f.leftDrag(on, on + c.by);
+        const QRect moved = f.main.Geometry.*c.bar;
+        ASSERT_EQ(across ? moved.top() : moved.left(), 300 + c.by.x() + c.by.y()) << c.key;
+        ASSERT_TRUE(f.main.SaveSettings());
+        EXPECT_EQ(settings::TIniFile(ini).ReadInteger("main", c.key, -1), 300 + c.by.x() + c.by.y())
+            << c.key << ": the position after the drag is what the settings keep";
+        (f.options.*c.style).setChecked(false);
+        (f.main.*c.apply)();
+    }
 }
 
 TEST(WindowSize, ResizeHandlerIgnoresTooSmallClients)

@@ -119,6 +119,11 @@ public:
             length_ = -1;  // a live stream (no size) has no length
         mp4_ = std::strstr(fmt_->iformat->name, "mp4") != nullptr;
         intr_.Arm(0);
+        // A file whose stream this FFmpeg reads but turns into no sound at all (FLAC of 32 bits
+        // a sample, for one) would play as silence and end at once: it does not open. Its first
+        // sound stays decoded for the first read.
+        if (!network && DecodeMore() <= 0)
+            return ERROR_FILEFORM;
         return ERROR_OK;
     }
 

@@ -72,8 +72,21 @@ void TMainForm::ShowPlaylistsPanel()
 
 void TMainForm::ShowListControls()
 {
+    // only the empty state hides the track list; a list shown in another layout keeps that layout
+    if (MList.visible())
+        return;
+    for (MenuItem* item : ListCommands())
+        item->setVisible(true);
+    pmRefresh.setVisible(!pmMLib.checked());
+    pmRefresh_.setVisible(!pmMLib.checked());
+    lbAbout.setVisible(false);
+    lbProgress.setVisible(true);
+    lbTitle.setVisible(true);
     MList.setVisible(true);
     MListPanel.setVisible(true);
+    ShowBottomButtons();
+    if (!PlaylistsFocused)
+        FocusedList = &MList;
 }
 
 void TMainForm::AddToCurrentList(const QString& path)
@@ -116,6 +129,9 @@ bool TMainForm::DropSideFile(const QString& name)
     if (target.isEmpty() || !library::CopyReplacing(name, target))
         return true;  // a failed copy is not reported
     if (kind == library::SideFileKind::Image) {
+        // the picture is new to the folder's listing, and may replace the one shown under its name
+        ScanCoverFolder(true);
+        CoverSearchNeeded = true;
         FindCover();
     } else {
         LyricsLoaded = false;

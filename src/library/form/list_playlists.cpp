@@ -104,16 +104,34 @@ void TMainForm::ShowEmptyState()
     ListView1.Clear();
     StopFolderWatch();
     FolderWatch.clearChanged();
-    for (MenuItem* item : {&pmList, &pmNewlist, &pmRefresh, &pmRefresh_, &pmTrackPlay, &pmRepeat, &pmSwitch,
-                           &pmSwitch__, &pmGroup, &pmGroup__, &pmListGroup, &pmListGroup__, &pmSortRating, &pmMLib,
-                           &pmMLib__, &pmAllInOne})
+    // "Sort" and "Random" stay: they are choices for the list to come
+    for (MenuItem* item : ListCommands())
         item->setVisible(false);
+    for (MenuItem* item : {&pmRefresh, &pmRefresh_, &pmFind})
+        item->setVisible(false);
+    for (Label* control : {&l_prev, &l_play, &l_stop, &l_next, &lbProgress, &lbTitle})
+        control->setVisible(false);
     MList.setVisible(false);
     MListPanel.setVisible(false);
-    lbAbout.setVisible(true);
     ArrangeLayout();
-    if (UiReady)
-        RedrawAll();
+    lbAbout.setVisible(true);
+    if (!UiReady)
+        return;
+    if (ViewMode == 4) {
+        ShowAnimatedCover();
+    } else {
+        // the last track's cover must not stay behind the program's name
+        StopCoverAnimator();
+        ApplyBackdrop();
+        CoverShown = false;
+    }
+    RedrawAll();
+}
+
+std::vector<MenuItem*> TMainForm::ListCommands()
+{
+    return {&pmList,  &pmNewlist,   &pmLocate,      &pmTrackPlay,  &pmRepeat, &pmSwitch, &pmSwitch__, &pmGroup,
+            &pmGroup__, &pmListGroup, &pmListGroup__, &pmSortRating, &pmMLib,   &pmMLib__, &pmAllInOne};
 }
 
 void TMainForm::pmClearAll_Click(MenuItem*)

@@ -5,6 +5,7 @@
 #include "engine/audio/audio.h"
 #include "engine/tag_block.h"
 #include "library/track_rows.h"
+#include "platform/address.h"
 #include "platform/message.h"
 
 namespace {
@@ -44,12 +45,15 @@ void TMainForm::WriteTagInfo(const QString& location, const metadata::TStreamInf
 
 void TMainForm::UpdateNowPlayingInfo()
 {
-    const int length = TrackLength();
-    Gauge1.setVisible(length > 0);
+    Gauge1.setVisible(TrackLength() > 0);
     ListItem* row = PlayingItem;
     if (!row)
         return;
     using library::SubItem;
+    // A CUE track is as long as its span: what plays starts a tenth past the span's start, a tenth
+    // the length column must not lose (a track of exactly 10 s would read 9).
+    const QString location = SubItem(row, library::tsLocation);
+    const int length = platform::IsCueReference(location) ? int(GetEntryDuration(location)) : TrackLength();
     if (length > 0) {
         const QString seconds = QString::number(length / 10);
         if (SubItem(row, library::tsLengthText).isEmpty() || SubItem(row, library::tsLength) != seconds) {

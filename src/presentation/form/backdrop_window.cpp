@@ -10,7 +10,6 @@
 #include <QApplication>
 #include <QScreen>
 #include <QMovie>
-#include <QWindow>
 #include <QEvent>
 
 namespace {
@@ -99,9 +98,10 @@ void TMainForm::pmTsFormClick(MenuItem*)
         pmTsForm___.setChecked(pmTsForm.checked());
         SettingsChanged = true;
     }
-    // the backdrop is part of this window here, so one flag serves both; the window stays mapped
-    if (QWindow* w = windowHandle())
-        w->setFlag(Qt::WindowTransparentForInput, pmTsForm.checked());
+    // Only the pointer passes through: the keys, the tray and the hot keys must always find the way
+    // back, and the window manager's states (on top, pinned) stay as they are. The backdrop is part
+    // of this window here, so one input shape serves both.
+    platform::SetPointerPassThrough(quint32(winId()), pmTsForm.checked());
     if (UiReady) {
         if (pmTsForm.checked() && Timer2.interval() == cmHideControls) {
             Timer2.setInterval(cmIdle);

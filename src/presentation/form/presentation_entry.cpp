@@ -102,6 +102,8 @@ void TMainForm::ArrangeLayout()
     l_next.Bounds = g.l_next;
     l_stop.Bounds = g.l_stop;
     LyricsRect = g.LyricsRect;
+    // finding is offered where the list is too long to see at once
+    pmFind.setVisible(pmNewlist.visible() && g.trackScrollMarks);
     UpdateCoverRect();
     lbTitle.setBounds(presentation::RoundEven(2 * UiScale) + g.lbProgress.height(), 0, lbTitle.Width(),
                       g.lbProgress.height());

@@ -193,7 +193,11 @@ void TMainForm::EdgeHide()
     const QScreen* s = screen();
     if (!s)
         return;
-    const QRect window(pos(), size());
+    // Where the window is, not where it was asked to go: a window manager may stop a slide short
+    // (openbox keeps a tenth of it on the screen), and that strip is what the pointer finds.
+    QRect window = platform::WindowRect(quint32(winId()));
+    if (window.isEmpty())
+        window = QRect(pos(), size());
     const presentation::EdgeDock dock = presentation::FindDockedEdge(window, s->availableGeometry(), s->geometry());
     if (dock.edge == presentation::deNone)
         return;
@@ -206,7 +210,7 @@ void TMainForm::EdgeHide()
     else
         return;
     const bool horizontal = presentation::MovesLeft(dock.edge);
-    const int current = horizontal ? x() : y();
+    const int current = horizontal ? window.x() : window.y();
     if (LastSlide.ended && !LastSlide.restKnown) {
         LastSlide.restKnown = true;
         LastSlide.rest = current;

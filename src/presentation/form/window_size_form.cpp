@@ -342,6 +342,7 @@ void TMainForm::UpdateCompactMenus()
     pmRefresh.setVisible(panel && !pmMLib.checked());
     for (MenuItem* m : {&pmLocate, &pmGroup, &pmListGroup, &pmSortRating})
         m->setVisible(panel);
+    pmFind.setVisible(panel && Geometry.trackScrollMarks);
     pmSort.setVisible(pmAdd.visible());
     pmShowCover.setVisible(!(mini && (pmMini.checked() || pmDesktopLrc.checked())) && !VisPanel.visible());
     pmChange.setVisible(VisPanel.visible());

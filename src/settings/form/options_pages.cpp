@@ -456,11 +456,13 @@ void TForm1::BuildPages()
     };
     memo->installEventFilter(this);
     memo_ = memo;
-    auto* portable = new QPushButton(btnPortable.Caption, add);
+    auto* portable = new QPushButton(add);
+    portable->setObjectName(btnPortable.Name);
     portable->setCheckable(true);
     portable->setGeometry(160, kRowHeight, 70, kRowHeight);
-    connect(portable, &QPushButton::clicked, this, [this](bool down) {
-        btnPortable.setChecked(down);
+    // down exactly while portable mode is on, from the stored setting on
+    controls::BindCheckBox(portable, btnPortable);
+    connect(portable, &QPushButton::clicked, this, [this] {
         if (MainForm)
             MainForm->SettingsChanged = true;
     });

@@ -481,17 +481,19 @@ void PlaceOptionsDialog(SettingsLoad& l)
         l.d->move(*at);
 }
 
-Binding splitter(Label TMainForm::*label, bool left)
+// A splitter's position: the vertical one's Left, the horizontal one's Top, where the layout and
+// the drags keep them.
+Binding splitter(QRect presentation::Layout::*bar, bool left)
 {
     return on(
-        label,
-        [left](Label& x, const Value& v) {
+        &TMainForm::Geometry,
+        [bar, left](presentation::Layout& g, const Value& v) {
             if (left)
-                x.setBounds(asInt(v), x.Top(), x.Width(), x.Height());
+                (g.*bar).moveLeft(asInt(v));
             else
-                x.setBounds(x.Left(), asInt(v), x.Width(), x.Height());
+                (g.*bar).moveTop(asInt(v));
         },
-        [left](Label& x) { return left ? x.Left() : x.Top(); });
+        [bar, left](presentation::Layout& g) { return left ? (g.*bar).left() : (g.*bar).top(); });
 }
 
 Binding effectEditorCorner(bool left)
@@ -941,8 +943,8 @@ std::vector<SettingRow> makeTable()
         row("pos_y", Int, Rest, kKeep, writeOnly(field(&M::NormalTop))).ruledBy(PlaceMainWindow).after("micro_resize"),
         row("pos_w", Int, Rest, 480, writeOnly(field(&M::NormalClientWidth))).ruledBy(FitWindowSize),
         row("pos_h", Int, Rest, 270, writeOnly(field(&M::NormalClientHeight))).ruledBy(FitWindowSize),
-        row("pos_w1", Int, Rest, 0, splitter(&M::lbResiz2_, true)),
-        row("pos_h1", Int, Rest, 0, splitter(&M::lbResiz6, false)),
+        row("pos_w1", Int, Rest, 0, splitter(&presentation::Layout::lbResiz2_, true)),
+        row("pos_h1", Int, Rest, 0, splitter(&presentation::Layout::lbResiz6, false)),
         row("pos_mini_x", Int, Rest, 0, field(&M::MiniLeft)),
         row("pos_mini_y", Int, Rest, 0, field(&M::MiniTop)),
         row("pos_vstform_x", Int, Rest, kKeep, effectEditorCorner(true)).ruledBy(PlaceEffectEditor),
