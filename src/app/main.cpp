@@ -107,6 +107,10 @@ int main(int argc, char** argv)
         const std::size_t bytes = platform::ReleaseCodePages();
         shell::TestTrace(QStringLiteral("PagesGivenBack %1").arg(bytes));
     });
+    // A close asked while a message box of the start ran its loop (SIGTERM at a failed open) had
+    // no program loop to end yet: the program ends here instead of running on without a window.
+    if (mainForm.Closed())
+        return 0;
     const int rc = app.exec();
     return rc;
 }

@@ -19,6 +19,7 @@
 #include "shell/test_trace.h"
 #include "library/track_rows.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QMoveEvent>
 #include <QCoreApplication>
@@ -398,7 +399,19 @@ void TMainForm::ApplicationEvents1Exception(const QString& /*what*/)
         SaveSettings();
 }
 
-void TMainForm::WMCopyData(const QString& path) { OpenExternalFile(path); }
+void TMainForm::WMCopyData(const QString& path)
+{
+    // Opened once nothing waits on the user or the list: an open run inside a message box's loop
+    // or a list operation would change the list and the playing state under the code that waits.
+    constexpr int kHandOverRetryMs = 50;
+    if (closing_)
+        return;
+    if (QApplication::activeModalWidget() || ListBusy || GroupingBusy) {
+        QTimer::singleShot(kHandOverRetryMs, this, [this, path] { WMCopyData(path); });
+        return;
+    }
+    OpenExternalFile(path);
+}
 
 void TMainForm::OpenExternalFile(const QString& path)
 {
@@ -483,6 +496,8 @@ void TMainForm::closeEvent(QCloseEvent* event)
 {
     if (closing_) {
         event->accept();
+        // a close asked again (a second SIGTERM) still ends a loop that missed the first quit
+        QCoreApplication::quit();
         return;
     }
     if (EngineStarted && !FormCloseQuery()) {
@@ -491,6 +506,7 @@ void TMainForm::closeEvent(QCloseEvent* event)
     }
     closing_ = true;
     FormClose();
+    shell::TestTrace(QStringLiteral("Closed"));
     event->accept();
     QCoreApplication::quit();
 }

@@ -72,6 +72,8 @@ public:
     // A close asked by the system (SIGTERM): the window's own close, tried again while a
     // visualisation start or stop holds it, so the player always ends.
     void CloseOnSignal();
+    // The window was closed: the program ends once control is back in its event loop.
+    bool Closed() const { return closing_; }
     void FormClose();
     void ApplicationEvents1Exception(const QString& what);
     void OpenExternalFile(const QString& path);
