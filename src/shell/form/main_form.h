@@ -25,6 +25,7 @@
 #include "presentation/spectrum.h"
 #include "presentation/vis_host.h"
 
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QTimer>
@@ -35,6 +36,8 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <optional>
+#include <utility>
 #include <vector>
 
 class TForm1;
