@@ -371,6 +371,7 @@ bool TMainForm::FormCloseQuery()
 void TMainForm::FormClose()
 {
     StopSummaryWorker();
+    AbandonConnect();  // the program's end does not wait out a connection
     if (!EngineStarted)
         return;
     FreeGraphics();
