@@ -17,6 +17,7 @@
 #include "presentation/backdrop.h"
 #include "platform/global_keys.h"
 #include "platform/wheel_watch.h"
+#include "presentation/cover_decode.h"
 #include "presentation/cover_render.h"
 #include "presentation/lyric_panel.h"
 #include "presentation/painter.h"
