@@ -4,9 +4,11 @@
 #include "support/full_disk.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QDirIterator>
 #include <QRegularExpression>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
@@ -249,6 +251,29 @@ TEST(TrackInfo, WriteIntoTheMp3FamilyCutsTheTrackForId3v1Only)
         }
         EXPECT_TRUE(host.log.filter("free").isEmpty()) << "the MP3 family is written while it plays";
     }
+}
+
+TEST(TrackInfo, AWriteInPlaceClearsTheTemporariesOfAKilledWriteAndKeepsOtherFiles)
+{
+    TempDir dir;
+    const QString path = Mp3(dir, "song.mp3");
+    FakeHost host;
+    WriteTagInfo(host, path, {"Art", "Tit", "Alb", "1", "", ""});  // the tags now exist and fit in place
+    const QString leftover = path + ".~tavix-abcdefghijkl~", backup = path + "~";
+    for (const QString& f : {leftover, backup}) {
+        QFile file(f);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("half a write");
+        file.close();
+        // as a write killed an hour ago left it
+        timespec times[2] = {{0, UTIME_OMIT}, {::time(nullptr) - 3600, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(f).constData(), times, 0), 0);
+    }
+    const qint64 size = QFileInfo(path).size();
+    WriteTagInfo(host, path, {"Art", "Tix", "Alb", "2", "", ""});
+    ASSERT_EQ(QFileInfo(path).size(), size) << "the tags were not written in place";
+    EXPECT_FALSE(QFile::exists(leftover)) << "the killed write's temporary stayed beside the track";
+    EXPECT_TRUE(QFile::exists(backup)) << "a file the player did not make was deleted";
 }
 
 TEST(TrackInfo, WriteIntoFlacAndCueReferencesToTheirFile)
