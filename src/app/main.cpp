@@ -101,6 +101,7 @@ int main(int argc, char** argv)
     // the desktop's power-off ends programs with SIGTERM: close as the window's close does
     platform::WatchTermSignal(&mainForm, [&mainForm] { mainForm.CloseOnSignal(); });
     shell::TestTrace(QStringLiteral("Started"));
+    shell::WatchEventLoop(&mainForm);
     mainForm.show();
     // the start's code is behind us once the window is up and the first track plays
     QTimer::singleShot(kReleaseStartPagesMs, [] {

@@ -3,6 +3,13 @@
 // so whole-program tests can observe what the running player did. Nothing is written otherwise.
 #include <QString>
 
+class QObject;
+
 namespace shell {
 void TestTrace(const QString& line);
+
+// A benchmark's seam: with TAVIX_TEST_LOOP_WATCH set as well, every gap of context's event loop of
+// kLoopGapReportMs or more is traced as "LoopGap <ms>": how long the window stood still.
+inline constexpr int kLoopGapReportMs = 20;
+void WatchEventLoop(QObject* context);
 }
