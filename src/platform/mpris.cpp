@@ -9,6 +9,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <limits>
 
 namespace platform {
 
@@ -138,7 +139,11 @@ void MprisService::seek(qint64 offsetUs)
 {
     if (state_.track.id.isEmpty() || !state_.canSeek || !handlers_.position)
         return;
-    const qint64 target = std::max<qint64>(0, handlers_.position() + offsetUs);
+    // the offset comes from any program on the bus: a sum beyond 64 bits is past the end, not before the start
+    qint64 sum = 0;
+    if (__builtin_add_overflow(handlers_.position(), offsetUs, &sum))
+        sum = offsetUs > 0 ? std::numeric_limits<qint64>::max() : 0;
+    const qint64 target = std::max<qint64>(0, sum);
     if (state_.track.lengthUs > 0 && target > state_.track.lengthUs) {
         if (handlers_.next)
             handlers_.next();
