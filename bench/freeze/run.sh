@@ -85,6 +85,10 @@ measure() {
   : >"$TAVIX_TEST_TRACE"
   "$@"
   sleep "$seconds"
+  # a window still frozen traces its gap only when it runs again: wait for its loop to answer
+  local mark
+  mark=$(grep -c '^LoopAlive' "$TAVIX_TEST_TRACE")
+  while [ "$(grep -c '^LoopAlive' "$TAVIX_TEST_TRACE")" -le "$mark" ] && kill -0 "$pid" 2>/dev/null; do sleep 0.1; done
   local gap
   gap=$(max_gap)
   printf '%-22s longest gap %6s ms\n' "$label" "${gap:-<20}"

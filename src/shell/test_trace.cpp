@@ -24,13 +24,23 @@ void WatchEventLoop(QObject* context)
     auto* tick = new QTimer(context);
     tick->setTimerType(Qt::PreciseTimer);
     auto* since = new QElapsedTimer;
+    auto* alive = new QElapsedTimer;
     since->start();
-    QObject::connect(tick, &QTimer::timeout, context, [since] {
+    alive->start();
+    QObject::connect(tick, &QTimer::timeout, context, [since, alive] {
         const qint64 gap = since->restart();
         if (gap >= kLoopGapReportMs)
             TestTrace(QStringLiteral("LoopGap %1").arg(gap));
+        // a gap is traced only once the loop runs again: the bench waits for this to know it does
+        if (alive->hasExpired(kLoopAliveMs)) {
+            alive->restart();
+            TestTrace(QStringLiteral("LoopAlive"));
+        }
     });
-    QObject::connect(tick, &QObject::destroyed, [since] { delete since; });
+    QObject::connect(tick, &QObject::destroyed, [since, alive] {
+        delete since;
+        delete alive;
+    });
     tick->start(kTickMs);
 }
 
