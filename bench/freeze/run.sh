@@ -85,11 +85,20 @@ measure() {
   : >"$TAVIX_TEST_TRACE"
   "$@"
   sleep "$seconds"
-  # a window still frozen traces its gap only when it runs again: wait for its loop to answer
-  local mark
+  # a window still frozen traces its gap only when it runs again: wait for its loop to answer, for
+  # FREEZE_MAX_WAIT seconds at the most (a quadratic parse of a million tags takes many minutes)
+  local mark waited=0 gap
   mark=$(grep -c '^LoopAlive' "$TAVIX_TEST_TRACE")
-  while [ "$(grep -c '^LoopAlive' "$TAVIX_TEST_TRACE")" -le "$mark" ] && kill -0 "$pid" 2>/dev/null; do sleep 0.1; done
-  local gap
+  while [ "$(grep -c '^LoopAlive' "$TAVIX_TEST_TRACE")" -le "$mark" ] && kill -0 "$pid" 2>/dev/null; do
+    sleep 0.1
+    waited=$((waited + 1))
+    [ "$waited" -lt $((${FREEZE_MAX_WAIT:-120} * 10)) ] || break
+  done
+  if [ "$(grep -c '^LoopAlive' "$TAVIX_TEST_TRACE")" -le "$mark" ]; then
+    printf '%-22s longest gap   over %s s (still frozen)\n' "$label" "$((seconds + waited / 10))"
+    kill -9 "$pid" 2>/dev/null; wait "$pid" 2>/dev/null
+    return
+  fi
   gap=$(max_gap)
   printf '%-22s longest gap %6s ms\n' "$label" "${gap:-<20}"
   kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null
