@@ -256,9 +256,12 @@ TEST(TrackInfo, WriteIntoTheMp3FamilyCutsTheTrackForId3v1Only)
 TEST(TrackInfo, AWriteInPlaceClearsTheTemporariesOfAKilledWriteAndKeepsOtherFiles)
 {
     TempDir dir;
-    const QString path = Mp3(dir, "song.mp3");
+    // only an ID3v2 tag, which a write changes in place (an ID3v1 or APE tag is rewritten through a
+    // temporary, whose opening clears the old ones)
+    const QString path = tags2::MakeAudio(dir, "song.wav", "pcm_s16le");
+    tags2::Mutagen(path, "from mutagen.id3 import ID3, TIT2\nt = ID3(); t.add(TIT2(encoding=3, text='old')); t.save(P)");
     FakeHost host;
-    WriteTagInfo(host, path, {"Art", "Tit", "Alb", "1", "", ""});  // the tags now exist and fit in place
+    WriteTagInfo(host, path, {"Art", "Tit", "Alb", "1", "", ""});  // the tag now fits in place
     const QString leftover = path + ".~tavix-abcdefghijkl~", backup = path + "~";
     for (const QString& f : {leftover, backup}) {
         QFile file(f);
