@@ -36,6 +36,7 @@ convert -size 5600x5600 gradient:navy-gold "$media/cover-png-5600/cover.png"
 convert -size 6000x6000 gradient:red-blue "$media/cover-png-6000/cover.png"
 convert -size 3000x3000 xc:gray +noise Random -quality 92 "$media/cover-jpg-3000/cover.jpg"
 head -c 200000 "$media/cover-jpg-3000/cover.jpg" >"$media/cover-truncated/cover.jpg"
+mkdir -p "$media/plain"
 for d in "$media"/*/; do tone "$d/Song.wav"; done
 
 # a server that misbehaves: endless headers, no answer at all, a byte a second
@@ -81,7 +82,9 @@ measure() {
   local pid=$!
   while ! grep -q '^Started' "$TAVIX_TEST_TRACE"; do sleep 0.02; done
   while [ -z "$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null)" ]; do sleep 0.02; done
-  sleep 1.5
+  # the start gives its code pages back a little after it: that stall is the start's, not the input's
+  while ! grep -q '^PagesGivenBack' "$TAVIX_TEST_TRACE"; do sleep 0.02; done
+  sleep 0.5
   : >"$TAVIX_TEST_TRACE"
   "$@"
   sleep "$seconds"
@@ -100,7 +103,9 @@ measure() {
     return
   fi
   gap=$(max_gap)
-  printf '%-22s longest gap %6s ms\n' "$label" "${gap:-<20}"
+  printf '%-22s longest gap %6s ms  %s\n' "$label" "${gap:-<20}" \
+    "$(awk '/^LoopGap/ { if ($2 + 0 > m) { m = $2 + 0; at = last } } !/^Loop/ { last = $0 } END { print "after: " at }' \
+      "$TAVIX_TEST_TRACE" | cut -c1-60)"
   kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null
 }
 hand_over() { timeout 20 "$player" "$1" >/dev/null 2>&1 & }
@@ -109,7 +114,7 @@ hand_over() { timeout 20 "$player" "$1" >/dev/null 2>&1 & }
 flood() {
   python3 - "$1" <<'PY' &
 import glob, os, resource, socket, sys, time
-resource.setrlimit(resource.RLIMIT_NOFILE, (65536, 65536))
+resource.setrlimit(resource.RLIMIT_NOFILE, (resource.getrlimit(resource.RLIMIT_NOFILE)[1],) * 2)
 path = glob.glob(os.environ.get('XDG_RUNTIME_DIR', '/tmp') + '/tavix-*-%d/socket' % os.getuid())[0]
 held = []
 for _ in range(int(sys.argv[1])):
@@ -124,6 +129,8 @@ PY
 }
 
 echo "the longest gap of the window's event loop while it opens (target under 100 ms)"
+# the same start of a track with nothing hostile beside it: what the machine gives at best
+measure "plain (no lyrics, cover)" 8 hand_over "$media/plain/Song.wav"
 for d in lrc-100k-tags lrc-160k-tags lrc-1m-tags lrc-50mb; do measure "$d" 8 hand_over "$media/$d/Song.wav"; done
 for k in headers silent slow; do measure "stream-$k" 12 hand_over "$media/stream-$k.m3u8"; done
 for d in cover-png-5600 cover-png-6000 cover-jpg-3000 cover-truncated; do measure "$d" 8 hand_over "$media/$d/Song.wav"; done
