@@ -13,6 +13,7 @@ PKGS=(
   liblilv-dev ladspa-sdk
   lv2-dev
   libxcb1-dev libxcb-keysyms1-dev libxcb-xinput-dev libxcb-shape0-dev libx11-xcb-dev libicu-dev
+  libpng-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   # fuzz targets: clang with libFuzzer
   clang libclang-rt-14-dev

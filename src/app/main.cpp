@@ -105,12 +105,17 @@ int main(int argc, char** argv)
     // the desktop's power-off ends programs with SIGTERM: close as the window's close does
     platform::WatchTermSignal(&mainForm, [&mainForm] { mainForm.CloseOnSignal(); });
     shell::TestTrace(QStringLiteral("Started"));
+    shell::WatchEventLoop(&mainForm);
     mainForm.show();
     // the start's code is behind us once the window is up and the first track plays
     QTimer::singleShot(kReleaseStartPagesMs, [] {
         const std::size_t bytes = platform::ReleaseCodePages();
         shell::TestTrace(QStringLiteral("PagesGivenBack %1").arg(bytes));
     });
+    // A close asked while a message box of the start ran its loop (SIGTERM at a failed open) had
+    // no program loop to end yet: the program ends here instead of running on without a window.
+    if (mainForm.Closed())
+        return 0;
     const int rc = app.exec();
     return rc;
 }

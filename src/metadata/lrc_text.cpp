@@ -24,26 +24,31 @@ QStringList splitLines(const QString& text)
     return text.split(eol);
 }
 
-// One timed line: each leading "[...]" gives an entry, all with the text after the last tag.
+bool IsTrimmed(QChar c) { return c.unicode() <= 0x20; }
+
+// One timed line: each leading "[...]" gives an entry, all with the text after the last tag. Walked
+// by position: a line of many thousand tags costs no more than its length.
 void parseTimedLine(const QString& line, const std::function<int(const QString&)>& timeToTenths,
                     std::vector<int>& times, QStringList& texts)
 {
-    QString work = line;
-    std::vector<int> found;
-    while (work.startsWith(u'[')) {
-        const qsizetype close = work.indexOf(u']');
-        if (close < 2) {  // "[]" or no closing bracket
-            found.push_back(-1);
-            work.clear();
+    const qsizetype first = qsizetype(times.size());
+    qsizetype at = 0;
+    bool empty = false;
+    while (at < line.size() && line[at] == u'[') {
+        const qsizetype close = line.indexOf(u']', at);
+        if (close < at + 2) {  // "[]" or no closing bracket
+            times.push_back(-1);
+            empty = true;
             break;
         }
-        found.push_back(timeToTenths(work.mid(1, close - 1)));
-        work = TrimText(work.mid(close + 1));
+        times.push_back(timeToTenths(line.mid(at + 1, close - at - 1)));
+        at = close + 1;
+        while (at < line.size() && IsTrimmed(line[at]))
+            ++at;
     }
-    for (int t : found) {
-        times.push_back(t);
-        texts << work;
-    }
+    const QString text = empty ? QString() : TrimText(line.mid(at));
+    for (qsizetype i = first; i < qsizetype(times.size()); ++i)
+        texts << text;  // shared, not copied
 }
 
 }  // namespace
@@ -51,15 +56,17 @@ void parseTimedLine(const QString& line, const std::function<int(const QString&)
 LrcText ParseLrcText(const QString& text, const std::function<int(const QString&)>& timeToTenths)
 {
     LrcText out;
+    if (text.size() > kMaxLrcBytes)
+        return out;
     QString work = splitLines(text).join(kCrLf) + kCrLf;
     if (work.size() > 2) {
         // "]   text" becomes "]text"; a "[" inside a line starts a line of its own
-        static const QRegularExpression blanksAfterTag(QStringLiteral("\\] +"));
-        work.replace(blanksAfterTag, QStringLiteral("]"));
         QString split;
-        split.reserve(work.size());
+        split.reserve(work.size() + work.size() / 8);
         for (qsizetype i = 0; i < work.size(); ++i) {
-            if (work[i] == u'[' && i > 0 && work[i - 1] != u']')
+            if (work[i] == u' ' && !split.isEmpty() && split.back() == u']')
+                continue;
+            if (work[i] == u'[' && !split.isEmpty() && split.back() != u']')
                 split += kCrLf;
             split += work[i];
         }
@@ -86,14 +93,37 @@ LrcText ParseLrcText(const QString& text, const std::function<int(const QString&
             }
         }
     }
+    // Equal times are ordered by their text without case. The texts are ranked once: the entries of
+    // one line share a text, and comparing it again for each of thousands of tags would cost its
+    // length every time.
     std::vector<size_t> order;
     for (size_t i = 0; i < times.size(); ++i)
         if (times[i] >= 0)
             order.push_back(i);
+    std::vector<qsizetype> distinct;  // first entry of each run of one shared text
+    std::vector<qsizetype> textOf(times.size());
+    for (size_t i = 0; i < times.size(); ++i) {
+        const qsizetype at = qsizetype(i);
+        if (distinct.empty() || !texts[at].isSharedWith(texts[distinct.back()]))
+            distinct.push_back(at);
+        textOf[i] = qsizetype(distinct.size()) - 1;
+    }
+    std::vector<qsizetype> byText(distinct.size());
+    for (size_t i = 0; i < byText.size(); ++i)
+        byText[i] = qsizetype(i);
+    std::stable_sort(byText.begin(), byText.end(), [&](qsizetype a, qsizetype b) {
+        return texts[distinct[size_t(a)]].compare(texts[distinct[size_t(b)]], Qt::CaseInsensitive) < 0;
+    });
+    std::vector<qsizetype> rank(distinct.size());
+    for (size_t r = 0; r < byText.size(); ++r) {
+        const bool tie = r > 0 && texts[distinct[size_t(byText[r])]].compare(texts[distinct[size_t(byText[r - 1])]],
+                                                                              Qt::CaseInsensitive) == 0;
+        rank[size_t(byText[r])] = tie ? rank[size_t(byText[r - 1])] : qsizetype(r);
+    }
     std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
         if (times[a] != times[b])
             return times[a] < times[b];
-        return texts[qsizetype(a)].compare(texts[qsizetype(b)], Qt::CaseInsensitive) < 0;
+        return rank[size_t(textOf[a])] < rank[size_t(textOf[b])];
     });
     for (size_t i : order) {
         out.times.push_back(times[i]);
@@ -151,8 +181,11 @@ QByteArray LrcFileBytes(const LrcText& lrc)
     if (lrc.offset != 0)
         out << QStringLiteral("[offset:%1]").arg(qint64(lrc.offset) * kMsPerTenth);
     const qsizetype timed = std::min<qsizetype>(qsizetype(lrc.times.size()), lrc.lines.size());
+    // An entry without text (from a line such as "[00:01.00][") cannot be written as "[00:01.0]": a
+    // line that ends with "]" reads as a header tag, and the entry would lose its time. A "[" behind
+    // its time reads back as the same entry.
     for (qsizetype i = 0; i < timed; ++i)
-        out << FormatLrcTime(lrc.times[size_t(i)]) + lrc.lines[i];
+        out << FormatLrcTime(lrc.times[size_t(i)]) + (lrc.lines[i].isEmpty() ? QStringLiteral("[") : lrc.lines[i]);
     for (qsizetype i = timed; i < lrc.lines.size(); ++i)
         out << lrc.lines[i];
     QByteArray bytes("\xEF\xBB\xBF");

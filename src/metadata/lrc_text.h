@@ -19,6 +19,10 @@ struct LrcText {
     std::optional<int> savedCandidate;  // "[NO:n]": the search plug-in's candidate number (1 when no number)
 };
 
+// No lyrics file comes near this (a long one with a translation is some tens of kilobytes): a
+// larger text, or file, is no lyrics and is not read.
+inline constexpr qsizetype kMaxLrcBytes = 1 << 20;
+
 // An LRC time "m:ss.t" in tenths: minutes of any number of digits (a long mix passes [100:00.0]),
 // seconds of one or two, then "." or ":" and the tenths digit (more digits ignored) or nothing. -1 for
 // anything else or a time beyond the 32-bit tenths.
@@ -28,6 +32,7 @@ QString FormatLrcTime(int tenths);
 
 // Reads LRC text. timeToTenths reads the text between "[" and "]" ("mm:ss.t") and gives -1 when it
 // is no time; entries without a time are dropped. Equal times keep a case-blind order of their texts.
+// A text longer than kMaxLrcBytes characters gives nothing.
 LrcText ParseLrcText(const QString& text, const std::function<int(const QString&)>& timeToTenths = LrcTimeToTenths);
 
 // The file the player saves: the tags, "[offset:ms]" when the offset is not 0, one line per entry

@@ -60,9 +60,10 @@ public:
     {
         for (int pass = 0; pass < kMaxPasses; ++pass) {
             search();
-            if (!readFound()) {
+            const Read read = readFound();
+            if (read != Read::Done) {
                 s_.LyricsLoaded = false;
-                return finish(kNone);
+                return finish(read == Read::Pending ? kLoading : kNone);
             }
             if (s_.LyricsLoaded)
                 return finish(QString::number(env_.Candidate()));
@@ -183,18 +184,21 @@ private:
         return found;
     }
 
-    // Reads and parses what was found; false when a found file cannot be read.
-    bool readFound()
+    enum class Read { Done, Unreadable, Pending };
+
+    // Reads and parses what was found.
+    Read readFound()
     {
         while (found_) {
-            QString text = embedded_;
-            if (!s_.LyricsFromTag) {
-                const std::optional<QString> read = env_.ReadText(s_.LrcFile);
-                if (!read)
-                    return false;
-                text = *read;
+            LrcText lrc;
+            if (s_.LyricsFromTag) {
+                lrc = ParseLrcText(embedded_);
+            } else {
+                LrcRead read = env_.ReadLrc(s_.LrcFile);
+                if (read.result != LrcRead::Parsed)
+                    return read.result == LrcRead::Pending ? Read::Pending : Read::Unreadable;
+                lrc = std::move(read.lrc);
             }
-            const LrcText lrc = ParseLrcText(text);
             s_.LyricOffset = lrc.offset;
             if (pluginPresent_ && lrc.savedCandidate)
                 env_.SetCandidate(*lrc.savedCandidate);
@@ -206,14 +210,14 @@ private:
             s_.LyricsLoaded = !lrc.times.empty();
             if (s_.LyricsLoaded || !s_.LyricsFromTag) {
                 readUntimed_ = !s_.LyricsLoaded;
-                return true;
+                return Read::Done;
             }
             // embedded lyrics without a timed line: the files are searched
             s_.LyricsFromTag = false;
             fileSearch();
         }
         s_.LyricsLoaded = false;
-        return true;
+        return Read::Done;
     }
 
     // A file without timed lines: only the downloaded "Artist - Title.lrc" of the lyrics folder may
@@ -335,15 +339,16 @@ bool LyricsEnvironment::Exists(const QString& path)
     return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
 }
 
-std::optional<QString> LyricsEnvironment::ReadText(const QString& path)
+LrcRead ReadLrcFile(const QString& path)
 {
+    LrcRead out;
     // a FIFO or device so named must not block the window, a folder gives no text
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
-        return std::nullopt;
+        return out;
     struct stat st;
     QByteArray bytes;
-    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= kMaxLrcBytes;
     char buf[65536];
     while (ok) {
         const ssize_t n = ::read(fd, buf, sizeof buf);
@@ -351,16 +356,20 @@ std::optional<QString> LyricsEnvironment::ReadText(const QString& path)
             break;
         if (n < 0 && errno == EINTR)
             continue;
-        if (n < 0)
+        if (n < 0 || bytes.size() + n > kMaxLrcBytes)  // grown since: no lyrics either
             ok = false;
         else
             bytes.append(buf, n);
     }
     ::close(fd);
     if (!ok)
-        return std::nullopt;
-    return platform::DecodeText(bytes);
+        return out;
+    out.lrc = ParseLrcText(platform::DecodeText(bytes));
+    out.result = LrcRead::Parsed;
+    return out;
 }
+
+LrcRead LyricsEnvironment::ReadLrc(const QString& path) { return ReadLrcFile(path); }
 
 bool LyricsEnvironment::Move(const QString& from, const QString& to) { return platform::MoveNoReplace(from, to); }
 

@@ -8,7 +8,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <optional>
 #include <vector>
 
 namespace metadata {
@@ -32,6 +31,16 @@ struct LyricState {
 
     void Clear();  // what a new track starts from
 };
+
+// What reading a lyrics file gave: its lines, nothing (it cannot be read, or it is larger than
+// kMaxLrcBytes), or not yet (the reading goes on off the window's thread; a later load finds it done).
+struct LrcRead {
+    enum Result { Parsed, Unreadable, Pending } result = Unreadable;
+    LrcText lrc;
+};
+
+// Reads and parses a lyrics file; a FIFO or device so named never blocks, a folder gives nothing.
+LrcRead ReadLrcFile(const QString& path);
 
 // What a load needs from outside. File operations default to the disk; tests replace single ones.
 class LyricsEnvironment {
@@ -65,8 +74,8 @@ public:
     // The path of the entry of folder named name (exact name first, then without case); empty when none.
     virtual QString FindFile(const QString& folder, const QString& name);
     virtual bool Exists(const QString& path);
-    // The text of a regular file, never blocking; nothing when it cannot be read.
-    virtual std::optional<QString> ReadText(const QString& path);
+    // The lines of a lyrics file (ReadLrcFile).
+    virtual LrcRead ReadLrc(const QString& path);
     virtual bool Move(const QString& from, const QString& to);  // never replaces
     virtual bool Remove(const QString& path);
     virtual bool MakeFolder(const QString& path);

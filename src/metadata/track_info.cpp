@@ -9,6 +9,7 @@
 #include "metadata/wma_file.h"
 #include "platform/address.h"
 #include "platform/codepage.h"
+#include "platform/safe_file.h"
 
 #include <QStringList>
 
@@ -220,6 +221,10 @@ void WriteTagInfo(TrackInfoHost& host, const QString& location, const TStreamInf
         WriteWholeFileTags(host, path, ext, info);
     } else if (!IsFlacFamily(ext)) {
         WriteAudioTags(path, ext, info);
+        // A tag written in place makes no temporary, so none of an earlier, killed write would be
+        // cleared by it: they go here. The temporaries are the player's own names, never "path~",
+        // which belongs to whoever made it.
+        platform::RemoveLeftoverTemporaries(path);
     } else {
         TFLACfile& flac = GlobalFLACfile();
         if (flac.ReadFromFile(path) && flac.Valid()) {

@@ -156,6 +156,13 @@ QByteArray FolderOf(const QByteArray& path)
 
 QString LastWriteErrorText() { return t_lastError; }
 
+void RemoveLeftoverTemporaries(const QString& path)
+{
+    const QByteArray target = QFile::encodeName(ResolvedPath(path));
+    const int slash = target.lastIndexOf('/');
+    RemoveStaleTemporaries(FolderOf(target), TempPrefix(target.mid(slash + 1)));
+}
+
 bool IsSafeRewriteTemporaryName(const QString& fileName)
 {
     const QByteArray name = QFile::encodeName(fileName);

@@ -13,6 +13,10 @@ QString SafeFileNamePart(const QString& text);
 // The path with symbolic links resolved, so a rewrite replaces the link's target, not the link.
 QString ResolvedPath(const QString& path);
 
+// Removes the temporaries of path that saves killed before this process started left behind (never a
+// file of another name, such as an editor's "name~").
+void RemoveLeftoverTemporaries(const QString& path);
+
 // Rewrites one file through a temporary beside it. The original stays untouched until commit().
 // Each save makes its own temporary with an unpredictable name of the form
 // "<name>.~tavix-<random>~"; every failure path removes it, and open() first removes such

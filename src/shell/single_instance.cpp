@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 #include <QSocketNotifier>
 #include <QTimer>
 #include <QtEndian>
@@ -106,6 +107,11 @@ SingleInstance::SingleInstance(QObject* parent) : QObject(parent) {}
 
 SingleInstance::~SingleInstance()
 {
+    // the peers report to this object when they go, so they go while it is whole
+    const QObjectList children = this->children();
+    for (QObject* child : children)
+        if (child != listener_)
+            delete child;
     if (listenFd_ >= 0)
         ::close(listenFd_);
     if (lockFd_ >= 0)
@@ -206,17 +212,20 @@ bool ReadAtLeast(int fd, QByteArray& buf, qsizetype want, const QDeadlineTimer& 
 // One connected later instance, served on the first instance's event loop; deletes itself.
 class Peer : public QObject {
 public:
-    Peer(int fd, QObject* parent, std::function<void(const QString&)>* onPath)
-        : QObject(parent), fd_(fd), onPath_(onPath), notifier_(fd, QSocketNotifier::Read)
+    Peer(int fd, QObject* parent, std::function<void(const QString&)>* onPath, std::function<void()> onGone)
+        : QObject(parent), fd_(fd), onPath_(onPath), onGone_(std::move(onGone)), notifier_(fd, QSocketNotifier::Read)
     {
         connect(&notifier_, &QSocketNotifier::activated, this, [this] { readable(); });
         // a peer that says nothing useful in time is dropped
-        QTimer::singleShot(kPeerTimeoutMs, this, [this] { finish(); });
+        timeout_.setSingleShot(true);
+        connect(&timeout_, &QTimer::timeout, this, [this] { finish(); });
+        timeout_.start(kPeerTimeoutMs);
     }
     ~Peer() override
     {
         notifier_.setEnabled(false);
         ::close(fd_);
+        onGone_();
     }
 
 private:
@@ -252,15 +261,23 @@ private:
         const std::optional<QString> path = DecodeCopyData(buf_.left(8 + qsizetype(count)), &err);
         // the peer is gone when the path has been opened, so it cannot wait on a stalled window
         notifier_.setEnabled(false);
+        // Opening may show a message box whose loop runs for as long as the user reads it: the time
+        // limit must not free this peer meanwhile, and the program may have ended it when it returns.
+        timeout_.stop();
+        const QPointer<Peer> alive(this);
         if (path && QFileInfo(*path).isFile() && *onPath_)
             (*onPath_)(*path);
+        if (!alive)
+            return;
         WriteAll(fd_, EncodeFrame(kFrameCopyData), QDeadlineTimer(kPeerTimeoutMs));
         finish();
     }
 
     int fd_;
     std::function<void(const QString&)>* onPath_;
+    std::function<void()> onGone_;
     QSocketNotifier notifier_;
+    QTimer timeout_;
     QByteArray buf_;
 };
 
@@ -291,7 +308,9 @@ bool SingleInstance::Listen(std::function<void(const QString&)> onPath)
 
 void SingleInstance::onConnection()
 {
-    while (true) {
+    // Each peer is watched by the window's event loop: thousands of idle ones would stall it, so
+    // the rest wait in the socket's queue until a peer is done.
+    while (peers_ < kMaxPeers) {
         const int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
         if (fd < 0) {
             if (errno == EINTR)
@@ -300,6 +319,7 @@ void SingleInstance::onConnection()
         }
         serve(fd);
     }
+    listener_->setEnabled(false);
 }
 
 void SingleInstance::serve(int fd)
@@ -308,7 +328,12 @@ void SingleInstance::serve(int fd)
         ::close(fd);
         return;
     }
-    new Peer(fd, this, &onPath_);
+    ++peers_;
+    new Peer(fd, this, &onPath_, [this] {
+        --peers_;
+        if (listener_ && !listener_->isEnabled())
+            listener_->setEnabled(true);
+    });
 }
 
 bool SingleInstance::HandOver(const QString& arg, int timeoutMs)

@@ -55,8 +55,11 @@ public:
 private:
     void onConnection();
     void serve(int fd);
+    // later instances served at once; more wait in the socket's queue
+    static constexpr int kMaxPeers = 16;
     int lockFd_ = -1;
     int listenFd_ = -1;
+    int peers_ = 0;
     QSocketNotifier* listener_ = nullptr;
     std::function<void(const QString&)> onPath_;
 };

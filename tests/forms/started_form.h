@@ -10,6 +10,7 @@
 #include "shell/form/main_form.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QMouseEvent>
 #include <QStringList>
@@ -47,6 +48,14 @@ struct StartedForm {
         for (const QString& p : paths)
             library::NewTrackRow(main.MList, p, QFileInfo(p).completeBaseName());
         main.NextIndex = 0;
+    }
+    // Until the picture the window chose has been read (pictures are read off the window's thread)
+    // and the window has taken it.
+    void waitForCover()
+    {
+        QDeadlineTimer deadline(10000);
+        while (main.CoverDecodePending() && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     }
     // A mouse event at a window point, with the global point the window's place gives.
     void mouse(QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held)

@@ -35,7 +35,12 @@ struct Views : AppFolders, StartedForm {
         // a picture under another name is still no wallpaper
         ASSERT_TRUE(img.save(wallpapers + name, "PNG"));
     }
-    void key(int qtKey) { ASSERT_TRUE(main.KeyMenuKeyDown(qtKey, Qt::NoModifier)); }
+    // a key, and the picture it chose read
+    void key(int qtKey)
+    {
+        ASSERT_TRUE(main.KeyMenuKeyDown(qtKey, Qt::NoModifier));
+        waitForCover();
+    }
     QString shownWallpaper() const { return QFileInfo(main.BackgroundFile).fileName(); }
 };
 

@@ -1,9 +1,12 @@
 // LRC text as lyric sites and editors write it: header tags, several time tags on one line, lines
 // run together on one text line, the offset tag, untimed and broken lines.
 #include "metadata/lrc_text.h"
+#include "platform/codepage.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -81,9 +84,10 @@ TEST(LrcText, WriterByteForByte)
     l.lines.removeLast();
     EXPECT_FALSE(metadata::LrcFileBytes(l).contains("offset")) << "no offset line for offset 0";
     // what was written reads back to the same entries
-    const metadata::LrcText again = metadata::ParseLrcText(QString::fromUtf8(metadata::LrcFileBytes(l)).mid(1));
+    const metadata::LrcText again = metadata::ParseLrcText(platform::DecodeText(metadata::LrcFileBytes(l)));
     EXPECT_EQ(again.times, l.times);
     EXPECT_EQ(again.lines, l.lines);
+    EXPECT_EQ(again.tags, l.tags);
 }
 
 TEST(LrcText, CandidateTag)
@@ -92,4 +96,45 @@ TEST(LrcText, CandidateTag)
     EXPECT_EQ(metadata::ParseLrcText(QStringLiteral("[no:x]\n[00:01.0]a")).savedCandidate, 1) << "no number counts as 1";
     EXPECT_FALSE(metadata::ParseLrcText(QStringLiteral("[ti:NO]\n")).savedCandidate.has_value());
     EXPECT_EQ(metadata::ParseLrcText(QStringLiteral("[NO:3]\n")).tags, QStringList{"[NO:3]"}) << "kept for saving";
+}
+
+// Lyrics saved after the user moved their offset read back as the same timed lines: none becomes a
+// header tag and loses its time.
+TEST(LrcText, SavedLyricsReadBackAsTheSameLines)
+{
+    const char* texts[] = {
+        "[ti:Song]\r\n[00:01.00][00:05.00]Hi\r\n[00:03.0]there\r\n",
+        "[00:01.00][\r\n[00:02.00]after an empty one\r\n",  // an entry without text
+        "[00:01.00][]x\r\n",                                 // "[]" ends the tags: an entry without text
+        "[00:01.00]a][b\r\n[00:02.00]]x\r\n",
+        "[ar:open tag\r\n[NO:3]\r\n[00:04.00]line\r\n",
+    };
+    for (const char* t : texts) {
+        metadata::LrcText l = metadata::ParseLrcText(QString::fromUtf8(t));
+        ASSERT_FALSE(l.times.empty()) << t;
+        l.offset = -5;
+        const metadata::LrcText again = metadata::ParseLrcText(platform::DecodeText(metadata::LrcFileBytes(l)));
+        EXPECT_EQ(again.times, l.times) << t;
+        EXPECT_EQ(again.lines, l.lines) << t;
+        EXPECT_EQ(again.tags, l.tags) << t;
+        EXPECT_EQ(again.offset, l.offset) << t;
+    }
+}
+
+// Many time tags on one line give one entry each, all with the line's text; a text larger than any
+// lyrics file gives nothing.
+TEST(LrcText, ManyTimeTagsOnALineAndTheSizeLimit)
+{
+    constexpr int kTags = 50'000;
+    QString line;
+    for (int i = 0; i < kTags; ++i)
+        line += QStringLiteral("[%1:%2.0]").arg(i / 600 % 100, 2, 10, QLatin1Char('0')).arg(i / 10 % 60, 2, 10, QLatin1Char('0'));
+    const metadata::LrcText l = metadata::ParseLrcText(line + QStringLiteral("  words"));
+    ASSERT_EQ(l.times.size(), size_t(kTags));
+    EXPECT_EQ(l.lines.count(QStringLiteral("words")), kTags);
+    EXPECT_TRUE(std::is_sorted(l.times.begin(), l.times.end()));
+
+    QString huge = QStringLiteral("[00:01.00]x\r\n");
+    huge += QString(metadata::kMaxLrcBytes, u'a');
+    EXPECT_TRUE(metadata::ParseLrcText(huge).times.empty()) << "no lyrics file is that large";
 }

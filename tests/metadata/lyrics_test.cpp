@@ -247,6 +247,20 @@ TEST(Lyrics, FilesThatCannotBeReadOrMovedEndTheSearch)
     EXPECT_EQ(testsupport::ReadAll(own), "no times\r\n");
 }
 
+TEST(Lyrics, AFileLargerThanAnyLyricsIsNeitherReadNorSetAside)
+{
+    Env e;
+    const QString own = e.music + "Song.lrc";
+    QByteArray big = timed("first");
+    while (big.size() <= metadata::kMaxLrcBytes)
+        big += "[00:03.00]a line of a file far too large for lyrics\r\n";
+    e.put(own, big);
+    metadata::LyricState s;
+    EXPECT_EQ(metadata::LoadLyrics(s, e, true), "-1");
+    EXPECT_FALSE(s.LyricsLoaded);
+    EXPECT_EQ(testsupport::ReadAll(own).size(), big.size()) << "the file must stay where the user put it";
+}
+
 TEST(Lyrics, DownloadAndCandidates)
 {
     Env e;

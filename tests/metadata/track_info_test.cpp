@@ -4,9 +4,11 @@
 #include "support/full_disk.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QDirIterator>
 #include <QRegularExpression>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
@@ -249,6 +251,32 @@ TEST(TrackInfo, WriteIntoTheMp3FamilyCutsTheTrackForId3v1Only)
         }
         EXPECT_TRUE(host.log.filter("free").isEmpty()) << "the MP3 family is written while it plays";
     }
+}
+
+TEST(TrackInfo, AWriteInPlaceClearsTheTemporariesOfAKilledWriteAndKeepsOtherFiles)
+{
+    TempDir dir;
+    // only an ID3v2 tag, which a write changes in place (an ID3v1 or APE tag is rewritten through a
+    // temporary, whose opening clears the old ones)
+    const QString path = tags2::MakeAudio(dir, "song.wav", "pcm_s16le");
+    tags2::Mutagen(path, "from mutagen.id3 import ID3, TIT2\nt = ID3(); t.add(TIT2(encoding=3, text='old')); t.save(P)");
+    FakeHost host;
+    WriteTagInfo(host, path, {"Art", "Tit", "Alb", "1", "", ""});  // the tag now fits in place
+    const QString leftover = path + ".~tavix-abcdefghijkl~", backup = path + "~";
+    for (const QString& f : {leftover, backup}) {
+        QFile file(f);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("half a write");
+        file.close();
+        // as a write killed an hour ago left it
+        timespec times[2] = {{0, UTIME_OMIT}, {::time(nullptr) - 3600, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(f).constData(), times, 0), 0);
+    }
+    const qint64 size = QFileInfo(path).size();
+    WriteTagInfo(host, path, {"Art", "Tix", "Alb", "2", "", ""});
+    ASSERT_EQ(QFileInfo(path).size(), size) << "the tags were not written in place";
+    EXPECT_FALSE(QFile::exists(leftover)) << "the killed write's temporary stayed beside the track";
+    EXPECT_TRUE(QFile::exists(backup)) << "a file the player did not make was deleted";
 }
 
 TEST(TrackInfo, WriteIntoFlacAndCueReferencesToTheirFile)

@@ -1,9 +1,23 @@
 #include "shell/language.h"
 #include "shell/single_instance.h"
 
+#include "support/test_support.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QtEndian>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
 
 using namespace shell;
 
@@ -50,6 +64,67 @@ TEST(HandOverFrame, RefusesMalformedFrames)
         EXPECT_FALSE(DecodeCopyData(c.f, &e).has_value()) << c.what;
         EXPECT_EQ(int(e), int(c.want)) << c.what;
     }
+}
+
+namespace {
+
+int OpenFds() { return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size()); }
+
+}  // namespace
+
+// Thousands of idle connections of the same user: the first instance takes a few at a time and leaves
+// the rest in the socket's queue (each one taken is watched by the window's event loop, and thousands
+// of them stalled it); once they go, a real hand-over is answered.
+TEST(HandOver, IdleConnectionsAreTakenAFewAtATime)
+{
+    testsupport::TempDir runtime;
+    const QByteArray oldRuntime = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+    rlimit files{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &files), 0);
+    constexpr int kIdle = 2000;
+    rlimit raised = files;
+    raised.rlim_cur = std::min<rlim_t>(files.rlim_max, kIdle * 2 + 256);
+    ::setrlimit(RLIMIT_NOFILE, &raised);
+    {
+        SingleInstance first;
+        ASSERT_TRUE(first.Acquire());
+        QStringList opened;
+        ASSERT_TRUE(first.Listen([&opened](const QString& p) { opened << p; }));
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        const QByteArray sock = QFile::encodeName(first.socketPath());
+        std::memcpy(addr.sun_path, sock.constData(), size_t(sock.size()));
+        const int before = OpenFds();
+        std::vector<int> idle;
+        for (int i = 0; i < kIdle; ++i) {
+            const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+            ASSERT_GE(fd, 0);
+            ::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr);  // queued or refused: both fine
+            idle.push_back(fd);
+        }
+        for (int i = 0; i < 50; ++i)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        const int taken = OpenFds() - before - kIdle;
+        EXPECT_LE(taken, 32) << "the first instance took " << taken << " idle connections at once";
+
+        for (int fd : idle)
+            ::close(fd);
+        const QString song = runtime.path() + QStringLiteral("/song.wav");
+        ASSERT_TRUE(testsupport::WriteAll(song, "RIFF"));
+        std::atomic<bool> done{false}, handed{false};
+        std::thread later([&] {
+            handed = SingleInstance::HandOver(song, 10000);
+            done = true;
+        });
+        while (!done)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        later.join();
+        EXPECT_TRUE(handed);
+        EXPECT_EQ(opened, QStringList{song});
+    }
+    ::setrlimit(RLIMIT_NOFILE, &files);
+    qputenv("XDG_RUNTIME_DIR", oldRuntime);
 }
 
 TEST(Language, StartFailureTextsPerLanguage)

@@ -221,8 +221,15 @@ BOOL PluginFree(HPLUGIN handle);
 // --- creation
 // Opens a file through the decoders; offset and length must be 0.
 HSTREAM StreamCreateFile(BOOL mem, const char* file, QWORD offset, QWORD length, DWORD flags);
-// Opens an address (file, http, https); a playlist is followed to its first http(s) entry.
+// Opens an address (file, http, https); a playlist is followed to its first http(s) entry. It may be
+// called from any thread.
 HSTREAM StreamCreateURL(const char* url, DWORD offset, DWORD flags, DOWNLOADPROC proc, void* user);
+// Cuts short every address open under way: each fails at once (ERROR_TIMEOUT); later opens are untouched.
+void AbortURLOpens();
+// An open made on another thread counts as under way from when it was asked for: the asking thread
+// takes a ticket, and the thread that opens uses it before StreamCreateURL.
+QWORD URLOpenTicket();
+void UseURLOpenTicket(QWORD ticket);
 // Loads a tracker module (MO3, IT, XM, S3M, MTM, MOD, UMX).
 HMUSIC MusicLoad(BOOL mem, const char* file, QWORD offset, DWORD length, DWORD flags, DWORD freq);
 // A push stream (proc STREAMPROC_PUSH) or a callback stream; 16-bit unless SAMPLE_FLOAT.

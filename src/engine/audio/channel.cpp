@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <deque>
+#include <optional>
 #include <unordered_map>
 
 namespace audio {
@@ -449,14 +450,26 @@ HSTREAM StreamCreateFile(BOOL mem, const char* file, QWORD offset, QWORD length,
     return Finish(std::move(src), flags, Kind::File, path);
 }
 
+namespace {
+thread_local std::optional<QWORD> t_urlTicket;
+}
+
+void AbortURLOpens() { AbortFFmpegOpens(); }
+
+QWORD URLOpenTicket() { return FFmpegOpenTicket(); }
+
+void UseURLOpenTicket(QWORD ticket) { t_urlTicket = ticket; }
+
 HSTREAM StreamCreateURL(const char* url, DWORD offset, DWORD flags, DOWNLOADPROC, void*)
 {
+    const QWORD ticket = t_urlTicket.value_or(FFmpegOpenTicket());
+    t_urlTicket.reset();
     if (!NeedInit())
         return 0;
     if (!url || offset)
         return Fail(ERROR_ILLPARAM), 0;
     int err = ERROR_FILEOPEN;
-    auto src = OpenFFmpegUrl(url, &err);
+    auto src = OpenFFmpegUrl(url, &err, ticket);
     if (!src)
         return Fail(err), 0;
     return Finish(std::move(src), flags, Kind::File, url);

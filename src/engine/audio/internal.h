@@ -226,7 +226,10 @@ pa_context* PulseContext();
 
 // --- sources
 std::unique_ptr<Source> OpenFFmpegFile(const std::string& path, int* error);
-std::unique_ptr<Source> OpenFFmpegUrl(const std::string& url, int* error);
+// ticket: the count of AbortFFmpegOpens when the open was asked for; a later abort ends it.
+std::unique_ptr<Source> OpenFFmpegUrl(const std::string& url, int* error, uint64_t ticket);
+void AbortFFmpegOpens();
+uint64_t FFmpegOpenTicket();
 std::unique_ptr<Source> OpenOpenMpt(const std::string& path, DWORD flags, int rate, int* error);
 std::unique_ptr<Source> OpenMidi(const std::string& path, int rate, int* error);
 bool LooksLikeMidi(const std::string& path);

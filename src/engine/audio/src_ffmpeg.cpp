@@ -31,19 +31,32 @@ bool StartsWithNoCase(const std::string& s, const char* prefix)
     return LowerAscii(s.substr(0, std::strlen(prefix))) == prefix;
 }
 
-// Cuts a network wait short: at the deadline, or when the source is being stopped.
+// Raised by AbortURLOpens: every open that began before it ends.
+std::atomic<uint64_t> g_openAborts{0};
+
+// Cuts a network wait short: at the deadline, when the source is being stopped, or while it opens,
+// when the opens under way are aborted.
 struct Interrupt {
     std::atomic<bool> abort{false};
     std::atomic<int64_t> deadlineNs{0};  // 0: none
+    std::atomic<bool> opening{false};
+    uint64_t abortsAtOpen = 0;
     static int Check(void* p)
     {
         auto* self = static_cast<Interrupt*>(p);
-        if (self->abort.load())
+        if (self->abort.load() || (self->opening.load() && g_openAborts.load() != self->abortsAtOpen))
             return 1;
         const int64_t d = self->deadlineNs.load();
         return d && Clock::now().time_since_epoch().count() > d;
     }
     void Arm(DWORD ms) { deadlineNs.store(ms ? (Clock::now() + std::chrono::milliseconds(ms)).time_since_epoch().count() : 0); }
+    // Watches AbortURLOpens made after the ticket was taken, until Opened.
+    void Opening(uint64_t ticket)
+    {
+        abortsAtOpen = ticket;
+        opening.store(true);
+    }
+    void Opened() { opening.store(false); }
 };
 
 class FFmpegSource : public Source {
@@ -57,7 +70,7 @@ public:
         avformat_close_input(&fmt_);
     }
 
-    int Open(const std::string& location, const char* whitelist, bool network)
+    int Open(const std::string& location, const char* whitelist, bool network, uint64_t ticket = 0)
     {
         static std::once_flag quiet;
         std::call_once(quiet, [] { av_log_set_level(AV_LOG_QUIET); });  // failures are results, not noise
@@ -75,6 +88,7 @@ public:
             av_dict_set(&opts, "user_agent", "Tavix", 0);
             av_dict_set(&opts, "reconnect", "0", 0);
             intr_.Arm(timeoutMs * 2);  // the whole open: connect, headers, probing
+            intr_.Opening(ticket);
         }
         int r = avformat_open_input(&fmt_, location.c_str(), nullptr, &opts);
         av_dict_free(&opts);
@@ -119,6 +133,7 @@ public:
             length_ = -1;  // a live stream (no size) has no length
         mp4_ = std::strstr(fmt_->iformat->name, "mp4") != nullptr;
         intr_.Arm(0);
+        intr_.Opened();
         // A file whose stream this FFmpeg reads but turns into no sound at all (FLAC of 32 bits
         // a sample, for one) would play as silence and end at once: it does not open. Its first
         // sound stays decoded for the first read.
@@ -383,11 +398,12 @@ std::vector<std::string> PlaylistEntries(const std::string& text)
 }
 
 // Reads the start of an address: a playlist's text (true) or audio (false).
-bool FetchPlaylist(const std::string& url, std::string* text, int* error)
+bool FetchPlaylist(const std::string& url, std::string* text, int* error, uint64_t ticket)
 {
     Interrupt intr;
     const DWORD timeoutMs = std::max<DWORD>(Config(CONFIG_NET_TIMEOUT), 100);
     intr.Arm(timeoutMs);  // connect, headers and the first bytes
+    intr.Opening(ticket);
     AVIOInterruptCB cb{&Interrupt::Check, &intr};
     AVDictionary* opts = nullptr;
     const std::string us = std::to_string(uint64_t(timeoutMs) * 1000);
@@ -443,7 +459,11 @@ std::unique_ptr<Source> OpenFFmpegFile(const std::string& path, int* error)
     return *error == ERROR_OK ? std::move(src) : nullptr;
 }
 
-std::unique_ptr<Source> OpenFFmpegUrl(const std::string& url, int* error)
+void AbortFFmpegOpens() { g_openAborts.fetch_add(1); }
+
+uint64_t FFmpegOpenTicket() { return g_openAborts.load(); }
+
+std::unique_ptr<Source> OpenFFmpegUrl(const std::string& url, int* error, uint64_t ticket)
 {
     if (StartsWithNoCase(url, "file://")) {
         auto src = std::make_unique<FFmpegSource>();
@@ -457,7 +477,7 @@ std::unique_ptr<Source> OpenFFmpegUrl(const std::string& url, int* error)
             return nullptr;
         }
         std::string text;
-        if (Config(CONFIG_NET_PLAYLIST) && FetchPlaylist(target, &text, error)) {
+        if (Config(CONFIG_NET_PLAYLIST) && FetchPlaylist(target, &text, error, ticket)) {
             std::string next;
             for (const std::string& e : PlaylistEntries(text))
                 if (IsHttp(e)) {
@@ -474,7 +494,7 @@ std::unique_ptr<Source> OpenFFmpegUrl(const std::string& url, int* error)
         if (*error == ERROR_TIMEOUT)
             return nullptr;
         auto src = std::make_unique<FFmpegSource>();
-        *error = src->Open(target, "http,https,tcp,tls", true);
+        *error = src->Open(target, "http,https,tcp,tls", true, ticket);
         if (*error != ERROR_OK)
             return nullptr;
         src->PollIcyNow();

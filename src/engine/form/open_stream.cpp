@@ -9,6 +9,7 @@
 #include "engine/stream_open.h"
 #include "library/play_order.h"
 #include "library/track_rows.h"
+#include "platform/background_task.h"
 #include "platform/message.h"
 #include "settings/form/options_form.h"
 #include "shell/test_trace.h"
@@ -32,7 +33,7 @@ bool CaptureWanted(const TMainForm& f)
 
 using engine_form::CaptureOn;
 
-void TMainForm::OpenStream()
+void TMainForm::OpenStream(std::function<void()> then)
 {
     TForm1& o = *Form1;
     library::ClearABPoints(*this);
@@ -65,8 +66,46 @@ void TMainForm::OpenStream()
 
     const int openType = engine_form::ItemType(*this, o.cmbDevice.Tag);
     const engine_form::OutputRoute& route = engine_form::RouteOf(openType);
-    const engine_form::OutputRoute& selected = engine_form::RouteOf(engine_form::ItemType(*this, o.cmbDevice.itemIndex()));
-    const bool effects = o.cbVST.checked() || o.cbWadsp.checked();
+    const std::uint32_t routing = engine::RoutingBits(route.kind.viaMixer, o.cbVST.checked(), o.cbWadsp.checked());
+
+    // An address connects off the window's thread: the window, its keys and Stop stay live while it
+    // waits, and the open goes on here when it answers (or is abandoned for a later one).
+    if (IsUrl && ok >= 1 && CurrentKind != library::fkVideo) {
+        o.cbDSDNative.setEnabled(false);
+        const quint64 serial = ++ConnectSerial;
+        const QByteArray p8 = path.toUtf8();
+        const engine::CreateFlags flags{engine::kUnicode | routing, engine::kMusicFlags | routing, engine::kUnicode | routing};
+        const audio::QWORD ticket = audio::URLOpenTicket();
+        platform::RunInBackground<std::uint32_t>(
+            [p8, flags, ticket] {
+                audio::UseURLOpenTicket(ticket);
+                return engine::CreateChannel(engine::CreateCall::Url, p8, flags);
+            },
+            this,
+            [this, serial, routing, startPosition, path, then = std::move(then)](std::uint32_t channel) mutable {
+                if (serial != ConnectSerial) {  // abandoned: a later open, Stop or the close came first
+                    if (channel)
+                        audio::StreamFree(channel);
+                    return;
+                }
+                const TForm1& f = *Form1;
+                const engine_form::OutputRoute& now = engine_form::RouteOf(engine_form::ItemType(*this, f.cmbDevice.Tag));
+                if (channel && engine::RoutingBits(now.kind.viaMixer, f.cbVST.checked(), f.cbWadsp.checked()) != routing) {
+                    // the output changed while it connected: the channel is made for the new one
+                    audio::StreamFree(channel);
+                    CueTrackStart = startPosition;
+                    OpenStream(std::move(then));
+                    return;
+                }
+                // an address the audio decoders cannot play may still be one for the video add-on
+                if (!channel && DShowReady && (CurrentKind == library::fkUnknown || CurrentKind == library::fkDShow))
+                    channel = OpenVideoChannel(path);
+                OpenStreamWith(channel, startPosition);
+                then();
+            });
+        return;
+    }
+
     std::uint32_t channel = 0;
     const auto createAudio = [&] {
         if (ok >= 1 && CurrentKind != library::fkVideo) {
@@ -83,7 +122,6 @@ void TMainForm::OpenStream()
             }
             const QString ext = engine::CreationExt(path);
             o.cbDSDNative.setEnabled(false);
-            const std::uint32_t routing = engine::RoutingBits(route.kind.viaMixer, o.cbVST.checked(), o.cbWadsp.checked());
             const QByteArray p8 = path.toUtf8();
             const engine::CreateCall call = engine::ChooseCreateCall(IsUrl, ext, DtsLoaded, DsdAvailable);
             const bool dsdNative = call == engine::CreateCall::Dsd && o.cbDSDNative.visible() && o.cbDSDNative.checked();
@@ -105,11 +143,31 @@ void TMainForm::OpenStream()
             createAudio();
         }
     }
+    OpenStreamWith(channel, startPosition);
+    then();
+}
+
+void TMainForm::AbandonConnect()
+{
+    if (!Connecting)
+        return;
+    ++ConnectSerial;
+    audio::AbortURLOpens();
+    Connecting = false;
+    shell::TestTrace(QStringLiteral("ConnectAbandoned ") + CurrentPath);
+}
+
+void TMainForm::OpenStreamWith(std::uint32_t channel, int startPosition)
+{
+    TForm1& o = *Form1;
     if (!channel) {
         OpenError = 1;
         return;
     }
     SourceStream = channel;
+    const engine_form::OutputRoute& route = engine_form::RouteOf(engine_form::ItemType(*this, o.cmbDevice.Tag));
+    const engine_form::OutputRoute& selected = engine_form::RouteOf(engine_form::ItemType(*this, o.cmbDevice.itemIndex()));
+    const bool effects = o.cbVST.checked() || o.cbWadsp.checked();
 
     const bool dsdNative = o.cbDSDNative.enabled() && o.cbDSDNative.checked();
     if (dsdNative) {

@@ -214,15 +214,18 @@ void TMainForm::cmbDeviceSelect()
 
 void TMainForm::ReopenPlayingEntry(int position)
 {
-    OpenStream();
-    if (OpenError != 0) {
-        ReportPlayError();
-        return;
-    }
-    // marked open first: a seek while paused resumes through the play command, which must see the
-    // open stream rather than start the entry a second time
-    StreamOpen = true;
-    SeekTo(position < 0 ? 0 : position);
+    Connecting = IsUrl;
+    OpenStream([this, position] {
+        Connecting = false;
+        if (OpenError != 0) {
+            ReportPlayError();
+            return;
+        }
+        // marked open first: a seek while paused resumes through the play command, which must see the
+        // open stream rather than start the entry a second time
+        StreamOpen = true;
+        SeekTo(position < 0 ? 0 : position);
+    });
 }
 
 void TMainForm::cbDSDNativeClick()

@@ -18,6 +18,7 @@ void TMainForm::PlayIndex()
 {
     if (!Running)
         return;
+    AbandonConnect();
     if (!MList.Selected()) {
         MList.SetItemIndex(NextIndex);
     }
@@ -64,7 +65,11 @@ void TMainForm::PlayIndex()
     }
     Position = 0;
     Gauge1.setBounds(lbProgress.Left(), Gauge1.Top(), Gauge1.Width(), Gauge1.Height());
-    OpenStream();
+    OpenStream([this, stoppedShown] { PlayOpened(stoppedShown); });
+}
+
+void TMainForm::PlayOpened(bool stoppedShown)
+{
     Connecting = false;
     if (OpenError > 0) {
         ReportPlayError();

@@ -4,21 +4,18 @@
 
 #include "library/track_rows.h"
 #include "metadata/tag_access.h"
-#include "metadata/versefind.h"
+#include "metadata/form/versefind_calls.h"
 #include "platform/address.h"
+#include "platform/background_task.h"
 #include "platform/folder_list.h"
+#include "presentation/cover_decode.h"
 #include "settings/form/options_form.h"
 #include "shell/test_trace.h"
 
-#include <QBuffer>
 #include <QFileInfo>
-#include <QImageReader>
 #include <QScreen>
 
 namespace {
-
-const QString kPluginFolder = QStringLiteral("plugins");
-const QString kPluginName = QStringLiteral("Versefind.so");
 
 QString FolderOf(const QString& path)
 {
@@ -29,14 +26,10 @@ QString FolderOf(const QString& path)
 // The playing file: a CUE reference stands for its file.
 QString TrackFile(const QString& location) { return metadata::TrimText(platform::LocationFile(location)); }
 
-// The plug-in's zero-terminated UTF-16 texts.
-const char16_t* Utf16(const QString& s) { return reinterpret_cast<const char16_t*>(s.utf16()); }
-
-// Reads a picture the way every image of the player is read: the reader's allocation limit stays.
-QImage ReadPicture(QIODevice* device)
+// What a decode is for: the embedded picture of a file, or a picture file.
+QString DecodeKey(const metadata::CoverDescriptor& source, const QString& file)
 {
-    QImageReader reader(device);
-    return reader.read();
+    return source.empty() ? file : source.Source + u'\n' + source.Path;
 }
 
 }  // namespace
@@ -45,8 +38,83 @@ void TMainForm::DropCoverImage()
 {
     StopCoverAnimator();
     CoverImage = QImage();
+    CoverImageAnimated = false;
     CoverStream.clear();
     AnimatedCoverShown = false;
+}
+
+QString TMainForm::CoverDecodeKey() const
+{
+    if (!CoverSource.empty())
+        return DecodeKey(CoverSource, {});
+    return BackgroundFile;
+}
+
+bool TMainForm::CoverDecodePending() const { return !CoverDecoding.isEmpty(); }
+
+void TMainForm::StartCoverDecode()
+{
+    const QString key = CoverDecodeKey();
+    if (key.isEmpty() || key == CoverDecoding)
+        return;
+    CoverDecoding = key;
+    // the picture is read at the largest size it can show at: covering the whole screen
+    const QScreen* scr = screen();
+    const QSize bound = scr ? scr->size() : QSize();
+    struct Decoded {
+        presentation::DecodedCover cover;
+        QByteArray bytes;  // an embedded picture's own bytes, for the media controls
+    };
+    const metadata::CoverDescriptor source = CoverSource;
+    const QString file = BackgroundFile;
+    platform::RunInBackground<Decoded>(
+        [source, file, bound] {
+            Decoded d;
+            if (source.empty()) {
+                d.cover = presentation::DecodeCoverFile(file, bound);
+            } else {
+                d.bytes = metadata::ReadCoverBytes(source);
+                d.cover = presentation::DecodeCover(d.bytes, bound);
+            }
+            return d;
+        },
+        this,
+        [this, key](Decoded d) {
+            if (CoverDecoding == key)
+                CoverDecoding.clear();
+            if (key != CoverDecodeKey() || !CoverImage.isNull())
+                return;  // another picture was chosen meanwhile
+            CoverDecoded.emplace(key, std::move(d.cover));
+            CoverDecodedBytes = std::move(d.bytes);
+            CoverDecodeDone();
+        });
+}
+
+void TMainForm::CoverDecodeDone()
+{
+    Step("CoverDecodeDone");
+    const bool embedded = !CoverSource.empty();
+    LoadFittedCover();
+    if (CoverImage.isNull()) {
+        shell::TestTrace(QStringLiteral("CoverUnreadable ") + (embedded ? CoverSource.Path : BackgroundFile));
+        CoverShown = false;
+        if (embedded) {
+            // the folder's pictures, as for a file without a picture
+            CoverSearchNeeded = true;
+            SkipEmbeddedCover = true;
+            FindCover();
+            SkipEmbeddedCover = false;
+        } else {
+            RedrawAll();
+        }
+        return;
+    }
+    shell::TestTrace(QStringLiteral("CoverShown %1x%2").arg(CoverImage.width()).arg(CoverImage.height()));
+    if (UiReady) {
+        UpdateViewCaptions();
+        RedrawAll();
+    }
+    MediaStateChanged();
 }
 
 void TMainForm::FindCover()
@@ -58,22 +126,21 @@ void TMainForm::FindCover()
     Step("FindCover");
     const QString track = TrackFile(CurrentPath);
     const bool eligible = !platform::IsAddress(CurrentPath) && StreamOpen && pmShowCover.checked() && MList.Count() > 0;
-    if (eligible) {
+    if (eligible && !SkipEmbeddedCover) {
         CoverSource = metadata::FindEmbeddedCover(CurrentPath);
         if (!CoverSource.empty()) {
+            // The picture is read off the window's thread and shows when it is read; one that then
+            // cannot be read gives way to the folder's pictures.
             DropCoverImage();
+            BackgroundFile.clear();
             LoadFittedCover();
-            if (!CoverImage.isNull()) {
-                BackgroundFile.clear();
-                CoverKey.clear();
-                shell::TestTrace(QStringLiteral("Cover ") + CoverSource.Source + u' ' + CoverSource.Path);
-                if (UiReady) {
-                    UpdateViewCaptions();
-                    RedrawAll();
-                }
-                return;
+            CoverKey.clear();
+            shell::TestTrace(QStringLiteral("Cover ") + CoverSource.Source + u' ' + CoverSource.Path);
+            if (UiReady) {
+                UpdateViewCaptions();
+                RedrawAll();
             }
-            CoverShown = false;
+            return;
         }
     }
 
@@ -110,7 +177,7 @@ void TMainForm::FindCover()
         if (chosen != BackgroundFile)
             SettingsChanged = true;
         BackgroundFile = chosen;
-        LoadFittedCover();
+        LoadFittedCover();  // the picture shows when it is read
         shell::TestTrace(QStringLiteral("Cover ") + chosen);
         if (UiReady && !CoverImage.isNull()) {
             UpdateViewCaptions();
@@ -120,22 +187,11 @@ void TMainForm::FindCover()
     }
 
     // Download: the plug-in saves a picture beside the track and answers; its answer scans again.
-    if (pmShowCover.checked() && Form1 && Form1->cbDownCover.checked() && !NowAlbum.isEmpty()) {
-        const QString plugin = platform::FindFileNoCase(AppDir + kPluginFolder, kPluginName);
-        if (!plugin.isEmpty() && metadata::LoadVersefindLibrary(plugin) && !CoverSearchPending) {
-            CoverSearchPending = true;
-            if (!LrcSearchPending) {
-                const VersefindPostBack* window = metadata::VersefindWindow(this, [this](std::uint32_t message) {
-                    if (message == VERSEFIND_COVER_DONE)
-                        WMCoverSearchDone();
-                    else if (message == VERSEFIND_LRC_DONE)
-                        WMLrcSearchDone();
-                });
-                const QString folder = FolderOf(track);
-                metadata::Versefind.SearchCover(window, Utf16(NowArtist), Utf16(NowTitle), Utf16(NowAlbum),
-                                                Utf16(folder));
-            }
-        }
+    if (pmShowCover.checked() && Form1 && Form1->cbDownCover.checked() && !NowAlbum.isEmpty() && LoadVersefind()
+        && !CoverSearchPending) {
+        CoverSearchPending = true;
+        if (!LrcSearchPending && !CallSearchCover(*this))
+            CoverSearchPending = false;
     }
 
     CoverShown = false;
@@ -206,23 +262,28 @@ void TMainForm::LoadCoverImage()
 {
     Step("LoadCoverImage");
     if (CoverImage.isNull()) {
-        if (!CoverSource.empty()) {
-            CoverStream = metadata::ReadCoverBytes(CoverSource);
-            if (!CoverStream.isEmpty()) {
-                QBuffer buffer(&CoverStream);
-                buffer.open(QIODevice::ReadOnly);
-                CoverImage = ReadPicture(&buffer);
-            }
+        const QString key = CoverDecodeKey();
+        if (!key.isEmpty() && !(CoverDecoded && CoverDecoded->first == key)) {
+            // read off the window's thread: this runs again when it is read
+            StartCoverDecode();
+            RenderCover();
+            return;
+        }
+        if (!key.isEmpty()) {
+            CoverImage = std::move(CoverDecoded->second.image);
+            CoverImageAnimated = CoverDecoded->second.animated;
+            CoverDecoded.reset();
+            if (!CoverSource.empty())
+                CoverStream = std::move(CoverDecodedBytes);
+            CoverDecodedBytes.clear();
             if (CoverImage.isNull()) {
-                CoverSource = {};
-                CoverStream.clear();
+                if (!CoverSource.empty()) {
+                    CoverSource = {};
+                    CoverStream.clear();
+                } else {
+                    BackgroundFile.clear();
+                }
             }
-        } else if (!BackgroundFile.isEmpty()) {
-            QFile file(BackgroundFile);
-            if (file.open(QIODevice::ReadOnly))
-                CoverImage = ReadPicture(&file);
-            if (CoverImage.isNull())
-                BackgroundFile.clear();
         }
     }
     const bool fitWindow = !CoverImage.isNull() && UiReady && Form1 && Form1->cbFormFitImage.Tag == 1

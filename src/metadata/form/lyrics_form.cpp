@@ -5,13 +5,17 @@
 
 #include "library/track_rows.h"
 #include "metadata/lrc_text.h"
+#include "metadata/form/versefind_calls.h"
 #include "metadata/versefind.h"
 #include "platform/address.h"
+#include "platform/background_task.h"
 #include "platform/folder_list.h"
 #include "platform/message.h"
 #include "platform/safe_file.h"
 #include "settings/form/options_form.h"
 #include "shell/test_trace.h"
+
+#include <QFileInfo>
 
 #include <algorithm>
 
@@ -52,6 +56,7 @@ public:
     bool DownloadLrc() override { return f_.Form1 && f_.Form1->cbDownLrc.ShowHint; }
     QString AppDir() override { return f_.AppDir; }
     bool LoadPlugin() override { return f_.LoadVersefind(); }
+    metadata::LrcRead ReadLrc(const QString& path) override { return f_.ReadLyricsFile(path); }
     bool SearchLRC(const QString& artist, const QString& title, const QString& folder, int candidate) override
     {
         const std::u16string a = artist.toStdU16String(), t = title.toStdU16String(), d = folder.toStdU16String();
@@ -72,7 +77,47 @@ QString folderOf(const QString& path)
 
 }  // namespace
 
+bool CallSearchCover(TMainForm& f)
+{
+    const std::u16string artist = f.NowArtist.toStdU16String(), title = f.NowTitle.toStdU16String(),
+                         album = f.NowAlbum.toStdU16String(), folder = folderOf(f.CurrentPath).toStdU16String();
+    return metadata::Versefind.loaded() && callPlugin([&] {
+               metadata::Versefind.SearchCover(f.VersefindWindowHandle(), artist.c_str(), title.c_str(), album.c_str(),
+                                               folder.c_str());
+           });
+}
+
 void TMainForm::ClearLyricState() { Lyrics.Clear(); }
+
+metadata::LrcRead TMainForm::ReadLyricsFile(const QString& path)
+{
+    // Ordinary lyrics are read at once; a larger file is read off the window's thread, and the
+    // load runs again when it is done.
+    constexpr qint64 kReadAtOnceBytes = 64 * 1024;
+    const QFileInfo file(path);
+    if (!file.isFile() || file.size() <= kReadAtOnceBytes)
+        return metadata::ReadLrcFile(path);
+    const LyricsFileStamp stamp{path, file.size(), file.lastModified()};
+    if (LyricsRead && LyricsRead->first == stamp) {
+        metadata::LrcRead read = std::move(LyricsRead->second);
+        LyricsRead.reset();
+        return read;
+    }
+    if (LyricsReading != stamp) {
+        LyricsReading = stamp;
+        platform::RunInBackground<metadata::LrcRead>([path] { return metadata::ReadLrcFile(path); }, this,
+                                                     [this, stamp](metadata::LrcRead read) {
+                                                         if (LyricsReading == stamp)
+                                                             LyricsReading = {};
+                                                         LyricsRead.emplace(stamp, std::move(read));
+                                                         if (StreamOpen && !LyricsLoaded && LrcFile == stamp.path)
+                                                             LoadLyrics(false);
+                                                     });
+    }
+    metadata::LrcRead pending;
+    pending.result = metadata::LrcRead::Pending;
+    return pending;
+}
 
 void TMainForm::LoadLyrics(bool FreshLoad)
 {
@@ -186,14 +231,7 @@ void TMainForm::WMLrcSearchDone()
     LrcSearchPending = false;
     if (PlayStarted)
         LoadLyrics(false);
-    if (!CoverSearchPending)
-        return;
-    const std::u16string artist = NowArtist.toStdU16String(), title = NowTitle.toStdU16String(),
-                         album = NowAlbum.toStdU16String(), folder = folderOf(CurrentPath).toStdU16String();
-    if (!metadata::Versefind.loaded() || !callPlugin([&] {
-            metadata::Versefind.SearchCover(VersefindWindowHandle(), artist.c_str(), title.c_str(), album.c_str(),
-                                            folder.c_str());
-        }))
+    if (CoverSearchPending && !CallSearchCover(*this))
         CoverSearchPending = false;
 }
 

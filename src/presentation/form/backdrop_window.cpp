@@ -233,6 +233,7 @@ void TMainForm::FreeGraphics()
     CoverAnimator = nullptr;
     WallpaperBitmap = BlurredWallpaperBitmap = QImage();
     CoverImage = QImage();
+    CoverImageAnimated = false;
     delete BackdropForm;
     BackdropForm = nullptr;
 }

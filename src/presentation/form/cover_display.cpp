@@ -9,7 +9,6 @@
 #include "shell/test_trace.h"
 
 #include <QFileInfo>
-#include <QImageReader>
 #include <QMovie>
 #include <QPainter>
 
@@ -20,13 +19,7 @@ int SliderOr(const TrackBar* slider)
     return slider ? slider->position() : presentation::kSliderOff;
 }
 
-bool IsAnimatedGif(const QString& path)
-{
-    if (!path.endsWith(QLatin1String(".gif"), Qt::CaseInsensitive))
-        return false;
-    QImageReader reader(path);
-    return reader.imageCount() > 1;
-}
+bool IsGif(const QString& path) { return path.endsWith(QLatin1String(".gif"), Qt::CaseInsensitive); }
 
 }  // namespace
 
@@ -43,7 +36,7 @@ void TMainForm::RenderCover()
     Step("RenderCover");
     CoverShown = StreamOpen && pmShowCover.checked() && !CoverImage.isNull()
                  && (!CoverSource.empty() || !IsWallpaperFile(BackgroundFile));
-    CoverAnimated = !CoverImage.isNull() && CoverSource.empty() && IsAnimatedGif(BackgroundFile);
+    CoverAnimated = !CoverImage.isNull() && CoverSource.empty() && IsGif(BackgroundFile) && CoverImageAnimated;
     presentation::CoverAreaInput area;
     area.client = QSize(Geometry.CW, Geometry.CH);
     if (Form1) {

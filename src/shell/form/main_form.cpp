@@ -20,6 +20,7 @@
 #include "shell/window_rules.h"
 #include "library/track_rows.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QWindowStateChangeEvent>
 #include <QMoveEvent>
@@ -379,6 +380,7 @@ bool TMainForm::FormCloseQuery()
 void TMainForm::FormClose()
 {
     StopSummaryWorker();
+    AbandonConnect();  // the program's end does not wait out a connection
     if (!EngineStarted)
         return;
     FreeGraphics();
@@ -407,7 +409,19 @@ void TMainForm::ApplicationEvents1Exception(const QString& /*what*/)
         SaveSettings();
 }
 
-void TMainForm::WMCopyData(const QString& path) { OpenExternalFile(path); }
+void TMainForm::WMCopyData(const QString& path)
+{
+    // Opened once nothing waits on the user or the list: an open run inside a message box's loop
+    // or a list operation would change the list and the playing state under the code that waits.
+    constexpr int kHandOverRetryMs = 50;
+    if (closing_)
+        return;
+    if (QApplication::activeModalWidget() || ListBusy || GroupingBusy) {
+        QTimer::singleShot(kHandOverRetryMs, this, [this, path] { WMCopyData(path); });
+        return;
+    }
+    OpenExternalFile(path);
+}
 
 void TMainForm::OpenExternalFile(const QString& path)
 {
@@ -508,6 +522,8 @@ void TMainForm::closeEvent(QCloseEvent* event)
 {
     if (closing_) {
         event->accept();
+        // a close asked again (a second SIGTERM) still ends a loop that missed the first quit
+        QCoreApplication::quit();
         return;
     }
     if (EngineStarted && !FormCloseQuery()) {
@@ -516,6 +532,7 @@ void TMainForm::closeEvent(QCloseEvent* event)
     }
     closing_ = true;
     FormClose();
+    shell::TestTrace(QStringLiteral("Closed"));
     event->accept();
     QCoreApplication::quit();
 }

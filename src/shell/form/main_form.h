@@ -17,6 +17,7 @@
 #include "presentation/backdrop.h"
 #include "platform/global_keys.h"
 #include "platform/wheel_watch.h"
+#include "presentation/cover_decode.h"
 #include "presentation/cover_render.h"
 #include "presentation/lyric_panel.h"
 #include "presentation/painter.h"
@@ -25,6 +26,7 @@
 #include "presentation/spectrum.h"
 #include "presentation/vis_host.h"
 
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QTimer>
@@ -35,6 +37,8 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <optional>
+#include <utility>
 #include <vector>
 
 class TForm1;
@@ -72,6 +76,8 @@ public:
     // A close asked by the system (SIGTERM): the window's own close, tried again while a
     // visualisation start or stop holds it, so the player always ends.
     void CloseOnSignal();
+    // The window was closed: the program ends once control is back in its event loop.
+    bool Closed() const { return closing_; }
     void FormClose();
     void ApplicationEvents1Exception(const QString& what);
     void OpenExternalFile(const QString& path);

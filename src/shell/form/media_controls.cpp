@@ -10,7 +10,6 @@
 #include "platform/x11_window.h"
 #include "settings/form/options_form.h"
 
-#include <QBuffer>
 #include <QCryptographicHash>
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -193,14 +192,11 @@ void TMainForm::UpdateMediaControls()
                 ++MediaTrackNumber;
             MediaTrackKey = key;
             MediaArtUrl.clear();
+            // the picture's own bytes or file: nothing is encoded on the window's thread
             if (!CoverStream.isEmpty())
                 MediaArtUrl = CachedArt(CoverStream);
-            else if (!CoverImage.isNull()) {
-                QByteArray png;
-                QBuffer buffer(&png);
-                if (buffer.open(QIODevice::WriteOnly) && CoverImage.save(&buffer, "PNG"))
-                    MediaArtUrl = CachedArt(png);
-            }
+            else if (!CoverImage.isNull() && !BackgroundFile.isEmpty())
+                MediaArtUrl = QUrl::fromLocalFile(BackgroundFile).toString();
         }
         s.track.id = kTrackPathPrefix + QString::number(MediaTrackNumber);
         s.track.lengthUs = TrackLength() * platform::kMicrosPerTenth;

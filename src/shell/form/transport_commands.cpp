@@ -83,8 +83,14 @@ bool TMainForm::PlayPause(MenuItem* sender)
 
 void TMainForm::pmStopClick(MenuItem* sender)
 {
-    if (!MList.visible() || ListBusy || Connecting)
+    if (!MList.visible() || ListBusy)
         return;
+    if (Connecting) {  // the address is given up: its answer, when it comes, is dropped
+        AbandonConnect();
+        ShowStoppedState();
+        DisarmOnManualCommand();
+        return;
+    }
     if (StreamOpen) {
         StreamOpen = false;
         StopStream();
