@@ -48,6 +48,9 @@ struct InterfaceFont {
     bool clearChoice = false;  // the stored choice is not installed: the font list's text is cleared
 };
 
+// The form font's height at a zoom factor: the base height scaled, rounded toward zero.
+int ZoomedFontHeight(int baseHeight, double zoomFactor);
+
 // Pixel sizes at the fixed 96 dpi.
 inline constexpr int kLatinFontPx = 11;  // 8 pt
 inline constexpr int kCjkFontPx = 12;    // 9 pt
