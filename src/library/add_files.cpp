@@ -257,7 +257,8 @@ int AddFiles(ListState& s, ListHost& h, const QStringList& paths, bool noFolderL
             if (h.MediaLibraryOn())
                 h.StartFolderWatch(SubItem(current, psSourceFolder));
         }
-        h.ShowListControls();
+        if (!list.visible())  // a compact mode keeps its list panel hidden
+            h.ShowListControls();
         s.CurrentIndex = playing ? playing->Index() : -1;
         s.PlaylistChanged = true;
     }

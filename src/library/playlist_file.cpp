@@ -372,7 +372,8 @@ void RestorePlayState(ListState& s, ListHost& h)
         }
     }
     list.SetItemIndex(-1);
-    h.ShowListControls();
+    if (!list.visible())  // a compact mode keeps its list panel hidden
+        h.ShowListControls();
     if (s.StreamOpen) {
         const int selectedList = s.ListView1 ? s.ListView1->ItemIndex() : -1;
         if (selectedList >= 0 && selectedList == s.PlayingListIndex && s.PlayingRow >= 0 && s.PlayingRow < n) {

@@ -60,6 +60,13 @@ RepeatMarks NextRepeatMarks(RepeatMarks m)
     return {true, m.trackPlay};
 }
 
+void SwapStateText(controls::Label& button)
+{
+    const QString shown = button.Caption;
+    button.setCaption(button.Hint);
+    button.Hint = shown;
+}
+
 QString RepeatCaption(RepeatMarks m, int language)
 {
     // by trackPlay then repeat: off, on, track play, track repeat

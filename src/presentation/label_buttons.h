@@ -1,6 +1,8 @@
 #pragma once
 // The sidebar's 24 text buttons: their table in creation order (the left column first), their
 // placement, and the repeat button's four-state cycle with its captions.
+#include "controls/control.h"
+
 #include <QRect>
 #include <QString>
 
@@ -30,6 +32,9 @@ extern const std::array<SidebarButtonSpec, kSidebarButtonCount> kSidebarButtons;
 // and round(51 s) in Chinese, the right column widened by H - round(2 s) - 3.
 std::array<QRect, kSidebarButtonCount> LayoutSidebarButtons(int clientWidth, float uiScale, int stripHeight,
                                                             int rowHeight, bool chinese);
+
+// A two-state button's command shows the other state: the caption and the hint's text change places.
+void SwapStateText(controls::Label& button);
 
 // The repeat button's states in click order: repeat off, repeat on, track play, track repeat.
 struct RepeatMarks {

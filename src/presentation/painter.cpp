@@ -126,6 +126,7 @@ private:
     void FillBackground(const QRect& f);
     void DrawBackdrop(const QRect& f);
     void PaintBackgroundPicture();
+    void PaintCoverTile(const QColor& faint);
     void PaintVisualisation(const QRect& fill);
     void DrawVisPicture(const QImage& picture, const QRect& area);
     bool OutlineFrame();
@@ -134,8 +135,11 @@ private:
                       double height, double width, double y, double x);
     void DrawPrimitive(const QString& str, bool bold, int kind, double height, double width, double y, double x,
                        const QColor& colour);
-    void DrawTextSprite(const QColor& text, const QColor* outline, const QString& str, bool bold, int kind,
+    void DrawTextSprite(const QColor& text, const QColor* outline, const QString& str, bool bold, int flags,
                         double height, double width, double y, double x);
+    // A desktop-lyrics text: centred in its box, with the lyric lines before and after it beside it.
+    void DrawDesktopLyrics(const QColor& text, const QColor* outline, const QString& str, double height, double width,
+                           double y, double x);
     const QFont& TextFont(bool bold) const { return code_ == PartNowPlayingTitle ? large_ : bold ? bold_ : regular_; }
     int TextFlags(int kind) const;
     void PaintGauges();
@@ -363,50 +367,51 @@ void RegionPainter::PaintBackgroundPicture()
     if (!(s_.ViewMode == 4 || s_.coverShown))
         return;
     const QRect cr = s_.CoverRect;
-    // A picture area or a picture with no extent draws nothing (no scale by zero).
-    if (cr.width() < 1 || cr.height() < 1)
-        return;
     const QColor faint = WithAlpha(s_.palette.FormColor, s_.LowMinimumAlpha ? 1 : 5);
-    if (!Compact() && (s_.animatedCoverShown || s_.ViewMode == 4 || !g_.modes.airplay)) {
+    const QImage* pic = (s_.SliderImgBlur > 99 || !s_.blurred) ? s_.picture : s_.blurred;
+    // A picture area or a picture with no extent draws nothing (no scale by zero).
+    const bool area = cr.width() >= 1 && cr.height() >= 1;
+    if (area && !Compact() && (s_.animatedCoverShown || s_.ViewMode == 4 || !g_.modes.airplay)) {
         p_.save();
         p_.setCompositionMode(QPainter::CompositionMode_Source);
         p_.fillRect(cr, faint);
         p_.restore();
     }
-    const QImage* pic = (s_.SliderImgBlur > 99 || !s_.blurred) ? s_.picture : s_.blurred;
-    if (!pic || pic->width() < 1 || pic->height() < 1)
-        return;
-    if (s_.animatedCoverShown || Compact() || (s_.ViewMode != 4 && g_.modes.airplay))
-        return;
-    const double W = pic->width(), Hh = pic->height(), Wr = cr.width(), Hr = cr.height();
-    if (s_.roundRect) {
-        QBrush brush(*pic);
-        QTransform tr;
-        if (s_.formFitTag < 1) {
-            const double sc = std::max(Hr / Hh, Wr / W);
-            tr.translate(cr.x() - (W * sc - Wr) / 2, cr.y() - (Hh * sc - Hr) / 2);
-            tr.scale(sc, sc);
+    const bool intoArea = area && pic && pic->width() >= 1 && pic->height() >= 1
+                          && !(s_.animatedCoverShown || Compact() || (s_.ViewMode != 4 && g_.modes.airplay));
+    if (intoArea) {
+        const double W = pic->width(), Hh = pic->height(), Wr = cr.width(), Hr = cr.height();
+        if (s_.roundRect) {
+            QBrush brush(*pic);
+            QTransform tr;
+            if (s_.formFitTag < 1) {
+                const double sc = std::max(Hr / Hh, Wr / W);
+                tr.translate(cr.x() - (W * sc - Wr) / 2, cr.y() - (Hh * sc - Hr) / 2);
+                tr.scale(sc, sc);
+            } else {
+                tr.translate(cr.x(), cr.y());
+                tr.scale(Wr / W, Hr / Hh);
+            }
+            brush.setTransform(tr);
+            p_.setRenderHint(QPainter::Antialiasing, true);
+            p_.fillPath(RoundRectPath(QRectF(cr)), brush);
+            p_.setRenderHint(QPainter::Antialiasing, false);
+        } else if (s_.formFitTag < 1) {
+            QRectF src;
+            if (Wr / Hr > W / Hh) {
+                const double h2 = Hr * W / Wr;
+                src = QRectF(0, (Hh - h2) / 2, W, h2);
+            } else {
+                const double w2 = Wr * Hh / Hr;
+                src = QRectF((W - w2) / 2, 0, w2, Hh);
+            }
+            p_.drawImage(QRectF(cr), *pic, src);
         } else {
-            tr.translate(cr.x(), cr.y());
-            tr.scale(Wr / W, Hr / Hh);
+            p_.drawImage(QRectF(cr), *pic, QRectF(pic->rect()));
         }
-        brush.setTransform(tr);
-        p_.setRenderHint(QPainter::Antialiasing, true);
-        p_.fillPath(RoundRectPath(QRectF(cr)), brush);
-        p_.setRenderHint(QPainter::Antialiasing, false);
-    } else if (s_.formFitTag < 1) {
-        QRectF src;
-        if (Wr / Hr > W / Hh) {
-            const double h2 = Hr * W / Wr;
-            src = QRectF(0, (Hh - h2) / 2, W, h2);
-        } else {
-            const double w2 = Wr * Hh / Hr;
-            src = QRectF((W - w2) / 2, 0, w2, Hh);
-        }
-        p_.drawImage(QRectF(cr), *pic, src);
-    } else {
-        p_.drawImage(QRectF(cr), *pic, QRectF(pic->rect()));
     }
+    if (s_.coverShown && (s_.minimalist || g_.modes.airplay))
+        PaintCoverTile(faint);
     if (s_.ViewMode == 1 || s_.SliderTrans2 >= 1) {
         const int slider = s_.ViewMode == 1 ? s_.SliderTrans1 : s_.SliderTrans2;
         p_.setPen(WithAlpha(s_.palette.FormColor, slider * 24 / 100));
@@ -414,6 +419,26 @@ void RegionPainter::PaintBackgroundPicture()
         const QRect pp = g_.pnPlaying;
         p_.drawRect(QRect(pp.x(), pp.y(), pp.width() - 1, pp.height() - 1));
     }
+}
+
+void RegionPainter::PaintCoverTile(const QColor& faint)
+{
+    // the now-playing panel's square at its top left, as high as the header leaves room for
+    const int H = this->H(), side = g_.lbResiz6.top() - H * 3 / 2;
+    const QImage* pic = s_.picture;
+    if (side < 1 || !pic || pic->width() < 1 || pic->height() < 1)
+        return;
+    const QRect tile(g_.pnPlaying.left() + H, g_.pnPlaying.top() + H, side, side);
+    p_.save();
+    p_.setCompositionMode(QPainter::CompositionMode_Source);
+    p_.fillRect(tile, faint);
+    p_.restore();
+    // the picture's middle square, or the whole picture stretched with the fit option's second state
+    const int W = pic->width(), Hp = pic->height();
+    QRect src = pic->rect();
+    if (s_.formFitTag != 2)
+        src = W < Hp ? QRect(0, (Hp - W) / 2, W, W) : QRect((W - Hp) / 2, 0, Hp, Hp);
+    p_.drawImage(QRectF(tile), *pic, QRectF(src));
 }
 
 bool RegionPainter::OutlineFrame()
@@ -465,8 +490,12 @@ void RegionPainter::DrawOutlined(const QColor& textColour, const QColor& outline
         outline = true;
     else
         outline = (code_ == PartNowPlayingTitle || code_ == PartNowPlayingLines) && s_.picture && !g_.modes.airplay;
+    if (textKind && s_.desktopLrc && !lyricPanelLine_) {
+        DrawDesktopLyrics(textColour, outline ? &outlineColour : nullptr, str, height, width, y, x);
+        return;
+    }
     if (textKind && !lyricPanelLine_) {
-        DrawTextSprite(textColour, outline ? &outlineColour : nullptr, str, bold, kind, height, width, y, x);
+        DrawTextSprite(textColour, outline ? &outlineColour : nullptr, str, bold, TextFlags(kind), height, width, y, x);
         return;
     }
     if (outline)
@@ -483,13 +512,37 @@ int RegionPainter::TextFlags(int kind) const
     return Qt::TextDontClip | Qt::AlignTop | Qt::TextSingleLine | align;
 }
 
+void RegionPainter::DrawDesktopLyrics(const QColor& textColour, const QColor* outlineColour, const QString& str,
+                                      double height, double width, double y, double x)
+{
+    const int centred = Qt::TextDontClip | Qt::AlignTop | Qt::TextSingleLine | Qt::AlignHCenter;
+    DrawTextSprite(textColour, outlineColour, str, false, centred, height, width, y, x);
+    if (!s_.LyricsLoaded)
+        return;
+    // the previous line ends and the next one begins a row height from the centred line
+    const QFontMetricsF fm(regular_);
+    const double T = fm.horizontalAdvance(str);
+    const int L = RoundEven(width - T) / 2 - g_.RowHeight;
+    if (L < 1)
+        return;
+    const int index = s_.LyricLine, last = int(s_.LyricLines.size()) - 1;
+    const int line = Qt::TextDontClip | Qt::AlignTop | Qt::TextSingleLine;
+    if (index > 0 && index - 1 <= last) {
+        const QString& previous = s_.LyricLines[index - 1];
+        const double P = fm.horizontalAdvance(previous);
+        DrawTextSprite(textColour, outlineColour, previous, false, line | Qt::AlignRight, height, L + P, y, x - P);
+    }
+    if (index < last && (index >= 0 || s_.title == QLatin1String("...")))
+        DrawTextSprite(textColour, outlineColour, s_.LyricLines[index + 1], false, line | Qt::AlignLeft, height, L, y,
+                       x + (width + T) / 2 + g_.RowHeight);
+}
+
 void RegionPainter::DrawTextSprite(const QColor& textColour, const QColor* outlineColour, const QString& str, bool bold,
-                                   int kind, double height, double width, double y, double x)
+                                   int flags, double height, double width, double y, double x)
 {
     if (width <= 0 || str.isEmpty())
         return;
     const QFont& font = TextFont(bold);
-    const int flags = TextFlags(kind);
     const double baseX = std::floor(x), baseY = std::floor(y);
     TextKey key{str,
                 font.key(),

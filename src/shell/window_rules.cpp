@@ -108,9 +108,14 @@ InterfaceFont ChooseInterfaceFont(const QString& stored, const QStringList& fami
         if (r.kind == cfOther)
             r.kind = cfMingLiU;
     }
-    // on the negative height, as the font heights are kept, so the product truncates toward zero
-    r.zoomedSize = -int(-r.pixelSize * zoomFactor);
+    r.zoomedSize = ZoomedFontHeight(r.pixelSize, zoomFactor);
     return r;
+}
+
+int ZoomedFontHeight(int baseHeight, double zoomFactor)
+{
+    // on the negative height, as the font heights are kept, so the product truncates toward zero
+    return -int(-baseHeight * zoomFactor);
 }
 
 }  // namespace shell

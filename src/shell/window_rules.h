@@ -53,6 +53,8 @@ struct InterfaceFont {
 // for English or when none is installed.
 QString ChineseDesignFamily(platform::UiLanguage language);
 QString ChineseInterfaceFamily(const QStringList& families, platform::UiLanguage language);
+// The form font's height at a zoom factor: the base height scaled, rounded toward zero.
+int ZoomedFontHeight(int baseHeight, double zoomFactor);
 
 // Pixel sizes at the fixed 96 dpi.
 inline constexpr int kLatinFontPx = 11;  // 8 pt

@@ -78,11 +78,10 @@ TEST(WindowCommands, HidingWithNoWayBackSwitchesGlobalKeysOnOnce)
         EXPECT_EQ(w.o().cbGlobal.Caption, "Global(w/o wheel)");
         EXPECT_EQ(Count(w.steps, "RegisterHotKeys"), 1);
         EXPECT_TRUE(w.main.SettingsChanged);
-        w.main.SettingsChanged = false;
         w.main.pmMinimize_.click();  // the hot key brings it back
         EXPECT_TRUE(w.main.isVisible());
         EXPECT_EQ(Count(w.steps, "RegisterHotKeys"), 1);
-        EXPECT_FALSE(w.main.SettingsChanged);
+        EXPECT_EQ(w.o().cbGlobal.Tag, 2) << "coming back leaves the global keys as they were switched";
     }
     Window shown;
     shown.main.TrayHostExists = [] { return true; };

@@ -14,6 +14,9 @@
 #include <QFileInfo>
 #include <QMouseEvent>
 #include <QStringList>
+#include <QThread>
+
+#include <gtest/gtest.h>
 
 struct StartedForm {
     TMainForm main;
@@ -22,7 +25,9 @@ struct StartedForm {
     QStringList messages;
     platform::MessageHandler oldHandler;
 
-    explicit StartedForm(const QStringList& commandLine = {})
+    // shown: the start runs as the program runs it, from the window's show (its timers live, the
+    // first activation after it); else its steps are called and the window stays hidden.
+    explicit StartedForm(const QStringList& commandLine = {}, bool shown = false)
     {
         main.CommandLine = commandLine;
         main.Form1 = &options;
@@ -32,13 +37,26 @@ struct StartedForm {
             return platform::IDOK;
         });
         main.FormCreate();
-        main.FormShow();
+        if (shown)
+            main.show();
+        else
+            main.FormShow();
         main.TakeVstList();  // the effect list comes from a worker: wait for it
         main.OutputTypes.clear();
         main.OutputDevices.clear();
         options.cmbDevice.setItems({});
         main.cmbDeviceSelect();
-        main.UiReady = true;
+        if (!shown) {
+            main.UiReady = true;
+            return;
+        }
+        main.activateWindow();
+        const QDeadlineTimer patience(8000);
+        while (!(main.UiReady && main.isActiveWindow()) && !patience.hasExpired()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            QThread::msleep(5);
+        }
+        EXPECT_TRUE(main.UiReady && main.isActiveWindow()) << "the shown window never came to the front";
     }
     // Track rows for the files, captioned by their names; the first one plays next. A player with
     // rows shows its track list (it started in the empty state).
@@ -73,6 +91,7 @@ struct StartedForm {
     }
     ~StartedForm()
     {
+        options.hide();
         if (main.StreamOpen) {
             main.StreamOpen = false;
             main.StopStream();

@@ -265,10 +265,14 @@ TEST(VisualisationWindow, TheLevelColourFillsThePanel)
     w.use({path});
     w.play();
     ASSERT_TRUE(w.main.VisRunning);
-    // the first pictures may come before the first sound
+    // the first pictures may come before the first sound, and the opaque window's fill before them
+    auto levelShown = [&] {
+        const QColor c = w.main.BackBuffer.pixelColor(w.main.VisPanel.Bounds.center());
+        return c.red() >= 64 && std::abs(c.blue() - (255 - c.red())) <= 1;
+    };
     QElapsedTimer t;
     t.start();
-    while (w.main.BackBuffer.pixelColor(w.main.VisPanel.Bounds.center()).red() < 64 && t.elapsed() < 3000)
+    while (!levelShown() && t.elapsed() < 3000)
         testsupport::Spin(30);
     const QColor c = w.main.BackBuffer.pixelColor(w.main.VisPanel.Bounds.center());
     // a -6 dBFS peak: half of the red share

@@ -198,7 +198,7 @@ TEST(WindowSize, TrayHidesAndShowsTheWindow)
     f.main.ShowMainWindow();
     EXPECT_TRUE(f.main.isVisible());
     EXPECT_TRUE(f.main.pmShow___.checked());
-    EXPECT_EQ(f.main.pmMinimize.Tag, TMainForm::smInTrayShown);
+    EXPECT_EQ(f.main.pmMinimize.Tag, 0) << "the restore that follows the show ends the start's tray state";
     f.main.CurrentTitle = QStringLiteral("A & B");
     f.main.UpdateTrayTip();
     EXPECT_EQ(f.main.TrayTip, QStringLiteral("A & B"));

@@ -2,6 +2,7 @@
 #include "shell/form/main_form.h"
 
 #include "engine/audio/audio.h"
+#include "presentation/label_buttons.h"
 #include "settings/form/options_form.h"
 
 using engine::kEqBandCount;
@@ -131,6 +132,7 @@ void TForm1::cbEQClick(CheckBox*)
 {
     if (!MainForm)
         return;
+    presentation::SwapStateText(MainForm->r2_eq);
     MainForm->pmEQ.setChecked(cbEQ.checked());
     MainForm->ApplyEqualizer();
     markChanged(*this);

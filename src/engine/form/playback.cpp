@@ -9,6 +9,7 @@
 #include "library/track_rows.h"
 #include "platform/address.h"
 #include "platform/safe_file.h"
+#include "presentation/label_buttons.h"
 #include "settings/form/options_form.h"
 #include "shell/test_trace.h"
 
@@ -339,6 +340,7 @@ void TMainForm::pmNextLs_Click(MenuItem*)
 void TMainForm::pmRandomClick(MenuItem*)
 {
     Step("pmRandomClick");
+    presentation::SwapStateText(r_random);  // the start too shows the stored order on the button
     if (!UiReady)
         return;
     pmRandom.setChecked(!pmRandom.checked());
@@ -354,6 +356,7 @@ void TMainForm::pmRandomClick(MenuItem*)
         else
             OrderPos = -1;
     }
+    PopupMenu1.Tag = 0;
     SettingsChanged = true;
     MediaStateChanged();
 }

@@ -7,7 +7,6 @@
 #include "settings/form/options_form.h"
 
 #include <QFileInfo>
-#include <QPainter>
 
 namespace {
 // The video files the add-on takes; the system keeps no list of its own player's types here.
@@ -91,15 +90,7 @@ void TMainForm::ShowVideoFrame()
         ResizeVideo();
     if (!UiReady || !VisPanel.visible())
         return;
-    if (LayeredMode) {
-        PaintRegion(VisPanel.Bounds, presentation::PartVisualisation);
-    } else if (!BackBuffer.isNull()) {
-        // the opaque window paints nothing more: the video draws its own panel
-        QPainter p(&BackBuffer);
-        p.drawImage(VisPanel.Bounds.topLeft(), VideoFrame);
-        p.end();
-        update(VisPanel.Bounds);
-    }
+    ShowPanelPicture(VideoFrame);
 }
 
 void TMainForm::ResizeVideo()

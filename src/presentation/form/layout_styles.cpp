@@ -115,7 +115,7 @@ void TMainForm::ApplyAirplayMode()
     }
     if (d.cbFormFitImage.Tag == 1)
         RefreshCoverDisplay();
-    else if (ViewMode >= 1 && ViewMode <= 3 && !d.cbAirplay.checked() && pmShowCover.checked() && CoverShown)
+    else if (ViewMode >= 1 && ViewMode <= 3 && !d.cbAirplay.checked() && pmShowCover.checked() && !CoverImage.isNull())
         RecreateBackBuffer();
     ShowAnimatedCover();
     RedrawAll();

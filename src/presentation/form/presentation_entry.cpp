@@ -6,6 +6,7 @@
 #include "library/track_rows.h"
 #include "platform/runtime.h"
 #include "presentation/form/backdrop_form.h"
+#include "presentation/view_modes.h"
 #include "settings/form/options_form.h"
 
 #include <QFontMetricsF>
@@ -30,8 +31,13 @@ void TMainForm::RecreateBackBuffer()
 void TMainForm::FitTitleWidth()
 {
     Step("FitTitleWidth");
-    lbTitle.setBounds(lbTitle.Left(), lbTitle.Top(),
-                      Geometry.lbProgress.width() - presentation::RoundEven(UiScale * 5), lbTitle.Height());
+    const int margin = presentation::RoundEven(UiScale * 5);
+    // the title stops before the time, a sample's width off it
+    const int width = lbTime.Caption.isEmpty()
+                          ? Geometry.lbProgress.width() - margin
+                          : lbTime.Left() - lbTitle.Left() - margin
+                                - int(QFontMetricsF(font()).horizontalAdvance(QStringLiteral("tx")));
+    lbTitle.setBounds(lbTitle.Left(), lbTitle.Top(), width, lbTitle.Height());
 }
 
 void TMainForm::RedrawAll()
@@ -39,6 +45,8 @@ void TMainForm::RedrawAll()
     Step("RedrawAll");
     if (!UiReady)
         return;
+    if (lbMove.Tag != 1)
+        PaintHeld = false;
     SidebarRepaint = true;
     BottomRepaint = true;
     FormPaint();
@@ -107,10 +115,20 @@ void TMainForm::ArrangeLayout()
     UpdateCoverRect();
     lbTitle.setBounds(presentation::RoundEven(2 * UiScale) + g.lbProgress.height(), 0, lbTitle.Width(),
                       g.lbProgress.height());
-    if (pnList.visible())
+    pmWin8.setVisible(g.sidebarItemVisible);
+    pmFind.setVisible(pmNewlist.visible() && g.trackScrollMarks);
+    if (pnList.visible()) {
         ScrollIntoView(&ListView1, ListView1.ItemIndex());
+        if (pnList.Tag == 1) {  // the playlists wait for their first paint
+            pnList.Tag = 0;
+            if (UiReady)
+                MListCustomDraw(&ListView1);
+        }
+    }
     if (MList.Selected())
         ScrollIntoView(&MList, MList.ItemIndex());
+    UpdateThumb(&MList);
+    UpdateThumb(&ListView1);
 }
 
 int TMainForm::VisibleRows(const ListView& list) const
@@ -181,6 +199,8 @@ presentation::PaintState TMainForm::MakePaintState() const
     s.visScrollRows = SpectrumActive ? Spectrum.ScrollRows() : 0;
     s.visComposed = SpectrumActive ? Spectrum.Composed() : nullptr;
     s.backdrop = BackdropForm ? BackdropForm->Layer() : nullptr;
+    // the frame marks a window pushed off the work area
+    s.offScreen = !ClientOnScreen().adjusted(2, 2, -2, -2).intersects(WorkArea());
     s.fullScreen = pmFullScr.checked();
     s.maximized = pmMaximize.checked();
     s.buttonsVisible = l_next.visible();
@@ -197,12 +217,14 @@ presentation::PaintState TMainForm::MakePaintState() const
     s.NowTitle = NowTitle;
     s.NowAlbumLine = NowAlbumLine;
     s.NowFormatLine = NowFormatLine;
+    s.StartListPosition = PlayingRow + 1;  // where the entry stood in its list when it started
     s.FormatLabel = metadata::GetFormatLabel(CurrentPath);
     if (!NowArtist.isEmpty())
         s.NowArtist = NowArtist;
     for (Label* b : SidebarLabels())
         if (b->visible())
             s.sidebarButtons.push_back({b->Bounds, b->Caption});
+    s.timeVisible = lbTime.visible();
     if (lbTime.visible())
         s.timeCaption = lbTime.Caption;
     s.lbTime = lbTime.Bounds;
@@ -280,9 +302,31 @@ presentation::PaintState TMainForm::MakePaintState() const
     return s;
 }
 
+bool TMainForm::PaintHeldForMove()
+{
+    // a move or size in progress paints nothing; the move's end repaints what it held back
+    if (lbMove.Tag == 1)
+        PaintHeld = true;
+    return lbMove.Tag == 1;
+}
+
+void TMainForm::QueueFormPaint()
+{
+    if (FormPaintQueued)
+        return;
+    FormPaintQueued = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            FormPaintQueued = false;
+            FormPaint();
+        },
+        Qt::QueuedConnection);
+}
+
 void TMainForm::PaintRegion(const QRect& rect, int part)
 {
-    if (!LayeredMode || !UiReady)
+    if (!LayeredMode || !UiReady || PaintHeldForMove())
         return;
     if (BackBuffer.isNull())
         RecreateBackBuffer();
@@ -294,7 +338,7 @@ void TMainForm::PaintRegion(const QRect& rect, int part)
 
 void TMainForm::FormPaint()
 {
-    if (!LayeredMode || !UiReady)
+    if (!LayeredMode || !UiReady || PaintHeldForMove())
         return;
     // a new lyric line moves the panel's lines in timed steps; this paint shows the first
     if (LyricLine != PrevLyricLine && pmLrc.checked() && pmLrcPanel.checked())
@@ -308,7 +352,7 @@ void TMainForm::FormPaint()
 
 void TMainForm::MListCustomDraw(ListView* sender)
 {
-    if (!UiReady)
+    if (!UiReady || PaintHeldForMove())
         return;
     if (!ListDrag.active())  // a dragged thumb is placed by the drag
         RefreshThumbRect(*sender);
@@ -344,25 +388,46 @@ void TMainForm::ShowStoppedState()
         if (MList.Selected()) {
             NextIndex = MList.ItemIndex();
             ScrollIntoView(&MList, NextIndex);
+            UpdateThumb(&MList);
         }
     }
     lbTitle.setCaption(lbAbout.Caption);
+    if (CoverShown) {
+        CoverShown = false;
+        if (ViewMode == presentation::kImageViewMode && !pmMini_.checked())
+            pmChSkinClick(nullptr);
+    }
     if (pmPlay.Tag == 1)
         pmPlay.Tag = 0;
     else
         UpdatePlayButton();
     PlayStarted = false;
+    if (Form1 && (Form1->VSTList.Tag == 1 || Form1->DSPList.Tag == 1))
+        Form1->btnStopClick(nullptr);
+    if (pmMini_.checked()) {
+        lbTime.setVisible(false);
+        lbTime.setCaption(QString());
+    } else if (MListPanel.visible()) {
+        RedrawAll();
+    } else {
+        ShowListLayout();
+    }
     lbProgress.Hint.clear();
     pmSelLrc.setVisible(false);
-    if (pmLrc.checked())
+    if (pmLrc.checked()) {
         pmSelLrc.setCaption(pmSelLrc.Hint);
-    r2_sellrc.setCaption(r2_sellrc.Hint);
+        r2_sellrc.setCaption(r2_sellrc.Hint);
+    } else {
+        r2_sellrc.setCaption(r_lrc.Hint);
+    }
     if (pmWin8.checked())
         SidebarRepaint = true;
+    if (Form1)
+        Form1->cbDSDNative.setEnabled(Form1->cbDSDNative.Tag == 1);
     pmVision.setVisible(false);
     pmEQ.setVisible(true);
     BottomRepaint = true;
-    RedrawAll();
+    FormPaint();
     setWindowTitle(lbAbout.Caption);
-    UpdateTrayTip();
+    SetTrayTip(lbAbout.Caption);
 }

@@ -56,12 +56,12 @@ bool TMainForm::ScrollBarMousePress(QPoint p)
         const int hit = presentation::BarHitTest(strip, parts, local);
         if (hit == presentation::bhNone)
             continue;
-        FocusedList = list;
-        ScrollBarList = list;
-        if (!ControlsShown) {
-            ControlsShown = true;
-            RedrawAll();
+        ShowControlsOnBar();
+        if (isActiveWindow()) {
+            FocusedList = list;
+            PlaylistsFocused = list == &ListView1;
         }
+        ScrollBarList = list;
         if (hit == presentation::bhThumb) {
             ListDrag.Start(local, strip, parts, si);
         } else {
@@ -87,6 +87,7 @@ void TMainForm::ScrollBarMouseMove(QPoint p)
     ScrollIntoView(list, step.row);
     QRect& thumb = list == &ListView1 ? PlaylistsThumbRect : MListThumbRect;
     thumb.moveTop(step.thumbTop);
+    ShowControlsOnBar();
     if (UiReady)
         MListCustomDraw(list);
 }
@@ -107,9 +108,23 @@ bool TMainForm::ScrollBarMouseRelease(QPoint p)
     UpdateThumb(list);
     if (UiReady)
         MListCustomDraw(list);
+    // a held page may have outlasted the controls: the release shows them and the thumb again
+    ShowControlsOnBar();
+    return true;
+}
+
+void TMainForm::ShowControlsOnBar()
+{
+    if (!isActiveWindow() || pmTsForm.checked())
+        return;
     if (Timer2.interval() == cmHideControls)
         Timer2.setInterval(cmIdle);
-    return true;
+    if (ControlsShown)
+        return;
+    ControlsShown = true;
+    if (pmFullScr.checked())
+        ShowPointer(true);
+    RedrawAll();
 }
 
 void TMainForm::PageRepeatTimerTimer()
@@ -138,6 +153,7 @@ bool TMainForm::ListWheel(QPoint p, int steps)
         list = &MList;
     if (!list)
         return false;
+    ShowControlsOnBar();
     if (FocusedList != list && isActiveWindow()) {
         FocusedList = list;  // the first turn only focuses the list
         return false;

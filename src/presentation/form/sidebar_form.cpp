@@ -28,6 +28,13 @@ void TMainForm::SetupSidebarButtons()
         if (*b.hint)
             labels[i]->Hint = QString::fromUtf8(b.hint);
         labels[i]->setVisible(false);
+        // a button whose caption or visibility changes is painted anew, as an invalidated label is
+        labels[i]->addListener([this] {
+            if (!pmWin8.checked())
+                return;
+            SidebarRepaint = true;
+            QueueFormPaint();
+        });
     }
     pmWin8.OnClick = pmWin8_.OnClick = [this](MenuItem* s) { pmWin8Click(s); };
     pmSetFont.OnClick = [this](MenuItem* s) { pmSetFontClick(s); };
@@ -70,6 +77,7 @@ void TMainForm::pmWin8Click(MenuItem*)
         if (Form1)
             Form1->cbAirplay.Tag = Form1->cbWin10.Tag = 0;
     }
+    lbBottom.setVisible(pmWin8.checked());
     const bool buttons = MList.visible() && Form1 && Form1->cbButton.checked() && !pmWin8.checked();
     for (Label* b : {&l_prev, &l_play, &l_stop, &l_next})
         b->setVisible(buttons);

@@ -97,8 +97,9 @@ void TMainForm::DrawSpectrumFrame()
         float magnitudes[presentation::kFftBins];
         const audio::DWORD n = channel ? audio::ChannelGetData(channel, magnitudes, audio::DATA_FFT1024)
                                        : audio::DWORD(-1);
+        // the dotted columns and their caps take the text colour in force
         changed = Spectrum.DrawBars(n == audio::DWORD(-1) ? nullptr : magnitudes,
-                                    presentation::Palette().TextColor);
+                                    CurrentPalette().TextColor);
     }
     SpectrumStill = !changed;
     if (changed)

@@ -67,9 +67,7 @@ void TMainForm::pmTransp_Click(MenuItem* sender)
         ViewMode = NextViewMode(ViewMode);
     UpdateCoverRect();
     const bool compact = pmMini_.checked();
-    const ViewFlags flags = DeriveViewFlags(ViewMode, compact, VisPanel.visible(), DwmComposition);
-    BackdropFillsClient = flags.backdropFillsClient;
-    BlurBackdrop = flags.blurBackdrop;
+    UpdateBackdropFlags();
     const bool clickThroughShown = !(BackdropFillsClient && DwmComposition);
     const bool wasShown = pmTsForm.visible();
     pmTsForm.setVisible(clickThroughShown);
@@ -85,8 +83,7 @@ void TMainForm::pmTransp_Click(MenuItem* sender)
             FindCover();
         }
     }
-    AnimatedCoverShown = AnimatedCoverShownFor(!CoverImage.isNull(), CoverAnimated, VisPanel.visible(), compact,
-                                               ViewMode, CoverShown, Form1 && Form1->cbAirplay.checked());
+    UpdateBackdropFlags();  // the cover search may have brought a picture
     ApplyBackdrop();
     ApplyColourScheme();
     if (!panelTaken) {

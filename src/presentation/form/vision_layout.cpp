@@ -2,6 +2,7 @@
 // vision toggle (pmVision_, key C), and "Stay on top" (key T).
 #include "shell/form/main_form.h"
 
+#include "presentation/view_modes.h"
 #include "settings/form/options_form.h"
 
 #include <QFileInfo>
@@ -23,14 +24,50 @@ void TMainForm::BindVisionCommands()
     BindVisualisation();
 }
 
+void TMainForm::ShowListMenuItems(bool shown)
+{
+    for (MenuItem* m : {&pmAdd, &pmNewlist, &pmLocate, &pmSort, &pmGroup, &pmListGroup, &pmSortRating})
+        m->setVisible(shown);
+    pmRefresh.setVisible(shown && !pmMLib.checked());
+    pmFind.setVisible(shown && Geometry.trackScrollMarks);
+}
+
+void TMainForm::UpdateBackdropFlags()
+{
+    const presentation::ViewFlags flags =
+        presentation::DeriveViewFlags(ViewMode, pmMini_.checked(), VisPanel.visible(), DwmComposition);
+    BackdropFillsClient = flags.backdropFillsClient;
+    BlurBackdrop = flags.blurBackdrop;
+    AnimatedCoverShown = presentation::AnimatedCoverShownFor(!CoverImage.isNull(), CoverAnimated, VisPanel.visible(),
+                                                             pmMini_.checked(), ViewMode, CoverShown,
+                                                             Form1 && Form1->cbAirplay.checked());
+}
+
 void TMainForm::ShowVisionLayout()
 {
     Step("ShowVisionLayout");
     // the panel follows the request (pmVision_): pmVision only reports that the panel shows
     VisPanel.setVisible(pmVision_.checked() && (AudioStreamOpen || VideoMode));
+    const bool vision = VisPanel.visible();
+    // the header style keeps its list beside the lyrics: only the lyrics panel comes back
+    if (!vision && Form1 && Form1->cbWin10.checked() && Form1->cbLrcPanel.Tag == 1) {
+        pmLrcPanel.setChecked(true);
+        Form1->cbLrcPanel.setChecked(true);
+        ArrangeLayout();
+        if (Form1->cbFormFitImage.Tag == 1)
+            RefreshCoverDisplay();
+        RedrawAll();
+        return;
+    }
     MListPanel.setVisible(false);
     Geometry.modes.listPanelVisible = false;
-    if (VisPanel.visible()) {
+    if (pmWin8.checked()) {
+        Geometry.lbProgress.setWidth(width());
+        lbProgress.Bounds = Geometry.lbProgress;
+        UpdateSidebarVisibility();
+        lbBottom.setVisible(false);
+    }
+    if (vision) {
         if (AudioStreamOpen && CaptureOutputChosen())
             CreateVisStream();
         SpectrumActive = AudioStreamOpen && VisMode < presentation::vmFirstPlugin;
@@ -43,12 +80,43 @@ void TMainForm::ShowVisionLayout()
             VisIsMilkdrop = name.startsWith(presentation::kVisMilkPrefix, Qt::CaseInsensitive);
         }
         lbTitle.setVisible(false);
+        pmTransp_Click(nullptr);
+        Geometry.lbProgress = QRect(0, 0, width(), Geometry.lbProgress.height());
+        lbProgress.Bounds = Geometry.lbProgress;
+        Geometry.splitterVisible2 = Geometry.splitterVisible6 = false;
         SetupSpectrum();
     }
-    pmVision.setChecked(VisPanel.visible());
-    pmShowCover.setVisible(!VisPanel.visible());
-    pmChange.setVisible(VisPanel.visible());
+    ShowListMenuItems(false);
+    for (MenuItem* m : {&pmView, &pmChSkin, &pmSetFont})
+        m->setVisible(LayeredMode);
+    pmShowCover.setVisible(!vision);
+    if (Form1) {
+        Form1->cbLrcPanel.setChecked(Form1->cbLrcPanel.Tag == 1 && !vision);
+        pmLrcPanel.setChecked(Form1->cbLrcPanel.checked());
+    }
+    pmPlaying.setChecked(SourceStream && pmPlaying.Tag == 1 && !vision);
+    pmVision.setChecked(vision);
+    pmChange.setVisible(vision);
+    pmWin8.setVisible(false);
+    // the panel layouts keep only the cover style with its lyrics, and the header style's lyrics;
+    // the styles' committed Tags bring them back with the list
+    if (Form1 && !(!vision && Form1->cbAirplay.checked() && Form1->cbLrcPanel.checked())) {
+        TForm1& d = *Form1;
+        if (!d.cbLrcPanel.checked() || d.cbDoubanFm.Tag != 1) {
+            pmAllInOne.setChecked(false);
+            d.cbDoubanFm.setChecked(false);
+        } else if (!pmAllInOne.checked()) {
+            d.cbDoubanFm.setChecked(true);
+            ArrangeLayout();
+            ApplyDoubanFmMode();
+        }
+        d.cbAirplay.setChecked(false);
+        d.cbWin10.setChecked(false);
+    }
+    ShowBottomButtons();
     if (UiReady) {
+        UpdateBackdropFlags();
+        ShowAnimatedCover();
         RedrawAll();
         if (SpectrumActive)
             PaintRegion(VisPanel.Bounds, presentation::PartVisualisation);
@@ -62,18 +130,72 @@ void TMainForm::ShowListLayout()
     SpectrumActive = false;
     VisIsAvs = VisIsMilkdrop = false;
     ControlsShown = false;
+    const bool listShown = Form1 && (Form1->cbList.checked() || Form1->cbWin10.Tag == 1);
+    if (listShown) {
+        ShowListMenuItems(true);
+        pmWin8.setVisible(!pmAllInOne.checked());
+    }
+    for (MenuItem* m : {&pmView, &pmChSkin, &pmSetFont, &pmShowCover})
+        m->setVisible(true);
     pmPlaying.setChecked(false);
     pmVision.setChecked(false);
-    pmShowCover.setVisible(true);
     pmChange.setVisible(false);
+    // small zoom steps fill a maximised window with rows as high as the title strip
+    if (ZoomStep < 4 && (pmFullScr.checked() || pmMaximize.checked())) {
+        RowHeight = Geometry.lbProgress.height();
+        Geometry.RowHeight = RowHeight;
+    }
     pmTransp_Click(nullptr);
+    if (VisRunning)
+        StopVisualisation();
     lbTitle.setVisible(true);
-    if (Form1 && (Form1->cbList.checked() || Form1->cbWin10.Tag == 1)) {
+    if (listShown) {
+        TForm1& d = *Form1;
         MListPanel.setVisible(true);
         Geometry.modes.listPanelVisible = true;
+        d.cbLrcPanel.setChecked(d.cbLrcPanel.Tag == 1);
+        pmLrcPanel.setChecked(d.cbLrcPanel.checked());
+        // the all-in-one style the vision view set aside comes back
+        if (pmAllInOne.checked()) {
+            ArrangeLayout();
+        } else if (d.cbDoubanFm.Tag == 1) {
+            d.cbDoubanFm.setChecked(true);
+            ApplyDoubanFmMode();
+        } else if (d.cbAirplay.Tag == 1) {
+            d.cbAirplay.setChecked(true);
+            ApplyAirplayMode();
+        } else if (d.cbWin10.Tag == 1) {
+            d.cbWin10.setChecked(true);
+            ApplyWin10Mode();
+        } else {
+            pmAllInOne.setChecked(false);
+            if (!pmWin8.checked())
+                ArrangeLayout();
+        }
+        ShowBottomButtons();
+        if (pmWin8.checked()) {
+            EnforceMinimumSize();
+            UpdateSidebarVisibility();
+            lbBottom.setVisible(true);
+        }
+    } else {
+        ArrangeLayout();
     }
-    ArrangeLayout();
+    UpdateBackdropFlags();
+    ShowAnimatedCover();
     RedrawAll();
+    if (MListPanel.visible() && MList.Count() > 0) {
+        // the playing row is the one the list shows selected and in view
+        const int playing = PlayingItem && PlayingItem->Owner() == &MList ? PlayingItem->Index() : -1;
+        if (playing >= 0) {
+            MList.SetItemIndex(playing);
+            ScrollIntoView(&MList, playing);
+        }
+        FocusedList = &MList;
+        PlaylistsFocused = false;
+        UpdateThumb(&MList);
+        UpdateThumb(&ListView1);
+    }
 }
 
 void TMainForm::ShowVision()

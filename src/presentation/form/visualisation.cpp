@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPainter>
 
 #include <algorithm>
 #include <atomic>
@@ -236,5 +237,20 @@ void TMainForm::ShowVisFrame()
     const QSize panel = VisPanel.Bounds.size();
     VisFrame = frame.size() == panel || panel.isEmpty() ? std::move(frame) : frame.scaled(panel);
     if (UiReady && VisPanel.visible())
+        ShowPanelPicture(VisFrame);
+}
+
+void TMainForm::ShowPanelPicture(const QImage& picture)
+{
+    if (LayeredMode) {
         PaintRegion(VisPanel.Bounds, presentation::PartVisualisation);
+        return;
+    }
+    if (BackBuffer.isNull())
+        return;
+    // the opaque window paints nothing more: the plug-in or video draws its own panel
+    QPainter p(&BackBuffer);
+    p.drawImage(VisPanel.Bounds.topLeft(), picture);
+    p.end();
+    update(VisPanel.Bounds);
 }

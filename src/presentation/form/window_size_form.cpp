@@ -8,6 +8,7 @@
 #include "presentation/window_size.h"
 #include "settings/form/options_form.h"
 #include "settings/settings_rules.h"
+#include "shell/window_rules.h"
 
 #include <QCursor>
 #include <QFontMetricsF>
@@ -15,6 +16,8 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWindow>
+
+#include <utility>
 
 void TMainForm::BindWindowSizeCommands()
 {
@@ -62,6 +65,12 @@ void TMainForm::pmDouble_Click(MenuItem*)
         ScrollIntoView(&MList, 0);
     if (Geometry.playlistScrollMarks)
         ScrollIntoView(&ListView1, 0);
+    if (UiReady) {
+        // the text grows with the rows (the start's font already has the stored step)
+        QFont f = font();
+        f.setPixelSize(shell::ZoomedFontHeight(FontHeightTag, settings::ZoomFactor(ZoomStep)));
+        setFont(f);
+    }
 
     // at the design scale before the first activation these give the design values
     const bool mini = pmMini_.checked();
@@ -92,6 +101,8 @@ void TMainForm::pmDouble_Click(MenuItem*)
     lbTime.setBounds(width() - h - timeWidth + 1, 0, timeWidth, h);
     ScrollBarWidth = presentation::ScrollBarWidthFor(UiScale);
     Geometry.ScrollBarWidth = ScrollBarWidth;
+    if (UiReady)
+        EndInPlaceEdit();
     ArrangeLayout();
     // the painter measures with one engine, so the two widths agree
     TextWidthExcess = 0;
@@ -165,6 +176,8 @@ void TMainForm::pmFullScrClick(MenuItem* sender)
             w->setWindowStates(Qt::WindowNoState);
         setGeometry(NormalLeft, NormalTop, NormalClientWidth, NormalClientHeight);
     }
+    if (VisRunning)
+        ResizeVisualisation();
     if (UiReady) {
         BackBuffer = QImage();
         RecreateBackBuffer();
@@ -351,8 +364,12 @@ void TMainForm::UpdateCompactMenus()
 
 void TMainForm::ShowTimeInMini()
 {
-    if (pmMini.checked() && !pmDesktopLrc.checked())
-        lbTime.setCaption(TrackLength() > 0 ? library::FormatTime(TrackLength()) : QString());
+    if (!pmMini.checked() || pmDesktopLrc.checked())
+        return;
+    lbTime.setCaption(TrackLength() > 0 ? library::FormatTime(TrackLength()) : QString());
+    lbTime.setVisible(true);  // the stopped display hid it
+    if (UiReady)
+        FitTitleWidth();  // the title keeps off the time
 }
 
 // --- moving the window ---
@@ -424,7 +441,7 @@ void TMainForm::FinishWindowDrag()
         CentreOnShow = false;
     }
     lbMove.Tag = 0;
-    if (pmMLib.checked() && MListPanel.visible())
+    if (std::exchange(PaintHeld, false) || (pmMLib.checked() && MListPanel.visible()))
         RedrawAll();
 }
 
@@ -438,8 +455,10 @@ void TMainForm::HideToTray()
     StopVisualisation();
     if (pmTaskbar.checked())
         HideTaskbarButton();
-    if (isVisible())
+    if (isVisible()) {
         hide();
+        AppMinimize();
+    }
     pmShow___.setChecked(false);
 }
 
@@ -455,12 +474,20 @@ void TMainForm::ShowMainWindow()
     }
     if (StartMode() == smMinimised || StartMode() == smInTray)
         pmMinimize.Tag = StartMode() == smMinimised ? smMinimisedShown : smInTrayShown;
+    // a cover the hidden window did not look for
+    if ((pmShowCover.checked() && (pmShowCover.visible() || pmMinimalist.checked()))
+        || (pmShowCover.visible() && !pmShowCover.checked() && ViewMode == presentation::kImageViewMode
+            && CoverImage.isNull()))
+        FindCover();
+    const bool hidden = !isVisible();
     if (isMinimized())
-        showNormal();
+        showNormal();  // the restore comes with the window's state change
     else
         show();
     raise();
     activateWindow();
+    if (hidden)
+        AppRestore();
     pmShow___.setChecked(true);
     if (pmToDesktop.Tag == 1)
         pmToDesktopClick(nullptr);
@@ -469,7 +496,12 @@ void TMainForm::ShowMainWindow()
 void TMainForm::UpdateTrayTip()
 {
     Step("UpdateTrayTip");
-    TrayTip = presentation::TrayTipText(CurrentTitle);
+    SetTrayTip(CurrentTitle);
+}
+
+void TMainForm::SetTrayTip(const QString& title)
+{
+    TrayTip = presentation::TrayTipText(title);
     if (TrayIcon)
         TrayIcon->setToolTip(TrayTip);
 }

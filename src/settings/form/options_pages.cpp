@@ -216,6 +216,7 @@ void BuildAppearancePage(TForm1& d)
             if (!bar)
                 continue;
             auto* slider = new TSlider(*bar, Qt::Horizontal, page);
+            slider->SetOptions(TSlider::soShowFocus | TSlider::soSmooth);  // no tick points
             slider->setObjectName(bar->Name);
             slider->setGeometry(kColumn, y, 2 * kColumn, kSliderRow);
             BindVisible(slider, *bar);
