@@ -7,7 +7,9 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/deps.sh"
 build=${TAVIX_BUILD_DIR:-$root/build}
+echo "run: configuring $build (the first time also builds FFmpeg's audio part into .deps/)"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+echo "run: building the player"
 cmake --build "$build" -j"$(nproc)" --target tavix
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
   exec "$build/bin/tavix" "$@"
