@@ -25,8 +25,16 @@ function(tavix_test_folder name dir label)
   target_compile_definitions(${name} PRIVATE
     TAVIX_SOURCE_DIR="${PROJECT_SOURCE_DIR}" TAVIX_BINARY_DIR="${PROJECT_BINARY_DIR}")
   target_link_libraries(${name} PRIVATE tavix_testmain ${ARGN})
-  # A hung test fails on its own instead of holding the whole run until CI gives up.
-  gtest_discover_tests(${name} PROPERTIES LABELS ${label} TIMEOUT 180 DISCOVERY_TIMEOUT 60
+  # A hung test fails on its own instead of holding the whole run until CI gives up. A DISABLED_
+  # test is run by an add_test of its own, so it is not listed once more as one that did not run.
+  # A test named "...Corpus..." after its suite reads the tag corpus and skips without it: its name
+  # says what it needs, as ctest's list of skipped tests shows names only.
+  gtest_discover_tests(${name} TEST_FILTER "-*.*Corpus*:*.DISABLED_*"
+                       PROPERTIES LABELS ${label} TIMEOUT 180 DISCOVERY_TIMEOUT 60
+                       WORKING_DIRECTORY ${PROJECT_BINARY_DIR})
+  gtest_discover_tests(${name} TEST_FILTER "*.*Corpus*-*.DISABLED_*"
+                       TEST_SUFFIX " (needs the tag corpus: TAVIX_CORPUS or ../shared/corpus)"
+                       PROPERTIES LABELS ${label} TIMEOUT 180 DISCOVERY_TIMEOUT 60
                        WORKING_DIRECTORY ${PROJECT_BINARY_DIR})
 endfunction()
 

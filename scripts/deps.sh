@@ -37,7 +37,7 @@ PKGS=(
   # the fake login manager of the power-off tests
   python3-dbus python3-gi
   # desktop integration: a tray, media controls, MIME defaults, desktop entry and metainfo checks
-  trayer playerctl xdg-utils desktop-file-utils appstream python3-xlib libglib2.0-bin
+  trayer playerctl xdg-utils desktop-file-utils appstream python3-xlib libglib2.0-bin shared-mime-info
   # a desktop background for the glass tests
   hsetroot
 )

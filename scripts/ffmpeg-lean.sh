@@ -5,6 +5,7 @@
 # SVG, fonts, Kerberos...) into every start of the player; this one adds only zlib, bzip2 and GnuTLS.
 # The source is Debian 12's own FFmpeg release, checked against its published SHA-256.
 # Usage: scripts/ffmpeg-lean.sh PREFIX   (does nothing when PREFIX already holds this build)
+# Says each stage on stderr, as it runs inside CMake's configure for minutes.
 set -euo pipefail
 prefix=${1:?usage: ffmpeg-lean.sh PREFIX}
 version=5.1.9
@@ -14,24 +15,43 @@ urls=(
   "http://deb.debian.org/debian/pool/main/f/ffmpeg/$tarball"
   "http://security.debian.org/debian-security/pool/updates/main/f/ffmpeg/$tarball"
 )
+# with --enable-decoder= every audio decoder of the source's codec table
+recipe=(
+  --disable-everything --disable-programs --disable-doc --disable-debug
+  --disable-avdevice --disable-avfilter --disable-swscale --disable-postproc
+  --disable-autodetect --enable-zlib --enable-bzlib --enable-gnutls
+  --enable-static --disable-shared --enable-pic
+  --enable-demuxers --enable-parsers --enable-bsfs
+  --enable-protocol=file,http,https,tcp,tls,httpproxy,crypto
+  --enable-swresample
+)
 mkdir -p "$(dirname "$prefix")"
 exec 9>"$prefix.lock"
 flock 9  # two configures at once build it once
 stamp="$prefix/.tavix-stamp"
-want="$version $(sha256sum "$0" | cut -c1-16)"
-if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$want" ] && [ -f "$prefix/lib/libavcodec.a" ]; then
-  exit 0
+# The stamp names the recipe, so that only a changed build rebuilds. A build whose stamp named the
+# whole script, before it said its stages, has the same recipe.
+want="$version $(printf '%s\n' "${recipe[@]}" | sha256sum | cut -c1-16)"
+earlier="$version 56c338e4023d640e"
+if [ -f "$stamp" ] && [ -f "$prefix/lib/libavcodec.a" ]; then
+  case "$(cat "$stamp")" in "$want" | "$earlier") exit 0 ;; esac
 fi
 
 work="$prefix.work"
+log="$work/build.log"
 rm -rf "$work" "$prefix"
 mkdir -p "$work"
 trap 'rm -rf "$work"' EXIT
+started=$SECONDS
+say() { printf 'ffmpeg-lean [%d:%02d] %s\n' $(((SECONDS - started) / 60)) $(((SECONDS - started) % 60)) "$*" >&2; }
+say "building the audio-only FFmpeg $version that Tavix links, once, into $prefix" \
+    "(several minutes; log: $log)"
 
 cache=${TAVIX_DOWNLOAD_CACHE:-$(dirname "$prefix")}
 if ! echo "$sha256  $cache/$tarball" | sha256sum -c --status 2>/dev/null; then
   got=0
   for u in "${urls[@]}"; do
+    say "fetching $u (10 MB)"
     if curl -fsSL --retry 2 --connect-timeout 20 -o "$work/$tarball" "$u" \
        && echo "$sha256  $work/$tarball" | sha256sum -c --status; then
       mkdir -p "$cache" && mv "$work/$tarball" "$cache/$tarball"
@@ -42,6 +62,7 @@ if ! echo "$sha256  $cache/$tarball" | sha256sum -c --status 2>/dev/null; then
   [ $got = 1 ] || { echo "ffmpeg-lean: could not fetch a verified $tarball" >&2; exit 1; }
 fi
 
+say "unpacking $cache/$tarball"
 tar -xJf "$cache/$tarball" -C "$work"
 src="$work/ffmpeg-$version"
 # every audio decoder: the entries between "audio codecs" and "subtitles" in the codec table
@@ -49,18 +70,15 @@ decoders=$(sed -n '/^\/\* audio codecs \*\//,/^\/\* subtitles \*\//p' "$src/liba
   | grep -o 'ff_[a-z0-9_]*_decoder' | sed 's/^ff_//; s/_decoder$//' | paste -sd, -)
 cc="gcc"
 command -v ccache >/dev/null && cc="ccache gcc"
-(
-  cd "$src"
-  ./configure --prefix="$prefix" --cc="$cc" \
-    --disable-everything --disable-programs --disable-doc --disable-debug \
-    --disable-avdevice --disable-avfilter --disable-swscale --disable-postproc \
-    --disable-autodetect --enable-zlib --enable-bzlib --enable-gnutls \
-    --enable-static --disable-shared --enable-pic \
-    --enable-decoder="$decoders" --enable-demuxers --enable-parsers --enable-bsfs \
-    --enable-protocol=file,http,https,tcp,tls,httpproxy,crypto \
-    --enable-swresample
-  make -j"$(nproc)"
-  make install
-) >"$work/build.log" 2>&1 || { tail -30 "$work/build.log" >&2; echo "ffmpeg-lean: build failed" >&2; exit 1; }
+failed() { tail -30 "$log" >&2; echo "ffmpeg-lean: the $1 failed" >&2; exit 1; }
+cd "$src"
+say "configuring"
+./configure --prefix="$prefix" --cc="$cc" "${recipe[@]}" --enable-decoder="$decoders" >>"$log" 2>&1 \
+  || failed configure
+say "compiling with $(nproc) jobs (the longest stage)"
+make -j"$(nproc)" >>"$log" 2>&1 || failed build
+say "installing"
+make install >>"$log" 2>&1 || failed installation
 rm -rf "$prefix/share"
 echo "$want" >"$stamp"
+say "done"

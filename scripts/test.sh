@@ -1,23 +1,30 @@
 #!/usr/bin/env bash
 # Builds Tavix and runs every test: unit and gui tests, the whole-program tests against real servers,
 # then the unit tests again under AddressSanitizer and UndefinedBehaviorSanitizer, and every fuzz
-# target for a short while (tests/fuzz/run.sh).
+# target for a short while (tests/fuzz/run.sh). Each stage is announced with the time so far.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-bash "$root/scripts/deps.sh" || exit 1
 jobs=$(nproc)
 build=${TAVIX_BUILD_DIR:-$root/build}
 asan=${build}-asan
+stage() { printf '== [%d:%02d] %s\n' $((SECONDS / 60)) $((SECONDS % 60)) "$*"; }
 
+stage "Debian packages (scripts/deps.sh)"
+bash "$root/scripts/deps.sh" || exit 1
+stage "configuring $build (the first time also builds FFmpeg's audio part into .deps/)"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null || exit 1
+stage "building the player, tools and tests"
 cmake --build "$build" -j"$jobs" || exit 1
 
 source "$root/scripts/test-env.sh"
 status=0
+stage "unit and gui tests"
 ctest --test-dir "$build" -j"$jobs" --output-on-failure -L 'unit|gui' || status=1
+stage "whole-program tests"
 ctest --test-dir "$build" --output-on-failure -L e2e || status=1
 
 if [ "${TAVIX_SKIP_SANITIZERS:-0}" != 1 ]; then
+  stage "unit tests under AddressSanitizer and UndefinedBehaviorSanitizer ($asan)"
   cmake -S "$root" -B "$asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTAVIX_ONLY_UNIT=ON \
         -DTAVIX_SANITIZE=address,undefined >/dev/null || exit 1
   cmake --build "$asan" -j"$jobs" || exit 1
@@ -25,7 +32,9 @@ if [ "${TAVIX_SKIP_SANITIZERS:-0}" != 1 ]; then
     ctest --test-dir "$asan" -j"$jobs" --output-on-failure -L unit || status=1
 fi
 if [ "${TAVIX_SKIP_FUZZ:-0}" != 1 ]; then
+  stage "fuzz targets, ${TAVIX_FUZZ_SECONDS:-20} seconds each (tests/fuzz/run.sh)"
   # A new finding fails the run and is kept in tests/fuzz/regressions, which the unit tests replay.
   bash "$root/tests/fuzz/run.sh" "${TAVIX_FUZZ_SECONDS:-20}" || status=1
 fi
+stage "$([ $status = 0 ] && echo "all tests passed" || echo "some tests failed (see above)")"
 exit $status

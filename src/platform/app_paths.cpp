@@ -13,6 +13,9 @@
 namespace platform {
 
 namespace {
+// Left beside the program by `cmake --install` (cmake/install.cmake).
+constexpr char kInstalledMark[] = "tavix.installed";
+
 AppPaths& current()
 {
     static AppPaths p;
@@ -56,7 +59,10 @@ AppPaths ResolveAppPaths(const QString& programDir)
 {
     AppPaths r;
     r.programDir = WithSlash(QFileInfo(programDir).absoluteFilePath());
-    if (writableFolder(r.programDir)) {
+    // An installed program keeps its files in the XDG folders whoever runs it: root may write into
+    // any prefix, and a prefix the user owns (~/.local) is no program folder of the user's.
+    const bool installed = QFileInfo::exists(r.programDir + QLatin1String(kInstalledMark));
+    if (!installed && writableFolder(r.programDir)) {
         r.portable = true;
         r.appDir = r.programDir;
         r.settingsFile = r.appDir + QStringLiteral("tavix.ini");

@@ -1,15 +1,25 @@
 #!/bin/bash
-# `cmake --install` into a temporary prefix: the desktop entry and the AppStream metainfo pass their
-# validators without a remark, the icon lies in the hicolor theme, and the installed player, run
-# from a program folder it cannot write, keeps its settings in the XDG folders.
+# `cmake --install` into a temporary prefix: every installed file is in install_manifest.txt, the
+# desktop entry and the AppStream metainfo pass their validators without a remark, the entry offers
+# the player for every audio, CUE and playlist type it opens, the icons lie in the hicolor theme;
+# and the installed player keeps its settings and playlists in the XDG folders whoever runs it:
+# root over a read-only prefix, an ordinary user over a read-only prefix and over a prefix of their own.
 . "$(dirname "$0")/lib.sh"
 : "${TAVIX_BINARY_DIR:?TAVIX_BINARY_DIR must name the build folder}"
+: "${TAVIX_SOURCE_DIR:?TAVIX_SOURCE_DIR must name the source folder}"
 
+chmod 755 "$E2E_TMP"  # the ordinary user reaches the prefix through it
 prefix=$E2E_TMP/prefix
 cmake --install "$TAVIX_BINARY_DIR" --prefix "$prefix" >"$E2E_TMP/install.log" 2>&1 || fail "cmake --install: $(cat "$E2E_TMP/install.log")"
 [ -x "$prefix/bin/tavix" ] || fail "no bin/tavix in the prefix"
-[ -d "$prefix/lib/tavix/plugins" ] || fail "no plugins folder beside the program"
-[ -f "$prefix/share/icons/hicolor/scalable/apps/tavix.svg" ] || fail "no icon in the hicolor theme"
+installed=$(cd "$prefix" && find . ! -type d | sed "s|^\.|$prefix|" | sort)
+listed=$(sort "$TAVIX_BINARY_DIR/install_manifest.txt")
+[ "$installed" = "$listed" ] || fail "install_manifest.txt differs from what was installed: $(diff <(echo "$listed") <(echo "$installed"))"
+for icon in $(cd "$TAVIX_SOURCE_DIR/data" && find icons -type f); do
+  cmp -s "$TAVIX_SOURCE_DIR/data/$icon" "$prefix/share/$icon" || fail "the icon $icon is not installed"
+done
+pass "every installed file is in the manifest, the command link and each hicolor icon included"
+
 entry=$prefix/share/applications/tavix.desktop
 [ -f "$entry" ] || fail "no desktop entry"
 out=$(desktop-file-validate "$entry" 2>&1) && [ -z "$out" ] || fail "desktop-file-validate: $out"
@@ -20,27 +30,70 @@ out=$(appstreamcli validate --no-net --pedantic "$metainfo" 2>&1) || fail "appst
 echo "$out" | grep -q '^[EWIP]:' && fail "appstreamcli remarks: $out"
 pass "installed files validate"
 
-# the program folder read-only, as an installed one is for its user (root writes anywhere else)
-export XDG_CONFIG_HOME=$E2E_TMP/config XDG_DATA_HOME=$E2E_TMP/data
-mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME"
-export TAVIX_TEST_TRACE=$E2E_TMP/trace.txt
-: >"$TAVIX_TEST_TRACE"
-if ! unshare -m true 2>/dev/null; then
-  echo "skip: no mount namespace here, the read-only program folder is not checked"
+# "Open with": each type the shared MIME database gives a file the player reads (its audio types),
+# a CUE sheet or a playlist, is in the entry
+offered=";$(sed -n 's/^MimeType=//p' "$entry")"
+exts=$("$TAVIX_BIN/tavix-audio" formats | cut -f1 | tr ';' '\n' | sed 's/^\*\.//')
+[ -n "$exts" ] || fail "tavix-audio names no formats"
+missing=
+types_of() { awk -F: -v g="*.$1" 'tolower($3) == g { print $2 }' /usr/share/mime/globs2; }
+for ext in $exts; do
+  for t in $(types_of "$ext" | grep '^audio/'); do
+    [[ $offered == *";$t;"* ]] || missing+=" $t(.$ext)"
+  done
+done
+for ext in cue m3u m3u8; do
+  for t in $(types_of "$ext"); do
+    [[ $offered == *";$t;"* ]] || missing+=" $t(.$ext)"
+  done
+done
+[ -z "$missing" ] || fail "the desktop entry does not offer the player for:$missing"
+pass "the entry offers the player for every audio, CUE and playlist type it opens"
+
+# run_installed USER: the installed player as USER with XDG folders of its own; an option changed
+# (on top, t) and the player ended (x), so that its settings are saved; the folders checked
+run_installed() {
+  local user=$1 home=$E2E_TMP/home-$1
+  mkdir -p "$home/run" "$home/config" "$home/data"
+  chmod 700 "$home/run"
+  printf 'autospawn = no\n' >"$home/pulse.conf"  # no sound server of the user's own is started
+  chown -R "$user" "$home"
+  local before
+  before=$(cd "$prefix" && find . | sort)
+  local trace=$home/trace.txt
+  runuser -u "$user" -- env -i PATH="$PATH" DISPLAY="$DISPLAY" HOME="$home" XDG_RUNTIME_DIR="$home/run" \
+    XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" PULSE_CLIENTCONFIG="$home/pulse.conf" \
+    TAVIX_TEST_TRACE="$trace" dbus-run-session -- "$prefix/bin/tavix" >"$E2E_TMP/player-$user.log" 2>&1 &
+  player=$!; E2E_PIDS+=($player)
+  wait_for 20 grep -q "^Started" "$trace" || fail "the installed player did not start as $user: $(cat "$E2E_TMP/player-$user.log")"
+  wait_for 10 xdotool search --onlyvisible --name "^Tavix\$" || fail "no window as $user"
+  local win
+  win=$(xdotool search --onlyvisible --name "^Tavix\$" | head -1)
+  [ "$(xprop -id "$win" WM_CLASS | grep -o '"[^"]*"$')" = '"Tavix"' ] || fail "the window's class is $(xprop -id "$win" WM_CLASS)"
+  xdotool windowactivate --sync "$win" key --clearmodifiers t
+  wait_for 10 net_wm_state_has "$win" ABOVE || fail "t did not keep the window on top"
+  xdotool windowactivate --sync "$win" key --clearmodifiers x
+  wait_for 20 bash -c "! kill -0 $player" || fail "the player did not exit"
+  [ -s "$home/config/tavix/tavix.ini" ] || fail "as $user, no settings in \$XDG_CONFIG_HOME/tavix: $(find "$E2E_TMP" -name tavix.ini)"
+  [ -d "$home/data/tavix" ] || fail "as $user, no data folder in \$XDG_DATA_HOME/tavix"
+  [ "$(cd "$prefix" && find . | sort)" = "$before" ] || fail "as $user, the player wrote into the prefix: $(diff <(echo "$before") <(cd "$prefix" && find . | sort))"
+  rm -rf "$home"
+}
+
+if [ "$(id -u)" != 0 ]; then
+  run_installed "$(id -un)"
+  pass "the installed player keeps its settings and playlists in the XDG folders"
+  echo "skip: not root, so the player is not checked as root and as another user"
   exit 0
 fi
-unshare -m sh -c 'mount --bind -o ro "$1" "$1" && exec "$1/bin/tavix"' sh "$prefix" >"$E2E_TMP/player.log" 2>&1 &
-PLAYER_PID=$!; E2E_PIDS+=($PLAYER_PID)
-wait_for 10 grep -q "^Started" "$TAVIX_TEST_TRACE" || fail "the installed player did not start: $(cat "$E2E_TMP/player.log")"
-wait_for 10 xdotool search --onlyvisible --name "^Tavix\$" || fail "no window"
-WIN=$(xdotool search --onlyvisible --name "^Tavix\$" | head -1)
-[ "$(xprop -id "$WIN" WM_CLASS | grep -o '"[^"]*"$')" = '"Tavix"' ] || fail "the window's class is $(xprop -id "$WIN" WM_CLASS)"
-# a changed option, then Exit (X), so the settings are saved
-xdotool windowactivate --sync "$WIN" key --clearmodifiers t
-sleep 0.3
-xdotool key --clearmodifiers x
-wait_for 10 bash -c "! kill -0 $PLAYER_PID" || fail "the player did not exit"
-[ -s "$XDG_CONFIG_HOME/tavix/tavix.ini" ] || fail "no settings in \$XDG_CONFIG_HOME/tavix: $(find "$E2E_TMP" -name tavix.ini)"
-[ -e "$prefix/lib/tavix/tavix.ini" ] && fail "settings were written beside the installed program"
-pass "the installed player keeps its settings in the XDG folders"
+# root writes through a read-only prefix unless the player keeps away from it
+chmod -R a-w "$prefix"
+run_installed root
+pass "as root, from a read-only prefix, the player keeps its files in the XDG folders"
+run_installed nobody
+pass "as an ordinary user, from a read-only prefix, the player keeps its files in the XDG folders"
+# a prefix of the user's own (--prefix ~/.local) is writable, yet no portable program folder
+chmod -R u+w "$prefix" && chown -R nobody "$prefix"
+run_installed nobody
+pass "as an ordinary user, from a prefix of their own, the player keeps its files in the XDG folders"
 echo "all install checks passed"

@@ -37,7 +37,7 @@ constexpr bool kSanitized = false;
 
 }  // namespace
 
-TEST(CorpusTags1, EveryReaderFinishesOnEveryFile)
+TEST(CorpusTags1, EveryReaderFinishesOnEveryCorpusFile)
 {
     if (testsupport::CorpusDir().isEmpty())
         GTEST_SKIP() << testsupport::CorpusMissing();

@@ -19,7 +19,7 @@ using testsupport::TempDir;
 
 namespace {
 
-TEST(CorpusTags2Test, EveryFileIsReadAndWrittenWithoutHarm)
+TEST(CorpusTags2Test, EveryCorpusFileIsReadAndWrittenWithoutHarm)
 {
     const QString corpus = testsupport::CorpusDir();
     if (corpus.isEmpty())

@@ -15,6 +15,9 @@
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
+    // the build lists the tests without the test session (no XDG_RUNTIME_DIR): listing needs no Qt
+    if (GTEST_FLAG_GET(list_tests))
+        return RUN_ALL_TESTS();
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     // no test ever reaches the machine's own login manager (a power-off test has its fake)

@@ -10,6 +10,7 @@
 #include "platform/runtime.h"
 #include "library/track_rows.h"
 #include "../headless_list_host.h"
+#include "../tool_args.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -68,7 +69,7 @@ int main(int argc, char** argv)
         else
             return usage();
     }
-    if (args.size() < 2)
+    if (args.size() < 2 || LooksLikeOption(args[1].toStdString()))
         return usage();
     QTextStream out(stdout);
     const QString cmd = args[0];

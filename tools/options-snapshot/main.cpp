@@ -6,6 +6,7 @@
 #include "settings/form/options_form.h"
 #include "settings/options_logic.h"
 #include "shell/form/main_form.h"
+#include "../tool_args.h"
 
 #include <QApplication>
 #include <QDir>
@@ -30,7 +31,7 @@ int main(int argc, char** argv)
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    if (argc != 2) {
+    if (argc != 2 || LooksLikeOption(argv[1])) {
         std::fprintf(stderr, "usage: options-snapshot OUT_FOLDER\n");
         return 2;
     }

@@ -4,6 +4,7 @@
 //     the built-in display at S seconds into FILE; the ticks before it run too, so the held levels
 //     and the caps stand where they would in play
 #include "fixture.h"
+#include "../tool_args.h"
 
 #include "engine/audio/audio.h"
 
@@ -77,7 +78,7 @@ int main(int argc, char** argv)
             audioFile = argv[++i];
         else if (!std::strcmp(argv[i], "--at") && i + 1 < argc)
             at = std::atof(argv[++i]);
-        else if (argv[i][0] != '-' && out.isEmpty())
+        else if (!LooksLikeOption(argv[i]) && out.isEmpty())
             out = QString::fromLocal8Bit(argv[i]);
         else {
             std::fprintf(stderr, "usage: paint-snapshot --fixture NAME [--size WxH] [--rows N] [--view 1..4] out.png\n");

@@ -1,6 +1,7 @@
 // tagprobe read FORMAT FILE...
 // tagprobe write FORMAT FILE [--artist A] [--title T] [--album B] [--track N]
 #include "probe.h"
+#include "../tool_args.h"
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -50,6 +51,10 @@ int main(int argc, char** argv)
     const QStringList args = app.arguments();
     if (args.size() < 4)
         return Usage();
+    // every FILE of a read, the one FILE of a write
+    for (const QString& file : args[1] == QLatin1String("read") ? args.mid(3) : args.mid(3, 1))
+        if (LooksLikeOption(file.toStdString()))
+            return Usage();
     const tagprobe::ProbeFormat* format = tagprobe::FindProbeFormat(args[2]);
     if (!format) {
         std::fprintf(stderr, "tagprobe: unknown format %s\n", qPrintable(args[2]));

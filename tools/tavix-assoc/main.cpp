@@ -4,6 +4,7 @@
 //   tavix-assoc associate|dissociate|check PROGRAM CAPTION...
 // A caption is a box's, such as "Wav(wav)". check prints each group as "name on" or "name off".
 #include "settings/file_associations.h"
+#include "../tool_args.h"
 
 #include <QCoreApplication>
 #include <QStandardPaths>
@@ -14,7 +15,8 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    if (args.size() < 4) {
+    const QStringList verbs = {QStringLiteral("associate"), QStringLiteral("dissociate"), QStringLiteral("check")};
+    if (args.size() < 4 || !verbs.contains(args[1]) || LooksLikeOption(args[2].toStdString())) {
         std::fprintf(stderr, "usage: tavix-assoc associate|dissociate|check PROGRAM CAPTION...\n");
         return 2;
     }

@@ -7,6 +7,7 @@
 #include "engine/audio/audio.h"
 #include "engine/audio/effect_hosts.h"
 #include "engine/audio/internal.h"
+#include "../tool_args.h"
 
 #include <algorithm>
 #include <cctype>
@@ -413,18 +414,21 @@ int main(int argc, char** argv)
         return Formats();
     if (cmd == "devices")
         return Devices();
+    const char* out = Arg(argc, argv, "-o");
+    if (out && LooksLikeOption(out))
+        return Usage();
     if (cmd == "tone" && argc >= 4) {
         Init(0, 44100, 0);
-        return Tone(std::atoi(argv[2]), std::atoi(argv[3]), Arg(argc, argv, "-o"));
+        return Tone(std::atoi(argv[2]), std::atoi(argv[3]), out);
     }
-    if (argc < 3)
+    if (argc < 3 || LooksLikeOption(argv[2]))
         return Usage();
     if (cmd == "play")
         return Play(argv[2], argc, argv);
     if (!Init(0, 44100, 0))
         return Error("init");
     if (cmd == "decode")
-        return Decode(argv[2], Arg(argc, argv, "-o"), Arg(argc, argv, "--fx"), Arg(argc, argv, "--param"));
+        return Decode(argv[2], out, Arg(argc, argv, "--fx"), Arg(argc, argv, "--param"));
     if (cmd == "length")
         return Length(argv[2]);
     if (cmd == "fft")
