@@ -564,6 +564,7 @@ TEST_F(ListOps, AFileHandedOverIntoAListOfItsOwnShowsTheCoverBesideIt)
     m.OpenExternalFile(handed);
     ASSERT_TRUE(m.StreamOpen) << w->messages.join('\n').toStdString();
     ASSERT_EQ(m.CurrentPath, handed);
+    w->waitForCover();
     ASSERT_FALSE(m.WallpaperBitmap.isNull()) << "a cover is shown";
     const QColor centre = m.WallpaperBitmap.pixelColor(m.WallpaperBitmap.width() / 2, m.WallpaperBitmap.height() / 2);
     EXPECT_TRUE(centre.red() > 200 && centre.blue() < 60)

@@ -614,6 +614,7 @@ TEST(PopupMenus, ShowCoverFromTheViewMenuShowsTheTracksCover)
     QTest::mouseClick(shown, Qt::LeftButton, {}, shown->actionGeometry(cover).center());
     EXPECT_TRUE(m.pmShowCover.checked());
     EXPECT_TRUE(m.pmShowCover__.checked()) << "the sidebar menu's copy follows";
+    w.waitForCover();
     ASSERT_TRUE(m.CoverShown) << "no cover after Show cover";
     ASSERT_FALSE(m.CoverRect.isEmpty());
     m.RedrawAll();
