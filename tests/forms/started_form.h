@@ -1,5 +1,6 @@
-// A started main window on the no-sound output, whatever sound servers the machine has, with the
-// messages it would show collected instead; stopped and the audio library freed at the end.
+// A started main window on the no-sound output, whatever sound servers the machine has (or, asked
+// for, on the outputs the machine has, as the player starts), with the messages it would show
+// collected instead; stopped and the audio library freed at the end.
 #pragma once
 
 #include "engine/audio/audio.h"
@@ -21,7 +22,8 @@ struct StartedForm {
     QStringList messages;
     platform::MessageHandler oldHandler;
 
-    explicit StartedForm(const QStringList& commandLine = {})
+    enum class Outputs { NoSound, Machine };
+    explicit StartedForm(const QStringList& commandLine = {}, Outputs outputs = Outputs::NoSound)
     {
         main.CommandLine = commandLine;
         main.Form1 = &options;
@@ -33,10 +35,12 @@ struct StartedForm {
         main.FormCreate();
         main.FormShow();
         main.TakeVstList();  // the effect list comes from a worker: wait for it
-        main.OutputTypes.clear();
-        main.OutputDevices.clear();
-        options.cmbDevice.setItems({});
-        main.cmbDeviceSelect();
+        if (outputs == Outputs::NoSound) {
+            main.OutputTypes.clear();
+            main.OutputDevices.clear();
+            options.cmbDevice.setItems({});
+            main.cmbDeviceSelect();
+        }
         main.UiReady = true;
     }
     // Track rows for the files, captioned by their names; the first one plays next. A player with
@@ -68,6 +72,7 @@ struct StartedForm {
             main.StreamOpen = false;
             main.StopStream();
         }
+        main.FreeMixerAndOutputs();
         audio::Free();
         platform::SetMessageHandler(oldHandler);
     }

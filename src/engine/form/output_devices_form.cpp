@@ -204,6 +204,8 @@ void TMainForm::cmbDeviceSelect()
     }
     if (route.select)
         route.select(*this, engine_form::ItemDevice(*this, sel));
+    // exactly one of the mode boxes shows: the placeholder where the output has no mode
+    o.cbTmp.setVisible(!o.cbExclusive.visible() && !o.cbDSDNative.visible());
     if (route.kind.viaMixer)
         MixerStream = 0;
     if (wasOpen)

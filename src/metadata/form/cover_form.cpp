@@ -17,9 +17,6 @@
 
 namespace {
 
-const QString kPluginFolder = QStringLiteral("plugins");
-const QString kPluginName = QStringLiteral("Versefind.so");
-
 QString FolderOf(const QString& path)
 {
     const qsizetype slash = path.lastIndexOf(u'/');
@@ -121,7 +118,7 @@ void TMainForm::FindCover()
 
     // Download: the plug-in saves a picture beside the track and answers; its answer scans again.
     if (pmShowCover.checked() && Form1 && Form1->cbDownCover.checked() && !NowAlbum.isEmpty()) {
-        const QString plugin = platform::FindFileNoCase(AppDir + kPluginFolder, kPluginName);
+        const QString plugin = metadata::VersefindFile(AppDir);
         if (!plugin.isEmpty() && metadata::LoadVersefindLibrary(plugin) && !CoverSearchPending) {
             CoverSearchPending = true;
             if (!LrcSearchPending) {

@@ -150,7 +150,12 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent, Qt::Dialog)
         ++row;
     }
 
-    // device and tuning
+    // device and tuning: the mode boxes wait for the first choice of an output
+    cbTmp.setEnabled(false);
+    cbExclusive.setVisible(false);
+    cbDSDNative.setVisible(false);
+    cbExclusive.Caption = QStringLiteral("Exclusive Mode");
+    cbDSDNative.Caption = QStringLiteral("DSD Native");
     designEdit(edBuffer, QStringLiteral("600"));
     edBuffer.Tag = 600;
     designEdit(edPos, QStringLiteral("5"));

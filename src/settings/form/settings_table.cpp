@@ -586,7 +586,8 @@ void AddUserPresets(SettingsLoad& l, const Value& v)
     const QStringList& chain = std::get<QStringList>(v);
     for (int k = 1; k <= chain.size(); ++k) {
         const settings::PresetValue p = settings::SplitPreset(chain[k - 1]);
-        if (!p.hasColon)
+        // without a name or without gains ("eq_save1=:::") it is no preset: nothing to see or to apply
+        if (!p.hasColon || p.caption.trimmed().isEmpty() || p.gains.trimmed().isEmpty())
             continue;
         auto item = std::make_unique<MenuItem>(QStringLiteral("EQ_User%1").arg(k));
         item->Caption = p.caption;
