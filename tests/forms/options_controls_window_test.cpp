@@ -183,9 +183,17 @@ TEST(OptionsWindow, TheDeviceListSwitchesTheOutputWhilePlayingAndTheChoiceIsKept
         ASSERT_TRUE(exclusive) << "ALSA offers exclusive mode";
         EXPECT_TRUE(exclusive->isEnabled());
         EXPECT_FALSE(Shown<QCheckBox>(w.options, "cbDSDNative"));
+        // what the spectrum reads is made for this output's rate...
+        audio::ChannelInfo read;
+        ASSERT_TRUE(audio::ChannelGetInfo(w.main.VisChannel(), &read));
 
         Choose(devices, jack);
         EXPECT_TRUE(WaitFor(JackHasOurPorts));
+        // ...and made again for JACK's (the test server runs at 48 kHz)
+        audio::ChannelInfo mixer;
+        ASSERT_TRUE(audio::ChannelGetInfo(w.main.MixerStream, &mixer));
+        ASSERT_TRUE(audio::ChannelGetInfo(w.main.VisChannel(), &read));
+        EXPECT_EQ(read.freq, mixer.freq) << "the spectrum reads at the rate JACK plays";
         PressOk(w.options);
         EXPECT_FALSE(w.options.isVisible());
         EXPECT_TRUE(w.messages.isEmpty()) << w.messages.join('\n').toStdString();
