@@ -393,6 +393,9 @@ TEST(OptionsWindow, EveryCaptionIsShownWholeInEachLanguage)
             SCOPED_TRACE(page.toStdString());
             const QRect dialog = f.options.rect();
             for (auto [w, text] : ShownTexts(f.options)) {
+                if (auto* button = qobject_cast<QPushButton*>(w)) {
+                    EXPECT_FALSE(text.isEmpty() && button->icon().isNull()) << w->objectName().toStdString() << " shows nothing";
+                }
                 if (text.isEmpty())
                     continue;
                 const std::string what = "\"" + text.toStdString() + "\" (" + w->objectName().toStdString() + ")";
@@ -400,6 +403,8 @@ TEST(OptionsWindow, EveryCaptionIsShownWholeInEachLanguage)
                 constexpr int kButtonPadding = 12;  // a push button's frame and margins around its text
                 if (label && label->wordWrap()) {
                     EXPECT_LE(label->heightForWidth(label->width()), label->height()) << what;
+                    // its longest piece that cannot be broken fits the width too
+                    EXPECT_LE(label->minimumSizeHint().width(), label->width()) << what << " is cut off";
                 } else if (qobject_cast<QPushButton*>(w)) {
                     EXPECT_LE(w->fontMetrics().horizontalAdvance(text) + kButtonPadding, w->width()) << what << " is cut off";
                 } else if (w->objectName() == "lbHz") {

@@ -72,6 +72,7 @@ struct StartedForm {
             main.StreamOpen = false;
             main.StopStream();
         }
+        main.StepLog = nullptr;  // a derived fixture's log is gone by now
         main.FreeMixerAndOutputs();
         audio::Free();
         platform::SetMessageHandler(oldHandler);

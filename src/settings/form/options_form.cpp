@@ -61,6 +61,13 @@ void designCombo(ComboBox& box, const QStringList& items, int index)
 
 }  // namespace
 
+TForm1::~TForm1()
+{
+    // the page widgets drive this form's control states (an edited font box commits as it loses
+    // the focus): they go while the states still exist
+    qDeleteAll(findChildren<QWidget*>(Qt::FindDirectChildrenOnly));
+}
+
 TForm1::TForm1(QWidget* parent) : QWidget(parent, Qt::Dialog)
 {
     Form1 = this;

@@ -49,6 +49,7 @@ class TForm1 : public QWidget {
     Q_OBJECT
 public:
     explicit TForm1(QWidget* parent = nullptr);
+    ~TForm1() override;
 
     // Start-up fix-ups of captions and item lists that follow other controls.
     void ApplyStartFixups();

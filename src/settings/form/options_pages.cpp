@@ -497,7 +497,9 @@ void MakeLongAssociationBox(QWidget* page, CheckBox& state, int y, int width)
         const qsizetype open = state.Caption.indexOf(u'(');
         box->setText(open < 0 ? state.Caption : state.Caption.left(open));
         box->setGeometry(0, y, width, kRowHeight);
-        extensions->setText(open < 0 ? QString() : state.Caption.mid(open));
+        // a list of extensions has no spaces: a zero-width space after each ";" lets it wrap there
+        QString list = open < 0 ? QString() : state.Caption.mid(open);
+        extensions->setText(list.replace(u';', QStringLiteral(";\u200B")));
         const int indent = BoxWidth(box, {QString()});
         extensions->setGeometry(indent, y + kRowHeight, width - indent, extensions->heightForWidth(width - indent));
         box->setChecked(state.checked());
