@@ -147,10 +147,20 @@ OpenErrorText OpenErrorMessage(int code, const QString& title, bool simplified, 
             return {QStringLiteral("格式不明, 載入失敗 !"), title};
         return {QStringLiteral("Invalid stream ."), title};
     case 2: return {QStringLiteral("Error playing stream !"), info};
-    case 4: return {QStringLiteral("Can't start ASIO output !"), info};
+    case 4: return {QStringLiteral("Can't start JACK output !"), info};
     case 5: return {QStringLiteral("Error Playing File !"), info};
-    case 6: return {QStringLiteral("Error initializing WASAPI !"), info};
+    case 6: return {QStringLiteral("Error initializing ALSA !"), info};
     default: return {QString(), info};
+    }
+}
+
+OpenErrorText UnavailableOutputMessage(int type)
+{
+    const QString info = QStringLiteral("Infomation");
+    switch (type) {
+    case otJack: return OpenErrorMessage(4, QString(), false, false);
+    case otAlsa: return OpenErrorMessage(6, QString(), false, false);
+    default: return {QStringLiteral("Error initializing PulseAudio !"), info};
     }
 }
 

@@ -74,6 +74,9 @@ struct OpenErrorText {
     QString caption;
 };
 OpenErrorText OpenErrorMessage(int code, const QString& title, bool simplified, bool traditional);
+// The message of an output that failed while the chosen output (a stored "output" code) was not
+// there and another stood in: it names the chosen one.
+OpenErrorText UnavailableOutputMessage(int type);
 
 // The title shown while an address connects.
 QString ConnectingText(bool simplified, bool traditional);

@@ -1,5 +1,8 @@
 #include "metadata/versefind.h"
 
+#include "metadata/lyrics.h"
+#include "platform/folder_list.h"
+
 #include <QFile>
 #include <QMetaObject>
 #include <QObject>
@@ -12,6 +15,11 @@
 namespace metadata {
 
 VersefindLibrary Versefind;
+
+QString VersefindFile(const QString& appDir)
+{
+    return platform::FindFileNoCase(appDir + QLatin1String(kPluginsFolder), QLatin1String(kVersefindName));
+}
 
 bool LoadVersefindLibrary(const QString& path)
 {

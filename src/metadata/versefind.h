@@ -20,7 +20,11 @@ struct VersefindLibrary {
 
 extern VersefindLibrary Versefind;
 
-// path: the plug-in file (AppDir + "plugins/Versefind.so"). True when both exports resolved.
+// The plug-in file in the program folder's plugins/, its name matched without case (the one rule for
+// the dialog's download boxes and the searches); empty when there is none.
+QString VersefindFile(const QString& appDir);
+
+// path: the plug-in file (VersefindFile). True when both exports resolved.
 bool LoadVersefindLibrary(const QString& path);
 void UnloadVersefindLibrary();
 

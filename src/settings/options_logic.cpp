@@ -43,7 +43,6 @@ OptionsPagePlan PlanOptionsPage(int mode, platform::UiLanguage language)
     plan.panel = row.panel;
     plan.radioButtons = row.panel == OptionsPanel::RadioButtonsOnly;
     plan.okCancel = row.panel == OptionsPanel::AddFolder || plan.radioButtons;
-    plan.widthLefts = plan.radioButtons ? 3 : 2;
     return plan;
 }
 

@@ -28,15 +28,14 @@ enum OptionsMode : int {
 
 enum class OptionsPanel { AddFolder, Equaliser, SetFont, RadioButtonsOnly, Find, AutoShut, Layout };
 
-// What a mode shows: its caption in the interface language, its panel, whether the four page radio
-// buttons and OK/Cancel show, and the client width as a panel's width plus this many times its left
-// (modes 0, 1 and 3 measure pnEQ, the others their own panel).
+// What a mode shows: its caption in the interface language, its panel, and whether the four page
+// radio buttons and OK/Cancel show. The client width is the shown panel's width plus twice its left
+// (modes 0 and 1 measure pnEQ, the options mode its pages).
 struct OptionsPagePlan {
     QString caption;
     OptionsPanel panel = OptionsPanel::AddFolder;
     bool radioButtons = false;
     bool okCancel = false;
-    int widthLefts = 2;
 };
 OptionsPagePlan PlanOptionsPage(int mode, platform::UiLanguage language);
 

@@ -156,9 +156,9 @@ TEST(StreamOpen, ErrorMessagesPerCodeAndLanguage)
         {1, true, false, "格式不明, 加载失败 !", "My Song"},
         {1, false, true, "格式不明, 載入失敗 !", "My Song"},
         {2, true, false, "Error playing stream !", "Infomation"},
-        {4, false, true, "Can't start ASIO output !", "Infomation"},
+        {4, false, true, "Can't start JACK output !", "Infomation"},
         {5, false, false, "Error Playing File !", "Infomation"},
-        {6, true, false, "Error initializing WASAPI !", "Infomation"},
+        {6, true, false, "Error initializing ALSA !", "Infomation"},
     };
     for (const Case& c : cases) {
         const OpenErrorText t = OpenErrorMessage(c.code, "My Song", c.sc, c.tc);

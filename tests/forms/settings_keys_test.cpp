@@ -254,7 +254,11 @@ TEST(SettingsKeys, RejectedValuesKeepTheDesignAndMarkTheSettingsChanged)
         {"gesture_up_function=9", true, [](Forms& f) { EXPECT_EQ(f.options.cmbUp.Tag, -1); }},
         {"local_volume_value=1.5", true, [](Forms& f) { EXPECT_FLOAT_EQ(f.main.LocalVolume, 1.0f); }},
         {"local_volume_mute=2", true, [](Forms& f) { EXPECT_EQ(f.options.cbLocalVol.Tag, 0); }},
-        {"output=1", true, [](Forms& f) { EXPECT_EQ(f.options.cmbDevice.itemIndex(), -1); }},
+        {"output=1", false, [](Forms& f) {  // no JACK now: kept for the next start, not rewritten
+             EXPECT_EQ(f.options.cmbDevice.itemIndex(), -1);
+             ASSERT_TRUE(f.main.UnavailableOutput);
+             EXPECT_EQ(f.main.UnavailableOutput->type, 1);
+         }},
         {"play_position=-1", true, [](Forms& f) { EXPECT_EQ(f.main.CueTrackStart, 0); }},
         {"pos_w=10\r\npos_h=10\r\nmicro_resize=0", true, [](Forms& f) { EXPECT_EQ(f.main.size(), QSize(200, 114)); }},
         {"eq_preset=99", false, [](Forms& f) { EXPECT_TRUE(f.options.EQ_Rock.checked()); }},

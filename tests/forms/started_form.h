@@ -1,5 +1,6 @@
-// A started main window on the no-sound output, whatever sound servers the machine has, with the
-// messages it would show collected instead; stopped and the audio library freed at the end.
+// A started main window on the no-sound output, whatever sound servers the machine has (or, asked
+// for, on the outputs the machine has, as the player starts), with the messages it would show
+// collected instead; stopped and the audio library freed at the end.
 #pragma once
 
 #include "engine/audio/audio.h"
@@ -25,9 +26,10 @@ struct StartedForm {
     QStringList messages;
     platform::MessageHandler oldHandler;
 
+    enum class Outputs { NoSound, Machine };
     // shown: the start runs as the program runs it, from the window's show (its timers live, the
     // first activation after it); else its steps are called and the window stays hidden.
-    explicit StartedForm(const QStringList& commandLine = {}, bool shown = false)
+    explicit StartedForm(const QStringList& commandLine = {}, bool shown = false, Outputs outputs = Outputs::NoSound)
     {
         main.CommandLine = commandLine;
         main.Form1 = &options;
@@ -42,10 +44,12 @@ struct StartedForm {
         else
             main.FormShow();
         main.TakeVstList();  // the effect list comes from a worker: wait for it
-        main.OutputTypes.clear();
-        main.OutputDevices.clear();
-        options.cmbDevice.setItems({});
-        main.cmbDeviceSelect();
+        if (outputs == Outputs::NoSound) {
+            main.OutputTypes.clear();
+            main.OutputDevices.clear();
+            options.cmbDevice.setItems({});
+            main.cmbDeviceSelect();
+        }
         if (!shown) {
             main.UiReady = true;
             return;
@@ -96,6 +100,8 @@ struct StartedForm {
             main.StreamOpen = false;
             main.StopStream();
         }
+        main.StepLog = nullptr;  // a derived fixture's log is gone by now
+        main.FreeMixerAndOutputs();
         audio::Free();
         platform::SetMessageHandler(oldHandler);
     }

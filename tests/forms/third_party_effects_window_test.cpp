@@ -1,8 +1,17 @@
 // A third-party LV2 bundle of many plug-ins (mda) linked into plugins/vst/: its effects are listed and
 // its instruments are not; Detune's programs are its presets by label; the state file written at Stop
-// reads back outside the player and applies at the next Start.
+// reads back outside the player and applies at the next Start. swh's low-pass, its cutoff given relative
+// to the rate, started from the dialog's widgets lets a tone through and shows its cutoff in Hz.
 #include "engine/effects.h"
 #include "forms/effects_fixture.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -78,6 +87,57 @@ TEST(ThirdPartyEffectsWindow, DetuneProgramsAndItsStateFile)
     EXPECT_EQ(audio::VstGetProgram(f.main.VstHandle), 0);
     EXPECT_FLOAT_EQ(audio::VstGetParam(f.main.VstHandle, 3), 0.25f) << "the stored value wins over the program's";
     EXPECT_FLOAT_EQ(audio::VstGetParam(f.main.VstHandle, 0), 0.8f);
+}
+
+// The dialog's device page: the VST box ticked, the low-pass picked in the list, Start pressed while a
+// -12 dBFS 1 kHz tone plays; then the tone is heard at its level through a cutoff of 14.9 kHz (taken as
+// 0.34 Hz it was silenced), and the panel shows the cutoff in Hz.
+TEST(ThirdPartyEffectsWindow, AFilterGivenRelativeToTheRateCutsInHzFromTheDialog)
+{
+    EffectFolders place;
+    place.link("/usr/lib/lv2/lowpass_iir-swh.lv2", "plugins/vst/");
+    testsupport::TempDir dir;
+    const QString heardFile = dir.file("heard.wav");
+    audio::testing::SetNoSoundCapture(heardFile.toUtf8().constData());
+    {
+        Effects f;
+        TForm1& d = f.options;
+        f.play(f.tone(dir, 6));
+        ASSERT_TRUE(f.main.StreamOpen) << f.messages.join('\n').toStdString();
+        f.main.pmOptionClick(&f.main.pmOption);
+        QApplication::processEvents();
+        auto click = [](QWidget* w, QPoint at) {
+            ASSERT_TRUE(w);
+            QTest::mouseClick(w, Qt::LeftButton, {}, at);
+            QApplication::processEvents();
+        };
+        for (QRadioButton* r : d.findChildren<QRadioButton*>())
+            if (r->text() == d.rbDev.Caption)
+                click(r, QPoint(8, r->height() / 2));
+        QCheckBox* vst = d.findChild<QCheckBox*>("cbVST");
+        click(vst, QPoint(8, vst->height() / 2));
+        ASSERT_TRUE(d.cbVST.checked());
+        auto* list = d.findChild<QListWidget*>("VSTList");
+        ASSERT_TRUE(list && list->isVisible());
+        const QList<QListWidgetItem*> found = list->findItems("lowpass_iir-swh", Qt::MatchExactly);
+        ASSERT_EQ(found.size(), 1) << "the bundle is listed";
+        click(list->viewport(), list->visualItemRect(found.first()).center());
+        QPushButton* start = d.findChild<QPushButton*>("btnStart");
+        click(start, start->rect().center());
+        ASSERT_TRUE(f.main.VstHandle) << "started";
+        QStringList shown;
+        for (QLabel* l : f.vst.findChildren<QLabel*>("value"))
+            shown << l->text();
+        EXPECT_TRUE(shown.contains("14885 Hz")) << "the cutoff shows in Hz: " << shown.join(", ").toStdString();
+        testsupport::Spin(2000);
+        d.close();
+    }
+    audio::testing::SetNoSoundCapture(nullptr);
+    // what the output played since the effect's mixer opened it
+    const std::vector<float> heard = audiotest::Mono(audiotest::ReadFloatWav(heardFile), 2);
+    ASSERT_GT(heard.size(), size_t(44100)) << "nothing was played";
+    const std::vector<float> last(heard.end() - 22050, heard.end());
+    EXPECT_NEAR(audiotest::RmsDb(last), -15.05, 1.0) << "the tone's level (-12 dBFS peak) through the low-pass";
 }
 
 }  // namespace

@@ -32,7 +32,6 @@ TEST(OptionsPlan, EachModeHasItsCaptionInThreeLanguagesAndItsButtons)
         EXPECT_EQ(plan.panel, c.panel) << c.mode;
         EXPECT_EQ(plan.radioButtons, c.radios) << c.mode;
         EXPECT_EQ(plan.okCancel, c.okCancel) << c.mode;
-        EXPECT_EQ(plan.widthLefts, c.mode == 3 ? 3 : 2) << c.mode;
     }
     EXPECT_EQ(PlanOptionsPage(-2, UiLanguage::English).panel, OptionsPanel::AddFolder) << "any other value is the add page";
 }

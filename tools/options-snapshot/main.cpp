@@ -1,8 +1,14 @@
 // options-snapshot: renders the options dialog in each of its modes (the options mode once per page,
-// both hot-key pages) in the three interface languages to PNG files in a folder.
+// both hot-key pages) in the three interface languages to PNG files in a folder. The windows start
+// as the player's first start does (a fresh program folder, the outputs of the machine), so the pages
+// show what a user sees.
 //   options-snapshot OUT_FOLDER
 // Runs on the offscreen platform unless QT_QPA_PLATFORM names another (under Xvfb: xcb).
+#include "engine/audio/audio.h"
 #include "engine/form/vst_form.h"
+#include "platform/app_paths.h"
+#include "platform/codepage.h"
+#include "platform/message.h"
 #include "settings/form/options_form.h"
 #include "settings/options_logic.h"
 #include "shell/form/main_form.h"
@@ -10,6 +16,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QTemporaryDir>
 
 #include <cstdio>
 
@@ -39,21 +46,32 @@ int main(int argc, char** argv)
     QDir().mkpath(out);
     const struct {
         const char* name;
-        bool simplified, traditional;
-    } languages[] = {{"en", false, false}, {"zh_CN", true, false}, {"zh_TW", false, true}};
+        platform::UiLanguage lang;
+    } languages[] = {{"en", platform::UiLanguage::English},
+                     {"zh_CN", platform::UiLanguage::SimplifiedChinese},
+                     {"zh_TW", platform::UiLanguage::TraditionalChinese}};
+    // a message the start would show is printed instead
+    platform::SetMessageHandler([](const QString& text, const QString& caption, int) {
+        std::fprintf(stderr, "options-snapshot: %s: %s\n", qPrintable(caption), qPrintable(text));
+        return 1;
+    });
+    QTemporaryDir programFolder;
+    platform::SetCurrentAppPaths(platform::ResolveAppPaths(programFolder.path()));
     for (const auto& l : languages) {
         // windows of their own per language: the pages are built at the first show, in the language of the run
+        platform::SetUiLanguage(l.lang);
         TMainForm main;
         TForm1 options;
         TvstForm vst;
         main.Form1 = &options;
         main.vstForm = &vst;
-        main.IsSimplifiedChinese = l.simplified;
-        main.IsTraditionalChinese = l.traditional;
-        main.ApplyLanguageTexts();  // as the start-up puts each window's texts on
+        main.FormCreate();
+        main.FormShow();
         for (int mode = settings::omAdd; mode <= settings::omLayout; ++mode) {
             options.Tag = mode;
             main.ShowOptionsPage();
+            if (mode == settings::omAutoExecute)
+                main.UpdateAutoExecuteState();
             if (mode != settings::omOptions) {
                 snap(options, QStringLiteral("%1/options-%2-mode%3.png").arg(out, l.name).arg(mode));
                 continue;
@@ -71,6 +89,9 @@ int main(int argc, char** argv)
                 snap(options, QStringLiteral("%1/options-%2-mode3-%3.png").arg(out, l.name, p.name));
             }
         }
+        options.OptionsActive = false;  // the snapshots are no user's edits
+        main.FreeMixerAndOutputs();
+        audio::Free();
     }
     return 0;
 }

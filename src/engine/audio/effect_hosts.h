@@ -28,6 +28,8 @@ struct VstParamInfo {
     float min = 0, max = 1, def = 0;
     ParamKind kind = ParamKind::Slider;
     bool integer = false;
+    bool logarithmic = false;  // a slider moves through the range's ratios, not its differences
+    bool hertz = false;        // a frequency the plug-in's description gives relative to the rate
     std::vector<std::pair<float, std::string>> choices;  // Choice: value and label, by value
 };
 

@@ -63,8 +63,18 @@ float ClampControl(const VstParamInfo& p, float v)
 {
     if (std::isnan(v))
         v = p.def;
+    if (p.kind == ParamKind::Toggle)
+        return v > 0 ? 1.0f : 0.0f;
+    if (p.kind == ParamKind::Choice && !p.choices.empty()) {
+        // the nearest of the listed values: they need not be whole numbers (0, 0.5, 1)
+        float best = p.choices.front().first;
+        for (const auto& [value, label] : p.choices)
+            if (std::fabs(value - v) < std::fabs(best - v))
+                best = value;
+        return best;
+    }
     v = std::clamp(v, std::min(p.min, p.max), std::max(p.min, p.max));
-    return p.integer || p.kind != ParamKind::Slider ? std::nearbyint(v) : v;
+    return p.integer ? std::nearbyint(v) : v;
 }
 
 bool TrustedPluginPath(const std::string& path)

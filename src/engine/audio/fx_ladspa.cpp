@@ -69,6 +69,8 @@ public:
                 const bool toggled = LADSPA_IS_HINT_TOGGLED(h.HintDescriptor);
                 info.kind = toggled ? ParamKind::Toggle : ParamKind::Slider;
                 info.integer = LADSPA_IS_HINT_INTEGER(h.HintDescriptor);
+                info.logarithmic = LADSPA_IS_HINT_LOGARITHMIC(h.HintDescriptor);
+                info.hertz = LADSPA_IS_HINT_SAMPLE_RATE(h.HintDescriptor);
                 controlPorts_.push_back(p);
                 hints_.push_back(h);
                 info.min = toggled ? 0.0f : (LADSPA_IS_HINT_BOUNDED_BELOW(h.HintDescriptor) ? h.LowerBound : 0.0f);

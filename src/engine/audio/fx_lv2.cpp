@@ -48,13 +48,14 @@ struct World {
     LilvNode* bundle = nullptr;
     LilvNode *audio = nullptr, *control = nullptr, *input = nullptr, *output = nullptr, *optional = nullptr;
     LilvNode *toggled = nullptr, *integer = nullptr, *enumeration = nullptr, *preset = nullptr, *label = nullptr;
+    LilvNode *sampleRate = nullptr, *logarithmic = nullptr;
     LilvNode *portNode = nullptr, *symbol = nullptr, *value = nullptr;
 
     LilvNode* Uri(const char* u) { return L->lilv_new_uri(world, u); }
     ~World()
     {
         for (LilvNode* n : {bundle, audio, control, input, output, optional, toggled, integer, enumeration, preset,
-                            label, portNode, symbol, value})
+                            label, portNode, symbol, value, sampleRate, logarithmic})
             if (n)
                 L->lilv_node_free(n);
         L->lilv_world_free(world);
@@ -116,6 +117,8 @@ World* GetWorld(const std::string& bundle)
     w->toggled = w->Uri(LV2_CORE__toggled);
     w->integer = w->Uri(LV2_CORE__integer);
     w->enumeration = w->Uri(LV2_CORE__enumeration);
+    w->sampleRate = w->Uri(LV2_CORE__sampleRate);
+    w->logarithmic = w->Uri(LV2_PORT_PROPS__logarithmic);
     w->preset = w->Uri(LV2_PRESETS__Preset);
     w->label = w->Uri("http://www.w3.org/2000/01/rdf-schema#label");
     w->portNode = w->Uri(LV2_CORE__port);
@@ -183,6 +186,7 @@ public:
             } else if (L->lilv_port_is_a(p_, port, w_.control) && in) {
                 controlPorts_.push_back(i);
                 controls.push_back(Control(port, mins[i], maxs[i], defs[i]));
+                ranges_.push_back({mins[i], maxs[i], defs[i]});
                 symbols_.emplace_back(L->lilv_node_as_string(L->lilv_port_get_symbol(p_, port)));
             } else if (L->lilv_port_is_a(p_, port, w_.control)) {
                 sinkPorts_.push_back(i);
@@ -202,6 +206,12 @@ public:
     bool Instantiate(int rate, int count, float* const* in, float* const* out, float* ctl, float* sink) override
     {
         Release();
+        // ranges given relative to the rate take the real one now
+        for (size_t j = 0; j < controls.size(); ++j)
+            if (controls[j].hertz) {
+                RateRange(controls[j], ranges_[j], float(rate));
+                ctl[j] = ClampControl(controls[j], controls[j].def);
+            }
         const Lilv* L = w_.L;
         map_ = {nullptr, MapUri};
         unmap_ = {nullptr, UnmapUri};
@@ -261,6 +271,26 @@ public:
     }
 
 private:
+    // What the port's description gives, before the rate is known; NaN where a value is absent.
+    struct RawRange {
+        float lo, hi, def;
+    };
+
+    // A range relative to the rate in Hz at that rate. Some bundles give such a port's default in
+    // Hz already: a default outside the relative range that lies inside the scaled one is kept.
+    static void RateRange(VstParamInfo& c, const RawRange& r, float rate)
+    {
+        const float lo = std::isnan(r.lo) ? 0.0f : r.lo, hi = std::isnan(r.hi) ? 0.5f : r.hi;
+        c.min = lo * rate;
+        c.max = hi * rate;
+        if (std::isnan(r.def))
+            c.def = c.min;
+        else if (r.def >= std::min(lo, hi) && r.def <= std::max(lo, hi))
+            c.def = r.def * rate;
+        else
+            c.def = r.def;
+    }
+
     VstParamInfo Control(const LilvPort* port, float lo, float hi, float def)
     {
         const Lilv* L = w_.L;
@@ -269,10 +299,16 @@ private:
             c.name = L->lilv_node_as_string(n);
             L->lilv_node_free(n);
         }
-        c.min = std::isnan(lo) ? 0.0f : lo;
-        c.max = std::isnan(hi) ? 1.0f : hi;
-        c.def = std::isnan(def) ? c.min : def;
         c.integer = L->lilv_port_has_property(p_, port, w_.integer);
+        c.logarithmic = L->lilv_port_has_property(p_, port, w_.logarithmic);
+        c.hertz = L->lilv_port_has_property(p_, port, w_.sampleRate);
+        // absent bounds: from 0 to 1, widened to take a default given outside them
+        c.min = std::isnan(lo) ? std::min(0.0f, std::isnan(def) ? 0.0f : def) : lo;
+        c.max = std::isnan(hi) ? std::max(1.0f, std::isnan(def) ? 1.0f : def) : hi;
+        // an absent default: 0 where the range holds it, else the range's lower end
+        c.def = !std::isnan(def) ? def : (c.min <= 0 && c.max >= 0 ? 0.0f : c.min);
+        if (c.hertz)
+            RateRange(c, {lo, hi, def}, float(kFxTestRate));
         if (L->lilv_port_has_property(p_, port, w_.toggled)) {
             c.kind = ParamKind::Toggle;
         } else if (L->lilv_port_has_property(p_, port, w_.enumeration)) {
@@ -334,6 +370,7 @@ private:
     const LilvPlugin* p_;
     std::vector<uint32_t> ins_, outs_, controlPorts_, sinkPorts_, nullPorts_;
     std::vector<std::string> symbols_;
+    std::vector<RawRange> ranges_;  // per control input
     std::vector<std::vector<std::pair<std::string, float>>> presetValues_;
     std::vector<LilvInstance*> instances_;
     LV2_URID_Map map_{};

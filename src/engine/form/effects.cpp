@@ -237,8 +237,10 @@ void TForm1::cbWadspClick(CheckBox* sender)
     if (wasOpen)
         m.FreePlayingChannel();
     const bool pull = PullOutput(m, *this);
-    if (pull)
+    if (pull) {
         m.StopVisualisation();
+        m.FreeVisStream();
+    }
     if (btnStart.Tag == 1 || VSTList.Tag == 1 || DSPList.Tag == 1)
         btnStopClick(this);
     if (pull && m.MixerStream) {

@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr int kTop = 232, kWidth = 306, kRow = 22, kListHeight = 56, kButtonWidth = 70;
+constexpr int kRow = 22, kButtonWidth = 70, kInset = 6;
 
 // A list widget that shows a list view's rows and selects through it.
 QListWidget* MakeList(QWidget* parent, controls::ListView& list, int x, int y, int w, int h)
@@ -49,26 +49,33 @@ QPushButton* MakeButton(QWidget* parent, Button& state, int x, int y)
 
 }  // namespace
 
-void TForm1::BuildEffectWidgets(QWidget* page)
+void TForm1::BuildEffectWidgets(QWidget* page, int top)
 {
+    const int width = page->width(), height = page->height() - top;
     auto* group = new QGroupBox(page);
-    group->setGeometry(0, kTop, kWidth, page->height() > kTop ? page->height() - kTop : 124);
+    group->setObjectName(gbDsp.Name);
+    group->setGeometry(0, top, width, height);
     controls::BindVisible(group, gbDsp);
+    const int column = (width - 3 * kInset) / 2;
     auto* vst = new QCheckBox(group);
-    vst->setGeometry(6, 4, 140, kRow);
+    vst->setObjectName(cbVST.Name);
+    vst->setGeometry(kInset, 4, column, kRow);
     controls::BindCheckBox(vst, cbVST);
     auto* dsp = new QCheckBox(group);
-    dsp->setGeometry(150, 4, 140, kRow);
+    dsp->setObjectName(cbWadsp.Name);
+    dsp->setGeometry(2 * kInset + column, 4, column, kRow);
     controls::BindCheckBox(dsp, cbWadsp);
-    const int listTop = 4 + kRow + 2;
-    MakeList(group, VSTList, 6, listTop, kWidth - 12, kListHeight);
-    MakeList(group, DSPList, 6, listTop, 140, kListHeight);
-    MakeList(group, DSPModules, 150, listTop, kWidth - 156, kListHeight - kRow);
+    // the lists fill the group down to the buttons' row
+    const int listTop = 4 + kRow + 2, buttons = height - kRow - 2 - kInset, listHeight = buttons - 4 - listTop;
+    MakeList(group, VSTList, kInset, listTop, width - 2 * kInset, listHeight)->setObjectName(VSTList.Name);
+    MakeList(group, DSPList, kInset, listTop, column, listHeight)->setObjectName(DSPList.Name);
+    MakeList(group, DSPModules, 2 * kInset + column, listTop, column, listHeight - kRow)->setObjectName(DSPModules.Name);
     auto* descript = new QLabel(group);
-    descript->setGeometry(150, listTop + kListHeight - kRow, kWidth - 156, kRow);
+    descript->setGeometry(2 * kInset + column, listTop + listHeight - kRow, column, kRow);
     controls::BindLabel(descript, DSPDescript);
-    const int buttons = listTop + kListHeight + 4;
-    MakeButton(group, btnConfig, 6, buttons);
-    MakeButton(group, btnStart, 12 + kButtonWidth, buttons);
-    MakeButton(group, btnStop, 18 + 2 * kButtonWidth, buttons);
+    int x = kInset;
+    for (Button* b : {&btnConfig, &btnStart, &btnStop}) {
+        MakeButton(group, *b, x, buttons)->setObjectName(b->Name);
+        x += kButtonWidth + kInset;
+    }
 }

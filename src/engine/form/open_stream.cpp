@@ -234,7 +234,12 @@ void TMainForm::ReportPlayError()
     else
         setWindowTitle(lbAbout.Caption);
     ShowMainWindow();
-    const engine::OpenErrorText m = engine::OpenErrorMessage(OpenError, CurrentTitle, IsSimplifiedChinese, IsTraditionalChinese);
+    // an output failing in place of the chosen one that is not there: the chosen one is what is missing
+    constexpr int kNoChannel = 1;
+    const engine::OpenErrorText m = UnavailableOutput && OpenError != kNoChannel
+                                        ? engine::UnavailableOutputMessage(UnavailableOutput->type)
+                                        : engine::OpenErrorMessage(OpenError, CurrentTitle, IsSimplifiedChinese,
+                                                                   IsTraditionalChinese);
     shell::TestTrace(QStringLiteral("Message ") + m.caption + QStringLiteral(": ") + m.text);
     platform::ShowMessage(m.text, m.caption, platform::MB_OK);
     OpenError = 0;

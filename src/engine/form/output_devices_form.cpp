@@ -170,6 +170,8 @@ void TMainForm::cmbDeviceSelect()
     const int sel = o.cmbDevice.itemIndex();
     if (o.OptionsActive && sel == o.cmbDevice.Tag)
         return;
+    if (o.OptionsActive)
+        UnavailableOutput.reset();  // the user's choice replaces the one kept from the settings
     const bool wasOpen = StreamOpen;
     // the position heard now, not the last whole second the ticker showed
     int position = Position;
@@ -191,6 +193,7 @@ void TMainForm::cmbDeviceSelect()
         this->*old.ready = false;
     }
     o.cmbDevice.Tag = sel;
+    FreeVisStream();
     const engine_form::OutputRoute& route = engine_form::RouteOf(engine_form::ItemType(*this, sel));
     o.cbExclusive.setEnabled(route.exclusive);
     o.cbDSDNative.setVisible(false);
@@ -204,6 +207,8 @@ void TMainForm::cmbDeviceSelect()
     }
     if (route.select)
         route.select(*this, engine_form::ItemDevice(*this, sel));
+    // exactly one of the mode boxes shows: the placeholder where the output has no mode
+    o.cbTmp.setVisible(!o.cbExclusive.visible() && !o.cbDSDNative.visible());
     if (route.kind.viaMixer)
         MixerStream = 0;
     if (wasOpen)
@@ -252,6 +257,10 @@ void TMainForm::cbExclusiveClick()
         const int position = Position;
         FreePlayingChannel();
         StopVisualisation();
+        FreeVisStream();
+        // a running effect stops with the output but keeps its mark: the reopen starts it again
+        if (Form1->OptionsActive && (Form1->VSTList.Tag == 1 || Form1->DSPList.Tag == 1))
+            Form1->btnStopClick(nullptr);
         if (MixerStream)
             audio::ChannelFree(MixerStream);
         MixerStream = 0;

@@ -9,13 +9,45 @@
 #include <QLabel>
 #include <QSlider>
 
+#include <algorithm>
 #include <cmath>
 
 TvstForm* vstForm = nullptr;
 
 namespace {
 constexpr int kSliderSteps = 1000;
-constexpr int kRowHeight = 28, kProgramRow = 36, kLabelWidth = 140, kMargin = 6;
+constexpr int kRowHeight = 28, kProgramRow = 36, kLabelWidth = 140, kMargin = 6, kValueWidth = 72;
+
+// Slider positions and values of a parameter: even steps of the range, or of its ratios where the
+// plug-in asks for a logarithmic scale (a frequency from 4 Hz to 20 kHz gets as many steps per octave).
+struct ParamScale {
+    audio::VstParamInfo p;
+    int steps;
+    bool Ratios() const { return p.logarithmic && p.min > 0 && p.max > p.min; }
+    float Value(int position) const
+    {
+        const double w = double(position) / steps;
+        if (Ratios())
+            return float(std::exp(std::log(p.min) + (std::log(p.max) - std::log(p.min)) * w));
+        return float(p.min + (p.max - p.min) * w);
+    }
+    int Position(float value) const
+    {
+        double w = 0;
+        if (Ratios() && value > 0)
+            w = (std::log(value) - std::log(p.min)) / (std::log(p.max) - std::log(p.min));
+        else if (!Ratios() && p.max > p.min)
+            w = (value - p.min) / (p.max - p.min);
+        return int(std::lround(std::clamp(w, 0.0, 1.0) * steps));
+    }
+};
+
+QString ValueText(const audio::VstParamInfo& p, float value)
+{
+    if (p.hertz)
+        return QString::number(value, 'f', 0) + QStringLiteral(" Hz");
+    return p.integer ? QString::number(value, 'f', 0) : QString::number(value, 'g', 4);
+}
 }  // namespace
 
 TvstForm::TvstForm(QWidget* parent, bool editor) : QWidget(parent, Qt::Tool | Qt::MSWindowsFixedSizeDialogHint)
@@ -104,15 +136,22 @@ void TvstForm::BuildRows()
             const bool whole = p.integer && p.max - p.min <= kSliderSteps;
             const int steps = whole ? int(p.max - p.min) : kSliderSteps;
             slider->setRange(0, steps);
-            const float span = p.max - p.min;
-            slider->setValue(span > 0 ? int(std::lround((value - p.min) / span * steps)) : 0);
-            connect(slider, &QSlider::valueChanged, this, [this, i, p, steps](int v) {
-                audio::VstSetParam(handle_, i, p.min + (p.max - p.min) * float(v) / float(steps));
+            const ParamScale scale{p, steps};
+            slider->setValue(scale.Position(value));
+            auto* shown = new QLabel(ValueText(p, value), panel_);
+            shown->setObjectName(QStringLiteral("value"));
+            shown->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            shown->setGeometry(panel_->width() - kMargin - kValueWidth, y, kValueWidth, kRowHeight - 4);
+            shown->show();
+            connect(slider, &QSlider::valueChanged, this, [this, i, p, scale, shown](int v) {
+                audio::VstSetParam(handle_, i, scale.Value(v));
+                shown->setText(ValueText(p, audio::VstGetParam(handle_, i)));
             });
             row = slider;
         }
         row->setObjectName(QStringLiteral("param"));
-        row->setGeometry(kLabelWidth + 2 * kMargin, y, width, kRowHeight - 4);
+        row->setGeometry(kLabelWidth + 2 * kMargin, y, p.kind == audio::ParamKind::Slider ? width - kValueWidth - kMargin : width,
+                         kRowHeight - 4);
         row->show();
     }
     rows_ = count;

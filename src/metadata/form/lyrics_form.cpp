@@ -173,9 +173,7 @@ void TMainForm::ReloadLyrics()
 
 void TMainForm::pmSelLrcClick(MenuItem* /*Sender*/)
 {
-    const bool plugin = !platform::FindFileNoCase(AppDir + QLatin1String(metadata::kPluginsFolder),
-                                                  QLatin1String(metadata::kVersefindName))
-                             .isEmpty();
+    const bool plugin = !metadata::VersefindFile(AppDir).isEmpty();
     if (!pmLrc.checked() || LrcSearchPending || !plugin)
         return;
     if (LyricsLoaded) {
@@ -197,8 +195,7 @@ void TMainForm::LrcOptionChanged()
 bool TMainForm::LoadVersefind()
 {
     if (!VersefindLoaded) {
-        const QString file = platform::FindFileNoCase(AppDir + QLatin1String(metadata::kPluginsFolder),
-                                                      QLatin1String(metadata::kVersefindName));
+        const QString file = metadata::VersefindFile(AppDir);
         VersefindLoaded = !file.isEmpty() && metadata::LoadVersefindLibrary(file);
     }
     return VersefindLoaded;

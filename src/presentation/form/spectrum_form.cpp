@@ -81,6 +81,13 @@ void TMainForm::CreateVisStream()
     VisStream = audio::StreamCreate(info.freq, info.chans, audio::STREAM_DECODE, VisStreamProc, nullptr);
 }
 
+void TMainForm::FreeVisStream()
+{
+    if (VisStream)
+        audio::StreamFree(VisStream);
+    VisStream = 0;
+}
+
 void TMainForm::DrawSpectrumFrame()
 {
     const std::uint32_t channel = VisChannel();

@@ -2,6 +2,7 @@
 // boxes, the page markers and what OK, Cancel and closing do with them.
 #include "settings/form/options_form.h"
 
+#include "metadata/versefind.h"
 #include "platform/message.h"
 #include "settings/options_logic.h"
 #include "shell/form/main_form.h"
@@ -85,7 +86,7 @@ void TForm1::BindDialogControls()
     pnAddFolder.setBounds(kMargin, 300, 306, 136);
     ShellView.setBounds(kMargin, kMargin, 306, 0);
     for (Panel* p : {&pnHotkey, &pnHotkey2, &pnDevice, &pnGeneral, &pnFileAss})
-        p->setBounds(kMargin, kPageTop, 306, kPageHeight);
+        p->setBounds(kMargin, kPageTop, kOptionsPageWidth, kPageHeight);
     pnFind.setBounds(kMargin, kMargin, 306, 52);
     pnSetFont.setBounds(kMargin, kMargin, 306, 262);
     pnLayout.setBounds(kMargin, kMargin, 306, 96);
@@ -116,7 +117,7 @@ void TMainForm::ShowOptionsPage()
              &d.lbLocal, &d.pnHotkey, &d.pnHotkey2, &d.pnDevice, &d.pnFileAss, &d.pnGeneral, &d.pnFind, &d.pnSetFont,
              &d.pnAutoshut, &d.pnLayout})
         c->setVisible(false);
-    const bool finder = QFileInfo::exists(AppDir + QStringLiteral("plugins/Versefind.so"));
+    const bool finder = !metadata::VersefindFile(AppDir).isEmpty();
     d.cbDownLrc.setEnabled(finder);
     d.cbDownCover.setEnabled(finder);
     if (!finder && (d.cbDownLrc.checked() || d.cbDownCover.checked())) {
@@ -156,7 +157,7 @@ void TMainForm::ShowOptionsPage()
         d.cbLrcPanel.setChecked(pmLrcPanel.checked() || (d.cbAirplay.checked() && d.cbLrcPanel.Tag == 1));
         d.cbList.setEnabled(!d.cbWin10.checked());
     } else if (plan.panel == OptionsPanel::AddFolder) {
-        d.ShellView.setBounds(d.ShellView.Left(), d.ShellView.Top(), d.ShellView.Width(),
+        d.ShellView.setBounds(d.ShellView.Left(), d.ShellView.Top(), d.pnAddFolder.Width(),
                               d.pnAddFolder.Top() - d.ShellView.Top() - 10);
         for (controls::Control* c : std::initializer_list<controls::Control*>{&d.ShellView, &d.pnAddFolder,
                                                                              &d.btnPortable, &d.btnAddfile})
@@ -167,8 +168,8 @@ void TMainForm::ShowOptionsPage()
         rb->setVisible(plan.radioButtons);
     d.btnOk.setVisible(plan.okCancel);
     d.btnCancel.setVisible(plan.okCancel);
-    const Panel& measured = shown ? *shown : d.pnEQ;
-    d.SetClientSize(measured.Width() + plan.widthLefts * measured.Left(), height);
+    const Panel& measured = shown ? *shown : plan.radioButtons ? d.pnDevice : d.pnEQ;
+    d.SetClientSize(measured.Width() + 2 * measured.Left(), height);
 }
 
 void TMainForm::BindOptionsCommands()
@@ -398,7 +399,8 @@ void TForm1::btnBrowseClick()
             PositionFolderTree(edLrcDir.text());
         MainForm->OpenDialog1.Tag = 2;
     }
-    ShellView.setBounds(ShellView.Left(), ShellView.Top(), ShellView.Width(), ClientHeight - 2 * ShellView.Top());
+    ShellView.setBounds(ShellView.Left(), ShellView.Top(), ClientWidth - 2 * ShellView.Left(),
+                        ClientHeight - 2 * ShellView.Top());
     ShellView.setVisible(true);
     if (FocusControl)
         FocusControl(ShellView);
@@ -487,9 +489,10 @@ void TForm1::CommitGeneralPage()
                             Effect{&cbDownCover, &TMainForm::CoverOptionChanged}, Effect{&cbLocalVol, nullptr}}) {
         if (e.box->checked() == e.box->ShowHint)
             continue;
+        // committed first: what the change starts (a lyrics download) reads the committed value
+        e.box->ShowHint = e.box->checked();
         if (e.apply)
             (m.*e.apply)();
-        e.box->ShowHint = e.box->checked();
     }
     for (CheckBox* b : {&cbClick, &cbDblClick, &cbTrayClk, &cbTrayDblClk})
         b->ShowHint = b->checked();

@@ -61,6 +61,13 @@ void designCombo(ComboBox& box, const QStringList& items, int index)
 
 }  // namespace
 
+TForm1::~TForm1()
+{
+    // the page widgets drive this form's control states (an edited font box commits as it loses
+    // the focus): they go while the states still exist
+    qDeleteAll(findChildren<QWidget*>(Qt::FindDirectChildrenOnly));
+}
+
 TForm1::TForm1(QWidget* parent) : QWidget(parent, Qt::Dialog)
 {
     Form1 = this;
@@ -153,7 +160,12 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent, Qt::Dialog)
         ++row;
     }
 
-    // device and tuning
+    // device and tuning: the mode boxes wait for the first choice of an output
+    cbTmp.setEnabled(false);
+    cbExclusive.setVisible(false);
+    cbDSDNative.setVisible(false);
+    cbExclusive.Caption = QStringLiteral("Exclusive Mode");
+    cbDSDNative.Caption = QStringLiteral("DSD Native");
     designEdit(edBuffer, QStringLiteral("600"));
     edBuffer.Tag = 600;
     designEdit(edPos, QStringLiteral("5"));

@@ -49,6 +49,7 @@ class TForm1 : public QWidget {
     Q_OBJECT
 public:
     explicit TForm1(QWidget* parent = nullptr);
+    ~TForm1() override;
 
     // Start-up fix-ups of captions and item lists that follow other controls.
     void ApplyStartFixups();
@@ -159,6 +160,8 @@ public:
     ComboBox cmbDevice{"cmbDevice"};  // Tag: the item of the output that is open
     Edit edBuffer{"edBuffer"};        // Tag: the committed buffer in ms
     CheckBox cbExclusive{"cbExclusive"}, cbDSDNative{"cbDSDNative"}, cbVST{"cbVST"}, cbWadsp{"cbWadsp"};
+    // The disabled placeholder in the mode boxes' place while a PulseAudio sink is chosen.
+    CheckBox cbTmp{"cbTmp"};
     controls::ListView VSTList{"VSTList"}, DSPList{"DSPList"}, DSPModules{"DSPModules"};
     // The effect plug-ins (engine/form/effects.cpp). A VSTList row's SubItems[0] is what the host
     // loads: the bundle, with "#" and the plug-in's URI when the bundle holds several.
@@ -174,7 +177,8 @@ public:
     void ApplyVstState(std::uint32_t handle, const engine::TVstState& state);
     void ReadVstState(std::uint32_t handle, engine::TVstState& state);
     void BindEffectControls();
-    void BuildEffectWidgets(QWidget* page);
+    // The effect group on the device page, from top down to the page's bottom.
+    void BuildEffectWidgets(QWidget* page, int top);
     Edit edPos{"edPos"}, edVolume{"edVolume"};  // Tag: the committed seek and volume steps
     CheckBox cbMicroResize{"cbMicroResize"}, cbFormFitImage{"cbFormFitImage"}, cbAdd2List{"cbAdd2List"};
     CheckBox cbDel2Recycle{"cbDel2Recycle"}, cbPlayFollowCursor{"cbPlayFollowCursor"};
@@ -300,6 +304,9 @@ public:
     std::function<int()> RadioRowWidth;
     // Where the pages sit: the global-keys row above them, the radio row of the options mode below.
     static constexpr int kMargin = 8, kPageTop = 36, kPageHeight = 356, kRadioHeight = 20;
+    // The options mode's pages: two columns of mouse actions and device names need more than the
+    // other modes' width.
+    static constexpr int kOptionsPageWidth = 480;
     static constexpr int kButtonWidth = 70, kButtonHeight = 24, kButtonGap = 4;
     // OK and Cancel get a row of their own under the page, so no page's last controls lie beneath them
     static constexpr int kRadioTop = kPageTop + kPageHeight + kButtonHeight + kButtonGap + kMargin;

@@ -14,6 +14,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
+#include <QAbstractItemView>
 #include <QCloseEvent>
 #include <QCursor>
 #include <QFileSystemModel>
@@ -73,29 +75,76 @@ QPushButton* MakeButton(QWidget* parent, Button& state)
 QWidget* MakePanel(QWidget* parent, Panel& state)
 {
     auto* w = new QWidget(parent);
+    w->setObjectName(state.Name);
     BindVisible(w, state);
     return w;
+}
+
+// A widget of a control's name at its place on a page, one row high.
+template <class W>
+W* Placed(QWidget* parent, const QString& name, int x, int y, int w)
+{
+    auto* widget = new W(parent);
+    widget->setObjectName(name);
+    widget->setGeometry(x, y, w, kRowHeight);
+    return widget;
 }
 
 QCheckBox* MakeCheckBox(QWidget* parent, CheckBox& state, const QString& caption, int x, int y, int w = 150)
 {
     if (state.Caption.isEmpty())
         state.Caption = caption;
-    auto* b = new QCheckBox(parent);
-    b->setObjectName(state.Name);
-    b->setGeometry(x, y, w, kRowHeight);
+    auto* b = Placed<QCheckBox>(parent, state.Name, x, y, w);
     controls::BindCheckBox(b, state);
     return b;
 }
 
+// A view bound to its control, which also follows the control's visible and enabled state.
+template <class W, class State>
+W* MakeBound(QWidget* parent, State& state, void (*bind)(W*, State&), int x, int y, int w)
+{
+    auto* view = Placed<W>(parent, state.Name, x, y, w);
+    bind(view, state);
+    BindVisible(view, state);
+    return view;
+}
+
 QLineEdit* MakeEdit(QWidget* parent, Edit& state, int x, int y, int w)
 {
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(state.Name);
-    e->setGeometry(x, y, w, kRowHeight);
-    controls::BindEdit(e, state);
-    BindVisible(e, state);
-    return e;
+    return MakeBound(parent, state, &controls::BindEdit, x, y, w);
+}
+
+int TextWidth(const QWidget* w, const QString& text) { return w->fontMetrics().horizontalAdvance(text); }
+
+// A caption that follows a label control (its texts come from the language table).
+QLabel* MakeCaption(QWidget* parent, Label& state, int x, int y, int w)
+{
+    auto* l = Placed<QLabel>(parent, state.Name, x, y, w);
+    controls::BindLabel(l, state);
+    return l;
+}
+
+// A caption that shows a control's hint, which the language table translates.
+QLabel* MakeHintCaption(QWidget* parent, const controls::Control& named, int x, int y, int w)
+{
+    auto* l = Placed<QLabel>(parent, named.Name + QStringLiteral("Caption"), x, y, w);
+    l->setText(named.Hint);
+    return l;
+}
+
+QComboBox* MakeCombo(QWidget* parent, ComboBox& state, int x, int y, int w)
+{
+    return MakeBound(parent, state, &controls::BindComboBox, x, y, w);
+}
+
+// The width a check box needs for the longest of its captions.
+int BoxWidth(const QWidget* w, std::initializer_list<QString> captions)
+{
+    constexpr int kIndicator = 26;  // the box and the gap before its text
+    int widest = 0;
+    for (const QString& c : captions)
+        widest = std::max(widest, TextWidth(w, c));
+    return widest + kIndicator;
 }
 
 // The hot-key edits take every key for the recorder: the key's name becomes their text.
@@ -170,8 +219,20 @@ void BuildAppearancePage(TForm1& d)
 {
     QWidget* page = MakePanel(&d, d.pnSetFont);
     auto* font = new QComboBox(page);
+    font->setObjectName(d.cmbFont.Name);
     font->setGeometry(0, 0, 2 * kColumn - 4, kRowHeight);
+    // the font in use shows also when it is no family of the list (a generic name); it is chosen,
+    // not typed
+    font->setEditable(true);
+    font->lineEdit()->setReadOnly(true);
+    font->setInsertPolicy(QComboBox::NoInsert);
     controls::BindComboBox(font, d.cmbFont);
+    auto showText = [font = QPointer<QComboBox>(font), &d] {
+        if (font && font->currentText() != d.cmbFont.Text)
+            font->setEditText(d.cmbFont.Text);
+    };
+    showText();
+    d.cmbFont.addListener(showText);
     MakeButton(page, d.btFontSize)->setGeometry(2 * kColumn, 0, kColumn, kRowHeight);
     // the two palettes' samples share their places: the view mode shows one set
     struct Sample { Label* first; Label* second; const char* caption; };
@@ -228,25 +289,45 @@ void BuildAppearancePage(TForm1& d)
 void BuildAutoExecutePage(TForm1& d)
 {
     QWidget* page = MakePanel(&d, d.pnAutoshut);
-    constexpr int kBox = 70, kNumber = 48, kUnit = 20;
+    constexpr int kNumber = 48, kGap = 4;
     const int h = engine::kAutoEditHeight;
-    int x = 0;
-    for (CheckBox* b : {&d.cbAutostop, &d.cbAutoshut, &d.cbMinutes}) {
-        MakeCheckBox(page, *b, QString(), x, 0, kBox + (b == &d.cbMinutes ? 10 : 0))->setFixedHeight(h);
-        x += kBox + 2;
+    // the boxes' captions change with the playing state: each takes the room of its longest
+    const platform::UiLanguage lang = MainForm && MainForm->IsSimplifiedChinese      ? platform::UiLanguage::SimplifiedChinese
+                                      : MainForm && MainForm->IsTraditionalChinese ? platform::UiLanguage::TraditionalChinese
+                                                                                   : platform::UiLanguage::English;
+    QStringList stops, shuts;
+    for (const auto& [playing, minutes] : {std::pair{false, false}, {true, true}, {true, false}}) {
+        const engine::AutoCaptions c = engine::AutoExecuteCaptions(playing, minutes, false, false, lang);
+        stops << c.stop;
+        shuts << c.shut;
     }
-    MakeEdit(page, d.EditMinutes, x + 10, 0, kNumber)->setFixedHeight(h);
+    int x = 0;
+    for (auto [box, captions] : {std::pair{&d.cbAutostop, stops}, {&d.cbAutoshut, shuts}, {&d.cbMinutes, QStringList{}}}) {
+        captions << box->Caption;
+        int w = 0;
+        for (const QString& c : captions)
+            w = std::max(w, BoxWidth(page, {c}));
+        MakeCheckBox(page, *box, QString(), x, 0, w)->setFixedHeight(h);
+        x += w + kGap;
+    }
+    MakeEdit(page, d.EditMinutes, x, 0, kNumber)->setFixedHeight(h);
+    int width = x + kNumber;
     // the moment row sits at the panel's bottom, which the page's height shows or cuts off
     const int y = engine::kAutoMomentRowBottom - h;
     x = 0;
     std::vector<QPointer<QWidget>> moment;
-    for (auto [edit, unit] : {std::pair{&d.edDay, "D"}, {&d.edHour, "H"}, {&d.edMin, "M"}}) {
+    for (auto [edit, unit] : {std::pair{&d.edDay, &d.lbDay}, {&d.edHour, &d.lbHour}, {&d.edMin, &d.lbMin}}) {
         QLineEdit* e = MakeEdit(page, *edit, x, y, kNumber);
         e->setFixedHeight(h);
         moment.emplace_back(e);
-        (new QLabel(QString::fromUtf8(unit), page))->setGeometry(x + kNumber + 4, y, kUnit, h);
-        x += kNumber + kUnit + 12;
+        const int unitWidth = TextWidth(page, unit->Caption) + kGap;
+        MakeCaption(page, *unit, x + kNumber + kGap, y, unitWidth)->setFixedHeight(h);
+        x += kNumber + unitWidth + 3 * kGap;
     }
+    width = std::max(width, x);
+    const QRect r = d.pnAutoshut.Bounds;
+    if (width > r.width())
+        d.pnAutoshut.setBounds(r.left(), r.top(), width, r.height());
     // the moment is complete once the focus leaves its three fields
     QObject::connect(qApp, &QApplication::focusChanged, page, [&d, moment](QWidget* old, QWidget* now) {
         auto inMoment = [&moment](QWidget* w) {
@@ -270,6 +351,213 @@ void BuildLayoutPage(TForm1& d)
     MakeClickedBox(page, d.cbLrcPanel, column, kRowHeight + 2, &TForm1::cbLrcPanelMouseUp, d);
     MakeClickedBox(page, d.cbList, column, 2 * (kRowHeight + 2), &TForm1::cbListMouseUp, d);
     MakeCheckBox(page, d.cbLeftRight, QString(), column, 3 * (kRowHeight + 2), column - 4);
+}
+
+
+// --- the options mode's pages ---
+
+void BuildHotKeyPages(TForm1& d)
+{
+    const int width = TForm1::kOptionsPageWidth;
+    auto* global = MakeCheckBox(&d, d.cbGlobal, QString(), TForm1::kMargin, TForm1::kMargin,
+                                BoxWidth(&d, {d.cbGlobal.Caption, d.lbLocal.Hint}));
+    BindVisible(global, d.cbGlobal);
+    const int right = TForm1::kMargin + width;
+    constexpr int kLocalColumn = 110, kMoreWidth = 100;
+    auto* more = MakeCheckBox(&d, d.cbNextPage, QString(), right - kLocalColumn - kMoreWidth - 4, TForm1::kMargin, kMoreWidth);
+    BindVisible(more, d.cbNextPage);
+    auto* local = new QLabel(&d);
+    local->setGeometry(right - kLocalColumn, TForm1::kMargin, kLocalColumn, kRowHeight);
+    controls::BindLabel(local, d.lbLocal);
+    Label* const names[] = {&d.lbName1, &d.lbName2, &d.lbName3, &d.lbName4, &d.lbName5, &d.lbName6,
+                            &d.lbName7, &d.lbName8, &d.lbName9, &d.lbName10, &d.lbName11, &d.lbName12,
+                            &d.lbName1_, &d.lbName2_, &d.lbName3_, &d.lbName4_, &d.lbName5_, &d.lbName6_};
+    // the six rows of keys that are not recorded: their names, then the keys as text
+    Label* const fixedNames[] = {&d.lbName7_, &d.lbName8_, &d.lbName9_, &d.lbName10_, &d.lbName11_, &d.lbName12_};
+    static const char* const fixedKeys[] = {"(Alt)A/Ctr+F", "(Ctrl+) Home", "Q /0..5", "E /Ctrl+1/2", "V /I /D", "T /Ctrl+T /8"};
+    const std::vector<Edit*> edits = d.HotKeyEdits();
+    Label* const labels[] = {&d.lbHk1, &d.lbHk2, &d.lbHk3, &d.lbHk4, &d.lbHk5,  &d.lbHk6,  &d.lbHk7,  &d.lbHk8, &d.lbHk9,
+                             &d.lbHk10, &d.lbHk11, &d.lbHk12, &d.lbHk1_, &d.lbHk2_, &d.lbHk3_, &d.lbHk4_, &d.lbHk5_, &d.lbHk6_};
+    QWidget* pages[] = {MakePanel(&d, d.pnHotkey), MakePanel(&d, d.pnHotkey2)};
+    int nameWidth = 0;
+    for (Label* n : names)
+        nameWidth = std::max(nameWidth, TextWidth(&d, n->Caption) + 8);
+    const int editWidth = width - nameWidth - kLocalColumn - 8;
+    for (size_t i = 0; i < edits.size(); ++i) {
+        QWidget* page = pages[i < 12 ? 0 : 1];
+        const int y = kRowHeight + int(i < 12 ? i : i - 12) * (kRowHeight + 2);
+        MakeCaption(page, *names[i], 0, y, nameWidth);
+        QLineEdit* e = MakeEdit(page, *edits[i], nameWidth, y, editWidth);
+        e->installEventFilter(new RecorderFilter(d, *edits[i], e));
+        auto* l = new QLabel(page);
+        l->setGeometry(width - kLocalColumn + 4, y, kLocalColumn - 4, kRowHeight);
+        controls::BindLabel(l, *labels[i]);
+    }
+    int fixedWidth = 0;
+    for (Label* n : fixedNames)
+        fixedWidth = std::max(fixedWidth, TextWidth(&d, n->Caption) + 12);
+    for (int i = 0; i < 6; ++i) {
+        const int y = kRowHeight + (7 + i) * (kRowHeight + 2);
+        MakeCaption(pages[1], *fixedNames[i], 0, y, fixedWidth);
+        (new QLabel(QString::fromUtf8(fixedKeys[i]), pages[1]))->setGeometry(fixedWidth, y, width - fixedWidth, kRowHeight);
+    }
+}
+
+void BuildDevicePage(TForm1& d)
+{
+    QWidget* page = MakePanel(&d, d.pnDevice);
+    const int width = TForm1::kOptionsPageWidth;
+    constexpr int kNumber = 56, kGap = 6;
+    // the output: the device list, the buffer and the output's mode box in one place
+    const int captionWidth = std::max(TextWidth(page, d.cmbDevice.Hint), TextWidth(page, d.edBuffer.Hint)) + kGap;
+    MakeHintCaption(page, d.cmbDevice, 0, 0, captionWidth);
+    QComboBox* devices = MakeCombo(page, d.cmbDevice, captionWidth, 0, width - captionWidth);
+    // the list opens as wide as its longest name
+    devices->view()->setTextElideMode(Qt::ElideNone);
+    QObject::connect(devices->model(), &QAbstractItemModel::rowsInserted, devices, [devices] {
+        devices->view()->setMinimumWidth(devices->view()->sizeHintForColumn(0) + 24);
+    });
+    int y = kRowHeight + kGap;
+    MakeHintCaption(page, d.edBuffer, 0, y, captionWidth);
+    MakeEdit(page, d.edBuffer, captionWidth, y, kNumber);
+    const int modeLeft = captionWidth + kNumber + 3 * kGap;
+    d.cbTmp.Caption = d.cbExclusive.Caption;
+    for (CheckBox* b : {&d.cbTmp, &d.cbExclusive, &d.cbDSDNative})
+        MakeCheckBox(page, *b, QString(), modeLeft, y, width - modeLeft);
+    // the tuning: the seek and volume steps, then six boxes in two columns
+    y += kRowHeight + 2 * kGap;
+    const int column = width / 2;
+    int x = 0;
+    MakeCaption(page, d.lbPos, x, y, TextWidth(page, d.lbPos.Caption) + kGap);
+    x += TextWidth(page, d.lbPos.Caption) + kGap;
+    MakeEdit(page, d.edPos, x, y, kNumber);
+    MakeCaption(page, d.lbPosUnit, x + kNumber + kGap, y, column - x - kNumber - kGap);
+    MakeCaption(page, d.lbVolume, column, y, TextWidth(page, d.lbVolume.Caption) + kGap);
+    MakeEdit(page, d.edVolume, column + TextWidth(page, d.lbVolume.Caption) + kGap, y, kNumber);
+    y += kRowHeight + kGap;
+    int i = 0;
+    for (CheckBox* box : {&d.cbMicroResize, &d.cbFormFitImage, &d.cbAdd2List, &d.cbDel2Recycle, &d.cbPlayFollowCursor,
+                          &d.cbTaskbarProgress}) {
+        MakeCheckBox(page, *box, QString(), (i % 2) * column, y + (i / 2) * (kRowHeight + 2), column - 4);
+        ++i;
+    }
+    y += 3 * (kRowHeight + 2) + kGap;
+    d.BuildEffectWidgets(page, y);
+}
+
+// A check box and its action list on one row.
+void ActionRow(QWidget* parent, CheckBox& box, ComboBox& list, int x, int y, int boxWidth, int width)
+{
+    MakeCheckBox(parent, box, QString(), x, y, boxWidth);
+    MakeCombo(parent, list, x + boxWidth, y, width - boxWidth);
+}
+
+void BuildGeneralPage(TForm1& d)
+{
+    QWidget* page = MakePanel(&d, d.pnGeneral);
+    constexpr int kGap = 8, kRow = kRowHeight + 2, kGroupTop = 20, kInset = 8;
+    const int column = (TForm1::kOptionsPageWidth - kGap) / 2;
+    // the general boxes down the left column, the lyrics folder under them
+    int y = 0;
+    for (CheckBox* box : {&d.cbReadOnly, &d.cbSavePos, &d.cbAutoplay, &d.cbButton, &d.cbWheelTran, &d.cbSystray,
+                          &d.cbSideHide, &d.cbDownLrc, &d.cbDownCover, &d.cbLocalVol}) {
+        MakeCheckBox(page, *box, QString(), 0, y, column);
+        y += kRow;
+    }
+    y += kGap;
+    MakeCheckBox(page, d.cbLrcDir, QString(), 0, y, column);
+    y += kRow;
+    constexpr int kBrowseWidth = 70;
+    MakeEdit(page, d.edLrcDir, 0, y, column - kBrowseWidth - 4);
+    MakeButton(page, d.btnBrowse)->setGeometry(column - kBrowseWidth, y - 1, kBrowseWidth, kRowHeight + 2);
+
+    // the right column: the click actions of the window and of the tray icon, then the gestures
+    const int left = column + kGap, inner = column - 2 * kInset;
+    const int clickBox = std::min(inner / 2, BoxWidth(page, {d.cbClick.Caption, d.cbDblClick.Caption}));
+    auto* clicks = new QGroupBox(d.gbMouseClk.Caption, page);
+    clicks->setObjectName(d.gbMouseClk.Name);
+    y = kGroupTop;
+    ActionRow(clicks, d.cbClick, d.cmbClick, kInset, y, clickBox, inner);
+    ActionRow(clicks, d.cbDblClick, d.cmbDblClick, kInset, y += kRow, clickBox, inner);
+    // the tray pair carries the window pair's captions: the tray box's name heads it
+    auto* tray = new QLabel(d.cbSystray.Caption, clicks);
+    tray->setGeometry(kInset, y += kRow, inner, kRowHeight);
+    ActionRow(clicks, d.cbTrayClk, d.cmbTrayClk, kInset, y += kRow, clickBox, inner);
+    ActionRow(clicks, d.cbTrayDblClk, d.cmbTrayDblClk, kInset, y += kRow, clickBox, inner);
+    clicks->setGeometry(left, 0, column, y + kRow + kInset / 2);
+    auto* gestures = new QGroupBox(page);
+    const int directionBox = std::min(inner / 2, BoxWidth(page, {d.cbRight.Caption, d.cbLeft.Caption, d.cbUp.Caption,
+                                                                 d.cbDown.Caption}));
+    y = kInset;
+    MakeCheckBox(gestures, d.cbGesture, QString(), kInset, y, inner / 2);
+    MakeCheckBox(gestures, d.cbGtIncList, QString(), kInset + inner / 2, y, inner - inner / 2);
+    for (auto [box, list] : {std::pair{&d.cbRight, &d.cmbRight}, {&d.cbLeft, &d.cmbLeft}, {&d.cbUp, &d.cmbUp},
+                             {&d.cbDown, &d.cmbDown}})
+        ActionRow(gestures, *box, *list, kInset, y += kRow, directionBox, inner);
+    const int gesturesTop = clicks->geometry().bottom() + kGap;
+    gestures->setGeometry(left, gesturesTop, column, y + kRow + kInset / 2);
+}
+
+// An association box whose caption is longer than a row: the group's name on the box, its
+// extensions wrapped under it.
+void MakeLongAssociationBox(QWidget* page, CheckBox& state, int y, int width)
+{
+    auto* box = new QCheckBox(page);
+    box->setObjectName(state.Name);
+    auto* extensions = new QLabel(page);
+    extensions->setObjectName(state.Name + QStringLiteral("Extensions"));
+    extensions->setWordWrap(true);
+    auto sync = [box = QPointer<QCheckBox>(box), extensions = QPointer<QLabel>(extensions), &state, y, width] {
+        if (!box || !extensions)
+            return;
+        const QSignalBlocker block(box.data());
+        const qsizetype open = state.Caption.indexOf(u'(');
+        box->setText(open < 0 ? state.Caption : state.Caption.left(open));
+        box->setGeometry(0, y, width, kRowHeight);
+        // a list of extensions has no spaces: a zero-width space after each ";" lets it wrap there
+        QString list = open < 0 ? QString() : state.Caption.mid(open);
+        extensions->setText(list.replace(u';', QStringLiteral(";\u200B")));
+        const int indent = BoxWidth(box, {QString()});
+        extensions->setGeometry(indent, y + kRowHeight, width - indent, extensions->heightForWidth(width - indent));
+        box->setChecked(state.checked());
+        for (QWidget* w : {static_cast<QWidget*>(box.data()), static_cast<QWidget*>(extensions.data())}) {
+            w->setEnabled(state.enabled());
+            w->setVisible(state.visible());
+        }
+    };
+    sync();
+    state.addListener(sync);
+    QObject::connect(box, &QCheckBox::clicked, box, [&state](bool c) { state.setChecked(c); });
+}
+
+// The association boxes in panel order: two to a row, a caption too long for its half across the row,
+// one too long for a row on a box and lines of its own.
+void BuildAssociationsPage(TForm1& d)
+{
+    QWidget* page = MakePanel(&d, d.pnFileAss);
+    const int width = TForm1::kOptionsPageWidth, half = width / 2, row = kRowHeight + 2;
+    int x = 0, y = 0;
+    for (CheckBox* box : d.AssociationBoxes()) {
+        const int need = BoxWidth(page, {box->Caption});
+        if (need > width) {
+            y += x > 0 ? row : 0;
+            MakeLongAssociationBox(page, *box, y, width);
+            y = page->findChild<QLabel*>(box->Name + QStringLiteral("Extensions"))->geometry().bottom() + 4;
+            x = 0;
+            continue;
+        }
+        const int span = need > half - 2 ? width : half;
+        if (x > 0 && x + span > width) {
+            x = 0;
+            y += row;
+        }
+        MakeCheckBox(page, *box, QString(), x, y, span - 2);
+        x += span;
+        if (x >= width) {
+            x = 0;
+            y += row;
+        }
+    }
 }
 
 }  // namespace
@@ -360,6 +648,10 @@ void TForm1::BuildPages()
     }
     QPushButton* ok = MakeButton(this, btnOk);
     QPushButton* cancel = MakeButton(this, btnCancel);
+    // A click on OK leaves the focus where it was, so OK still sees the address box focused and
+    // adds its lines (Enter cannot: it starts a new line there).
+    for (QPushButton* b : {ok, cancel})
+        b->setFocusPolicy(Qt::NoFocus);
     RadioRowWidth = [radios] {
         int used = 0;
         for (QRadioButton* r : radios)
@@ -444,9 +736,10 @@ void TForm1::BuildPages()
 
     // the add page: the folder tree, the address box, its boxes and buttons
     QWidget* add = MakePanel(this, pnAddFolder);
-    MakeCheckBox(add, cbByDir, QString(), 0, 0, 100);
-    MakeCheckBox(add, cbSubdir, QString(), 104, 0, 110);
-    MakeCheckBox(add, cbRename, QString(), 0, kRowHeight, 110);
+    const int byDir = BoxWidth(add, {cbByDir.Caption});
+    MakeCheckBox(add, cbByDir, QString(), 0, 0, byDir);
+    MakeCheckBox(add, cbSubdir, QString(), byDir + 4, 0, BoxWidth(add, {cbSubdir.Caption}));
+    MakeCheckBox(add, cbRename, QString(), 0, kRowHeight, BoxWidth(add, {cbRename.Caption}));
     auto* memo = new QPlainTextEdit(add);
     memo->setGeometry(0, 2 * kRowHeight + 4, 306, 50);
     memo->setPlainText(Memo1.Lines.join(u'\n'));
@@ -470,75 +763,10 @@ void TForm1::BuildPages()
     QPushButton* browseFiles = MakeButton(add, btnAddfile);
     browseFiles->setGeometry(236, kRowHeight, 70, kRowHeight);
 
-    // the hot-key pages
-    auto* global = MakeCheckBox(this, cbGlobal, QString(), kMargin, kMargin, 140);
-    BindVisible(global, cbGlobal);
-    auto* more = MakeCheckBox(this, cbNextPage, QString(), 160, kMargin, 70);
-    BindVisible(more, cbNextPage);
-    auto* local = new QLabel(this);
-    local->setGeometry(236, kMargin, 70, kRowHeight);
-    controls::BindLabel(local, lbLocal);
-    static const char* const firstRows[] = {"Next list", "Play/Pause", "Stop",    "Rewind",  "Forward",  "Prev",
-                                            "Next",      "Volume+",    "Volume-", "Mute",    "Mini mode", "Hide/Show"};
-    static const char* const secondRows[] = {"Exit", "(Phys) Del", "Random", "Track play", "Vision/List", "Transparent"};
-    static const char* const fixedRows[][2] = {{"New list/Add/Find", "(Alt)A/Ctr+F"}, {"Clear (all)", "(Ctrl+) Home"},
-                                               {"Queue/Rating", "Q /0..5"},          {"Equalizer/AB repeat", "E /Ctrl+1/2"},
-                                               {"View/Transform/Double", "V /I /D"}, {"OnTop/Taskbar/Sidebar", "T /Ctrl+T /8"}};
-    const std::vector<Edit*> edits = HotKeyEdits();
-    Label* const labels[] = {&lbHk1, &lbHk2, &lbHk3, &lbHk4, &lbHk5,  &lbHk6,  &lbHk7,  &lbHk8, &lbHk9,
-                             &lbHk10, &lbHk11, &lbHk12, &lbHk1_, &lbHk2_, &lbHk3_, &lbHk4_, &lbHk5_, &lbHk6_};
-    QWidget* pages[] = {MakePanel(this, pnHotkey), MakePanel(this, pnHotkey2)};
-    for (size_t i = 0; i < edits.size(); ++i) {
-        QWidget* page = pages[i < 12 ? 0 : 1];
-        const int y = kRowHeight + int(i < 12 ? i : i - 12) * (kRowHeight + 2);
-        auto* caption = new QLabel(QString::fromUtf8(i < 12 ? firstRows[i] : secondRows[i - 12]), page);
-        caption->setGeometry(0, y, 90, kRowHeight);
-        QLineEdit* e = MakeEdit(page, *edits[i], 92, y, 130);
-        e->installEventFilter(new RecorderFilter(*this, *edits[i], e));
-        auto* l = new QLabel(page);
-        l->setGeometry(228, y, 78, kRowHeight);
-        controls::BindLabel(l, *labels[i]);
-    }
-    for (int i = 0; i < 6; ++i) {
-        const int y = kRowHeight + (6 + i) * (kRowHeight + 2);
-        (new QLabel(QString::fromUtf8(fixedRows[i][0]), pages[1]))->setGeometry(0, y, 150, kRowHeight);
-        (new QLabel(QString::fromUtf8(fixedRows[i][1]), pages[1]))->setGeometry(160, y, 140, kRowHeight);
-    }
-
-    // the device and tuning page, the general page, the associations
-    QWidget* device = MakePanel(this, pnDevice);
-    (new QLabel(QStringLiteral("Buffer (ms)"), device))->setGeometry(0, 0, 100, kRowHeight);
-    MakeEdit(device, edBuffer, 104, 0, 60);
-    (new QLabel(QStringLiteral("Seek step"), device))->setGeometry(0, 26, 100, kRowHeight);
-    MakeEdit(device, edPos, 104, 26, 60);
-    (new QLabel(QStringLiteral("Volume step"), device))->setGeometry(0, 52, 100, kRowHeight);
-    MakeEdit(device, edVolume, 104, 52, 60);
-    int y = 80;
-    for (auto [box, caption] : {std::pair{&cbMicroResize, "Micro resize"}, {&cbFormFitImage, "Form fit image"},
-                                {&cbAdd2List, "Add to list"}, {&cbDel2Recycle, "Delete to trash"},
-                                {&cbPlayFollowCursor, "Play follows cursor"}, {&cbTaskbarProgress, "Taskbar progress"}}) {
-        MakeCheckBox(device, *box, QString::fromUtf8(caption), 0, y, 200);
-        y += kRowHeight + 2;
-    }
-    BuildEffectWidgets(device);
-    QWidget* general = MakePanel(this, pnGeneral);
-    y = 0;
-    for (auto [box, caption] : {std::pair{&cbReadOnly, "Read only"}, {&cbSavePos, "Save position"},
-                                {&cbAutoplay, "Auto play"}, {&cbButton, "Buttons"}, {&cbWheelTran, "Wheel transparency"},
-                                {&cbSystray, "Tray icon"}, {&cbSideHide, "Hide at the side"},
-                                {&cbDownLrc, "Download lyrics"}, {&cbDownCover, "Download covers"},
-                                {&cbLocalVol, "Own volume"}, {&cbGesture, "Gestures"}, {&cbLrcDir, "Lyrics folder"}}) {
-        MakeCheckBox(general, *box, QString::fromUtf8(caption), 0, y, 200);
-        y += kRowHeight + 2;
-    }
-    MakeEdit(general, edLrcDir, 0, y, 226);
-    MakeButton(general, btnBrowse)->setGeometry(232, y, 70, kRowHeight);
-    QWidget* associations = MakePanel(this, pnFileAss);
-    const std::vector<CheckBox*> boxes = AssociationBoxes();
-    const int perColumn = int(boxes.size() + 1) / 2, columnWidth = 150;
-    for (int i = 0; i < int(boxes.size()); ++i)
-        MakeCheckBox(associations, *boxes[i], boxes[i]->Name.mid(2), (i / perColumn) * columnWidth,
-                     (i % perColumn) * (kRowHeight + 2), columnWidth - 2);
+    BuildHotKeyPages(*this);
+    BuildDevicePage(*this);
+    BuildGeneralPage(*this);
+    BuildAssociationsPage(*this);
     focusable_[&edFind] = BuildFindPage(*this);
     BuildAppearancePage(*this);
     BuildAutoExecutePage(*this);

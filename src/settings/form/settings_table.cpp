@@ -588,7 +588,8 @@ void AddUserPresets(SettingsLoad& l, const Value& v)
     const QStringList& chain = std::get<QStringList>(v);
     for (int k = 1; k <= chain.size(); ++k) {
         const settings::PresetValue p = settings::SplitPreset(chain[k - 1]);
-        if (!p.hasColon)
+        // without a name or without gains ("eq_save1=:::") it is no preset: nothing to see or to apply
+        if (!p.hasColon || p.caption.trimmed().isEmpty() || p.gains.trimmed().isEmpty())
             continue;
         auto item = std::make_unique<MenuItem>(QStringLiteral("EQ_User%1").arg(k));
         item->Caption = p.caption;
@@ -715,29 +716,37 @@ void TakeHotKeyScope(SettingsLoad& l, const Value& v)
 
 // --- output and effects ---
 
-// An output whose library is missing falls back to PulseAudio; the first list entry of the stored
-// output and device becomes the selection.
+// The first list entry of the stored output and device becomes the selection; an output that is
+// not there now (its server does not answer) looks for the same device number on PulseAudio. A
+// stored choice that no entry matches stays the choice for the next start: the machine may have it
+// again then.
 void SelectOutputDevice(SettingsLoad& l)
 {
     TMainForm& m = l.m;
-    int output = *l.number("output");
+    const int stored = *l.number("output");
+    int output = stored;
     const engine_form::OutputRoute& route = engine_form::RouteOf(output);
-    if (route.kind.type == output && route.loaded && !(m.*route.loaded)) {
+    if (route.kind.type == output && route.loaded && !(m.*route.loaded))
         output = engine::otPulse;
-        l.changed = true;
-    }
     const int device = *l.number("device");
     for (size_t i = 0; i < m.OutputTypes.size() && i < m.OutputDevices.size(); ++i)
         if (m.OutputTypes[i] == output && m.OutputDevices[i] == device) {
             l.d->cmbDevice.setItemIndex(int(i));
+            if (output == stored)
+                return;
             break;
         }
+    // only a choice the list can hold: a device number below its output's first is none
+    if (route.kind.type == stored && device >= route.kind.firstDevice)
+        m.UnavailableOutput = TMainForm::StoredOutput{stored, device};
 }
 
-// The device that is open, not the list's selection.
+// The device that is open, not the list's selection; a stored choice not there now, as it was.
 Binding openOutput(std::vector<int> TMainForm::*table)
 {
     return written([table](SettingsSave& s) -> std::optional<Value> {
+        if (const auto& kept = s.m.UnavailableOutput)
+            return table == &TMainForm::OutputTypes ? kept->type : kept->device;
         const std::vector<int>& entries = s.m.*table;
         const int open = s.d ? s.d->cmbDevice.Tag : -1;
         if (open < 0 || open >= int(s.m.OutputTypes.size()) || open >= int(s.m.OutputDevices.size()))

@@ -57,7 +57,7 @@ controls::Control* TMainForm::TextComponent(int window, const QString& name)
         if (!Form1)
             return nullptr;
         TForm1& o = *Form1;
-        return index({&o.lbLocal, &o.btnPortable, &o.btnAddfile, &o.rbHk, &o.rbDev, &o.rbGen, &o.rbFa, &o.cbByDir,
+        return index({&o.lbLocal, &o.btnPortable, &o.btnAddfile, &o.btnOk, &o.btnCancel, &o.rbHk, &o.rbDev, &o.rbGen, &o.rbFa, &o.cbByDir,
                       &o.cbSubdir, &o.cbRename, &o.cbNextPage, &o.cbGlobal, &o.lbName1, &o.lbName2, &o.lbName3,
                       &o.lbName4, &o.lbName5, &o.lbName6, &o.lbName7, &o.lbName8, &o.lbName9, &o.lbName10,
                       &o.lbName11, &o.lbName12, &o.lbName1_, &o.lbName2_, &o.lbName3_, &o.lbName4_, &o.lbName5_,
@@ -72,7 +72,7 @@ controls::Control* TMainForm::TextComponent(int window, const QString& name)
                       &o.btnEQOk, &o.btnEQCancel, &o.cbEQ, &o.btFind, &o.lbBack1, &o.lbPlaying1, &o.lbFore1,
                       &o.lbSelected1, &o.lbHighlight1, &o.lbShadow, &o.cbRoundRect, &o.btPreset, &o.cbIncList,
                       &o.lbDay, &o.lbHour, &o.lbMin, &o.cbAutostop, &o.cbAutoshut, &o.cbMinutes, &o.cbShowCover,
-                      &o.cbLrcPanel, &o.cbList, &o.cbRatio, &o.cbLeftRight, &o.cbDoubanFm, &o.EQ_Classic,
+                      &o.cbLrcPanel, &o.cbList, &o.cbRatio, &o.cbLeftRight, &o.cbDoubanFm, &o.cbAirplay, &o.cbWin10, &o.EQ_Classic,
                       &o.EQ_Loudness, &o.EQ_Pop, &o.EQ_Rock, &o.pmEQSave, &o.pmEQDel});
     }
     case shell::TextWindow::Vst:

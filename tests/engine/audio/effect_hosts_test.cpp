@@ -176,6 +176,66 @@ TEST_F(EffectHosts, Lv2ControlsProgramsAndClamping)
     VstChannelRemoveDSP(0, fx);
 }
 
+// The port properties a host must honour, on the bundles Debian installs (swh-lv2, mda-lv2), at a
+// rate other than the test load's: ranges given relative to the rate come in Hz (a default some
+// bundles write in Hz already is kept), logarithmic and integer ports say so, a toggle takes 0 or 1,
+// an enumeration takes its listed values (also 0.5), a toggle without bounds gets 0..1.
+TEST_F(EffectHosts, InstalledBundlesPortsFollowTheirProperties)
+{
+    const std::string tone = Sox(dir, "tone48.wav", {"1", "sine", "1000"}, 48000);
+    const HSTREAM h = StreamCreateFile(false, tone.c_str(), 0, 0, STREAM_DECODE | SAMPLE_FLOAT);
+    ASSERT_TRUE(h);
+    constexpr float kRate = 48000;
+    struct Case {
+        const char* bundle;
+        int port;
+        float min, max, def;
+        bool hertz, logarithmic, integer;
+        ParamKind kind;
+    } cases[] = {
+        {"lowpass_iir-swh.lv2", 0, 0.0001f * kRate, 0.45f * kRate, 0.337525f * kRate, true, true, false, ParamKind::Slider},
+        {"lowpass_iir-swh.lv2", 1, 1, 10, 1, false, false, true, ParamKind::Slider},
+        {"single_para-swh.lv2", 1, 0, 0.4f * kRate, 440, true, false, false, ParamKind::Slider},
+        {"decimator-swh.lv2", 1, 0.001f * kRate, kRate, kRate, true, false, false, ParamKind::Slider},
+        {"triple_para-swh.lv2", 1, 0.0001f * kRate, 0.49f * kRate, 0.0001f * kRate, true, true, false, ParamKind::Slider},
+        {"dj_flanger-swh.lv2", 0, 0, 1, 0, false, false, false, ParamKind::Toggle},
+        {"mda.lv2#http://drobilla.net/plugins/mda/Leslie", 0, 0, 1, 0.5f, false, false, false, ParamKind::Choice},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.bundle) + " port " + std::to_string(c.port));
+        const std::string path = std::string("/usr/lib/lv2/") + c.bundle;
+        ASSERT_EQ(access(path.substr(0, path.find('#')).c_str(), R_OK), 0) << path << " is not installed (scripts/deps.sh)";
+        const HDSP fx = VstChannelSetDSP(h, path.c_str(), 0, 0);
+        ASSERT_TRUE(fx);
+        VstParamInfo p;
+        ASSERT_TRUE(VstGetParamInfo(fx, c.port, &p));
+        EXPECT_NEAR(p.min, c.min, 0.01f);
+        EXPECT_NEAR(p.max, c.max, 0.01f);
+        EXPECT_NEAR(p.def, c.def, 0.01f);
+        EXPECT_NEAR(VstGetParam(fx, c.port), c.def, 0.01f) << "the plug-in starts on its default";
+        EXPECT_EQ(p.hertz, c.hertz);
+        EXPECT_EQ(p.logarithmic, c.logarithmic);
+        EXPECT_EQ(p.integer, c.integer);
+        EXPECT_EQ(p.kind, c.kind);
+        if (c.kind == ParamKind::Toggle) {
+            ASSERT_TRUE(VstSetParam(fx, c.port, 0.3f));
+            EXPECT_EQ(VstGetParam(fx, c.port), 1.0f) << "above zero is on";
+        }
+        if (c.kind == ParamKind::Choice) {
+            ASSERT_EQ(p.choices.size(), 3u);
+            EXPECT_EQ(p.choices[1], (std::pair<float, std::string>{0.5f, "Slow"}));
+            ASSERT_TRUE(VstSetParam(fx, c.port, 0.4f));
+            EXPECT_EQ(VstGetParam(fx, c.port), 0.5f) << "the nearest listed value, not a whole number";
+        }
+        if (c.hertz) {
+            ASSERT_TRUE(VstSetParam(fx, c.port, 1000));
+            EXPECT_FLOAT_EQ(VstGetParam(fx, c.port), 1000) << "a value in Hz is taken as it is";
+        }
+        VstChannelRemoveDSP(h, fx);
+    }
+    ChannelFree(h);
+}
+
 TEST_F(EffectHosts, Lv2GainAndMuteChangeTheSound)
 {
     for (const std::string& uri : {kGainUri, std::string("http://tavix.test/plugins/monogain")}) {
