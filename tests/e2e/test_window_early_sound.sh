@@ -12,7 +12,8 @@ command -v playerctl >/dev/null || fail "playerctl is not installed"
 export TAVIX_TEST_TRACE=$E2E_TMP/trace.txt
 # each file in a folder of its own: the player's list takes in the other files of a file's folder
 mkdir -p "$E2E_TMP/wav" "$E2E_TMP/mp3" "$E2E_TMP/later"
-sox -n -r 44100 -c 2 "$E2E_TMP/wav/Early Tone.wav" synth 3 sine 440 gain -6 || fail "sox"
+# long enough that a loaded machine still finds it playing after the window has come up
+sox -n -r 44100 -c 2 "$E2E_TMP/wav/Early Tone.wav" synth 6 sine 440 gain -6 || fail "sox"
 sox -n -r 44100 -c 2 "$E2E_TMP/later/Later Tone.wav" synth 3 sine 660 gain -6 || fail "sox"
 ffmpeg -loglevel error -y -i "$E2E_TMP/wav/Early Tone.wav" -b:a 192k "$E2E_TMP/mp3/Early Tone.mp3" || fail "ffmpeg"
 title_is() { xdotool search --name "^$1\$" >/dev/null 2>&1; }
@@ -34,12 +35,12 @@ for f in "wav/Early Tone.wav" "mp3/Early Tone.mp3"; do
   sleep 1.2
   [ "$(player_streams "$player")" = 1 ] || fail "$f: $(player_streams "$player") streams, not the one adopted"
   pos=$(playerctl -p tavix position 2>/dev/null)
-  within "${pos:-0}" 0.8 2.9 || fail "$f: position '$pos' does not follow the sound that started early"
-  wait_for 5 grep -q "^End " "$TAVIX_TEST_TRACE" || fail "$f: the window did not see the adopted sound end"
+  within "${pos:-0}" 0.8 5.9 || fail "$f: position '$pos' does not follow the sound that started early"
+  wait_for 10 grep -q "^End " "$TAVIX_TEST_TRACE" || fail "$f: the window did not see the adopted sound end"
   sleep 0.3
   record_stop
   heard=$(heard_seconds "$E2E_TMP/rec.raw")
-  within "$heard" 2.8 3.2 || fail "$f: heard for $heard s, not the 3 s tone once"
+  within "$heard" 5.8 6.2 || fail "$f: heard for $heard s, not the 6 s tone once"
   check_freq "$(dominant_freq "$E2E_TMP/rec.raw" 0.5 1)" 440 || fail "$f: not the 440 Hz tone"
   stop_player
   pass "$f sounds before the window and the window takes it over: one stream, heard once"
@@ -57,10 +58,13 @@ start_player "$dir" "$E2E_TMP/wav/Early Tone.wav"
 wait_for 5 grep -q "^Play $E2E_TMP/wav/Early Tone.wav\$" "$TAVIX_TEST_TRACE" || fail "stored list: the file did not play: $(cat "$TAVIX_TEST_TRACE")"
 grep -q "^Adopt $E2E_TMP/wav/Early Tone.wav\$" "$TAVIX_TEST_TRACE" || fail "stored list: the early sound was not adopted: $(cat "$TAVIX_TEST_TRACE")"
 sleep 1
-pos=$(playerctl -p tavix position 2>/dev/null)
-within "${pos:-9}" 0.5 2.0 || fail "stored list: the file started at ${pos}s less a second, not at its start"
 [ "$(player_streams "$player")" = 1 ] || fail "stored list: $(player_streams "$player") streams, not the one adopted"
+# heard whole: a start from the stored entry's 1.5 s would leave 4.5 s of it
+wait_for 10 grep -q "^End " "$TAVIX_TEST_TRACE" || fail "stored list: the tone did not end"
 record_stop
+heard=$(heard_seconds "$E2E_TMP/rec.raw")
+# the list plays on after it: only the lower bound tells
+within "$heard" 5.7 7.0 || fail "stored list: heard for $heard s, not the whole 6 s tone from its start"
 check_freq "$(dominant_freq "$E2E_TMP/rec.raw" 0.2 0.5)" 440 || fail "stored list: not the command-line file's tone"
 stop_player
 pass "with a stored list and position the command-line file joins it, plays from its start, and is adopted"
@@ -77,10 +81,11 @@ for setting in eq_on=1 minimized=2; do
   grep -q "^Adopt" "$TAVIX_TEST_TRACE" && fail "$setting: an early sound was started"
   sleep 1
   [ "$(player_streams "$player")" = 1 ] || fail "$setting: $(player_streams "$player") streams, not one"
-  sleep 2.3
+  wait_for 10 grep -q "^End " "$TAVIX_TEST_TRACE" || fail "$setting: the tone did not end"
+  sleep 0.3
   record_stop
   heard=$(heard_seconds "$E2E_TMP/rec.raw")
-  within "$heard" 2.8 3.2 || fail "$setting: heard for $heard s, not the 3 s tone once"
+  within "$heard" 5.8 6.2 || fail "$setting: heard for $heard s, not the 6 s tone once"
   stop_player
   pass "with $setting the window plays the file itself, once"
 done
