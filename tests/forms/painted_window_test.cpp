@@ -462,3 +462,40 @@ TEST_F(Painted, TheLyricsPanelOfTheHeaderStyleStandsBesideTheList)
     EXPECT_TRUE(m.MListPanel.visible()) << "the list went with the lyrics panel";
     EXPECT_TRUE(Wait([&] { return ink(firstRow) > 20; })) << "the list's row is not painted beside the lyrics";
 }
+
+TEST_F(Painted, TheLyricsPanelFromTheMenuInTheCoverTileStyleBringsTheLyricsAndGivesBackTheList)
+{
+    TMainForm& m = start("airplay_mode=1\r\nlist_panel=1\r\nshow_lrc=0\r\nlrc_panel=0\r\nshow_cover=1\r\n",
+                         {tone("One.wav", 2)});
+    ASSERT_TRUE(m.Form1->cbAirplay.checked());
+    ASSERT_FALSE(m.pmLrc.checked());
+    // the user picks "LRC panel" in the window's menu
+    auto pick = [&] {
+        QTest::mouseClick(&m, Qt::RightButton, Qt::NoModifier, QPoint(m.width() / 2, m.height() / 2));
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_TRUE(menu);
+        QAction* item = nullptr;
+        std::function<void(QMenu*)> find = [&](QMenu* in) {
+            for (QAction* a : in->actions()) {
+                if (a->menu())
+                    find(a->menu());
+                else if (a->isVisible() && a->text() == m.pmLrcPanel.Caption)
+                    item = a;
+            }
+        };
+        find(menu);
+        menu->close();
+        ASSERT_TRUE(item);
+        item->trigger();
+        QCoreApplication::processEvents();
+    };
+    pick();
+    EXPECT_TRUE(m.pmLrcPanel.checked());
+    EXPECT_TRUE(m.pmLrc.checked()) << "the panel came on without the lyrics";
+    EXPECT_EQ(m.Form1->cbLrcPanel.Tag, 1) << "the panel is not kept for the next start";
+    m.Form1->cbList.setChecked(false);
+    pick();
+    EXPECT_FALSE(m.pmLrcPanel.checked());
+    EXPECT_TRUE(m.Form1->cbList.checked()) << "neither the list nor the lyrics are left";
+    EXPECT_EQ(m.Form1->cbLrcPanel.Tag, 0);
+}

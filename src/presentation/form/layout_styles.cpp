@@ -217,8 +217,9 @@ void TMainForm::pmLrcPanelClick(MenuItem* sender)
         SetBox(d.cbList, true);
     else if (on && d.cbList.checked() && (d.cbDoubanFm.checked() || !pmAllInOne.checked()))
         SetBox(d.cbList, false);
+    // the cover-tile style keeps its panels by the dialog's own rule: lyrics on with the panel, the list back without it
     if (d.cbAirplay.checked()) {
-        UpdateAllInOnePanels();
+        d.cbLrcPanelMouseUp();
         return;
     }
     if (d.cbLrcPanel.Tag != 0) {
