@@ -13,7 +13,9 @@
 #include <QDBusMetaType>
 #include <QDBusObjectPath>
 #include <QDBusVariant>
+#include <QCheckBox>
 #include <QDir>
+#include <QRadioButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -208,6 +210,28 @@ TEST(AssociationsWindow, AGroupWithoutTypesIsDisabledWhenTheOptionsShow)
     f.main.ShowOptionsForm();
     EXPECT_FALSE(f.options.cbTak.enabled());
     EXPECT_TRUE(f.options.cbWav.checked());
+}
+
+// The groups the player always plays are offered on the page, and MIDI once a SoundFont lets it play.
+TEST(AssociationsWindow, OggModCueAndPlayableMidiAreOffered)
+{
+    XdgFolders xdg;
+    AppFolders place;
+    StartedForm f;
+    ASSERT_TRUE(f.main.MidiLoaded) << "the machine's SoundFont plays MIDI";
+    TForm1& d = f.options;
+    f.main.pmOptionClick(&f.main.pmOption);
+    QApplication::processEvents();
+    for (QRadioButton* r : d.findChildren<QRadioButton*>())
+        if (r->text() == d.rbFa.Caption)
+            QTest::mouseClick(r, Qt::LeftButton, {}, QPoint(8, r->height() / 2));
+    QApplication::processEvents();
+    for (const char* name : {"cbOgg", "cbMod", "cbCue", "cbMidi"}) {
+        const QCheckBox* box = d.findChild<QCheckBox*>(name);
+        ASSERT_TRUE(box) << name;
+        EXPECT_TRUE(box->isVisible() && box->isEnabled()) << name;
+    }
+    d.close();
 }
 
 #include "desktop_window_test.moc"

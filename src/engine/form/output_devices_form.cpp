@@ -140,6 +140,8 @@ void TMainForm::LoadFormatAddons()
     PluginExts += scan.pluginExts;
     AddonExts += scan.addonExts;
     FormatBoxesEnabled = scan.enabledBoxes;
+    // the built-in decoders always read these; no optional library decides them
+    FormatBoxesEnabled << QStringLiteral("cbOgg") << QStringLiteral("cbMod") << QStringLiteral("cbCue");
     Kinds.PluginExts = PluginExts;
 }
 
@@ -149,6 +151,8 @@ void TMainForm::LoadMidiAndVideoAddons()
     // MIDI is a file kind of its own when FluidSynth and a SoundFont are there
     MidiLoaded = audio::PluginLoad("fluidsynth", 0) != 0 && !engine::FindSoundFont(AppDir + QStringLiteral("plugins/")).isEmpty();
     Kinds.MidiLoaded = MidiLoaded;
+    if (MidiLoaded)
+        FormatBoxesEnabled << QStringLiteral("cbMidi");
     // the library is opened with the first video: its presence is enough here
     DShowLoaded = DShowReady = audio::VideoInit();
     Kinds.DShowReady = DShowReady;
