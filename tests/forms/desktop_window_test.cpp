@@ -18,6 +18,8 @@
 #include <QRadioButton>
 #include <QTest>
 
+#include <memory>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -52,26 +54,36 @@ public slots:
     }
 };
 
-QString Tone(const testsupport::TempDir& dir, const QString& name, int freq)
+QString Tone(const testsupport::TempDir& dir, const QString& name, int freq, int seconds = 3)
 {
     const QString f = dir.file(name);
-    testsupport::Run("sox", {"-n", "-r", "8000", "-c", "1", f, "synth", "3", "sine", QString::number(freq)});
+    testsupport::Run("sox", {"-n", "-r", "8000", "-c", "1", f, "synth", QString::number(seconds), "sine", QString::number(freq)});
     return f;
 }
 
 }  // namespace
 
-TEST(MediaControlsWindow, TheBusSeesThePlayingTrackAndDrivesThePlayer)
-{
+// The started window on a private session bus of its own.
+class MediaControlsWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (bus.address.isEmpty())
+            GTEST_SKIP() << "no dbus-daemon";
+        qputenv("DBUS_SESSION_BUS_ADDRESS", bus.address.toUtf8());
+        form = std::make_unique<StartedForm>();
+        if (!form->main.MediaControls)
+            GTEST_SKIP() << "this process met another session bus first";
+    }
     testsupport::PrivateBus bus;
-    if (bus.address.isEmpty())
-        GTEST_SKIP() << "no dbus-daemon";
-    qputenv("DBUS_SESSION_BUS_ADDRESS", bus.address.toUtf8());
     AppFolders place;
     testsupport::TempDir music;
-    StartedForm f;
-    if (!f.main.MediaControls)
-        GTEST_SKIP() << "this process met another session bus first";
+    std::unique_ptr<StartedForm> form;
+};
+
+TEST_F(MediaControlsWindow, TheBusSeesThePlayingTrackAndDrivesThePlayer)
+{
+    StartedForm& f = *form;
     EXPECT_TRUE(f.options.cbTaskbarProgress.enabled()) << "the progress option is offered once the name is ours";
     for (MenuItem* m : {&f.main.pmRandom, &f.main.pmRepeat, &f.main.pmTrackPlay})
         m->setChecked(false);
@@ -112,6 +124,38 @@ TEST(MediaControlsWindow, TheBusSeesThePlayingTrackAndDrivesThePlayer)
     f.main.UpdateMediaControls();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !launcher.updates.isEmpty(); }, 3000));
     EXPECT_FALSE(launcher.updates.back().value("progress-visible").toBool()) << "the progress goes with the stop";
+}
+
+TEST_F(MediaControlsWindow, TheLauncherShowsNoProgressWhileTheTaskbarButtonIsOff)
+{
+    StartedForm& f = *form;
+    f.options.cbTaskbarProgress.setChecked(true);
+    f.rows({Tone(music, "long.wav", 440, 30)});
+    f.main.pmPlayClick(&f.main.pmPlay);
+    ASSERT_TRUE(f.main.StreamOpen);
+
+    Desktop d{bus.connect("desktop")};
+    LauncherLog launcher;
+    ASSERT_TRUE(d.bus.connect(QString(), QString(), "com.canonical.Unity.LauncherEntry", "Update", &launcher,
+                              SLOT(update(QString, QVariantMap))));
+    auto shown = [&] { return launcher.updates.size() && launcher.updates.back().value("progress-visible").toBool(); };
+    ASSERT_TRUE(QTest::qWaitFor(shown, 3000)) << "the progress shows while the taskbar button is on";
+
+    f.main.pmTaskbar.click();
+    ASSERT_FALSE(f.main.pmTaskbar.checked());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !shown(); }, 3000)) << "the progress goes with the taskbar button";
+    launcher.updates.clear();
+    // two more progress ticks, then a call whose answer comes after anything they sent
+    const int ticks = f.main.MediaControlsTicks;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.main.MediaControlsTicks >= ticks + 2; }, 4000));
+    d.get("PlaybackStatus");
+    QCoreApplication::processEvents();
+    for (const QVariantMap& u : launcher.updates)
+        EXPECT_FALSE(u.value("progress-visible").toBool()) << "no progress while the taskbar button is off";
+
+    f.main.pmTaskbar.click();
+    EXPECT_TRUE(QTest::qWaitFor(shown, 3000)) << "the progress comes back with the taskbar button";
+    f.main.pmStopClick(&f.main.pmStop);
 }
 
 namespace {

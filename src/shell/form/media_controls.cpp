@@ -149,8 +149,8 @@ void TMainForm::SetupTaskbar()
     MediaControlsTimer = new QTimer(this);
     connect(MediaControlsTimer, &QTimer::timeout, this, [this] {
         UpdateMediaControls();
-        if (++MediaControlsTicks % kTicksPerProgress == 0 && Form1 && Form1->cbTaskbarProgress.checked() &&
-            Gauge1.visible() && StreamOpen && TrackLength() > 0)
+        if (++MediaControlsTicks % kTicksPerProgress == 0 && pmTaskbar.checked() && Form1 &&
+            Form1->cbTaskbarProgress.checked() && Gauge1.visible() && StreamOpen && TrackLength() > 0)
             SendLauncherProgress(true);
     });
     MediaControlsTimer->start(kMediaTickMs);
@@ -261,6 +261,9 @@ void TMainForm::pmTaskbarClick(MenuItem*)
     pmTaskbar___.setChecked(pmTaskbar.checked());
     if (QWindow* w = windowHandle())
         platform::SetStateSkipTaskbar(quint32(w->winId()), !pmTaskbar.checked());
+    // the launcher's progress belongs to the taskbar button: it goes when the button goes
+    if (!pmTaskbar.checked())
+        SendLauncherProgress(false);
     // the media controls show the cover beside the taskbar entry: one is looked for when wanted
     if (pmTaskbar.checked() && MediaControls && pmShowCover.checked() && !CoverShown) {
         CoverSearchNeeded = true;
