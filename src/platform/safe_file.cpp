@@ -415,7 +415,7 @@ QByteArray mountTop(const QByteArray& path, dev_t dev)
     }
 }
 
-// The trash a file goes to (the trash specification): the home trash on its own file system, else
+// The trash a file goes to, as file managers look for it: the home trash on its own file system, else
 // the file system's shared ".Trash/<uid>" (only when that is a real, sticky folder), else
 // ".Trash-<uid>" at the file system's top. Empty when none can be had.
 QByteArray trashFor(const QByteArray& file, dev_t dev)

@@ -72,7 +72,7 @@ bool WriteNewFile(const QString& path, const QByteArray& data, QString* errorTex
 // Falls back to copy-then-delete across file systems, still without replacing.
 bool MoveNoReplace(const QString& from, const QString& to);
 
-// Moves the file into the trash of the desktop's trash specification (the home trash, or the trash
+// Moves the file into the desktop's trash, where file managers list it (the home trash, or the trash
 // at the top of the file's own file system), with the record that lets it be put back. False when
 // it could not (errorText, when given, says why); the file then stays where it was.
 bool MoveToTrash(const QString& path, QString* errorText = nullptr);
