@@ -53,7 +53,7 @@ constexpr char16_t kLargeFontFirstChar = 91;
 
 }  // namespace
 
-QString ChineseDesignFamily(platform::UiLanguage language)
+QString ChinesePreferredFamily(platform::UiLanguage language)
 {
     return QString::fromUtf8(language == platform::UiLanguage::SimplifiedChinese ? "微软雅黑" : "微軟正黑體");
 }
@@ -62,8 +62,8 @@ QString ChineseInterfaceFamily(const QStringList& families, platform::UiLanguage
 {
     if (language == platform::UiLanguage::English)
         return {};
-    // the design's face first, then the common free faces
-    const QStringList candidates = {ChineseDesignFamily(language),
+    // the preferred face first, then the common free faces
+    const QStringList candidates = {ChinesePreferredFamily(language),
                                     language == platform::UiLanguage::SimplifiedChinese
                                         ? QStringLiteral("Noto Sans CJK SC")
                                         : QStringLiteral("Noto Sans CJK TC"),
@@ -91,8 +91,8 @@ InterfaceFont ChooseInterfaceFont(const QString& stored, const QStringList& fami
         const QString chinese = ChineseInterfaceFamily(families, language);
         if (!chinese.isEmpty()) {
             r.family = chinese;
-            // a free face takes the kind of the design's face it stands in for
-            if (chinese != ChineseDesignFamily(language))
+            // a free face takes the kind of the preferred face it stands in for
+            if (chinese != ChinesePreferredFamily(language))
                 fallbackKind = language == platform::UiLanguage::SimplifiedChinese ? cfYaHei : cfJhengHei;
         }
     }

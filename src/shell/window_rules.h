@@ -48,10 +48,10 @@ struct InterfaceFont {
     bool clearChoice = false;  // the stored choice is not installed: the font list's text is cleared
 };
 
-// The Chinese interface font of the language among the installed families: the design's face
+// The Chinese interface font of the language among the installed families: the preferred face
 // ("微软雅黑", "微軟正黑體"), else Noto Sans CJK of the language, else WenQuanYi Micro Hei; empty
 // for English or when none is installed.
-QString ChineseDesignFamily(platform::UiLanguage language);
+QString ChinesePreferredFamily(platform::UiLanguage language);
 QString ChineseInterfaceFamily(const QStringList& families, platform::UiLanguage language);
 // The form font's height at a zoom factor: the base height scaled, rounded toward zero.
 int ZoomedFontHeight(int baseHeight, double zoomFactor);

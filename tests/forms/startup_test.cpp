@@ -212,8 +212,8 @@ TEST(StartUp, FailureToStartTheAudioLibraryIsReportedInTheSystemLanguage)
 
 TEST(StartUp, TheChineseOptionsDialogTakesTheInterfaceFontsFirstInstalledFace)
 {
-    // the design's face installed beside WenQuanYi Micro Hei (a font named like it): the dialog
-    // shows in the design's face, as the interface font does, at 9 points
+    // the preferred face installed beside WenQuanYi Micro Hei (a font named like it): the dialog
+    // shows in the preferred face, as the interface font does, at 9 points
     const QString face = QString::fromUtf8("微軟正黑體");
     if (!QFontDatabase::families().contains(face)) {
         const QByteArray font = RenamedFont("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", face);

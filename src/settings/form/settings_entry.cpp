@@ -79,7 +79,7 @@ void TMainForm::LoadSettings()
         return;
     for (TrackBar* s : {&Form1->SliderTrans1, &Form1->SliderTrans2, &Form1->SliderImgTrans, &Form1->SliderImgBlur})
         Form1->SliderTrans1Change(s);
-    Form1->btAlignmentClick();  // the design alignment's caption, for a start with no stored one
+    Form1->btAlignmentClick();  // the default alignment's caption, for a start with no stored one
     const std::unique_ptr<TIniFile> ini = openForReading();
     if (ini && readPass(*this, Form1, *ini, settings::Pass::Rest))
         SettingsChanged = true;
