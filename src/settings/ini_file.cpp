@@ -311,7 +311,11 @@ bool TIniFile::WriteString(const QString& section, const QString& ident, const Q
     if (hasLineBreak(value) || hasLineBreak(ident) || hasLineBreak(section) || ident.trimmed().isEmpty()
         || ident.contains(u'=') || section.contains(u']'))
         return false;
-    const QString line = ident + u'=' + value;
+    // A read trims the value and takes off one pair of enclosing quotes; a value that would lose
+    // either is stored inside double quotes, so that it reads back as written.
+    const bool padded = !value.isEmpty() && (value.front().isSpace() || value.back().isSpace());
+    const bool enclosed = value.size() >= 2 && value.front() == value.back() && (value.front() == u'"' || value.front() == u'\'');
+    const QString line = ident + u'=' + (padded || enclosed ? u'"' + value + u'"' : value);
     const Found f = find(section, ident);
     if (f.line >= 0) {
         if (lines_[f.line] != line) {

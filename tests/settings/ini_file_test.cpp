@@ -109,7 +109,15 @@ TEST(IniFile, TextRoundTripsAndLongValuesAreCut)
         ini.WriteString("main", "long", longValue);
         ini.WriteString("main", "edge", QString(32766, u'b') + QString::fromUtf8("\xF0\x9F\x8E\xB5"));
     }
+    const QString kept[] = {"'''''", "\"a\"", "'x'", " lead", "trail ", "\"", "'", "\"half", "in \"side\" it"};
+    {
+        TIniFile ini(path);
+        for (int i = 0; i < int(std::size(kept)); ++i)
+            ini.WriteString("kept", QString::number(i), kept[i]);
+    }
     TIniFile ini(path);
+    for (int i = 0; i < int(std::size(kept)); ++i)
+        EXPECT_EQ(ini.ReadString("kept", QString::number(i), "?"), kept[i]) << "quotes and spaces read back as written";
     EXPECT_EQ(ini.ReadString("main", "cjk", ""), cjk.trimmed());
     EXPECT_EQ(ini.ReadString("main", "long", "").size(), 32767);
     EXPECT_EQ(ini.ReadString("main", "edge", ""), QString(32766, u'b')) << "a character is never split";
