@@ -20,18 +20,41 @@ source "$root/scripts/test-env.sh"
 status=0
 stage "unit and gui tests"
 ctest --test-dir "$build" -j"$jobs" --output-on-failure -L 'unit|gui' || status=1
-stage "whole-program tests"
+
+# The whole-program tests spend most of their time waiting for sound played in real time, so the
+# sanitizer and fuzz builds run beside them at the lowest priority, where they take only idle time.
+sanitizers=0 fuzz=0
+[ "${TAVIX_SKIP_SANITIZERS:-0}" != 1 ] && sanitizers=1
+[ "${TAVIX_SKIP_FUZZ:-0}" != 1 ] && fuzz=1
+side_log=$build-side-builds.log
+(
+  renice -n 19 -p $BASHPID >/dev/null  # before anything starts, so that every compiler inherits it
+  if [ $sanitizers = 1 ]; then
+    cmake -S "$root" -B "$asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTAVIX_ONLY_UNIT=ON \
+          -DTAVIX_SANITIZE=address,undefined >/dev/null && cmake --build "$asan" -j"$jobs" || exit 1
+  fi
+  if [ $fuzz = 1 ]; then
+    bash "$root/tests/fuzz/run.sh" --build-only || exit 2
+  fi
+) >"$side_log" 2>&1 &
+side=$!
+stage "whole-program tests (the sanitizer and fuzz builds beside them: $side_log)"
 ctest --test-dir "$build" --output-on-failure -L e2e || status=1
 
-if [ "${TAVIX_SKIP_SANITIZERS:-0}" != 1 ]; then
+stage "waiting for the sanitizer and fuzz builds"
+wait "$side"
+side_rc=$?
+if [ $side_rc != 0 ]; then
+  tail -40 "$side_log"
+  echo "the $([ $side_rc = 1 ] && echo sanitizer || echo fuzz) build failed"
+  exit 1
+fi
+if [ $sanitizers = 1 ]; then
   stage "unit tests under AddressSanitizer and UndefinedBehaviorSanitizer ($asan)"
-  cmake -S "$root" -B "$asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTAVIX_ONLY_UNIT=ON \
-        -DTAVIX_SANITIZE=address,undefined >/dev/null || exit 1
-  cmake --build "$asan" -j"$jobs" || exit 1
   ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
     ctest --test-dir "$asan" -j"$jobs" --output-on-failure -L unit || status=1
 fi
-if [ "${TAVIX_SKIP_FUZZ:-0}" != 1 ]; then
+if [ $fuzz = 1 ]; then
   stage "fuzz targets, ${TAVIX_FUZZ_SECONDS:-20} seconds each (tests/fuzz/run.sh)"
   # A new finding fails the run and is kept in tests/fuzz/regressions, which the unit tests replay.
   bash "$root/tests/fuzz/run.sh" "${TAVIX_FUZZ_SECONDS:-20}" || status=1

@@ -3,8 +3,10 @@
 # own build folder, makes their seeds, and runs each target (default: all) SECONDS (default 20), two at
 # a time. A crash is
 # minimised into tests/fuzz/regressions/<target>/ (kept there, it is replayed by the unit tests)
-# and fails the run. Prints the executions of each target.
+# and fails the run. Prints the executions of each target. run.sh --build-only only builds them.
 set -uo pipefail
+build_only=0
+[ "${1:-}" = --build-only ] && build_only=1 && shift
 seconds=${1:-20}
 shift || true
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -14,6 +16,7 @@ parallel=${TAVIX_FUZZ_JOBS:-2}
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVIX_FUZZ=ON \
   ${TAVIX_DEPS_DIR:+-DTAVIX_DEPS_DIR=$TAVIX_DEPS_DIR} >/dev/null || exit 1
 cmake --build "$build" -j"$(nproc)" --target tavix_fuzzers >/dev/null || { echo "fuzz build failed"; exit 1; }
+[ $build_only = 1 ] && exit 0
 
 work=$build/fuzz-run
 rm -rf "$work/seeds" "$work/artifacts" "$work/logs"
