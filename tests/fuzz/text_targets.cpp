@@ -112,7 +112,7 @@ TAVIX_FUZZ_TARGET(settings)
             return entry.first.first.compare(w.section, Qt::CaseInsensitive) == 0 &&
                    entry.first.second.compare(w.ident, Qt::CaseInsensitive) == 0;
         });
-        if (again.ReadString(w.section, w.ident, kDefault) != w.value.trimmed())
+        if (again.ReadString(w.section, w.ident, kDefault) != w.value)
             fuzz::Fail("a written value does not read back", w.ident);
     }
     for (const auto& [key, value] : before)
