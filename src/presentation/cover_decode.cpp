@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <csetjmp>
 #include <cstring>
 #include <memory>
@@ -33,6 +34,34 @@ bool JpegTruncated(const QByteArray& bytes)
 {
     const qsizetype scan = bytes.indexOf("\xFF\xDA");
     return scan < 0 || bytes.indexOf("\xFF\xD9", scan + 2) < 0;
+}
+
+// A bitmap stored uncompressed whose pixel rows stop before the height it declares: the reader would
+// make the whole declared picture (from 55 bytes, tens of millions of pixels) and fill it with black.
+bool BmpTruncated(const QByteArray& bytes)
+{
+    constexpr int kFileHeaderBytes = 14, kCoreHeaderBytes = 12, kInfoHeaderBytes = 40;
+    constexpr quint32 kUncompressed = 0, kBitFields = 3, kAlphaBitFields = 6;
+    if (bytes.size() < kFileHeaderBytes + kCoreHeaderBytes || !bytes.startsWith("BM"))
+        return false;
+    const auto* b = reinterpret_cast<const uchar*>(bytes.constData());
+    const auto le16 = [b](int at) { return quint32(b[at]) | quint32(b[at + 1]) << 8; };
+    const auto le32 = [&](int at) { return le16(at) | le16(at + 2) << 16; };
+    const quint32 dataAt = le32(10);
+    const quint32 header = le32(kFileHeaderBytes);
+    qint64 width = 0, height = 0;
+    quint32 bits = 0, compression = kUncompressed;
+    if (header == kCoreHeaderBytes) {
+        width = le16(18), height = le16(20), bits = le16(24);
+    } else if (header >= kInfoHeaderBytes && bytes.size() >= kFileHeaderBytes + kInfoHeaderBytes) {
+        width = qint32(le32(18)), height = qint32(le32(22)), bits = le16(28), compression = le32(30);
+    } else {
+        return false;  // the reader refuses it anyway
+    }
+    if (compression != kUncompressed && compression != kBitFields && compression != kAlphaBitFields)
+        return false;  // run-length data may rightly be far smaller than the picture
+    const qint64 rowBytes = (std::abs(width) * bits + 31) / 32 * 4;
+    return qint64(bytes.size()) < qint64(dataAt) + rowBytes * std::abs(height);
 }
 
 // --- PNG, row by row into the reduced picture: only one row of the full size is held at a time
@@ -192,7 +221,7 @@ DecodedCover DecodeCover(const QByteArray& bytes, QSize bound)
         if (r == PngResult::Failed)
             return d;
     }
-    if (IsJpeg(bytes) && JpegTruncated(bytes))
+    if ((IsJpeg(bytes) && JpegTruncated(bytes)) || BmpTruncated(bytes))
         return {};
     return DecodeWithQt(bytes, bound);
 }

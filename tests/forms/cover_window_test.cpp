@@ -214,6 +214,21 @@ TEST(CoverWindowTest, LargePicturesShowAtTheScreensSizeAndBrokenOnesNot)
     EXPECT_TRUE(f.main.CoverImage.isNull()) << "a truncated picture was shown";
     EXPECT_TRUE(f.main.BackgroundFile.isEmpty());
     EXPECT_FALSE(f.main.CoverShown);
+
+    // so is a bitmap cut short, while the whole one shows
+    QFile::remove(dirs.music + "cover.jpg");
+    ASSERT_EQ(testsupport::Run("convert", {"-size", "300x300", "xc:lime", dirs.music + "whole.bmp"}), 0);
+    const QByteArray bmp = testsupport::ReadAll(dirs.music + "whole.bmp");
+    QFile::remove(dirs.music + "whole.bmp");
+    const struct { QByteArray bytes; bool shown; } bitmaps[] = {{bmp.left(bmp.size() / 2), false}, {bmp, true}};
+    for (const auto& [bytes, shown] : bitmaps) {
+        ASSERT_TRUE(testsupport::WriteAll(dirs.music + "cover.bmp", bytes));
+        f.main.ScanCoverFolder(true);
+        f.main.CoverKey.clear();
+        Playing(f, a, "Band", shown ? "Whole" : "Cut");
+        EXPECT_EQ(!f.main.CoverImage.isNull(), shown) << (shown ? "a whole bitmap was not shown" : "a truncated bitmap was shown");
+        EXPECT_EQ(f.main.CoverShown, shown);
+    }
 }
 
 TEST(CoverWindowTest, AnEmbeddedPictureThatCannotBeReadGivesWayToTheFolders)
