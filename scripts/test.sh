@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Builds Tavix and runs every test: unit and gui tests, the whole-program tests against real servers,
-# then the unit tests again under AddressSanitizer and UndefinedBehaviorSanitizer, and every fuzz
+# then the unit tests again under AddressSanitizer and UndefinedBehaviorSanitizer, the audio engine's
+# under ThreadSanitizer, and every fuzz
 # target for a short while (tests/fuzz/run.sh). Each stage is announced with the time so far.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
 build=${TAVIX_BUILD_DIR:-$root/build}
 asan=${build}-asan
+tsan=${build}-tsan
 stage() { printf '== [%d:%02d] %s\n' $((SECONDS / 60)) $((SECONDS % 60)) "$*"; }
 
 stage "Debian packages (scripts/deps.sh)"
@@ -32,6 +34,8 @@ side_log=$build-side-builds.log
   if [ $sanitizers = 1 ]; then
     cmake -S "$root" -B "$asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTAVIX_ONLY_UNIT=ON \
           -DTAVIX_SANITIZE=address,undefined >/dev/null && cmake --build "$asan" -j"$jobs" || exit 1
+    cmake -S "$root" -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTAVIX_ONLY_UNIT=ON -DTAVIX_SANITIZE=thread \
+          >/dev/null && cmake --build "$tsan" -j"$jobs" --target tavix_tests_audio tavix_tests_engine || exit 1
   fi
   if [ $fuzz = 1 ]; then
     bash "$root/tests/fuzz/run.sh" --build-only || exit 2
@@ -53,6 +57,10 @@ if [ $sanitizers = 1 ]; then
   stage "unit tests under AddressSanitizer and UndefinedBehaviorSanitizer ($asan)"
   ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
     ctest --test-dir "$asan" -j"$jobs" --output-on-failure -L unit || status=1
+  # real-time paths share memory with the player's threads only through atomics
+  stage "the audio engine's and the capture buffer's tests under ThreadSanitizer ($tsan)"
+  bash "$root/bench/audio/tsan.sh" "$tsan" || status=1
+  bash "$root/bench/engine/tsan.sh" "$tsan" || status=1
 fi
 if [ $fuzz = 1 ]; then
   stage "fuzz targets, ${TAVIX_FUZZ_SECONDS:-20} seconds each (tests/fuzz/run.sh)"
