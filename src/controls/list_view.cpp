@@ -1,14 +1,40 @@
 #include "controls/list_view.h"
 
+#include <QCoreApplication>
+#include <QTimer>
+
 namespace controls {
 
 namespace {
-// Deleted rows are parked until the player's next quiet moment, so a stale pointer (a playing row
-// deleted under the ticker) reads an Index of -1 instead of freed memory.
-std::vector<std::unique_ptr<ListItem>>& detached()
+// Deleted rows are parked until the next turn of the event loop, so a stale pointer (a playing row
+// deleted under the ticker) reads an Index of -1 instead of freed memory; the row the keeper names
+// (the playing one) stays parked for as long as it is named.
+struct Parked {
+    std::vector<std::unique_ptr<ListItem>> rows;
+    std::function<const ListItem*()> keeper;
+    bool releasePosted = false;
+};
+
+Parked& parked()
 {
-    static std::vector<std::unique_ptr<ListItem>> d;
-    return d;
+    static Parked p;
+    return p;
+}
+
+void park(std::unique_ptr<ListItem> row)
+{
+    Parked& p = parked();
+    p.rows.push_back(std::move(row));
+    QCoreApplication* app = QCoreApplication::instance();
+    if (p.releasePosted || !app)
+        return;
+    p.releasePosted = true;
+    // by then every handler that may still hold a deleted row has returned
+    QTimer::singleShot(0, app, [] {
+        Parked& q = parked();
+        q.releasePosted = false;
+        ListView::ReleaseDetached(q.keeper ? q.keeper() : nullptr);
+    });
 }
 }  // namespace
 
@@ -46,7 +72,7 @@ void ListView::Delete(int index)
     item->index_ = -1;
     item->owner_ = nullptr;
     item->Selected = false;
-    detached().push_back(std::move(item));
+    park(std::move(item));
     renumber(index);
     if (FocusedIndex >= Count())
         FocusedIndex = Count() - 1;
@@ -62,7 +88,7 @@ void ListView::Clear()
         r->index_ = -1;
         r->owner_ = nullptr;
         r->Selected = false;
-        detached().push_back(std::move(r));
+        park(std::move(r));
     }
     rows_.clear();
     FocusedIndex = -1;
@@ -146,6 +172,20 @@ void ListView::SetItemIndex(int index)
         SelectItem(target, true);
 }
 
-void ListView::ReleaseDetached() { detached().clear(); }
+void ListView::ReleaseDetached(const ListItem* keep)
+{
+    std::vector<std::unique_ptr<ListItem>>& rows = parked().rows;
+    std::unique_ptr<ListItem> kept;
+    for (auto& r : rows)
+        if (keep && r.get() == keep)
+            kept = std::move(r);
+    rows.clear();
+    if (kept)
+        rows.push_back(std::move(kept));
+}
+
+void ListView::KeepParked(std::function<const ListItem*()> keeper) { parked().keeper = std::move(keeper); }
+
+size_t ListView::ParkedCount() { return parked().rows.size(); }
 
 }  // namespace controls

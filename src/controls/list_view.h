@@ -2,6 +2,7 @@
 // A list view's rows: the model of the player's lists (caption and sub-item texts, selection).
 #include "controls/control.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -62,8 +63,11 @@ public:
     // Runs when a row's selection changes (the list of playlists switches lists through it).
     std::function<void(ListView* sender, ListItem* item, bool selected)> OnSelectItem;
 
-    // Rows detached by Delete stay alive while something may still point at them (the playing row).
-    static void ReleaseDetached();
+    // Rows detached by Delete and Clear stay alive until the next turn of the event loop, and the
+    // row keeper names (the playing one) for as long as it names it.
+    static void ReleaseDetached(const ListItem* keep = nullptr);
+    static void KeepParked(std::function<const ListItem*()> keeper);
+    static size_t ParkedCount();
 
 private:
     void renumber(int from);

@@ -673,3 +673,25 @@ TEST_F(ListOps, AFlacRipsSheetSplitsItIntoTracksWhenItsRowFirstShows)
         QFile::remove(app + "tavix.ini");
     }
 }
+
+TEST_F(ListOps, DeletedRowsAreFreedOnceTheirEventEndsAndThePlayingOneStaysReadable)
+{
+    const QStringList files{tone("P/1.wav", "5"), tone("P/2.wav", "5"), tone("P/3.wav", "5")};
+    TMainForm& m = start();
+    current("P", files);
+    w->options.cbDel2Recycle.setChecked(false);
+    m.MList.SetItemIndex(0);
+    m.NextIndex = 0;
+    m.PlayingListIndex = m.ListIndex;
+    m.pmPlayClick(&m.pmPlay);
+    ASSERT_TRUE(m.StreamOpen);
+    const controls::ListItem* playing = m.PlayingItem;
+    QTest::keyClick(&m, Qt::Key_A, Qt::ControlModifier);
+    ASSERT_TRUE(m.KeyMenuKeyDown(Qt::Key_Delete, Qt::NoModifier));
+    ASSERT_EQ(m.MList.Count(), 0);
+    QCoreApplication::processEvents();
+    // every list switch and delete used to keep its rows until the player ended
+    EXPECT_LE(controls::ListView::ParkedCount(), 1u);
+    if (m.PlayingItem == playing)
+        EXPECT_EQ(playing->Index(), -1) << "the playing row, deleted, reads as out of the list";
+}

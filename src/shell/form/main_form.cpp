@@ -42,6 +42,7 @@ constexpr int kChineseOptionsPointSize = 9;
 TMainForm::TMainForm(QWidget* parent) : QWidget(parent, Qt::FramelessWindowHint | Qt::Window)
 {
     MainForm = this;
+    ListView::KeepParked([this] { return PlayingItem; });
     ListState::MList = &MList;
     ListState::ListView1 = &ListView1;
     ListView1.OnSelectItem = [this](ListView*, ListItem*, bool selected) {
@@ -83,8 +84,10 @@ TMainForm::TMainForm(QWidget* parent) : QWidget(parent, Qt::FramelessWindowHint 
 
 TMainForm::~TMainForm()
 {
-    if (MainForm == this)
+    if (MainForm == this) {
         MainForm = nullptr;
+        ListView::KeepParked({});
+    }
 }
 
 void TMainForm::FormCreate()
