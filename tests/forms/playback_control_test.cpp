@@ -4,7 +4,11 @@
 #include "support/test_support.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QThread>
+
+#include <cmath>
 
 #include <gtest/gtest.h>
 
@@ -257,11 +261,20 @@ TEST(Playback, ReopenWhilePausedKeepsOneChannel)
     Player p;
     p.rows({tones().longFile});
     p.main.pmPlayClick(&p.main.pmPlay);
-    QThread::msleep(300);
-    p.main.pmPlayClick(&p.main.pmPause_);
     const std::uint32_t before = p.main.SourceStream;
-    const double was = audio::ChannelBytes2Seconds(before, audio::ChannelGetPosition(before, audio::POS_BYTE));
+    const auto heard = [](std::uint32_t channel) {
+        return audio::ChannelBytes2Seconds(channel, audio::ChannelGetPosition(channel, audio::POS_BYTE));
+    };
+    // paused somewhere inside the track, however slowly the machine plays it there
+    const QDeadlineTimer patience(10000);
+    while (heard(before) < 0.3 && !patience.hasExpired())
+        QThread::msleep(10);
+    ASSERT_GE(heard(before), 0.3) << "the track never played";
+    p.main.pmPlayClick(&p.main.pmPause_);
+    const double was = heard(before);
     p.log.clear();
+    QElapsedTimer sinceReopen;
+    sinceReopen.start();
     p.options.cmbDevice.userSelect(-1);  // the device page's choice (the no-sound output again)
     EXPECT_TRUE(p.main.StreamOpen);
     EXPECT_NE(p.main.SourceStream, before);
@@ -269,9 +282,11 @@ TEST(Playback, ReopenWhilePausedKeepsOneChannel)
     EXPECT_EQ(audio::ChannelIsActive(p.main.SourceStream), audio::ACTIVE_PLAYING);
     EXPECT_EQ(p.main.pmPlay.Tag, 0);
     EXPECT_FALSE(p.stepped("UpdateAppTitle")) << "the entry was not started anew";
-    const double at = audio::ChannelBytes2Seconds(p.main.SourceStream,
-                                                  audio::ChannelGetPosition(p.main.SourceStream, audio::POS_BYTE));
-    EXPECT_NEAR(at, was, 0.1) << "the position is kept";
+    // the position is kept to the tenth it is held in, and has moved on by no more than the time since
+    const double at = heard(p.main.SourceStream);
+    const double played = sinceReopen.elapsed() / 1000.0;
+    EXPECT_GE(at, std::floor(was * 10) / 10 - 0.01) << "the position is kept";
+    EXPECT_LE(at, was + played + 0.05) << "the position is kept";
 }
 
 TEST(Playback, EnterOnThePausedCueRowResumesItFromItsStart)

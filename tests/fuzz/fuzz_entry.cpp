@@ -6,5 +6,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static const fuzz::Entry entry = fuzz::Find(TAVIX_FUZZ_SELECT);
     if (!entry)
         fuzz::Fail("unknown target", QStringLiteral(TAVIX_FUZZ_SELECT));
-    return entry(data, size);
+    return fuzz::Run(entry, data, size);
 }

@@ -1,5 +1,7 @@
 #include "fuzz_target.h"
 
+#include "controls/list_view.h"
+
 #include <QDir>
 #include <QFile>
 
@@ -26,6 +28,16 @@ Entry Find(const char* name)
 {
     const auto it = Table().find(name);
     return it == Table().end() ? nullptr : it->second;
+}
+
+int Run(Entry entry, const uint8_t* data, size_t size)
+{
+    const int result = entry(data, size);
+    // Rows a list let go of stay parked until the player's next quiet moment. Left parked, they pile
+    // up from input to input, and every input then looks like a leak that the fuzzer hunts down
+    // through the whole heap.
+    controls::ListView::ReleaseDetached();
+    return result;
 }
 
 QStringList Names()

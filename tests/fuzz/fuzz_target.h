@@ -17,6 +17,8 @@ using Entry = int (*)(const uint8_t* data, size_t size);
 bool Register(const char* name, Entry entry);
 Entry Find(const char* name);
 QStringList Names();
+// Runs one input through a target, then ends it as the player ends a busy moment.
+int Run(Entry entry, const uint8_t* data, size_t size);
 
 // A private scratch folder for this process (on /dev/shm when there is one), made once.
 QString ScratchDir();

@@ -49,7 +49,7 @@ int main(int argc, char** argv)
         const QByteArray bytes = f.readAll();
         std::printf("%s: %s\n", argv[1], qPrintable(QFileInfo(path).fileName()));
         std::fflush(stdout);
-        entry(reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size()));
+        fuzz::Run(entry, reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size()));
     }
     std::printf("%s: %d inputs replayed\n", argv[1], int(files.size()));
     return 0;
