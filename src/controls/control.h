@@ -35,6 +35,9 @@ public:
     bool visible() const { return visible_; }
     void setVisible(bool v) { if (v != visible_) { visible_ = v; changed(); } }
     void setCaption(const QString& c) { if (c != Caption) { Caption = c; changed(); } }
+    // Its own colour; an unset one leaves the view's.
+    UiColour Color;
+    void setColor(const UiColour& c) { if (c != Color) { Color = c; changed(); } }
 
     // Views register here to follow state changes made by code.
     using Listener = std::function<void()>;
@@ -62,10 +65,13 @@ public:
     void click() { if (enabled() && OnClick) OnClick(this); }
     // The menu a right-button release on the label pops up; none when null.
     controls::PopupMenu* PopupMenu = nullptr;
-    // Its own colour and its text's; unset ones leave the view's.
-    UiColour Color, FontColor;
-    void setColor(const UiColour& c) { if (c != Color) { Color = c; changed(); } }
+    // Its text's colour, alignment and pixel height; unset ones leave the view's.
+    UiColour FontColor;
+    Qt::Alignment Alignment;
+    int FontHeight = 0;
     void setFontColor(const UiColour& c) { if (c != FontColor) { FontColor = c; changed(); } }
+    void setAlignment(Qt::Alignment a) { if (a != Alignment) { Alignment = a; changed(); } }
+    void setFontHeight(int h) { if (h != FontHeight) { FontHeight = h; changed(); } }
 };
 
 // Menu item: Checked, Tag and Caption hold modes. A click does not toggle it; its handler does.

@@ -32,6 +32,17 @@ auto Follow(View* view, State& state, Apply apply)
     return sync;
 }
 
+// The control's own colour as the widget's background; an unset one leaves the widget's.
+void ShowColour(QWidget* w, const UiColour& colour)
+{
+    if (!colour.isSet())
+        return;
+    QPalette pal = w->palette();
+    pal.setColor(w->backgroundRole(), colour.value());
+    w->setPalette(pal);
+    w->setAutoFillBackground(true);
+}
+
 }  // namespace
 
 void BindAction(QAction* action, MenuItem& item)
@@ -57,6 +68,7 @@ void BindCheckBox(QAbstractButton* box, CheckBox& state)
         b->setChecked(state.checked());
         b->setEnabled(state.enabled());
         b->setVisible(state.visible());
+        ShowColour(b, state.Color);
     });
     QObject::connect(box, &QAbstractButton::clicked, box, [&state](bool c) { state.setChecked(c); });
 }
@@ -114,15 +126,18 @@ void BindLabel(QLabel* label, Label& state)
         l->setText(state.Caption);
         l->setEnabled(state.enabled());
         l->setVisible(state.visible());
-        if (state.Color.isSet() || state.FontColor.isSet()) {
+        ShowColour(l, state.Color);
+        if (state.FontColor.isSet()) {
             QPalette pal = l->palette();
-            if (state.Color.isSet()) {
-                pal.setColor(QPalette::Window, state.Color.value());
-                l->setAutoFillBackground(true);
-            }
-            if (state.FontColor.isSet())
-                pal.setColor(QPalette::WindowText, state.FontColor.value());
+            pal.setColor(QPalette::WindowText, state.FontColor.value());
             l->setPalette(pal);
+        }
+        if (state.Alignment)
+            l->setAlignment(state.Alignment);
+        if (state.FontHeight > 0 && l->font().pixelSize() != state.FontHeight) {
+            QFont f = l->font();
+            f.setPixelSize(state.FontHeight);
+            l->setFont(f);
         }
     });
 }

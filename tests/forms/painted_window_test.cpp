@@ -145,6 +145,16 @@ struct Painted : ::testing::Test, AppFolders {
         menu->close();
         return texts;
     }
+    // The back buffer shows what the window's state paints over an area.
+    bool showsState(const QRect& area, const std::function<void(presentation::PaintState&)>& change = {})
+    {
+        presentation::PaintState s = main().MakePaintState();
+        if (change)
+            change(s);
+        QImage img = main().BackBuffer.copy();
+        presentation::PaintRegion(img, s, main().rect(), presentation::PartWhole);
+        return SameArea(main().BackBuffer, img, area);
+    }
     // The button shows the caption on the screen.
     bool shows(const Label& button, const QString& caption)
     {
@@ -498,4 +508,40 @@ TEST_F(Painted, TheLyricsPanelFromTheMenuInTheCoverTileStyleBringsTheLyricsAndGi
     EXPECT_FALSE(m.pmLrcPanel.checked());
     EXPECT_TRUE(m.Form1->cbList.checked()) << "neither the list nor the lyrics are left";
     EXPECT_EQ(m.Form1->cbLrcPanel.Tag, 0);
+}
+
+TEST_F(Painted, InTheSidebarOnlyTheListsKeepTheirMenuOnARightClick)
+{
+    TMainForm& m = start("win8_mode=1\r\n", {tone("Sine.wav", 2)});
+    ASSERT_TRUE(m.pmWin8.checked());
+    const presentation::Layout& g = m.Geometry;
+    const QPoint progress = g.lbProgress.center(), bottomLeft(3, m.height() - 3), button = m.r_random.Bounds.center();
+    const QPoint row(g.MListPanel.left() + 20, g.MListPanel.top() + m.RowHeight / 2 + 2);
+    EXPECT_TRUE(menuOffers(progress).isEmpty()) << "the progress strip's right click belongs to the sidebar";
+    EXPECT_TRUE(menuOffers(bottomLeft).isEmpty()) << "the window's surface offers no menu beside the sidebar";
+    EXPECT_TRUE(menuOffers(button).isEmpty()) << "a sidebar button has no menu";
+    EXPECT_FALSE(menuOffers(row).isEmpty()) << "the track list keeps its menu";
+
+    click(m.r2_win8.Bounds.center());
+    ASSERT_FALSE(m.pmWin8.checked());
+    EXPECT_FALSE(menuOffers(m.Geometry.lbProgress.center()).isEmpty()) << "without the sidebar the strip's menu is back";
+    EXPECT_FALSE(menuOffers(QPoint(3, m.height() - 3)).isEmpty()) << "without the sidebar the window's menu is back";
+}
+
+TEST_F(Painted, AMinimalistStartShowsTheNowPlayingLines)
+{
+    const QString track = music + "Tagged.mp3";
+    testsupport::Run("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i", "sine=duration=10", "-metadata",
+                                "title=Morning Tune", "-metadata", "artist=The Players", track});
+    TMainForm& m = start("mini_mode=1\r\nminimalist=1\r\n", {track});
+    ASSERT_TRUE(m.pmMinimalist.checked());
+    key(Qt::Key_F5);
+    ASSERT_TRUE(playing());
+    const int H = m.Geometry.lbProgress.height();
+    const QRect lines(H, H, m.width() - 2 * H, m.height() - H);
+    ASSERT_TRUE(Wait([&] { return showsState(lines); })) << "the window never settled on its state";
+    EXPECT_FALSE(showsState(lines, [](presentation::PaintState& s) { s.NowTitle = QStringLiteral("Another Tune"); }))
+        << "the tag's title is not shown";
+    EXPECT_FALSE(showsState(lines, [](presentation::PaintState& s) { s.NowArtist = QStringLiteral("Someone Else"); }))
+        << "the tag's artist is not shown";
 }

@@ -7,10 +7,14 @@
 #include "presentation/window_size.h"
 #include "settings/options_logic.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QFontInfo>
 #include <QLabel>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -42,6 +46,14 @@ struct Views : AppFolders, StartedForm {
         waitForCover();
     }
     QString shownWallpaper() const { return QFileInfo(main.BackgroundFile).fileName(); }
+    // The options dialog shown on its appearance page, as its menu command shows it.
+    void openAppearance()
+    {
+        options.Tag = settings::omAppearance;
+        main.ShowOptionsPage();
+        options.ShowDialog();
+        QApplication::processEvents();
+    }
 };
 
 }  // namespace
@@ -230,10 +242,7 @@ TEST(ViewModesWindow, EditedColoursAreRecognisedAsAPresetOrKeptAsCustomWithContr
 TEST(ViewModesWindow, TheAppearancePageShowsItsColoursAndItsButtonsAct)
 {
     Views f;
-    f.options.Tag = settings::omAppearance;
-    f.main.ShowOptionsPage();
-    f.options.ShowDialog();
-    QApplication::processEvents();
+    f.openAppearance();
     auto* back = f.options.findChild<QLabel*>("lbBack1");
     ASSERT_TRUE(back);
     EXPECT_TRUE(back->autoFillBackground());
@@ -252,4 +261,52 @@ TEST(ViewModesWindow, TheAppearancePageShowsItsColoursAndItsButtonsAct)
     const int zoom = f.main.ZoomStep;
     f.options.btFontSize.click();
     EXPECT_EQ(f.main.ZoomStep, presentation::NextZoomStep(zoom));
+}
+
+TEST(ViewModesWindow, TheAppearanceChecksAndTextSamplesFollowThePaletteTheAlignmentAndTheZoom)
+{
+    Views f;
+    f.openAppearance();
+    auto* round = f.options.findChild<QCheckBox*>("cbRoundRect");
+    auto* highlight = f.options.findChild<QCheckBox*>("cbHighlightEnabled");
+    auto* back = f.options.findChild<QLabel*>("lbBack1");
+    auto* fore = f.options.findChild<QLabel*>("lbFore1");
+    ASSERT_TRUE(round && highlight && back && fore);
+    // the right end of a check box holds no text: its own colour shows there
+    auto shown = [](QWidget* w) { return w->grab().toImage().pixelColor(w->width() - 2, w->height() / 2); };
+    EXPECT_EQ(shown(round), controls::SystemColourValue(SystemColour::GradientActiveCaption)) << "the background's";
+    EXPECT_EQ(shown(highlight), controls::SystemColourValue(SystemColour::GradientInactiveCaption)) << "the selection's";
+
+    QColor answer(200, 30, 30);
+    f.options.ChooseColour = [&](QColor) -> std::optional<QColor> { return answer; };
+    QTest::mouseClick(back, Qt::LeftButton, {}, back->rect().center());
+    EXPECT_EQ(shown(round), answer) << "the rounded-corners box takes the chosen background";
+    QTest::mouseClick(highlight, Qt::LeftButton, {}, QPoint(8, highlight->height() / 2));
+    ASSERT_TRUE(f.options.cbHighlightEnabled.checked());
+    answer = QColor(30, 30, 200);
+    auto* selected = f.options.findChild<QLabel*>("lbSelected1");
+    QTest::mouseClick(selected, Qt::LeftButton, {}, selected->rect().center());
+    EXPECT_EQ(shown(highlight), answer) << "the highlight box takes the chosen selection colour";
+
+    // the alignment button moves the title samples' text
+    auto* alignment = f.options.findChild<QAbstractButton*>("btAlignment");
+    ASSERT_TRUE(alignment);
+    const Qt::Alignment expected[] = {Qt::AlignHCenter, Qt::AlignRight, Qt::AlignLeft};
+    for (Qt::Alignment a : expected) {
+        QTest::mouseClick(alignment, Qt::LeftButton);
+        EXPECT_EQ(fore->alignment() & Qt::AlignHorizontal_Mask, a) << alignment->text().toStdString();
+    }
+
+    // the large zoom steps make the text samples taller and stand their text on the bottom
+    auto* zoom = f.options.findChild<QAbstractButton*>("btFontSize");
+    ASSERT_TRUE(zoom);
+    while (f.main.ZoomStep != 4)
+        QTest::mouseClick(zoom, Qt::LeftButton);
+    EXPECT_EQ(fore->height(), back->height());
+    EXPECT_EQ(fore->alignment() & Qt::AlignVertical_Mask, Qt::AlignVCenter);
+    QTest::mouseClick(zoom, Qt::LeftButton);
+    ASSERT_EQ(f.main.ZoomStep, 5);
+    EXPECT_EQ(fore->height(), back->height() * 5 / 3);
+    EXPECT_EQ(fore->alignment() & Qt::AlignVertical_Mask, Qt::AlignBottom);
+    EXPECT_EQ(fore->font().pixelSize(), QFontInfo(f.main.font()).pixelSize()) << "the sample shows the window's text size";
 }

@@ -229,6 +229,9 @@ void TMainForm::ReportPlayError()
         audio::ChannelFree(SourceStream);
         SourceStream = 0;
     }
+    // a first open that fails at start still brings back the all-in-one style the last session ended in
+    if (!UiReady && !pmWin8.checked() && Form1)
+        RestoreSetAsideStyle();
     if (PlayStarted)
         ShowStoppedState();
     else
@@ -243,8 +246,27 @@ void TMainForm::ReportPlayError()
     shell::TestTrace(QStringLiteral("Message ") + m.caption + QStringLiteral(": ") + m.text);
     platform::ShowMessage(m.text, m.caption, platform::MB_OK);
     OpenError = 0;
-    if (ListMode == library::lmTemporary)
+    if (ListMode == library::lmTemporary) {
         QMetaObject::invokeMethod(this, [this] { close(); }, Qt::QueuedConnection);
+    } else if (UiReady && MListPanel.visible() && pnList.visible()) {
+        FocusedList = &MList;
+        PlaylistsFocused = false;
+    }
+}
+
+void TMainForm::RestoreSetAsideStyle()
+{
+    TForm1& d = *Form1;
+    if (d.cbDoubanFm.Tag == 1 && !d.cbDoubanFm.checked()) {
+        d.cbDoubanFm.setChecked(true);
+        ApplyDoubanFmMode();
+    } else if (d.cbAirplay.Tag == 1 && !d.cbAirplay.checked()) {
+        d.cbAirplay.setChecked(true);
+        ApplyAirplayMode();
+    } else if (d.cbWin10.Tag == 1 && !d.cbWin10.checked()) {
+        d.cbWin10.setChecked(true);
+        ApplyWin10Mode();
+    }
 }
 
 void TMainForm::FreePlayingChannel()

@@ -59,6 +59,7 @@ void TMainForm::PlayIndex()
             stoppedShown = true;
         }
         if (Form1 && Form1->isVisible()) {
+            ShowListControls();
             Connecting = false;
             return;
         }
@@ -71,6 +72,8 @@ void TMainForm::PlayIndex()
 
 void TMainForm::PlayOpened(bool stoppedShown)
 {
+    if (MListPanel.visible())
+        UpdateThumb(&MList);
     Connecting = false;
     if (OpenError > 0) {
         ReportPlayError();

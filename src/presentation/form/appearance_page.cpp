@@ -24,6 +24,16 @@ struct AlignmentText {
 };
 const AlignmentText kAlignments[] = {{"Left", "左对齐", "左對齊"}, {"Center", "居中", "居中"}, {"Right", "右对齐", "右對齊"}};
 constexpr int kAlignmentCount = 3;
+constexpr Qt::Alignment kHorizontalAlignments[] = {Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignRight};
+// From this zoom step on the text samples stand on their bottom edge and are 5/3 as high.
+constexpr int kFirstTallSampleStep = 5;
+
+// The sample's alignment with one axis replaced.
+Qt::Alignment Aligned(const Label& l, Qt::Alignment axis, Qt::Alignment mask)
+{
+    const Qt::Alignment kept = l.Alignment & ~mask;
+    return kept | axis;
+}
 
 }  // namespace
 
@@ -78,6 +88,7 @@ void TForm1::lbBack1Click(Label* sender)
     sender->setColor(*c);
     if (sender == &lbBack1)
         lbFore1.setColor(*c);
+    cbRoundRect.setColor(*c);
     ApplyAppearance();
 }
 
@@ -107,13 +118,20 @@ void TForm1::lbShadowClick()
 
 void TForm1::lbSelected1Click(Label* sender)
 {
-    if (cbHighlightEnabled.checked())
-        lbPlaying1Click(sender);
+    if (!cbHighlightEnabled.checked())
+        return;
+    const auto c = Chosen(*this, sender->Color);
+    if (!c)
+        return;
+    sender->setColor(*c);
+    cbHighlightEnabled.setColor(*c);
+    ApplyAppearance();
 }
 
 void TForm1::lbHighlight1Click(Label* sender)
 {
-    lbSelected1Click(sender);
+    if (cbHighlightEnabled.checked())
+        lbPlaying1Click(sender);
 }
 
 void TForm1::cbHighlightEnabledClick()
@@ -152,6 +170,12 @@ void TForm1::btAlignmentClick()
     const AlignmentText& t = kAlignments[tag];
     const bool zhs = MainForm && MainForm->IsSimplifiedChinese, zht = MainForm && MainForm->IsTraditionalChinese;
     btAlignment.setCaption(QString::fromUtf8(zhs ? t.simplified : zht ? t.traditional : t.english));
+    for (Label* l : {&lbFore1, &lbFore2}) {
+        Qt::Alignment a = Aligned(*l, kHorizontalAlignments[tag], Qt::AlignHorizontal_Mask);
+        if (!(a & Qt::AlignVertical_Mask))
+            a |= Qt::AlignVCenter;
+        l->setAlignment(a);
+    }
     if (lbFore2.Bounds.isValid()) {
         const int left = tag == 2 ? lbFore2.Left() : lbFore2.Left() + lbFore2.Width() / 2;
         lbShadow.setBounds(left, lbShadow.Top(), lbShadow.Width(), lbShadow.Height());
@@ -159,5 +183,16 @@ void TForm1::btAlignmentClick()
     if (OptionsActive && MainForm) {
         MainForm->RedrawAll();
         MainForm->SettingsChanged = true;
+    }
+}
+
+void TForm1::ShapeTextSamples(int fontHeight, int zoomStep)
+{
+    const bool tall = zoomStep >= kFirstTallSampleStep;
+    for (Label* l : {&lbFore1, &lbFore2}) {
+        l->setFontHeight(fontHeight);
+        l->setAlignment(Aligned(*l, tall ? Qt::AlignBottom : Qt::AlignVCenter, Qt::AlignVertical_Mask));
+        if (l->Bounds.isValid() && lbBack1.Bounds.isValid())
+            l->setBounds(l->Left(), l->Top(), l->Width(), tall ? lbBack1.Height() * 5 / 3 : lbBack1.Height());
     }
 }

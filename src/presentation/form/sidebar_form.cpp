@@ -70,6 +70,7 @@ void TMainForm::pmWin8Click(MenuItem*)
         if (StreamOpen)
             UpdateTrayTip();
     }
+    AttachWindowMenu(!pmWin8.checked());
     if (pmWin8.checked()) {
         pmAllInOne.setChecked(false);
         pmLrcPanel.setChecked(false);
@@ -92,6 +93,13 @@ void TMainForm::pmWin8Click(MenuItem*)
         SettingsChanged = true;
     }
     FitTitleWidth();
+}
+
+void TMainForm::AttachWindowMenu(bool attached)
+{
+    // lbMove's menu stands for the whole surface: the list frame and the grips included
+    for (Label* l : {&lbMove, &lbProgress, &lbResiz7, &lbResiz8})
+        l->PopupMenu = attached ? &PopupMenu1 : nullptr;
 }
 
 void TMainForm::r_nextMouseDown(Label*, int button, int x, int y)

@@ -132,6 +132,8 @@ void TMainForm::ApplyColourScheme()
         d.lbBack1.setColor(Color);
         d.lbFore1.setColor(Color);
         d.lbFore1.setFontColor(c[crFore]);
+        d.cbRoundRect.setColor(d.lbBack1.Color);
+        d.cbHighlightEnabled.setColor(d.lbSelected1.Color);
     } else {
         d.lbPlaying2.setColor(c[crPlaying]);
         d.lbFore2.setColor(c[crShadow]);
@@ -139,6 +141,8 @@ void TMainForm::ApplyColourScheme()
         d.lbHighlight2.setColor(c[crHighlight]);
         d.lbBack2.setColor(Color);
         d.lbFore2.setFontColor(c[crFore]);
+        d.cbRoundRect.setColor(d.lbBack2.Color);
+        d.cbHighlightEnabled.setColor(d.lbSelected2.Color);
     }
     lbTitle.setFontColor(c[crFore]);
     for (Label* l : {&Gauge1_, &Gauge2_})

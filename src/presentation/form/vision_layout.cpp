@@ -65,6 +65,7 @@ void TMainForm::ShowVisionLayout()
         Geometry.lbProgress.setWidth(width());
         lbProgress.Bounds = Geometry.lbProgress;
         UpdateSidebarVisibility();
+        AttachWindowMenu(true);
         lbBottom.setVisible(false);
     }
     if (vision) {
@@ -176,6 +177,7 @@ void TMainForm::ShowListLayout()
         if (pmWin8.checked()) {
             EnforceMinimumSize();
             UpdateSidebarVisibility();
+            AttachWindowMenu(false);
             lbBottom.setVisible(true);
         }
     } else {

@@ -95,8 +95,10 @@ void TMainForm::WindowMouseRelease(int button, QPoint p, bool buttonsStillDown)
     if (!buttonsStillDown)
         MouseCapture = nullptr;
     if (button == Qt::RightButton) {
-        // the label's own menu, else the window's, as a control without one shows its parent's
-        PopupAt(target && target->PopupMenu ? *target->PopupMenu : PopupMenu1, mapToGlobal(p));
+        // the lists keep their menu; elsewhere the label's own, the surface's outside any label
+        controls::PopupMenu* menu = target ? target->PopupMenu : ListPressAt(p) ? &PopupMenu1 : lbMove.PopupMenu;
+        if (menu)
+            PopupAt(*menu, mapToGlobal(p));
         return;
     }
     if (!target) {

@@ -11,6 +11,7 @@
 #include "shell/window_rules.h"
 
 #include <QCursor>
+#include <QFontInfo>
 #include <QFontMetricsF>
 #include <QSystemTrayIcon>
 #include <QGuiApplication>
@@ -95,8 +96,12 @@ void TMainForm::pmDouble_Click(MenuItem*)
     UpdatePositionMarkers();
     if (UiReady) {
         FitTitleWidth();
+        if (mini)
+            PlaceBackdropForm();  // the strip's new height is the backdrop's
         SettingsChanged = true;
     }
+    if (Form1 && (UiScale != 1 || UiReady))
+        Form1->ShapeTextSamples(QFontInfo(font()).pixelSize(), ZoomStep);
     const int timeWidth = int(QFontMetricsF(font()).horizontalAdvance(QStringLiteral("00:00"))) + 1;
     lbTime.setBounds(width() - h - timeWidth + 1, 0, timeWidth, h);
     ScrollBarWidth = presentation::ScrollBarWidthFor(UiScale);
@@ -224,6 +229,14 @@ void TMainForm::pmMiniClick(controls::Control* sender)
 
     // only the width changes in plain mini and desktop-lyrics mode: no bottom-left grip there
     lbResiz7.setVisible(!(pmMini.checked() || pmDesktopLrc.checked()) && !pmMaximize.checked() && !pmFullScr.checked());
+    if (pmWin8.checked()) {
+        if (mini)
+            AttachWindowMenu(true);
+        else if (MListPanel.visible() || !MList.visible())
+            AttachWindowMenu(false);
+        lbBottom.setVisible(!mini);
+        UpdateSidebarVisibility();
+    }
     UpdatePositionMarkers();
     UpdateCompactMenus();
     l_prev.setVisible(MList.visible() && Form1 && Form1->cbButton.checked() && !mini

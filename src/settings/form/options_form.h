@@ -106,6 +106,9 @@ public:
     void cmbFontSelect();
     // Advances the title alignment while the dialog is open; always shows it.
     void btAlignmentClick();
+    // The title's text samples follow the window's zoom: its font height, and at the large steps
+    // bottom-aligned and taller.
+    void ShapeTextSamples(int fontHeight, int zoomStep);
 
     // --- add page ---
     CheckBox cbByDir{"cbByDir"}, cbSubdir{"cbSubdir"}, cbRename{"cbRename"};

@@ -33,6 +33,8 @@
 #include <QTreeView>
 #include <QWindow>
 
+#include <QFontInfo>
+
 #include <algorithm>
 #include <vector>
 
@@ -250,11 +252,18 @@ void BuildAppearancePage(TForm1& d)
             if (l->Caption.isEmpty())
                 l->Caption = named->Hint.isEmpty() ? QString::fromUtf8(s.caption) : named->Hint;
             auto* view = new ClickLabel(*l, page);
-            view->setGeometry(x, y, kColumn - 4, kRowHeight);
+            l->setBounds(x, y, kColumn - 4, kRowHeight);
             BindVisible(view, *l);
         }
         ++i;
     }
+    // the samples are placed now: they take the zoom in force, and the taller text samples stand
+    // above their neighbours
+    if (MainForm && (MainForm->UiScale != 1 || MainForm->UiReady))
+        d.ShapeTextSamples(QFontInfo(MainForm->font()).pixelSize(), MainForm->ZoomStep);
+    for (Label* l : {&d.lbFore1, &d.lbFore2})
+        if (QWidget* v = page->findChild<QWidget*>(l->Name))
+            v->raise();
     int y = 3 * kRowHeight + 16;
     // the English captions fit their column; the Chinese ones are the translated hints
     const bool chinese = MainForm && (MainForm->IsSimplifiedChinese || MainForm->IsTraditionalChinese);

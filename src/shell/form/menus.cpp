@@ -104,6 +104,9 @@ void TMainForm::BuildPopupMenus()
     // "Delete" shows only after a right click on a list
     pmDelete.setVisible(false);
     ShowPopupMenu = [this](controls::PopupMenu& menu, QPoint at) { MenuView(menu)->popup(at); };
+    for (Label* l : {&l_prev, &l_play, &l_next, &l_stop})
+        l->PopupMenu = &PopupMenu1;
+    AttachWindowMenu(true);
 }
 
 QMenu* TMainForm::MenuView(controls::PopupMenu& menu)
