@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Builds the audio-only FFmpeg the player links statically: every audio decoder, every demuxer,
-# parser and bitstream filter, the file/http/https protocols, libswresample; no video, filters,
-# devices or hardware back-ends. Debian's shared FFmpeg drags about 130 libraries (video codecs,
+# Builds the audio-only FFmpeg the player links statically: the demuxers and audio decoders of the
+# formats the player lists (its audio files, the sound of its video files, network streams and HLS),
+# every parser and bitstream filter, the file/http/https protocols, libswresample; no video, filters,
+# devices or hardware back-ends. Each demuxer left out is one probe fewer that every file's opening
+# runs and one build step fewer. Debian's shared FFmpeg drags about 130 libraries (video codecs,
 # SVG, fonts, Kerberos...) into every start of the player; this one adds only zlib, bzip2 and GnuTLS.
 # The source is Debian 12's own FFmpeg release, checked against its published SHA-256.
 # Usage: scripts/ffmpeg-lean.sh PREFIX   (does nothing when PREFIX already holds this build)
@@ -15,13 +17,28 @@ urls=(
   "http://deb.debian.org/debian/pool/main/f/ffmpeg/$tarball"
   "http://security.debian.org/debian-security/pool/updates/main/f/ffmpeg/$tarball"
 )
-# with --enable-decoder= every audio decoder of the source's codec table
+# The containers: audio files (src/engine/audio/formats.cpp), the sound of the video files
+# (src/engine/form/video_form.cpp), Icecast and HLS streams.
+demuxers=(
+  mp3 ogg flac wav aiff au w64 mov aac loas asf ape wv tta mpc mpc8 tak ac3 eac3 dts dtshd truehd mlp
+  dsf iff matroska avi flv live_flv rm mpegts mpegps mpegvideo h264 m4v hls
+)
+# What those containers carry. PCM and ADPCM of every kind: WAV, AIFF, AU, AVI and FLV hold any of them.
+decoders=(
+  mp1 mp1float mp2 mp2float mp3 mp3float vorbis opus flac alac aac aac_fixed aac_latm als
+  wmav1 wmav2 wmapro wmalossless wmavoice ape wavpack tta mpc7 mpc8 tak
+  ac3 ac3_fixed eac3 dca truehd mlp dsd_lsbf dsd_msbf dsd_lsbf_planar dsd_msbf_planar dst
+  gsm gsm_ms g723_1 g729 truespeech mace3 mace6 qdm2 qdmc amrnb amrwb qcelp evrc nellymoser
+  cook sipr ra_144 ra_288 atrac3 atrac3p
+)
 recipe=(
   --disable-everything --disable-programs --disable-doc --disable-debug
   --disable-avdevice --disable-avfilter --disable-swscale --disable-postproc
   --disable-autodetect --enable-zlib --enable-bzlib --enable-gnutls
   --enable-static --disable-shared --enable-pic
-  --enable-demuxers --enable-parsers --enable-bsfs
+  --enable-demuxer="$(IFS=,; echo "${demuxers[*]}")"
+  --enable-decoder="$(IFS=,; echo "${decoders[*]}"),pcm_*,adpcm_*"
+  --enable-parsers --enable-bsfs
   --enable-protocol=file,http,https,tcp,tls,httpproxy,crypto
   --enable-swresample
 )
@@ -65,15 +82,12 @@ fi
 say "unpacking $cache/$tarball"
 tar -xJf "$cache/$tarball" -C "$work"
 src="$work/ffmpeg-$version"
-# every audio decoder: the entries between "audio codecs" and "subtitles" in the codec table
-decoders=$(sed -n '/^\/\* audio codecs \*\//,/^\/\* subtitles \*\//p' "$src/libavcodec/allcodecs.c" \
-  | grep -o 'ff_[a-z0-9_]*_decoder' | sed 's/^ff_//; s/_decoder$//' | paste -sd, -)
 cc="gcc"
 command -v ccache >/dev/null && cc="ccache gcc"
 failed() { tail -30 "$log" >&2; echo "ffmpeg-lean: the $1 failed" >&2; exit 1; }
 cd "$src"
 say "configuring"
-./configure --prefix="$prefix" --cc="$cc" "${recipe[@]}" --enable-decoder="$decoders" >>"$log" 2>&1 \
+./configure --prefix="$prefix" --cc="$cc" "${recipe[@]}" >>"$log" 2>&1 \
   || failed configure
 say "compiling with $(nproc) jobs (the longest stage)"
 make -j"$(nproc)" >>"$log" 2>&1 || failed build

@@ -82,8 +82,6 @@ measure() {
   local pid=$!
   while ! grep -q '^Started' "$TAVIX_TEST_TRACE"; do sleep 0.02; done
   while [ -z "$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null)" ]; do sleep 0.02; done
-  # the start gives its code pages back a little after it: that stall is the start's, not the input's
-  while ! grep -q '^PagesGivenBack' "$TAVIX_TEST_TRACE"; do sleep 0.02; done
   sleep 0.5
   : >"$TAVIX_TEST_TRACE"
   "$@"

@@ -6,7 +6,6 @@
 #include "platform/message.h"
 #include "platform/runtime.h"
 #include "platform/term_signal.h"
-#include "platform/working_set.h"
 #include "presentation/form/backdrop_form.h"
 #include "settings/form/options_form.h"
 #include "shell/form/application.h"
@@ -26,9 +25,6 @@ namespace {
 
 // Room the window manager's title bar takes besides the caption (buttons, icon, margins).
 constexpr int kTitleBarButtonsWidth = 160;
-// From the window's showing to the giving back of the pages only the start used (a long list
-// loads and the first sound starts well within it).
-constexpr int kReleaseStartPagesMs = 1500;
 
 int showMessageBox(const QString& text, const QString& caption, int flags)
 {
@@ -107,11 +103,6 @@ int main(int argc, char** argv)
     shell::TestTrace(QStringLiteral("Started"));
     shell::WatchEventLoop(&mainForm);
     mainForm.show();
-    // the start's code is behind us once the window is up and the first track plays
-    QTimer::singleShot(kReleaseStartPagesMs, [] {
-        const std::size_t bytes = platform::ReleaseCodePages();
-        shell::TestTrace(QStringLiteral("PagesGivenBack %1").arg(bytes));
-    });
     // A close asked while a message box of the start ran its loop (SIGTERM at a failed open) had
     // no program loop to end yet: the program ends here instead of running on without a window.
     if (mainForm.Closed())

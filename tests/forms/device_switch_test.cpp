@@ -64,6 +64,8 @@ TEST(DeviceSwitch, WhilePlayingKeepsThePositionOnEachOutput)
     main.FormCreate();
     main.FormShow();
     main.UiReady = true;
+    // the options' device page lists every output's devices
+    main.pmOptionClick(&main.pmOption);
 
     const int pulse = itemOf(main, engine::otPulse);
     const int jackItem = itemOf(main, engine::otJack);

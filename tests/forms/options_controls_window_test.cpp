@@ -131,6 +131,51 @@ bool JackHasOurPorts()
 
 }  // namespace
 
+// ALSA's devices beyond its default one are listed once the device page shows (a listing keeps
+// ALSA's whole configuration in memory), after the entries listed before, which keep their places;
+// one of them chosen is open and shown chosen at the next start.
+TEST(OptionsWindow, TheDevicePageListsAlsaDevicesTheStartLeftOut)
+{
+    AppFolders place;
+    const QString nullDevice = QStringLiteral("ALSA - Discard all samples");  // ALSA's "null" PCM
+    {
+        RealOutputs w;
+        const auto alsaEntries = [](const QStringList& items) { return items.filter(QRegularExpression("^ALSA - ")); };
+        const QStringList atStart = w.options.cmbDevice.Items;
+        EXPECT_EQ(alsaEntries(atStart), QStringList{"ALSA - Default"});
+        const int selected = w.options.cmbDevice.itemIndex();
+        ASSERT_GE(selected, 0);
+
+        OpenOptionsOn(w, w.options.rbDev);
+        auto* devices = Shown<QComboBox>(w.options, "cmbDevice");
+        ASSERT_TRUE(devices) << "the device page shows the output list";
+        QStringList shown;
+        for (int i = 0; i < devices->count(); ++i)
+            shown << devices->itemText(i);
+        EXPECT_GT(alsaEntries(shown).size(), 1) << shown.join(", ").toStdString();
+        EXPECT_EQ(shown.mid(0, atStart.size()), atStart) << "the entries listed at the start keep their places";
+        EXPECT_EQ(devices->currentIndex(), selected);
+        int null = -1;
+        for (int i = 0; i < shown.size(); ++i)
+            if (shown[i].startsWith(nullDevice))
+                null = i;
+        ASSERT_GT(null, int(atStart.size()) - 1) << shown.join(", ").toStdString();
+        Choose(devices, null);
+        EXPECT_EQ(w.options.cmbDevice.Tag, null);
+        PressOk(w.options);
+        EXPECT_TRUE(w.messages.isEmpty()) << w.messages.join('\n').toStdString();
+        ASSERT_TRUE(w.main.SaveSettings());
+    }
+    {
+        RealOutputs w;
+        const int open = w.options.cmbDevice.Tag;
+        ASSERT_GE(open, 0);
+        ASSERT_LT(open, w.options.cmbDevice.Items.size());
+        EXPECT_TRUE(w.options.cmbDevice.Items[open].startsWith(nullDevice)) << w.options.cmbDevice.Items[open].toStdString();
+        EXPECT_TRUE(w.messages.isEmpty()) << w.messages.join('\n').toStdString();
+    }
+}
+
 TEST(OptionsWindow, TheDeviceListSwitchesTheOutputWhilePlayingAndTheChoiceIsKept)
 {
     if (testsupport::Run("jack_lsp", {}, nullptr, 5000) != 0)

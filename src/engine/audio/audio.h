@@ -347,6 +347,9 @@ BOOL JackChannelReset(BOOL input, int channel, DWORD flags);
 // --- ALSA output (WASAPI's role)
 // Describes playback PCM n ("default" first); fails past the last one.
 BOOL AlsaGetDeviceInfo(DWORD device, AlsaDeviceInfo* info);
+// Describes PCM 0, "default", without listing the others: a listing reads ALSA's whole
+// configuration, which then stays in memory.
+BOOL AlsaGetDefaultDeviceInfo(AlsaDeviceInfo* info);
 // Opens a PCM: shared on its own name, exclusive (ALSA_EXCLUSIVE) only on a "hw:" device.
 BOOL AlsaInit(int device, DWORD freq, DWORD chans, DWORD flags, float buffer, float period, ALSAPROC proc, void* user);
 // Closes the PCM.

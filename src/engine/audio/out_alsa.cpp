@@ -57,17 +57,19 @@ void QuietAlsa()
 
 namespace {
 
+const OutputDevice kDefaultPcm{"default", "Default"};
+
 std::vector<OutputDevice> AlsaDevices()
 {
     QuietAlsa();
-    std::vector<OutputDevice> devices{{"default", "Default"}};
+    std::vector<OutputDevice> devices{kDefaultPcm};
     void** hints = nullptr;
     if (snd_device_name_hint(-1, "pcm", &hints) == 0) {
         for (void** h = hints; *h; ++h) {
             char* name = snd_device_name_get_hint(*h, "NAME");
             char* desc = snd_device_name_get_hint(*h, "DESC");
             char* io = snd_device_name_get_hint(*h, "IOID");
-            if (name && (!io || std::strcmp(io, "Output") == 0) && std::strcmp(name, "default") != 0) {
+            if (name && (!io || std::strcmp(io, "Output") == 0) && name != kDefaultPcm.id) {
                 std::string d = desc ? desc : name;
                 std::replace(d.begin(), d.end(), '\n', ' ');
                 devices.push_back({name, d});
@@ -230,6 +232,24 @@ const OutputDriver kAlsaOutput{"alsa", false, AlsaDevices, OpenAlsa};
 
 using namespace detail;
 
+namespace {
+
+// Under the façade's lock.
+void Describe(Alsa& a, const OutputDevice& d, bool isDefault, AlsaDeviceInfo* info)
+{
+    *info = AlsaDeviceInfo{};
+    info->id = a.names.insert(d.id).first->c_str();
+    info->name = a.names.insert(d.name).first->c_str();
+    info->flags = DWORD(DEVICE_ENABLED) | (isDefault ? DWORD(DEVICE_DEFAULT) : 0u)
+        | (a.out && d.id == a.openId ? DWORD(DEVICE_INIT) : 0u);
+    info->mixfreq = 48000;
+    info->mixchans = 2;
+    info->minperiod = 0.003f;
+    info->defperiod = 0.01f;
+}
+
+}  // namespace
+
 BOOL AlsaGetDeviceInfo(DWORD device, AlsaDeviceInfo* info)
 {
     if (!info)
@@ -240,15 +260,17 @@ BOOL AlsaGetDeviceInfo(DWORD device, AlsaDeviceInfo* info)
         a.devices = AlsaDevices();
     if (device >= a.devices.size())
         return Fail(ERROR_DEVICE);
-    *info = AlsaDeviceInfo{};
-    info->id = a.names.insert(a.devices[device].id).first->c_str();
-    info->name = a.names.insert(a.devices[device].name).first->c_str();
-    info->flags = DWORD(DEVICE_ENABLED) | (device == 0 ? DWORD(DEVICE_DEFAULT) : 0u)
-        | (a.out && a.devices[device].id == a.openId ? DWORD(DEVICE_INIT) : 0u);
-    info->mixfreq = 48000;
-    info->mixchans = 2;
-    info->minperiod = 0.003f;
-    info->defperiod = 0.01f;
+    Describe(a, a.devices[device], device == 0, info);
+    return Ok();
+}
+
+BOOL AlsaGetDefaultDeviceInfo(AlsaDeviceInfo* info)
+{
+    if (!info)
+        return Fail(ERROR_ILLPARAM);
+    Alsa& a = alsa();
+    std::lock_guard<std::mutex> g(a.lock);
+    Describe(a, kDefaultPcm, true, info);
     return Ok();
 }
 

@@ -84,7 +84,7 @@ void TMainForm::StartOutputProbes()
 {
     Probes = std::make_shared<OutputProbes>();
     for (const engine_form::OutputRoute* r : engine_form::OutputRoutes())
-        Probes->devices.push_back(r->probeOnWorker ? std::async(std::launch::async, r->probe).share()
+        Probes->devices.push_back(r->probeOnWorker && !r->probeDefault ? std::async(std::launch::async, r->probe).share()
                                                    : std::shared_future<std::vector<engine::OutputDev>>());
 }
 
@@ -114,7 +114,9 @@ void TMainForm::BuildOutputDevices()
     std::vector<engine::DeviceListing> listings;
     for (size_t i = 0; i < routes.size(); ++i) {
         const engine_form::OutputRoute& r = *routes[i];
-        engine::DeviceListing l{&r.kind, r.probeOnWorker ? Probes->devices[i].get() : r.probe(), true};
+        const bool defaultOnly = r.probeDefault && !AllOutputsListed;
+        const std::shared_future<std::vector<engine::OutputDev>>& probed = Probes->devices[i];
+        engine::DeviceListing l{&r.kind, defaultOnly ? r.probeDefault() : probed.valid() ? probed.get() : r.probe(), true};
         if (r.loaded)
             l.loaded = this->*r.loaded = !l.devices.empty();
         if (r.listed)
@@ -127,6 +129,28 @@ void TMainForm::BuildOutputDevices()
     OutputDevices = t.Devices;
     if (!t.Items.isEmpty())
         o.cmbDevice.setItemIndex(0);
+}
+
+void TMainForm::ListAllOutputs()
+{
+    if (AllOutputsListed || !Form1)
+        return;
+    AllOutputsListed = true;
+    ComboBox& list = Form1->cmbDevice;
+    const auto entry = [this](int item) { return std::pair(engine_form::ItemType(*this, item), engine_form::ItemDevice(*this, item)); };
+    const auto selected = entry(list.itemIndex()), open = entry(list.Tag);
+    const bool anySelected = list.itemIndex() >= 0, anyOpen = list.Tag >= 0 && list.Tag < int(OutputTypes.size());
+    BuildOutputDevices();
+    const auto find = [this](std::pair<int, int> e) {
+        for (size_t i = 0; i < OutputTypes.size() && i < OutputDevices.size(); ++i)
+            if (OutputTypes[i] == e.first && OutputDevices[i] == e.second)
+                return int(i);
+        return -1;
+    };
+    if (anySelected)
+        list.setItemIndex(find(selected));
+    if (anyOpen)
+        list.Tag = find(open);
 }
 
 void TMainForm::LoadFormatAddons()

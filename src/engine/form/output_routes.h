@@ -37,6 +37,10 @@ struct OutputRoute {
     // Drops what the paused output still holds of the entry, so that what comes next is heard at
     // once (the time signal's tone); null: it holds nothing.
     void (*drop)() = nullptr;
+    // The output's default device alone, listed until the whole list is needed (the output is
+    // chosen, or the options show the devices): the whole listing reads a configuration that then
+    // stays in memory. Null: listed whole from the start.
+    std::vector<engine::OutputDev> (*probeDefault)() = nullptr;
 };
 
 const std::vector<const OutputRoute*>& OutputRoutes();

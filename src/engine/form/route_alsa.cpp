@@ -12,13 +12,26 @@ extern std::atomic<std::uint32_t> AlsaSource;
 
 namespace {
 
+engine::OutputDev listed(const audio::AlsaDeviceInfo& ai)
+{
+    return {QString::fromUtf8(ai.name ? ai.name : (ai.id ? ai.id : "")), ai.flags};
+}
+
 std::vector<engine::OutputDev> probe()
 {
     std::vector<engine::OutputDev> devices;
     audio::AlsaDeviceInfo ai;
     for (audio::DWORD j = 0; audio::AlsaGetDeviceInfo(j, &ai); ++j)
-        devices.push_back({QString::fromUtf8(ai.name ? ai.name : (ai.id ? ai.id : "")), ai.flags});
+        devices.push_back(listed(ai));
     return devices;
+}
+
+std::vector<engine::OutputDev> probeDefault()
+{
+    audio::AlsaDeviceInfo ai;
+    if (!audio::AlsaGetDefaultDeviceInfo(&ai))
+        return {};
+    return {listed(ai)};
 }
 
 int open(TMainForm& f, std::uint32_t channel, const audio::ChannelInfo& info, bool effects)
@@ -61,6 +74,7 @@ const OutputRoute kAlsaRoute{
     [] { audio::AlsaStop(0); },
     [] { audio::AlsaStart(); },
     stopOutput,
+    probeDefault,
 };
 
 }  // namespace engine_form

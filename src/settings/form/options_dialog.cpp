@@ -218,6 +218,7 @@ void TMainForm::ShowOptionsForm()
 {
     Form1->MarkersClearedThisOpening = false;
     CheckAssociationTypes();
+    ListAllOutputs();
     Form1->ShowDialog();
 }
 

@@ -726,6 +726,8 @@ void SelectOutputDevice(SettingsLoad& l)
     const int stored = *l.number("output");
     int output = stored;
     const engine_form::OutputRoute& route = engine_form::RouteOf(output);
+    if (route.kind.type == stored && route.probeDefault)
+        m.ListAllOutputs();
     if (route.kind.type == output && route.loaded && !(m.*route.loaded))
         output = engine::otPulse;
     const int device = *l.number("device");

@@ -85,22 +85,69 @@ TEST_F(Decode, OpeningFailuresSayWhy)
     EXPECT_TRUE(StreamCreateFile(false, wav.c_str(), 0, 0, STREAM_DECODE));
 }
 
-// A 1 kHz tone in each family of formats: the length holds, and the spectrum peaks at 1 kHz.
+// A 1 kHz tone in each listed extension with the codecs such files carry (also the sound of the
+// video containers): the length holds, and the spectrum peaks at 1 kHz.
 TEST_F(Decode, FormatsKeepLengthAndPitch)
 {
     const std::string wav = Sox(dir, "tone.wav", {"3", "sine", "1000", "vol", "0.5"});
+    const QStringList narrowband{"-ar", "8000", "-ac", "1"};
     struct Case {
         const char* name;
         QStringList args;
         double tolerance;  // seconds
+        unsigned chans = 2;
+        // Seeking in block-coded WAV (ADPCM, GSM), in ASF and in RealMedia lands off the asked
+        // sample (or fails): those are read from their start.
+        bool seeks = true;
     } cases[] = {
+        {"tone.wav", {}, 0.001},
+        {"u8.wav", {"-c:a", "pcm_u8"}, 0.001},
+        {"s24.wav", {"-c:a", "pcm_s24le"}, 0.001},
+        {"s32.wav", {"-c:a", "pcm_s32le"}, 0.001},
+        {"f32.wav", {"-c:a", "pcm_f32le"}, 0.001},
+        {"f64.wav", {"-c:a", "pcm_f64le"}, 0.001},
+        {"alaw.wav", {"-c:a", "pcm_alaw"}, 0.001},
+        {"mulaw.wav", {"-c:a", "pcm_mulaw"}, 0.001},
+        {"msadpcm.wav", {"-c:a", "adpcm_ms"}, 0.01, 2, false},
+        {"imaadpcm.wav", {"-c:a", "adpcm_ima_wav"}, 0.03, 2, false},  // whole blocks
+        {"gsm.wav", QStringList{"-c:a", "libgsm_ms"} + narrowband, 0.05, 1, false},
+        {"tone.w64", {}, 0.001},
+        {"tone.aiff", {}, 0.001},
+        {"tone.aif", {}, 0.001},
+        {"float.aifc", {"-f", "aiff", "-c:a", "pcm_f32be"}, 0.001},
+        {"ima4.aifc", {"-f", "aiff", "-c:a", "adpcm_ima_qt"}, 0.01},
+        {"tone.au", {}, 0.001},
+        {"mulaw.snd", {"-f", "au", "-c:a", "pcm_mulaw"}, 0.001},
         {"tone.flac", {}, 0.001},
         {"tone.wv", {}, 0.001},
+        {"tone.tta", {}, 0.001},
         {"tone.mp3", {"-b:a", "192k"}, 0.05},
+        {"tone.mp2", {"-c:a", "mp2", "-b:a", "192k"}, 0.05},
         {"tone.ogg", {"-c:a", "libvorbis"}, 0.03},
+        {"flac.oga", {"-c:a", "flac"}, 0.01},
         {"tone.opus", {"-c:a", "libopus"}, 0.03},
         {"tone.m4a", {"-c:a", "aac"}, 0.05},
         {"alac.m4a", {"-c:a", "alac"}, 0.001},
+        {"tone.m4b", {"-c:a", "aac"}, 0.05},
+        {"tone.mp4", {"-c:a", "aac"}, 0.05},
+        {"tone.aac", {"-c:a", "aac"}, 0.05},
+        {"tone.3gp", {"-c:a", "aac"}, 0.05},
+        {"tone.wma", {"-c:a", "wmav2"}, 0.05, 2, false},
+        {"tone.asf", {"-c:a", "wmav1"}, 0.05, 2, false},
+        {"tone.ac3", {}, 0.05},
+        {"tone.dts", {"-c:a", "dca", "-strict", "-2"}, 0.05},
+        {"eac3.mka", {"-c:a", "eac3"}, 0.05},
+        {"truehd.mka", {"-c:a", "truehd", "-strict", "-2"}, 0.05},
+        {"tone.webm", {"-c:a", "libopus"}, 0.03},
+        {"tone.mkv", {"-c:a", "flac"}, 0.01},
+        {"tone.mov", {"-c:a", "aac"}, 0.05},
+        {"tone.avi", {"-c:a", "libmp3lame"}, 0.05},
+        {"tone.flv", {"-c:a", "libmp3lame"}, 0.05},
+        {"tone.wmv", {"-c:a", "wmav2"}, 0.05, 2, false},
+        {"tone.ts", {"-c:a", "mp2"}, 0.05},
+        {"tone.m2ts", {"-c:a", "ac3"}, 0.05},
+        {"tone.mpg", {"-c:a", "mp2"}, 0.05},
+        {"tone.rm", {"-c:a", "ac3"}, 0.05, 2, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -109,16 +156,18 @@ TEST_F(Decode, FormatsKeepLengthAndPitch)
         ASSERT_TRUE(h) << ErrorGetCode();
         ChannelInfo info;
         ASSERT_TRUE(ChannelGetInfo(h, &info));
-        EXPECT_EQ(info.chans, 2u);
+        EXPECT_EQ(info.chans, c.chans);
         const double len = ChannelBytes2Seconds(h, ChannelGetLength(h, POS_BYTE));
         EXPECT_NEAR(len, 3.0, c.tolerance);
-        ASSERT_TRUE(ChannelSetPosition(h, ChannelSeconds2Bytes(h, 1.0), POS_BYTE));
+        const double from = c.seeks ? 1.0 : 0.0;
+        if (c.seeks)
+            ASSERT_TRUE(ChannelSetPosition(h, ChannelSeconds2Bytes(h, from), POS_BYTE));
         float mags[512];
         ASSERT_EQ(ChannelGetData(h, mags, DATA_FFT1024), 1024u * 4 * info.chans);
         EXPECT_EQ(PeakBin(mags), int(std::lround(1000.0 / (info.freq / 1024.0))));
         EXPECT_NEAR(mags[PeakBin(mags)], 0.5, 0.12);  // a sine of amplitude 0.5
         const std::vector<float> all = DecodeAll(h);
-        const double decoded = 1.0 + 1024.0 / info.freq + double(all.size() / info.chans) / info.freq;
+        const double decoded = from + 1024.0 / info.freq + double(all.size() / info.chans) / info.freq;
         EXPECT_NEAR(decoded, 3.0, c.tolerance);
         EXPECT_TRUE(ChannelFree(h));
     }
