@@ -4,7 +4,7 @@
 #include "forms/started_form.h"
 #include "metadata/versefind.h"
 #include "support/test_support.h"
-#include "../plugins/versefind_fake/versefind_fake.h"
+#include "fixtures/versefind_fake/versefind_fake.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

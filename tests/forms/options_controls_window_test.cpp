@@ -1,7 +1,7 @@
 // The options dialog as a user drives it: the shown pages' widgets clicked and typed into, OK pressed,
 // then what the user gets: the output really switched, the list's rows, the lyrics fetched, the
 // setting after a restart, and every page's texts in each language, read whole.
-#include "../plugins/versefind_fake/versefind_fake.h"
+#include "fixtures/versefind_fake/versefind_fake.h"
 #include "engine/output_devices.h"
 #include "forms/app_folders.h"
 #include "forms/started_form.h"
