@@ -69,11 +69,7 @@ private:
     TMainForm& f_;
 };
 
-QString folderOf(const QString& path)
-{
-    const QString file = platform::LocationFile(path);
-    return file.left(std::max<qsizetype>(file.lastIndexOf(u'/'), 0));
-}
+QString folderOf(const QString& path) { return platform::FolderOf(platform::LocationFile(path)); }
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 #include "settings/form/options_form.h"
 
 #include "metadata/versefind.h"
+#include "platform/folder_list.h"
 #include "platform/message.h"
 #include "settings/options_logic.h"
 #include "shell/form/main_form.h"
@@ -31,7 +32,6 @@ void SetChanged()
         MainForm->SettingsChanged = true;
 }
 
-QString WithSlash(const QString& folder) { return folder.endsWith(u'/') ? folder : folder + u'/'; }
 
 QString DefaultLrcDir() { return (MainForm ? MainForm->AppDir : QString()) + QStringLiteral("plugins/lyrics/"); }
 
@@ -426,7 +426,7 @@ void TForm1::btnOkClick()
         return;
     TMainForm& m = *MainForm;
     if (Browsing()) {
-        const QString folder = QFileInfo(ShellView.Hint).isDir() ? WithSlash(ShellView.Hint) : QString();
+        const QString folder = QFileInfo(ShellView.Hint).isDir() ? platform::WithSlash(ShellView.Hint) : QString();
         if (!folder.isEmpty() && folder != edLrcDir.text())
             edLrcDir.setText(folder);
         LeaveBrowse();
@@ -509,7 +509,7 @@ void TForm1::CommitLrcDir()
     TMainForm& m = *MainForm;
     QString path = edLrcDir.text();
     if (!path.isEmpty() && QFileInfo(path).isDir()) {
-        path = WithSlash(path);
+        path = platform::WithSlash(path);
     } else if (!path.isEmpty()) {
         const platform::UiLanguage lang = Language();
         const int answer = platform::ShowMessage(
@@ -517,7 +517,7 @@ void TForm1::CommitLrcDir()
                                  "該資料夾不存在，是否創建它？"),
             settings::InLanguage(lang, "Infomation", "提示", "提示"), platform::MB_OKCANCEL);
         if (answer == platform::IDOK && QDir().mkpath(path))
-            path = WithSlash(path);
+            path = platform::WithSlash(path);
         else
             path.clear();
     }

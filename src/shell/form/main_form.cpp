@@ -345,7 +345,7 @@ void TMainForm::FormActivate()
     }
     Step("Grouping");
     if (MList.Count() > 0
-        && ((pmGroup.checked() && GroupTag() != laGrouped) || (!pmGroup.checked() && GroupTag() != laSorted)))
+        && !ArrangedAsModesAsk(GroupTag(), pmGroup.checked()))
         pmGroupClick(&ListView1);
 }
 
