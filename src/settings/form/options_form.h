@@ -4,6 +4,7 @@
 #include "controls/control.h"
 #include "controls/list_view.h"
 #include "engine/effects.h"
+#include "engine/equaliser.h"
 
 #include <QElapsedTimer>
 #include <QWidget>
@@ -115,7 +116,7 @@ public:
     CheckBox cbEQ{"cbEQ"};
     TrackBar Slider1{"Slider1"}, Slider2{"Slider2"}, Slider3{"Slider3"}, Slider4{"Slider4"}, Slider5{"Slider5"};
     TrackBar Slider6{"Slider6"}, Slider7{"Slider7"}, Slider8{"Slider8"}, Slider9{"Slider9"}, Slider10{"Slider10"};
-    TrackBar* EqSlider(int band);  // band 1..10
+    TrackBar* EqSlider(int band);  // band 1..engine::kEqBandCount
     // The preset menu: the four built-in presets, the user's presets, then pmSplit, pmEQSave, pmEQDel.
     MenuItem EQ_Classic{"EQ_Classic"}, EQ_Loudness{"EQ_Loudness"}, EQ_Pop{"EQ_Pop"}, EQ_Rock{"EQ_Rock"};
     MenuItem pmSplit{"pmSplit"}, pmEQSave{"pmEQSave"}, pmEQDel{"pmEQDel"};
@@ -128,6 +129,14 @@ public:
     Label lbHz{"lbHz"};
     MenuItem* CheckedPresetItem() const;
     bool IsBuiltInPreset(const MenuItem* item) const;
+    // The built-in presets' items in menu order, and every preset item (built-in, then the user's).
+    std::array<MenuItem*, engine::kBuiltInEqPresets> BuiltInPresetItems();
+    std::vector<MenuItem*> PresetItems() const;
+    // Checks item alone among the presets; null unchecks them all.
+    void CheckPresetItem(const MenuItem* item);
+    // The sliders' gains as a preset stores them ("g1,...,g10"), and gains put onto the sliders.
+    QString SliderGains();
+    void SetSliderGains(const std::vector<int>& gains);
     void Slider1Change(TrackBar* sender);
     void cbEQClick(CheckBox* sender);
     void btnEQResetClick();

@@ -4,6 +4,7 @@
 
 #include "controls/views.h"
 #include "engine/auto_execute.h"
+#include "engine/equaliser.h"
 #include "presentation/form/t_slider.h"
 #include "settings/options_logic.h"
 #include "settings/shortcut.h"
@@ -689,7 +690,7 @@ void TForm1::BuildPages()
     // the equaliser
     QWidget* eq = MakePanel(this, pnEQ);
     MakeCheckBox(eq, cbEQ, QStringLiteral("On"), 0, 0, 80);
-    for (int band = 1; band <= 10; ++band) {
+    for (int band = 1; band <= engine::kEqBandCount; ++band) {
         auto* s = new TSlider(*EqSlider(band), Qt::Vertical, eq);
         s->setGeometry((band - 1) * kSliderWidth + 2, kSliderTop, kSliderWidth - 4, kSliderHeight);
         s->SetIncrement(kEqPageStep);
