@@ -333,7 +333,7 @@ TEST_F(AutoWindow, AMomentTypedFieldByFieldIsTakenWhenTheFieldsAreLeft)
 TEST_F(AutoWindow, ChineseCaptionsFollowTheState)
 {
     TMainForm& m = start();
-    m.IsTraditionalChinese = true;
+    m.UiLang = platform::UiLanguage::TraditionalChinese;
     dialog().cbAutoshut.setChecked(true);
     m.UpdateAutoExecuteState();
     EXPECT_EQ(dialog().cbAutostop.Caption, QString::fromUtf8("播放"));

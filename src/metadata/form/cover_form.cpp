@@ -216,7 +216,7 @@ void TMainForm::ScanCoverFolder(bool Force)
     QString folder = platform::FolderOf(TrackFile(CurrentPath));
     if (CurrentPath.isEmpty()) {
         const ListItem* row = ListView1.Item(PlayingListIndex >= 0 ? PlayingListIndex : ListIndex);
-        folder = library::SubItem(row, 1);
+        folder = library::SubItem(row, library::psSourceFolder);
         if (folder.endsWith(u'/') && folder.size() > 1)
             folder.chop(1);
     }

@@ -150,7 +150,7 @@ void TForm1::btAlignmentClick()
         btAlignment.Tag = (btAlignment.Tag + 1) % kAlignmentCount;
     const int tag = btAlignment.Tag >= 0 && btAlignment.Tag < kAlignmentCount ? btAlignment.Tag : 0;
     const AlignmentText& t = kAlignments[tag];
-    const bool zhs = MainForm && MainForm->IsSimplifiedChinese, zht = MainForm && MainForm->IsTraditionalChinese;
+    const bool zhs = MainForm && MainForm->IsSimplifiedChinese(), zht = MainForm && MainForm->IsTraditionalChinese();
     btAlignment.setCaption(QString::fromUtf8(zhs ? t.simplified : zht ? t.traditional : t.english));
     if (lbFore2.Bounds.isValid()) {
         const int left = tag == 2 ? lbFore2.Left() : lbFore2.Left() + lbFore2.Width() / 2;

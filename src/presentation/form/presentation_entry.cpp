@@ -397,8 +397,8 @@ void TMainForm::ShowStoppedState()
         if (ViewMode == presentation::kImageViewMode && !pmMini_.checked())
             pmChSkinClick(nullptr);
     }
-    if (pmPlay.Tag == 1)
-        pmPlay.Tag = 0;
+    if (IsPaused())
+        SetPaused(false);
     else
         UpdatePlayButton();
     PlayStarted = false;

@@ -19,9 +19,9 @@ namespace {
 
 platform::UiLanguage Language()
 {
-    if (MainForm && MainForm->IsSimplifiedChinese)
+    if (MainForm && MainForm->IsSimplifiedChinese())
         return platform::UiLanguage::SimplifiedChinese;
-    if (MainForm && MainForm->IsTraditionalChinese)
+    if (MainForm && MainForm->IsTraditionalChinese())
         return platform::UiLanguage::TraditionalChinese;
     return platform::UiLanguage::English;
 }
@@ -261,7 +261,8 @@ void TForm1::FormActivate()
     // Only the first activation of an opening starts the pages afresh: a visit to the main window
     // must not lose the edits still shown.
     if (!MarkersClearedThisOpening) {
-        rbHk.Tag = pnDevice.Tag = rbDev.Tag = rbFa.Tag = ShellView.Tag = 0;
+        for (Edited e : {Edited::HotKeys, Edited::Buffer, Edited::Steps, Edited::Associations, Edited::LyricsFolder})
+            MarkEdited(e, false);
         MarkersClearedThisOpening = true;
     }
     OptionsActive = true;
@@ -290,7 +291,7 @@ void TForm1::Edit3KeyDown(Edit* sender, int key, int modifiers)
     if (r.label && label)
         label->setCaption(*r.label);
     if (r.marked)
-        rbHk.Tag = 1;
+        MarkEdited(Edited::HotKeys);
 }
 
 void TForm1::cbGlobalClick()
@@ -299,7 +300,7 @@ void TForm1::cbGlobalClick()
     const bool checked = cbGlobal.Tag > 0;
     cbGlobal.setCheckedQuietly(checked);
     cbGlobal.setCaption(cbGlobal.Tag == 2 ? lbLocal.Hint : lbLocal.Hint.section(u'(', 0, 0));
-    rbHk.Tag = 1;
+    MarkEdited(Edited::HotKeys);
 }
 
 void TForm1::cbFormFitImageClick()
@@ -317,7 +318,7 @@ void TForm1::cbFormFitImageClick()
             MainForm->RefreshCoverDisplay();
         MainForm->RedrawAll();
     }
-    rbGen.Tag = 1;
+    MarkEdited(Edited::General);
 }
 
 // --- the small handlers ---
@@ -325,25 +326,25 @@ void TForm1::cbFormFitImageClick()
 void TForm1::cbReadOnlyClick()
 {
     if (OptionsActive)
-        rbGen.Tag = 1;
+        MarkEdited(Edited::General);
 }
 
 void TForm1::edPosChange()
 {
     if (OptionsActive)
-        rbDev.Tag = 1;
+        MarkEdited(Edited::Steps);
 }
 
 void TForm1::edBufferChange()
 {
     if (OptionsActive)
-        pnDevice.Tag = 1;
+        MarkEdited(Edited::Buffer);
 }
 
 void TForm1::edLrcDirChange()
 {
     if (OptionsActive)
-        ShellView.Tag = 1;
+        MarkEdited(Edited::LyricsFolder);
 }
 
 void TForm1::cbNextPageClick()
@@ -392,7 +393,7 @@ void TForm1::btnAddfileClick()
 
 void TForm1::btnBrowseClick()
 {
-    setWindowTitle(settings::InLanguage(Language(), "Browse folder", "浏览文件夹", "瀏覽資料夾"));
+    setWindowTitle(platform::InLanguage(Language(), "Browse folder", "浏览文件夹", "瀏覽資料夾"));
     EnsureFolderTree();
     if (MainForm && MainForm->OpenDialog1.Tag != 2) {
         if (PositionFolderTree && QFileInfo(edLrcDir.text()).isDir())
@@ -433,7 +434,7 @@ void TForm1::btnOkClick()
         return;
     }
     if (Tag == settings::omOptions) {
-        if (rbHk.Tag == 1) {
+        if (IsEdited(Edited::HotKeys)) {
             lbLocal.Tag = cbGlobal.Tag;
             for (Edit* e : HotKeyEdits())
                 e->Hint = e->text();
@@ -442,7 +443,7 @@ void TForm1::btnOkClick()
             m.ApplyLocalShortCuts();
             m.SettingsChanged = true;
         }
-        if (rbDev.Tag == 1) {
+        if (IsEdited(Edited::Steps)) {
             for (auto [edit, lo, hi, fallback] : {std::tuple{&edPos, 1, 600, 5}, std::tuple{&edVolume, 1, 50, 2}}) {
                 const int v = settings::CheckedStep(edit->text(), lo, hi, 0);
                 edit->Tag = v ? v : fallback;
@@ -451,9 +452,9 @@ void TForm1::btnOkClick()
             }
             m.SettingsChanged = true;
         }
-        if (rbGen.Tag == 1)
+        if (IsEdited(Edited::General))
             CommitGeneralPage();
-        if (ShellView.Tag == 1)
+        if (IsEdited(Edited::LyricsFolder))
             CommitLrcDir();
     } else if (Tag == settings::omAdd) {
         if (Memo1.Focused) {
@@ -513,9 +514,9 @@ void TForm1::CommitLrcDir()
     } else if (!path.isEmpty()) {
         const platform::UiLanguage lang = Language();
         const int answer = platform::ShowMessage(
-            settings::InLanguage(lang, "The folder does not exist, creates it?", "该文件夹不存在，是否创建它？",
+            platform::InLanguage(lang, "The folder does not exist, creates it?", "该文件夹不存在，是否创建它？",
                                  "該資料夾不存在，是否創建它？"),
-            settings::InLanguage(lang, "Infomation", "提示", "提示"), platform::MB_OKCANCEL);
+            platform::InLanguage(lang, "Infomation", "提示", "提示"), platform::MB_OKCANCEL);
         if (answer == platform::IDOK && QDir().mkpath(path))
             path = platform::WithSlash(path);
         else
@@ -563,7 +564,7 @@ bool TForm1::FormCloseQuery()
 void TForm1::RestoreMarkedPages()
 {
     TMainForm* m = MainForm;
-    if (rbHk.Tag == 1) {
+    if (IsEdited(Edited::HotKeys)) {
         cbGlobal.setCheckedQuietly(lbLocal.Tag > 0);
         cbGlobal.setCaption(lbLocal.Tag == 2 ? lbLocal.Hint : lbLocal.Hint.section(u'(', 0, 0));
         cbGlobal.Tag = lbLocal.Tag;
@@ -572,16 +573,16 @@ void TForm1::RestoreMarkedPages()
         for (Label* l : HotKeyLabels())
             l->setCaption(l->Hint);
     }
-    if (pnDevice.Tag == 1)
+    if (IsEdited(Edited::Buffer))
         edBuffer.setText(QString::number(edBuffer.Tag));
-    if (rbDev.Tag == 1) {
+    if (IsEdited(Edited::Steps)) {
         edPos.setText(QString::number(edPos.Tag));
         edVolume.setText(QString::number(edVolume.Tag));
     }
-    if (rbFa.Tag == 1)
+    if (IsEdited(Edited::Associations))
         for (CheckBox* b : AssociationBoxes())
             b->setChecked(b->ShowHint);
-    if (rbGen.Tag == 1) {
+    if (IsEdited(Edited::General)) {
         cbMicroResize.setChecked(cbMicroResize.ShowHint);
         if (cbMicroResize.Tag != cbFormFitImage.Tag) {
             cbFormFitImage.Tag = cbMicroResize.Tag;
@@ -605,9 +606,9 @@ void TForm1::RestoreMarkedPages()
             c->setItemIndex(c->Tag);
         cbLrcDir.setChecked(cbLrcDir.ShowHint);
     }
-    pnDevice.Tag = 0;
-    rbFa.Tag = 0;
-    if (ShellView.Tag == 1)
+    MarkEdited(Edited::Buffer, false);
+    MarkEdited(Edited::Associations, false);
+    if (IsEdited(Edited::LyricsFolder))
         edLrcDir.setText(edLrcDir.Hint);
 }
 
@@ -621,4 +622,17 @@ void TForm1::FormClose()
     OptionsActive = false;
     if (MainForm)
         MainForm->ApplyOptions();
+}
+
+controls::Control& TForm1::EditMark(Edited what)
+{
+    switch (what) {
+    case Edited::HotKeys: return rbHk;
+    case Edited::Steps: return rbDev;
+    case Edited::Buffer: return pnDevice;
+    case Edited::General: return rbGen;
+    case Edited::Associations: return rbFa;
+    case Edited::LyricsFolder: return ShellView;
+    }
+    return rbHk;
 }

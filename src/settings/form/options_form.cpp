@@ -244,13 +244,12 @@ void TForm1::EQ_ClassicClick(MenuItem* sender)
 
 QString TForm1::SliderName(const TrackBar* slider) const
 {
-    const bool zhs = MainForm && MainForm->IsSimplifiedChinese;
-    const bool zht = MainForm && MainForm->IsTraditionalChinese;
+    const platform::UiLanguage lang = MainForm ? MainForm->UiLang : platform::UiLanguage::English;
     if (slider == &SliderImgTrans)
-        return zhs ? QStringLiteral("图片透明") : zht ? QStringLiteral("圖片透明") : QStringLiteral("Image transparency");
+        return platform::InLanguage(lang, "Image transparency", "图片透明", "圖片透明");
     if (slider == &SliderImgBlur)
-        return zhs ? QStringLiteral("图片模糊") : zht ? QStringLiteral("圖片模糊") : QStringLiteral("Image blur");
-    return zhs || zht ? QStringLiteral("透明度") : QStringLiteral("Transparency");
+        return platform::InLanguage(lang, "Image blur", "图片模糊", "圖片模糊");
+    return platform::InLanguage(lang, "Transparency", "透明度", "透明度");
 }
 
 void TForm1::SliderTrans1Change(TrackBar* sender)

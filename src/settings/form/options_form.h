@@ -166,7 +166,10 @@ public:
     Label lbHk1_{"lbHk1_"}, lbHk2_{"lbHk2_"}, lbHk3_{"lbHk3_"}, lbHk4_{"lbHk4_"}, lbHk5_{"lbHk5_"}, lbHk6_{"lbHk6_"};
 
     // --- device, effects and tuning page ---
-    ComboBox cmbDevice{"cmbDevice"};  // Tag: the item of the output that is open
+    ComboBox cmbDevice{"cmbDevice"};
+    // The device list's item of the output that is open (kept in cmbDevice.Tag).
+    int OpenOutputItem() const { return cmbDevice.Tag; }
+    void SetOpenOutputItem(int item) { cmbDevice.Tag = item; }
     Edit edBuffer{"edBuffer"};        // Tag: the committed buffer in ms
     CheckBox cbExclusive{"cbExclusive"}, cbDSDNative{"cbDSDNative"}, cbVST{"cbVST"}, cbWadsp{"cbWadsp"};
     // The disabled placeholder in the mode boxes' place while a PulseAudio sink is chosen.
@@ -252,7 +255,13 @@ public:
     Panel pnAddFolder{"pnAddFolder"}, pnHotkey{"pnHotkey"}, pnHotkey2{"pnHotkey2"}, pnDevice{"pnDevice"};
     Panel pnGeneral{"pnGeneral"}, pnFileAss{"pnFileAss"}, pnFind{"pnFind"}, pnSetFont{"pnSetFont"};
     Panel pnAutoshut{"pnAutoshut"}, pnLayout{"pnLayout"};
-    Panel ShellView{"ShellView"};  // the folder tree; Hint: its selected folder; Tag: the lyrics-folder marker
+    Panel ShellView{"ShellView"};  // the folder tree; Hint: its selected folder
+
+    // What the user edited since the dialog opened, to be committed by OK (each kept in a Tag).
+    enum class Edited { HotKeys, Steps, Buffer, General, Associations, LyricsFolder };
+    bool IsEdited(Edited what) const { return const_cast<TForm1*>(this)->EditMark(what).Tag == 1; }
+    void MarkEdited(Edited what, bool edited = true) { EditMark(what).Tag = edited ? 1 : 0; }
+    controls::Control& EditMark(Edited what);
     Button btnOk{"btnOk"}, btnCancel{"btnCancel"}, btnAddfile{"btnAddfile"}, btnBrowse{"btnBrowse"};
     MenuItem pmOK{"pmOK"}, pmCancel{"pmCancel"};  // carry Enter and Escape
     // The address box: its lines, and whether it has the focus.

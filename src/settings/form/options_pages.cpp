@@ -258,7 +258,7 @@ void BuildAppearancePage(TForm1& d)
     }
     int y = 3 * kRowHeight + 16;
     // the English captions fit their column; the Chinese ones are the translated hints
-    const bool chinese = MainForm && (MainForm->IsSimplifiedChinese || MainForm->IsTraditionalChinese);
+    const bool chinese = MainForm && MainForm->IsChinese();
     MakeCheckBox(page, d.cbRoundRect, chinese ? d.cbRoundRect.Hint : QStringLiteral("Rounded"), 0, y, kColumn - 4);
     MakeCheckBox(page, d.cbHighlightEnabled, chinese ? d.lbHighlight1.Hint : QStringLiteral("Highlight"), kColumn, y,
                  kColumn - 4);
@@ -293,9 +293,7 @@ void BuildAutoExecutePage(TForm1& d)
     constexpr int kNumber = 48, kGap = 4;
     const int h = engine::kAutoEditHeight;
     // the boxes' captions change with the playing state: each takes the room of its longest
-    const platform::UiLanguage lang = MainForm && MainForm->IsSimplifiedChinese      ? platform::UiLanguage::SimplifiedChinese
-                                      : MainForm && MainForm->IsTraditionalChinese ? platform::UiLanguage::TraditionalChinese
-                                                                                   : platform::UiLanguage::English;
+    const platform::UiLanguage lang = MainForm ? MainForm->UiLang : platform::UiLanguage::English;
     QStringList stops, shuts;
     for (const auto& [playing, minutes] : {std::pair{false, false}, {true, true}, {true, false}}) {
         const engine::AutoCaptions c = engine::AutoExecuteCaptions(playing, minutes, false, false, lang);

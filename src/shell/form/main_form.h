@@ -15,6 +15,7 @@
 #include "metadata/track_info.h"
 #include "metadata/versefind_api.h"
 #include "presentation/backdrop.h"
+#include "platform/codepage.h"
 #include "platform/global_keys.h"
 #include "platform/wheel_watch.h"
 #include "presentation/cover_decode.h"
@@ -98,8 +99,11 @@ public:
 
     // --- shell state ---
     QString ProgramDir;
-    bool IsSimplifiedChinese = false;
-    bool IsTraditionalChinese = false;
+    // The interface language, one value from the locale at start.
+    platform::UiLanguage UiLang = platform::UiLanguage::English;
+    bool IsSimplifiedChinese() const { return UiLang == platform::UiLanguage::SimplifiedChinese; }
+    bool IsTraditionalChinese() const { return UiLang == platform::UiLanguage::TraditionalChinese; }
+    bool IsChinese() const { return UiLang != platform::UiLanguage::English; }
     bool SettingsChanged = false;
     bool EngineStarted = false;
     bool Running = false;
