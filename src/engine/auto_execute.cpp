@@ -45,15 +45,6 @@ CheckedField checkField(AutoField f, const QString& text)
     return {text, v, false};
 }
 
-QString pick(platform::UiLanguage lang, const char* en, const char* zhs, const char* zht)
-{
-    switch (lang) {
-    case platform::UiLanguage::SimplifiedChinese: return QString::fromUtf8(zhs);
-    case platform::UiLanguage::TraditionalChinese: return QString::fromUtf8(zht);
-    default: return QString::fromUtf8(en);
-    }
-}
-
 }  // namespace
 
 QString AutoFieldDefault(AutoField field)
@@ -116,21 +107,21 @@ AutoCaptions AutoExecuteCaptions(bool playing, bool minutesChecked, bool stopChe
 {
     AutoCaptions c;
     if (!playing) {
-        c.stop = pick(lang, "Play", "播放", "播放");
-        c.shut = pick(lang, "Shut", "关机", "關機");
+        c.stop = platform::InLanguage(lang, "Play", "播放", "播放");
+        c.shut = platform::InLanguage(lang, "Shut", "关机", "關機");
     } else if (minutesChecked) {
-        c.stop = pick(lang, "Stop", "停止", "停止");
-        c.shut = pick(lang, "Shut", "关机", "關機");
+        c.stop = platform::InLanguage(lang, "Stop", "停止", "停止");
+        c.shut = platform::InLanguage(lang, "Shut", "关机", "關機");
     } else {
-        c.stop = pick(lang, "Stop@End", "播完停止", "播完停止");
-        c.shut = pick(lang, "Shut@End", "播完关机", "播完關機");
+        c.stop = platform::InLanguage(lang, "Stop@End", "播完停止", "播完停止");
+        c.shut = platform::InLanguage(lang, "Shut@End", "播完关机", "播完關機");
     }
     if (stopChecked && playing)
-        c.menu = pick(lang, "Auto stop", "自停止", "自停止");
+        c.menu = platform::InLanguage(lang, "Auto stop", "自停止", "自停止");
     else if (shutChecked || playing)
-        c.menu = pick(lang, "Auto shut", "自关机", "自關機");
+        c.menu = platform::InLanguage(lang, "Auto shut", "自关机", "自關機");
     else
-        c.menu = pick(lang, "Auto play", "自播放", "自播放");
+        c.menu = platform::InLanguage(lang, "Auto play", "自播放", "自播放");
     return c;
 }
 

@@ -12,8 +12,24 @@ struct EqBand {
 };
 inline constexpr int kEqBandCount = 10;
 inline constexpr float kEqMaxGain = 15.0f;
-// A slider's value is its gain in dB plus this.
+// A slider's value is its gain in dB plus this; its range is 0..kEqSliderMax.
 inline constexpr int kEqSliderOffset = 15;
+inline constexpr int kEqSliderMax = 2 * kEqSliderOffset;
+inline constexpr int EqSliderPosition(int gain) { return gain + kEqSliderOffset; }
+inline constexpr int EqGainOfSlider(int position) { return position - kEqSliderOffset; }
+
+// The presets the player comes with, in menu order: caption and gains ("g1,...,g10" in dB).
+struct EqPreset {
+    const char* caption;
+    const char* gains;
+};
+inline constexpr int kBuiltInEqPresets = 4;
+inline constexpr std::array<EqPreset, kBuiltInEqPresets> kBuiltInEqPresetTable{{
+    {"Classic", "3,-1,-4,-1,1,3,4,5,6,6"},
+    {"Loudness", "6,3,1,0,0,0,2,4,6,7"},
+    {"Pop", "0,2,3,2,1,0,0,0,0,0"},
+    {"Rock", "4,2,0,-2,-1,1,3,4,5,5"},
+}};
 // Gains this close are the same setting: the effect is not touched again.
 inline constexpr float kEqGainTolerance = 0.001f;
 

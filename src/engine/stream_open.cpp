@@ -136,20 +136,16 @@ AlsaSetup AlsaBuffer(int bufferMs, bool exclusive)
     return a;
 }
 
-OpenErrorText OpenErrorMessage(int code, const QString& title, bool simplified, bool traditional)
+OpenErrorText OpenErrorMessage(int code, const QString& title, platform::UiLanguage language)
 {
     const QString info = QStringLiteral("Infomation");
     switch (code) {
-    case 1:
-        if (simplified)
-            return {QStringLiteral("格式不明, 加载失败 !"), title};
-        if (traditional)
-            return {QStringLiteral("格式不明, 載入失敗 !"), title};
-        return {QStringLiteral("Invalid stream ."), title};
-    case 2: return {QStringLiteral("Error playing stream !"), info};
-    case 4: return {QStringLiteral("Can't start JACK output !"), info};
-    case 5: return {QStringLiteral("Error Playing File !"), info};
-    case 6: return {QStringLiteral("Error initializing ALSA !"), info};
+    case oeNoChannel:
+        return {platform::InLanguage(language, "Invalid stream .", "格式不明, 加载失败 !", "格式不明, 載入失敗 !"), title};
+    case oePlayFailed: return {QStringLiteral("Error playing stream !"), info};
+    case oeJackStart: return {QStringLiteral("Can't start JACK output !"), info};
+    case oeAlsaStart: return {QStringLiteral("Error Playing File !"), info};
+    case oeAlsaInit: return {QStringLiteral("Error initializing ALSA !"), info};
     default: return {QString(), info};
     }
 }
@@ -158,19 +154,15 @@ OpenErrorText UnavailableOutputMessage(int type)
 {
     const QString info = QStringLiteral("Infomation");
     switch (type) {
-    case otJack: return OpenErrorMessage(4, QString(), false, false);
-    case otAlsa: return OpenErrorMessage(6, QString(), false, false);
+    case otJack: return OpenErrorMessage(oeJackStart, QString(), platform::UiLanguage::English);
+    case otAlsa: return OpenErrorMessage(oeAlsaInit, QString(), platform::UiLanguage::English);
     default: return {QStringLiteral("Error initializing PulseAudio !"), info};
     }
 }
 
-QString ConnectingText(bool simplified, bool traditional)
+QString ConnectingText(platform::UiLanguage language)
 {
-    if (simplified)
-        return QStringLiteral("正在连接...");
-    if (traditional)
-        return QStringLiteral("正在連接...");
-    return QStringLiteral("Connecting...");
+    return platform::InLanguage(language, "Connecting...", "正在连接...", "正在連接...");
 }
 
 }  // namespace engine

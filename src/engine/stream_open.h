@@ -2,6 +2,8 @@
 // The decisions of opening an entry: which creation call a location gets, the span of a CUE track
 // reference, the flags of the routing, the length in tenths, the output buffer arithmetic and the
 // message of each open error.
+#include "platform/codepage.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -68,18 +70,28 @@ struct AlsaSetup {
 };
 AlsaSetup AlsaBuffer(int bufferMs, bool exclusive);
 
-// The message box of an open error: its text and caption. Code 1 carries the entry's title.
+// Why an entry did not start (TMainForm::OpenError); each has its message.
+enum OpenErrorCode : int {
+    oeNone = 0,
+    oeNoChannel = 1,    // no channel for the entry: its format is not known
+    oePlayFailed = 2,   // PulseAudio did not start it
+    oeJackStart = 4,
+    oeAlsaStart = 5,
+    oeAlsaInit = 6,
+};
+
+// The message box of an open error: its text and caption. oeNoChannel carries the entry's title.
 struct OpenErrorText {
     QString text;
     QString caption;
 };
-OpenErrorText OpenErrorMessage(int code, const QString& title, bool simplified, bool traditional);
+OpenErrorText OpenErrorMessage(int code, const QString& title, platform::UiLanguage language);
 // The message of an output that failed while the chosen output (a stored "output" code) was not
 // there and another stood in: it names the chosen one.
 OpenErrorText UnavailableOutputMessage(int type);
 
 // The title shown while an address connects.
-QString ConnectingText(bool simplified, bool traditional);
+QString ConnectingText(platform::UiLanguage language);
 
 }  // namespace engine
 

@@ -2,6 +2,7 @@
 
 #include "library/cue_sheet.h"
 #include "library/playlist_file.h"
+#include "library/playlists.h"
 #include "library/track_rows.h"
 #include "platform/address.h"
 #include "platform/background_write.h"
@@ -23,12 +24,6 @@ namespace library {
 namespace {
 
 constexpr char kEol[] = "\r\n";
-
-QString folderOfPath(const QString& path)
-{
-    const qsizetype slash = path.lastIndexOf(u'/');
-    return slash >= 0 ? path.left(slash + 1) : QString();
-}
 
 QString withoutSlash(const QString& folder)
 {
@@ -174,7 +169,7 @@ int AddFiles(ListState& s, ListHost& h, const QStringList& paths, bool noFolderL
     controls::ListView& list = *s.MList;
     QString folder;  // D: the folder of the first path, with "/"
     if (h.ByDirectories() && !noFolderList) {
-        folder = folderOfPath(paths.first());
+        folder = platform::FolderWithSlash(paths.first());
         const QString dir = s.PlaylistsDir();
         const QString name = ListNameForFolder(folder);
         bool toCurrent = list.Count() == 0;
@@ -250,7 +245,7 @@ int AddFiles(ListState& s, ListHost& h, const QStringList& paths, bool noFolderL
             s.PlaylistFile = s.PlaylistsDir() + UniquePlaylistName(s, h, name, false);
             current->Caption = CaptionFromPath(s.PlaylistFile);
             SetSubItem(current, psFile, s.PlaylistFile);
-            SetSubItem(current, psSourceFolder, folderOfPath(EntryFile(s, SubItem(list.Item(0), tsLocation))));
+            SetSubItem(current, psSourceFolder, platform::FolderWithSlash(EntryFile(s, SubItem(list.Item(0), tsLocation))));
             s.ListOrderPos = -1;
             h.SortPlaylists();
             h.SetSettingsChanged();
@@ -317,7 +312,7 @@ QString SideFileTarget(const QString& trackLocation, SideFileKind kind, const QS
     const QFileInfo info(track);
     if (!info.isAbsolute() || info.fileName().isEmpty())
         return {};
-    const QString folder = folderOfPath(track);
+    const QString folder = platform::FolderWithSlash(track);
     const QString stem = track.left(track.size() - info.suffix().size() - (info.suffix().isEmpty() ? 0 : 1));
     if (kind == SideFileKind::Lyrics)
         return stem + QStringLiteral(".lrc");

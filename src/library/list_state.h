@@ -115,6 +115,11 @@ public:
     virtual void ClearPrevTag() = 0;
     // pmGroup.Tag: how the loaded list's rows stand, as its header said
     enum ListArrangement : int { laAsStored = 0, laGrouped = 1, laSorted = 2 };
+    // Whether rows standing so are as the grouping mode asks (grouped, else sorted).
+    static bool ArrangedAsModesAsk(int arrangement, bool grouping)
+    {
+        return arrangement == (grouping ? laGrouped : laSorted);
+    }
     virtual int GroupTag() = 0;
     virtual void SetGroupTag(int tag) = 0;
     virtual void SetSettingsChanged() = 0;

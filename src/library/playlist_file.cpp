@@ -92,12 +92,6 @@ QString oneLine(QString text)
     return text;
 }
 
-QString folderOf(const QString& path)
-{
-    const qsizetype slash = path.lastIndexOf(u'/');
-    return slash < 0 ? QString() : path.left(slash + 1);
-}
-
 }  // namespace
 
 QStringList SplitLines(const QString& text)
@@ -120,6 +114,11 @@ QStringList SplitLines(const QString& text)
     return lines;
 }
 
+QString BesideList(const QString& listFolder, QString relative)
+{
+    return QDir::cleanPath(listFolder + relative.replace(u'\\', u'/'));
+}
+
 PlaylistText ParsePlaylistText(const QStringList& lines)
 {
     PlaylistText text;
@@ -127,9 +126,9 @@ PlaylistText ParsePlaylistText(const QStringList& lines)
     if (!lines.isEmpty() && lines[0].startsWith(QLatin1String("#EXTM3U"), Qt::CaseInsensitive)) {
         const QString up = lines[0].toUpper();
         if (up.mid(8, 4) == QLatin1String("SORT"))
-            text.groupTag = kHeaderSorted;
+            text.groupTag = ListHost::laSorted;
         else if (up.mid(8, 5) == QLatin1String("GROUP"))
-            text.groupTag = kHeaderGrouped;
+            text.groupTag = ListHost::laGrouped;
         i = 1;
     }
     QString info;  // the "#EXTINF:" line waiting for its path line
@@ -202,7 +201,7 @@ namespace {
 // Empty when there is no such file.
 class EntryResolver {
 public:
-    EntryResolver(const ListState& s, const QString& listFile) : driveRoot_(s.DriveRoot), listFolder_(folderOf(listFile)) {}
+    EntryResolver(const ListState& s, const QString& listFile) : driveRoot_(s.DriveRoot), listFolder_(platform::FolderWithSlash(listFile)) {}
 
     QString file(const QString& path)
     {
@@ -212,9 +211,7 @@ public:
             return path;
         if (listFolder_.isEmpty())
             return {};
-        QString relative = path;
-        relative.replace(u'\\', u'/');
-        const QString absolute = QDir::cleanPath(listFolder_ + relative);
+        const QString absolute = BesideList(listFolder_, path);
         return probe_.isFile(absolute) ? absolute : QString();
     }
 
@@ -283,9 +280,9 @@ void ResolvePlaylistEntries(ListState& s, std::vector<PlaylistEntry>& entries)
 QByteArray AnchoredPlaylistText(const QString& listFile, const QByteArray& bytes)
 {
     QStringList lines = SplitLines(platform::DecodeText(bytes));
-    const QString folder = folderOf(QFileInfo(listFile).absoluteFilePath());
+    const QString folder = platform::FolderWithSlash(QFileInfo(listFile).absoluteFilePath());
     FileProbe probe;
-    auto anchored = [&folder](QString relative) { return QDir::cleanPath(folder + relative.replace(u'\\', u'/')); };
+    auto anchored = [&folder](const QString& relative) { return BesideList(folder, relative); };
     bool changed = false;
     for (QString& raw : lines) {
         const QString line = raw.trimmed();
@@ -367,7 +364,7 @@ void RestorePlayState(ListState& s, ListHost& h)
             // the selection moved to a new list while the load let the event loop run
             current->Caption = CaptionFromPath(s.PlaylistFile);
             SetSubItem(current, psFile, s.PlaylistFile);
-            SetSubItem(current, psSourceFolder, folderOf(EntryFile(s, SubItem(list.Item(0), tsLocation))));
+            SetSubItem(current, psSourceFolder, platform::FolderWithSlash(EntryFile(s, SubItem(list.Item(0), tsLocation))));
             s.ListIndex = sel->Index();
         }
     }
@@ -394,8 +391,7 @@ void RestorePlayState(ListState& s, ListHost& h)
         if (h.RandomOn() && s.OrderPos == -1) {
             if (s.NextIndex == -1)
                 s.NextIndex = platform::RandomBelow(n);
-            const int tag = h.GroupTag();
-            if ((h.GroupingOn() && tag == kHeaderGrouped) || (!h.GroupingOn() && tag == kHeaderSorted))
+            if (ListHost::ArrangedAsModesAsk(h.GroupTag(), h.GroupingOn()))
                 ResetPlayOrder(s, h);
             h.SetSettingsChanged();
         } else if (!h.RandomOn() && s.NextIndex == -1) {
@@ -547,32 +543,6 @@ bool SavePlaylistInBackground(ListState& s, ListHost& h, QObject* context)
     return true;
 }
 
-QString UniquePlaylistName(const ListState& s, ListHost& h, const QString& name, bool isFile)
-{
-    const qsizetype dot = name.lastIndexOf(u'.');
-    const QString ext = dot >= 0 ? name.mid(dot).toLower() : QString();
-    if (isFile && ext == QLatin1String(".m3u8"))
-        return name;
-    QString base = isFile ? (dot >= 0 ? name.left(dot) : name).trimmed() : name;
-    base.replace(u'/', u'_');
-    const bool byCaption = h.WindowUp() && h.ByDirectories() && s.ListMode != lmTemporary && s.ListView1;
-    const QString dir = s.PlaylistsDir();
-    if (!byCaption)
-        platform::WaitForBackgroundWrites();  // a new list still on its way is a taken name
-    for (int n = 1;; ++n) {
-        const QString candidate = n == 1 ? base : base + QString::number(n);
-        bool taken = false;
-        if (byCaption) {
-            for (int r = 0; r < s.ListView1->Count() && !taken; ++r)
-                taken = s.ListView1->Item(r)->Caption.startsWith(candidate, Qt::CaseInsensitive);
-        } else {
-            taken = QFileInfo::exists(dir + candidate + QStringLiteral(".m3u8"));
-        }
-        if (!taken)
-            return candidate + QStringLiteral(".m3u8");
-    }
-}
-
 void ClearTrackList(ListState& s, ListHost& h)
 {
     if (s.MList) {
@@ -587,82 +557,6 @@ void ClearTrackList(ListState& s, ListHost& h)
     s.Unlisted = {};
     s.CueSheetCounter = 1;
     h.FixTitleColumnWidth();
-}
-
-// Folder of the first entry line (as stored) whose folder exists, with "/"; empty when none.
-static QString sourceFolder(const ListState& s, const QString& file)
-{
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    const QStringList lines = SplitLines(platform::DecodeText(f.readAll()));
-    for (const QString& raw : lines) {
-        const QString line = raw.trimmed();
-        if (line.isEmpty() || startsHash(line))
-            continue;
-        if (platform::IsAddress(line))
-            continue;
-        const QString stored = platform::LocationFile(line);
-        QStringList folders{folderOf(ExpandPortablePath(stored, s.DriveRoot))};
-        if (!stored.startsWith(u'/'))  // relative to the list, as other players write it
-            folders << folderOf(QDir::cleanPath(folderOf(file) + QString(stored).replace(u'\\', u'/')));
-        for (const QString& folder : folders)
-            if (!folder.isEmpty() && isDir(folder))
-                return folder;
-    }
-    return {};
-}
-
-void LoadPlaylists(ListState& s, ListHost& h)
-{
-    const QString dir = s.PlaylistsDir();
-    QStringList files;
-    for (const QString& name : platform::ListFolder(dir, {QStringLiteral("*.m3u*")})) {
-        const QString free = UniquePlaylistName(s, h, name, true);
-        if (free.compare(name, Qt::CaseInsensitive) != 0)
-            platform::MoveNoReplace(dir + name, dir + free);  // seen as a list from the next start on
-        else if (name.section(u'.', -1).size() == 4)
-            files.append(dir + name);
-    }
-    if (files.isEmpty()) {
-        ClearTrackList(s, h);
-        return;
-    }
-    const int pick = platform::RandomBelow(int(files.size()));
-    const bool folderListStart = s.ListMode == lmTemporary && !h.AddNewFilesToList() && h.ByDirectories();
-    if (!folderListStart && (s.PlaylistFile.isEmpty() || !files.contains(s.PlaylistFile))) {
-        s.PlaylistFile = files[pick];
-        h.SetSettingsChanged();
-    }
-    controls::ListView& lists = *s.ListView1;
-    lists.BeginUpdate();
-    for (const QString& file : files) {
-        controls::ListItem* row = lists.Add();
-        row->Caption = CaptionFromPath(file);
-        SetSubItem(row, psFile, file);
-        SetSubItem(row, psSourceFolder, sourceFolder(s, file));
-    }
-    lists.EndUpdate();
-    h.SortPlaylists();
-    if (folderListStart)
-        return;
-    s.ListIndex = -1;
-    for (int r = 0; r < lists.Count(); ++r)
-        if (SubItem(lists.Item(r), psFile) == s.PlaylistFile)
-            s.ListIndex = r;
-    lists.SetItemIndex(s.ListIndex);  // the switching handler loads it
-    h.ScrollIntoView(&lists, s.ListIndex);
-    if (h.RandomOn()) {
-        s.ListOrderPos = -1;
-        if (platform::IsPermutation(s.ListOrder, lists.Count()))
-            for (size_t i = 0; i < s.ListOrder.size(); ++i)
-                if (s.ListOrder[i] == s.ListIndex)
-                    s.ListOrderPos = int(i);
-        if (s.ListOrderPos < 0) {
-            InitPlaylistShuffle(s);
-            h.SetSettingsChanged();
-        }
-    }
 }
 
 }  // namespace library

@@ -14,9 +14,6 @@ class QObject;
 
 namespace library {
 
-// pmGroup.Tag as the header line of a list file sets it.
-enum : int { kHeaderNone = 0, kHeaderGrouped = 1, kHeaderSorted = 2 };
-
 // One entry of a list file: its path line (trimmed, as stored) and the "#EXTINF:" line before it.
 struct PlaylistEntry {
     QString location;
@@ -26,7 +23,7 @@ struct PlaylistEntry {
 
 // A list file's text read as entries; nothing touches the file system.
 struct PlaylistText {
-    int groupTag = kHeaderNone;
+    int groupTag = ListHost::laAsStored;  // how the header says the rows stand
     std::vector<PlaylistEntry> entries;
     bool dropped = false;  // lines the player does not keep were left out: the file is to be rewritten
 };
@@ -79,14 +76,12 @@ void ReportUnwritable(ListHost& h, const QString& file, const QString& reason);
 // The bytes SavePlaylist writes: UTF-8 with a byte-order mark, CR LF after every line.
 QByteArray PlaylistFileBytes(const ListState& s, ListHost& h);
 
-// Fills ListView1 from the playlists folder at start and selects the current list.
-void LoadPlaylists(ListState& s, ListHost& h);
-
-// A free file name (without folder) for a list called name: name.m3u8, name2.m3u8, ...
-QString UniquePlaylistName(const ListState& s, ListHost& h, const QString& name, bool isFile);
-
 // Empties the track list and forgets its file.
 void ClearTrackList(ListState& s, ListHost& h);
+
+// Where a relative entry of a list file points: beside the list's folder (given with "/"), "\"
+// separators read as "/", as other players write them.
+QString BesideList(const QString& listFolder, QString relative);
 
 // Lines of a text file as the reader sees them (CR LF, LF or CR ends a line).
 QStringList SplitLines(const QString& text);

@@ -5,6 +5,12 @@
 #include "library/playlist_file.h"
 #include "library/track_rows.h"
 
+#include "platform/address.h"
+#include "platform/background_write.h"
+#include "platform/codepage.h"
+#include "platform/folder_list.h"
+#include "platform/permutation.h"
+#include "platform/runtime.h"
 #include "platform/safe_file.h"
 
 #include <QDir>
@@ -16,6 +22,27 @@ namespace library {
 namespace {
 
 bool hasFile(const ListState& s, int row) { return !SubItem(s.ListView1->Item(row), psFile).isEmpty(); }
+
+// Folder of the first entry (as stored) whose folder exists, with "/"; empty when none.
+QString sourceFolder(const ListState& s, const QString& file)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    const QString listFolder = platform::FolderWithSlash(file);
+    for (const PlaylistEntry& e : ParsePlaylistText(SplitLines(platform::DecodeText(f.readAll()))).entries) {
+        if (platform::IsAddress(e.location))
+            continue;
+        const QString stored = platform::LocationFile(e.location);
+        QStringList folders{platform::FolderWithSlash(ExpandPortablePath(stored, s.DriveRoot))};
+        if (!stored.startsWith(u'/'))
+            folders << platform::FolderWithSlash(BesideList(listFolder, stored));
+        for (const QString& folder : folders)
+            if (!folder.isEmpty() && QFileInfo(folder).isDir())
+                return folder;
+    }
+    return {};
+}
 
 }  // namespace
 
@@ -97,6 +124,84 @@ int NextPlaylistRow(ListState& s)
     if (next >= 0 && next < count && !hasFile(s, next))
         next = step();
     return next >= 0 && next < count ? next : -1;
+}
+
+QString UniquePlaylistName(const ListState& s, ListHost& h, const QString& name, bool isFile)
+{
+    const qsizetype dot = name.lastIndexOf(u'.');
+    const QString ext = dot >= 0 ? name.mid(dot).toLower() : QString();
+    if (isFile && ext == QLatin1String(".m3u8"))
+        return name;
+    QString base = isFile ? (dot >= 0 ? name.left(dot) : name).trimmed() : name;
+    base.replace(u'/', u'_');
+    const bool byCaption = h.WindowUp() && h.ByDirectories() && s.ListMode != lmTemporary && s.ListView1;
+    const QString dir = s.PlaylistsDir();
+    if (!byCaption)
+        platform::WaitForBackgroundWrites();  // a new list still on its way is a taken name
+    for (int n = 1;; ++n) {
+        const QString candidate = n == 1 ? base : base + QString::number(n);
+        bool taken = false;
+        if (byCaption) {
+            for (int r = 0; r < s.ListView1->Count() && !taken; ++r)
+                taken = s.ListView1->Item(r)->Caption.startsWith(candidate, Qt::CaseInsensitive);
+        } else {
+            taken = QFileInfo::exists(dir + candidate + QStringLiteral(".m3u8"));
+        }
+        if (!taken)
+            return candidate + QStringLiteral(".m3u8");
+    }
+}
+
+void LoadPlaylists(ListState& s, ListHost& h)
+{
+    const QString dir = s.PlaylistsDir();
+    QStringList files;
+    for (const QString& name : platform::ListFolder(dir, {QStringLiteral("*.m3u*")})) {
+        const QString free = UniquePlaylistName(s, h, name, true);
+        if (free.compare(name, Qt::CaseInsensitive) != 0)
+            platform::MoveNoReplace(dir + name, dir + free);  // seen as a list from the next start on
+        else if (name.section(u'.', -1).size() == 4)
+            files.append(dir + name);
+    }
+    if (files.isEmpty()) {
+        ClearTrackList(s, h);
+        return;
+    }
+    const int pick = platform::RandomBelow(int(files.size()));
+    const bool folderListStart = s.ListMode == lmTemporary && !h.AddNewFilesToList() && h.ByDirectories();
+    if (!folderListStart && (s.PlaylistFile.isEmpty() || !files.contains(s.PlaylistFile))) {
+        s.PlaylistFile = files[pick];
+        h.SetSettingsChanged();
+    }
+    controls::ListView& lists = *s.ListView1;
+    lists.BeginUpdate();
+    for (const QString& file : files) {
+        controls::ListItem* row = lists.Add();
+        row->Caption = CaptionFromPath(file);
+        SetSubItem(row, psFile, file);
+        SetSubItem(row, psSourceFolder, sourceFolder(s, file));
+    }
+    lists.EndUpdate();
+    h.SortPlaylists();
+    if (folderListStart)
+        return;
+    s.ListIndex = -1;
+    for (int r = 0; r < lists.Count(); ++r)
+        if (SubItem(lists.Item(r), psFile) == s.PlaylistFile)
+            s.ListIndex = r;
+    lists.SetItemIndex(s.ListIndex);  // the switching handler loads it
+    h.ScrollIntoView(&lists, s.ListIndex);
+    if (h.RandomOn()) {
+        s.ListOrderPos = -1;
+        if (platform::IsPermutation(s.ListOrder, lists.Count()))
+            for (size_t i = 0; i < s.ListOrder.size(); ++i)
+                if (s.ListOrder[i] == s.ListIndex)
+                    s.ListOrderPos = int(i);
+        if (s.ListOrderPos < 0) {
+            InitPlaylistShuffle(s);
+            h.SetSettingsChanged();
+        }
+    }
 }
 
 }  // namespace library

@@ -6,6 +6,12 @@
 
 namespace library {
 
+// Fills ListView1 from the playlists folder at start and selects the current list.
+void LoadPlaylists(ListState& s, ListHost& h);
+
+// A free file name (without folder) for a list called name: name.m3u8, name2.m3u8, ...
+QString UniquePlaylistName(const ListState& s, ListHost& h, const QString& name, bool isFile);
+
 // Appends a new, file-less list captioned after the panel caption ("newlist_"); it is selected only
 // when it is the only list. Returns its row.
 int NewPlaylist(ListState& s, ListHost& h, const QString& panelCaption);

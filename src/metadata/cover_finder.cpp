@@ -46,12 +46,6 @@ QString BaseName(const QString& fileName)
     return dot < 0 ? fileName : fileName.left(dot);
 }
 
-QString FolderOf(const QString& path)
-{
-    const qsizetype slash = path.lastIndexOf(u'/');
-    return slash < 0 ? QString() : path.left(slash);
-}
-
 QByteArray ReadWmaPicture(const CoverDescriptor& cover)
 {
     QFile file(cover.Path);
@@ -182,7 +176,7 @@ int RankFolderCover(const QStringList& candidates, const QString& trackPath, con
     enum { kClassCount = 9 };
     std::array<int, kClassCount> first;
     first.fill(-1);
-    const QString folder = FolderOf(trackPath);
+    const QString folder = platform::FolderOf(trackPath);
     const QString track = TrimText(BaseName(QFileInfo(trackPath).fileName()));
     auto take = [&first](int cls, int index) {
         if (first[size_t(cls)] < 0)
@@ -190,7 +184,7 @@ int RankFolderCover(const QStringList& candidates, const QString& trackPath, con
     };
     for (int i = 0; i < candidates.size(); ++i) {
         const QString& c = candidates[i];
-        if (FolderOf(c) != folder)
+        if (platform::FolderOf(c) != folder)
             continue;
         const QString n = QFileInfo(c).fileName();
         const bool frontOrCover = Contains(n, QStringLiteral("front")) || Contains(n, QStringLiteral("cover"));

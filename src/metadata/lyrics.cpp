@@ -35,7 +35,6 @@ constexpr int kMaxPasses = 16;
 // A plug-in that keeps delivering files without timed lines is asked this many times per fresh load.
 constexpr int kMaxRetries = 8;
 
-QString folderOf(const QString& path) { return path.left(path.lastIndexOf(u'/') + 1); }
 
 QString fileNameOf(const QString& path) { return path.mid(path.lastIndexOf(u'/') + 1); }
 
@@ -116,7 +115,7 @@ private:
         found_ = s_.LyricsFromTag;
         if (!found_ && !address_) {
             s_.LrcFile = withExtension(audio_, kLrcExt);
-            found_ = locate(folderOf(audio_), fileNameOf(s_.LrcFile));
+            found_ = locate(platform::FolderWithSlash(audio_), fileNameOf(s_.LrcFile));
         }
         if (!found_ && !address_ && env_.LrcDirEnabled()) {
             s_.LrcFile = folder_ + fileNameOf(withExtension(audio_, kLrcExt));
@@ -143,8 +142,8 @@ private:
         const bool fresh = s_.LyricsLoaded;
         bool found = false;
         if (!fresh && !address_) {
-            s_.LrcFile = folderOf(audio_) + name;
-            if (locate(folderOf(audio_), name))
+            s_.LrcFile = platform::FolderWithSlash(audio_) + name;
+            if (locate(platform::FolderWithSlash(audio_), name))
                 return true;
         }
         s_.LrcFile = folder_ + name;
@@ -227,7 +226,7 @@ private:
         const QString aside = withExtension(s_.LrcFile, kAsideExt);
         const bool asideFree = !env_.Exists(aside);
         const QString name = ArtistTitleLrcName(env_.Artist(), env_.Title());
-        const bool downloaded = !name.isEmpty() && folderOf(s_.LrcFile) == folder_
+        const bool downloaded = !name.isEmpty() && platform::FolderWithSlash(s_.LrcFile) == folder_
                                 && fileNameOf(s_.LrcFile).compare(name, Qt::CaseInsensitive) == 0;
         if (!downloaded)
             return asideFree && env_.Move(s_.LrcFile, aside);
@@ -257,7 +256,7 @@ void LyricState::Clear()
 QString LyricsFolder(LyricsEnvironment& env)
 {
     if (!env.LrcDirEnabled())
-        return folderOf(platform::LocationFile(env.AudioPath()));
+        return platform::FolderWithSlash(platform::LocationFile(env.AudioPath()));
     const QString dir = env.LrcDir();
     return dir.isEmpty() ? env.AppDir() + QString::fromLatin1(kDefaultLyricsFolder) : platform::WithSlash(dir);
 }

@@ -311,4 +311,14 @@ QString DecodeText(const QByteArray& bytes)
     return out;
 }
 
+QString InLanguage(UiLanguage language, const char* english, const char* simplified, const char* traditional)
+{
+    switch (language) {
+    case UiLanguage::SimplifiedChinese: return QString::fromUtf8(simplified);
+    case UiLanguage::TraditionalChinese: return QString::fromUtf8(traditional);
+    case UiLanguage::English: break;
+    }
+    return QString::fromUtf8(english);
+}
+
 }  // namespace platform

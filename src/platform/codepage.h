@@ -14,6 +14,8 @@ enum class UiLanguage { English, SimplifiedChinese, TraditionalChinese };
 void SetUiLanguage(UiLanguage lang);
 UiLanguage CurrentUiLanguage();
 UiLanguage LanguageFromLocaleName(const QString& name);  // "zh_CN" -> SimplifiedChinese...
+// The text of a triple (UTF-8) in the language.
+QString InLanguage(UiLanguage language, const char* english, const char* simplified, const char* traditional);
 
 QString DecodeAnsi(const QByteArray& bytes);   // GBK, Big5 or windows-1252
 QByteArray EncodeAnsi(const QString& text);

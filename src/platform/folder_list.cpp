@@ -71,6 +71,18 @@ QString FindFileNoCase(const QString& dir, const QString& name)
     return best.isEmpty() ? QString() : base + best;
 }
 
+QString FolderWithSlash(const QString& path)
+{
+    const qsizetype slash = path.lastIndexOf(u'/');
+    return slash < 0 ? QString() : path.left(slash + 1);
+}
+
+QString FolderOf(const QString& path)
+{
+    const qsizetype slash = path.lastIndexOf(u'/');
+    return slash < 0 ? QString() : path.left(slash);
+}
+
 QString WithSlash(const QString& dir)
 {
     if (dir.isEmpty() || dir.endsWith(u'/'))

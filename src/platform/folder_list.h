@@ -20,4 +20,9 @@ QString FindFileNoCase(const QString& dir, const QString& name);
 // "path/to/" form of a folder (a trailing "/" added when missing).
 QString WithSlash(const QString& dir);
 
+// The folder a path lies in: "a/b/" of "a/b/c" (FolderWithSlash) or "a/b" (FolderOf); empty for a
+// bare name.
+QString FolderWithSlash(const QString& path);
+QString FolderOf(const QString& path);
+
 }  // namespace platform

@@ -1159,7 +1159,7 @@ RegionPaint ListRegion(const PaintState& s, bool playlists)
     const Layout& g = s.geo;
     const QRect panel = g.MListPanel;
     if (!g.modes.listPanelVisible || g.CH - g.lbProgress.height() < panel.top() || panel.width() < 3)
-        return {-3, QRect()};
+        return {kPaintNothing, QRect()};
     return playlists ? RegionPaint{PartPlaylists, g.pnList.translated(panel.topLeft())}
                      : RegionPaint{PartTrackList, g.pnRect.translated(panel.topLeft())};
 }
@@ -1170,11 +1170,11 @@ std::vector<RegionPaint> RedrawAllRegions(const PaintState& s)
     if (s.geo.modes.listPanelVisible && !s.visPanelVisible) {
         if (s.geo.pnListVisible) {
             const RegionPaint r = ListRegion(s, true);
-            if (r.part != -3)
+            if (r.part != kPaintNothing)
                 out.push_back(r);
         }
         const RegionPaint r = ListRegion(s, false);
-        if (r.part != -3 && s.geo.modes.listVisible)
+        if (r.part != kPaintNothing && s.geo.modes.listVisible)
             out.push_back(r);
     }
     return out;

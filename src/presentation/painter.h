@@ -20,6 +20,7 @@ class ComposedRing;
 
 // Region codes of PaintRegion.
 enum PaintPart {
+    kPaintNothing = -3,          // a list's custom draw with nothing to paint
     PartBackgroundCurrent = -2,  // whole window, background only
     PartBackgroundOpaque = -1,   // whole window, background at alpha 254
     PartTitle = 0,
@@ -172,7 +173,7 @@ PaintResult PaintRegion(QImage& buffer, const PaintState& s, const QRect& rect, 
 
 // The regions a form paint asks for, in order (sidebar and bottom strip once requested).
 std::vector<RegionPaint> FormPaintRegions(const PaintState& s, bool sidebarRepaint, bool bottomRepaint);
-// The region a list's custom draw asks for (part 1 or 2), or part -3 when it paints nothing.
+// The region a list's custom draw asks for (part 1 or 2), or kPaintNothing.
 RegionPaint ListRegion(const PaintState& s, bool playlists);
 // A full redraw: the form paint with both strips, then the list of playlists (when shown) and the tracks.
 std::vector<RegionPaint> RedrawAllRegions(const PaintState& s);

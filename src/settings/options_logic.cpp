@@ -6,19 +6,6 @@
 
 namespace settings {
 
-QString InLanguage(platform::UiLanguage language, const char* english, const char* simplified, const char* traditional)
-{
-    switch (language) {
-    case platform::UiLanguage::SimplifiedChinese:
-        return QString::fromUtf8(simplified);
-    case platform::UiLanguage::TraditionalChinese:
-        return QString::fromUtf8(traditional);
-    case platform::UiLanguage::English:
-        break;
-    }
-    return QString::fromUtf8(english);
-}
-
 OptionsPagePlan PlanOptionsPage(int mode, platform::UiLanguage language)
 {
     struct Row {
@@ -39,7 +26,7 @@ OptionsPagePlan PlanOptionsPage(int mode, platform::UiLanguage language)
     // any other value lays out the add page
     const Row& row = rows[mode >= omAdd && mode <= omLayout ? mode : omAdd];
     OptionsPagePlan plan;
-    plan.caption = InLanguage(language, row.english, row.simplified, row.traditional);
+    plan.caption = platform::InLanguage(language, row.english, row.simplified, row.traditional);
     plan.panel = row.panel;
     plan.radioButtons = row.panel == OptionsPanel::RadioButtonsOnly;
     plan.okCancel = row.panel == OptionsPanel::AddFolder || plan.radioButtons;

@@ -39,9 +39,6 @@ struct OptionsPagePlan {
 };
 OptionsPagePlan PlanOptionsPage(int mode, platform::UiLanguage language);
 
-// A texts triple in the three interface languages.
-QString InLanguage(platform::UiLanguage language, const char* english, const char* simplified, const char* traditional);
-
 // The hot-key recorder: one key pressed in a hot-key edit. keyCode is the player's key code (0 for
 // a modifier pressed alone or a key outside the table); modifiers are the scCtrl/scAlt/scShift bits.
 struct RecordedKey {

@@ -2,7 +2,7 @@
 
 namespace shell {
 
-const Texts& TextsFor(bool simplifiedChinese, bool traditionalChinese)
+const Texts& TextsFor(platform::UiLanguage language)
 {
     static const QString unableToWrite = QStringLiteral("Unable to write to %1 (%2)");
     static const Texts english{
@@ -23,17 +23,12 @@ const Texts& TextsFor(bool simplifiedChinese, bool traditionalChinese)
         QString::fromUtf8("該檔案已無效,即將刪除之!"), unableToWrite,
         QString::fromUtf8("無法刪除 %1 (%2), 檔案仍在原處。"),
         QString::fromUtf8("徹底刪除選取的 %1 個檔案（第一個是「%2」）嗎？")};
-    if (simplifiedChinese)
-        return simplified;
-    if (traditionalChinese)
-        return traditional;
+    switch (language) {
+    case platform::UiLanguage::SimplifiedChinese: return simplified;
+    case platform::UiLanguage::TraditionalChinese: return traditional;
+    case platform::UiLanguage::English: break;
+    }
     return english;
-}
-
-const Texts& TextsFor(platform::UiLanguage language)
-{
-    return TextsFor(language == platform::UiLanguage::SimplifiedChinese,
-                    language == platform::UiLanguage::TraditionalChinese);
 }
 
 }  // namespace shell

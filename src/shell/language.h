@@ -18,8 +18,6 @@ struct Texts {
     QString trueDeleteQuestion;  // %1 the number of files, %2 the first one's name
 };
 
-// Simplified is tested first, then Traditional, else English.
-const Texts& TextsFor(bool simplifiedChinese, bool traditionalChinese);
 const Texts& TextsFor(platform::UiLanguage language);
 
 }  // namespace shell

@@ -148,20 +148,20 @@ TEST(StreamOpen, ErrorMessagesPerCodeAndLanguage)
 {
     struct Case {
         int code;
-        bool sc, tc;
+        platform::UiLanguage lang;
         const char* text;
         const char* caption;
     } cases[] = {
-        {1, false, false, "Invalid stream .", "My Song"},
-        {1, true, false, "格式不明, 加载失败 !", "My Song"},
-        {1, false, true, "格式不明, 載入失敗 !", "My Song"},
-        {2, true, false, "Error playing stream !", "Infomation"},
-        {4, false, true, "Can't start JACK output !", "Infomation"},
-        {5, false, false, "Error Playing File !", "Infomation"},
-        {6, true, false, "Error initializing ALSA !", "Infomation"},
+        {oeNoChannel, platform::UiLanguage::English, "Invalid stream .", "My Song"},
+        {oeNoChannel, platform::UiLanguage::SimplifiedChinese, "格式不明, 加载失败 !", "My Song"},
+        {oeNoChannel, platform::UiLanguage::TraditionalChinese, "格式不明, 載入失敗 !", "My Song"},
+        {oePlayFailed, platform::UiLanguage::SimplifiedChinese, "Error playing stream !", "Infomation"},
+        {oeJackStart, platform::UiLanguage::TraditionalChinese, "Can't start JACK output !", "Infomation"},
+        {oeAlsaStart, platform::UiLanguage::English, "Error Playing File !", "Infomation"},
+        {oeAlsaInit, platform::UiLanguage::SimplifiedChinese, "Error initializing ALSA !", "Infomation"},
     };
     for (const Case& c : cases) {
-        const OpenErrorText t = OpenErrorMessage(c.code, "My Song", c.sc, c.tc);
+        const OpenErrorText t = OpenErrorMessage(c.code, "My Song", c.lang);
         EXPECT_EQ(t.text, QString::fromUtf8(c.text)) << c.code;
         EXPECT_EQ(t.caption, QString::fromUtf8(c.caption)) << c.code;
     }

@@ -60,6 +60,7 @@ struct AutoWindow : ::testing::Test, AppFolders {
     // The window on a stored list of 5 s tones (one per frequency), the first row next; nothing plays.
     TMainForm& start(std::initializer_list<int> freqs = {440, 660}, const QByteArray& extraSettings = {})
     {
+        w.reset();  // a case table starts one window after the other
         QStringList lines;
         for (int f : freqs) {
             const QString file = music + QString::number(f) + ".wav";
@@ -102,36 +103,54 @@ struct AutoWindow : ::testing::Test, AppFolders {
     int count(const char* step) const { return int(std::count(steps.begin(), steps.end(), QString::fromUtf8(step))); }
 };
 
-TEST_F(AutoWindow, StopInOneMinuteStopsPlayback)
+// The armed action waits for its full countdown, then stops a playing player, starts a stopped one
+// and resumes a paused one.
+TEST_F(AutoWindow, ArmedActionActsWhenItsCountdownEnds)
 {
-    TMainForm& m = start();
-    play();
-    ASSERT_TRUE(playing()) << w->messages.join('\n').toStdString();
-    arm(dialog().cbAutostop, true, "1");
-    EXPECT_EQ(m.AutoShutLength, 60);
-    EXPECT_EQ(m.pmAutoShut.Caption, "Auto stop");
-    EXPECT_TRUE(m.pmAutoShut__.checked());
-    countdownMs += 59'000;
-    tick();
-    EXPECT_TRUE(playing()) << "59 s after the arming nothing happens yet";
-    countdownMs += 1'000;
-    tick();
-    EXPECT_FALSE(m.StreamOpen) << "a minute after the arming playback stops";
-    EXPECT_FALSE(dialog().cbAutostop.checked());
-    EXPECT_FALSE(m.pmAutoShut.checked());
-    EXPECT_FALSE(m.AutoExecuteArmed());
-}
-
-TEST_F(AutoWindow, PlayWhileStoppedWithMinutesUncheckedStartsPlayback)
-{
-    TMainForm& m = start();
-    arm(dialog().cbAutostop, false, "1");
-    EXPECT_EQ(dialog().cbAutostop.Caption, "Play");
-    EXPECT_EQ(m.pmAutoShut.Caption, "Auto play");
-    EXPECT_TRUE(m.AutoExecuteArmed()) << "nothing open: the start is timed though Minutes is unchecked";
-    countdownMs += 60'000;
-    tick();
-    EXPECT_TRUE(playing()) << "the timed start plays the selected row";
+    enum Before { Stopped, Playing, Paused };
+    struct Case {
+        const char* what;
+        Before before;
+        bool minutes;
+        const char* text;
+        qint64 uptimeMs;
+        qint64 dueMs;
+        const char* menuCaption;
+        bool playingAfter;
+    } cases[] = {
+        {"stop in one minute", Playing, true, "1", 3'600'000, 60'000, "Auto stop", false},
+        {"play while stopped, Minutes unchecked", Stopped, false, "1", 3'600'000, 60'000, "Auto play", true},
+        {"stop while paused resumes", Paused, false, "2", 3'600'000, 120'000, nullptr, true},
+        {"after fifty days of uptime", Playing, true, "1", 50LL * 24 * 3'600'000, 60'000, "Auto stop", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        countdownMs = c.uptimeMs;
+        TMainForm& m = start();
+        for (int i = 0; i < int(c.before); ++i)
+            play();
+        ASSERT_EQ(m.StreamOpen, c.before != Stopped) << w->messages.join('\n').toStdString();
+        ASSERT_EQ(m.IsPaused(), c.before == Paused);
+        arm(dialog().cbAutostop, c.minutes, QString::fromLatin1(c.text));
+        EXPECT_TRUE(m.AutoExecuteArmed());
+        EXPECT_EQ(m.AutoShutStart, c.uptimeMs / 1000);
+        if (c.menuCaption)
+            EXPECT_EQ(m.pmAutoShut.Caption, QString::fromLatin1(c.menuCaption));
+        if (c.minutes)
+            EXPECT_EQ(m.AutoShutLength, c.dueMs / 1000);
+        if (c.before == Stopped)
+            EXPECT_EQ(dialog().cbAutostop.Caption, "Play");
+        countdownMs += c.dueMs - 1;
+        tick();
+        EXPECT_EQ(m.StreamOpen, c.before != Stopped) << "nothing happens before the countdown ends";
+        EXPECT_EQ(m.IsPaused(), c.before == Paused);
+        countdownMs += 1;
+        tick();
+        EXPECT_EQ(playing(), c.playingAfter);
+        EXPECT_EQ(m.StreamOpen, c.playingAfter);
+        EXPECT_FALSE(dialog().cbAutostop.checked());
+        EXPECT_FALSE(m.AutoExecuteArmed());
+    }
 }
 
 TEST_F(AutoWindow, TickActsOnlyOnAnArmedCountdown)
@@ -171,19 +190,6 @@ TEST_F(AutoWindow, ActiveDialogMakesADueActionWait)
     EXPECT_FALSE(m.StreamOpen) << "and acts once it is not";
 }
 
-TEST_F(AutoWindow, StopWhilePausedResumes)
-{
-    TMainForm& m = start();
-    play();
-    play();
-    ASSERT_TRUE(m.IsPaused());
-    arm(dialog().cbAutostop, false, "2");
-    EXPECT_TRUE(m.AutoExecuteArmed()) << "paused: the action is timed";
-    countdownMs += 120'000;
-    tick();
-    EXPECT_TRUE(playing()) << "the action on a paused player resumes it";
-}
-
 TEST_F(AutoWindow, ListEndWithOneTrackPlayStopsThenDisarmsAtTheNextTick)
 {
     TMainForm& m = start();
@@ -201,21 +207,6 @@ TEST_F(AutoWindow, ListEndWithOneTrackPlayStopsThenDisarmsAtTheNextTick)
     EXPECT_EQ(m.AutoShutLength, 0);
     EXPECT_FALSE(dialog().cbAutostop.checked());
     EXPECT_FALSE(m.StreamOpen) << "the list's end has stopped; the tick only disarms";
-}
-
-TEST_F(AutoWindow, ArmedAfterFiftyDaysOfUptime)
-{
-    TMainForm& m = start();
-    play();
-    countdownMs = 50LL * 24 * 3'600'000;  // beyond a 32-bit millisecond count
-    arm(dialog().cbAutostop, true, "1");
-    EXPECT_EQ(m.AutoShutStart, 50LL * 24 * 3600);
-    countdownMs += 59'999;
-    tick();
-    EXPECT_TRUE(playing());
-    countdownMs += 1;
-    tick();
-    EXPECT_FALSE(m.StreamOpen);
 }
 
 TEST_F(AutoWindow, ManualCommandsDisarmAStopButNotATimedShutdown)
@@ -342,7 +333,7 @@ TEST_F(AutoWindow, AMomentTypedFieldByFieldIsTakenWhenTheFieldsAreLeft)
 TEST_F(AutoWindow, ChineseCaptionsFollowTheState)
 {
     TMainForm& m = start();
-    m.IsTraditionalChinese = true;
+    m.UiLang = platform::UiLanguage::TraditionalChinese;
     dialog().cbAutoshut.setChecked(true);
     m.UpdateAutoExecuteState();
     EXPECT_EQ(dialog().cbAutostop.Caption, QString::fromUtf8("播放"));

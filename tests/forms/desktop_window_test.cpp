@@ -198,7 +198,7 @@ TEST(AssociationsWindow, ABoxIsWrittenReadBackAtTheNextStartAndAFailedWriteShows
         EXPECT_FALSE(f.options.cbCd.enabled()) << "no format enables it";
         EXPECT_EQ(f.options.cbAddon.Caption.left(5), "Addon");
         f.options.cbWav.click();
-        EXPECT_EQ(f.options.rbFa.Tag, 1);
+        EXPECT_TRUE(f.options.IsEdited(TForm1::Edited::Associations));
         f.main.WriteFileAssociations();
         EXPECT_TRUE(f.options.cbWav.ShowHint);
         EXPECT_EQ(xdg.wavDefault(), "tavix.Wav.desktop;");

@@ -4,7 +4,7 @@
 #include "forms/started_form.h"
 #include "metadata/versefind.h"
 #include "support/test_support.h"
-#include "../plugins/versefind_fake/versefind_fake.h"
+#include "fixtures/versefind_fake/versefind_fake.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -115,7 +115,7 @@ TEST_F(LyricsWindow, TurningDownloadsOnFetchesTheMissingLyrics)
 {
     ASSERT_TRUE(QDir().mkpath(app + "plugins"));
     ASSERT_TRUE(QFile::copy(kFakePlugin, app + "plugins/Versefind.so")) << "the fake plug-in was not built";
-    p->main.IsSimplifiedChinese = true;
+    p->main.UiLang = platform::UiLanguage::SimplifiedChinese;
     play(tone("Artist - Song.wav"));
     EXPECT_EQ(p->main.pmSelLrc.Caption, p->main.pmSelLrc.Hint) << "downloads are off: no candidate to name";
     EXPECT_TRUE(calls().isEmpty());

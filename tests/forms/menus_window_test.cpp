@@ -125,7 +125,7 @@ TEST(WindowCommands, ChangeCyclesVisualisationsAndSizesVideos)
 TEST(WindowCommands, SetupFontsFromTheInstalledFamilies)
 {
     Window w;
-    w.main.IsTraditionalChinese = true;
+    w.main.UiLang = platform::UiLanguage::TraditionalChinese;
     w.o().cmbFont.setItems({"DejaVu Sans", "WenQuanYi Micro Hei"});
     w.o().cmbFont.Text.clear();
     w.main.SetupFonts();
@@ -133,7 +133,7 @@ TEST(WindowCommands, SetupFontsFromTheInstalledFamilies)
     EXPECT_EQ(w.main.font().pixelSize(), 12);
     EXPECT_EQ(w.main.CjkFontKind, 4);
     EXPECT_EQ(w.o().cmbFont.Text, "WenQuanYi Micro Hei");
-    w.main.IsTraditionalChinese = false;
+    w.main.UiLang = platform::UiLanguage::English;
     w.o().cmbFont.setItems({"DejaVu Sans", "cmr10"});
     w.o().cmbFont.Text = "cmr10";
     w.main.ZoomStep = 2;
@@ -394,7 +394,7 @@ TEST(GesturePage, MirrorsTheOppositeDirection)
     o.cmbRight.userSelect(5);  // Volume-
     EXPECT_EQ(o.cmbLeft.itemIndex(), 4);
     EXPECT_TRUE(o.cbLeft.checked());
-    EXPECT_EQ(o.rbGen.Tag, 1);
+    EXPECT_TRUE(o.IsEdited(TForm1::Edited::General));
     o.cmbRight.userSelect(7);  // Exit clears Left
     EXPECT_EQ(o.cmbLeft.itemIndex(), -1);
     o.cmbUp.userSelect(2);  // Forward: Down is Rewind, and the boxes switch together
@@ -441,8 +441,7 @@ TEST(LanguageTexts, EnglishIsTheDesignTextAndChineseReplacesIt)
         TForm1& o = w.o();
         const int indexes[] = {o.cmbClick.itemIndex(), o.cmbTrayClk.itemIndex(), o.cmbRight.itemIndex(),
                                o.cmbUp.itemIndex()};
-        w.main.IsSimplifiedChinese = lang == platform::UiLanguage::SimplifiedChinese;
-        w.main.IsTraditionalChinese = !w.main.IsSimplifiedChinese;
+        w.main.UiLang = lang;
         w.main.ApplyLanguageTexts();
         w.main.ApplyMenuTexts();
         o.ApplyStartFixups();
@@ -453,7 +452,7 @@ TEST(LanguageTexts, EnglishIsTheDesignTextAndChineseReplacesIt)
             const QString want = !shell::RowText(r, lang).isEmpty() ? shell::RowText(r, lang) : PropertyText(w.main, source);
             EXPECT_EQ(PropertyText(w.main, r), want) << r.component.toStdString();
         }
-        const bool sc = w.main.IsSimplifiedChinese;
+        const bool sc = w.main.IsSimplifiedChinese();
         EXPECT_EQ(w.main.pnList.Caption, QString::fromUtf8(sc ? "新列表" : "清單"));
         EXPECT_EQ(w.main.pmPlay.Caption, QString::fromUtf8("播放"));
         EXPECT_EQ(w.main.pmView.Caption, QString::fromUtf8(sc ? "界面" : "介面"));
@@ -482,7 +481,7 @@ TEST(LanguageTexts, AnEqualiserPresetKeepsTheNameTheSettingsStored)
     TForm1& o = w.o();
     o.EQ_Pop.setCaption(QStringLiteral("Mine"));
     o.EQ_Pop.Tag = 1;
-    w.main.IsTraditionalChinese = true;
+    w.main.UiLang = platform::UiLanguage::TraditionalChinese;
     w.main.ApplyLanguageTexts();
     EXPECT_EQ(o.EQ_Pop.Caption, "Mine");
     EXPECT_EQ(o.EQ_Rock.Caption, QString::fromUtf8("搖滾"));

@@ -1,7 +1,7 @@
 // The options dialog as a user drives it: the shown pages' widgets clicked and typed into, OK pressed,
 // then what the user gets: the output really switched, the list's rows, the lyrics fetched, the
 // setting after a restart, and every page's texts in each language, read whole.
-#include "../plugins/versefind_fake/versefind_fake.h"
+#include "fixtures/versefind_fake/versefind_fake.h"
 #include "engine/output_devices.h"
 #include "forms/app_folders.h"
 #include "forms/started_form.h"
@@ -211,7 +211,7 @@ TEST(OptionsWindow, TheDeviceListSwitchesTheOutputWhilePlayingAndTheChoiceIsKept
         // to JACK: the sink input goes, the player's ports come, the entry goes on where it was
         const double was = w.heard();
         Choose(devices, jack);
-        EXPECT_EQ(w.options.cmbDevice.Tag, jack);
+        EXPECT_EQ(w.options.OpenOutputItem(), jack);
         ASSERT_TRUE(w.main.StreamOpen) << w.messages.join('\n').toStdString();
         EXPECT_NEAR(w.heard(), was, 0.5) << "the position is kept";
         EXPECT_TRUE(WaitFor(JackHasOurPorts)) << "the JACK client is there";
@@ -246,7 +246,7 @@ TEST(OptionsWindow, TheDeviceListSwitchesTheOutputWhilePlayingAndTheChoiceIsKept
     }
     {  // the next start opens JACK again and shows it chosen
         RealOutputs w;
-        const int open = w.options.cmbDevice.Tag;
+        const int open = w.options.OpenOutputItem();
         ASSERT_GE(open, 0);
         EXPECT_EQ(w.main.OutputTypes[size_t(open)], engine::otJack);
         OpenOptionsOn(w, w.options.rbDev);
@@ -381,7 +381,7 @@ TEST(OptionsWindow, EveryShownCaptionIsTheLanguageTablesText)
         SCOPED_TRACE(l.name);
         StartedIn in(l.lang);
         StartedForm f;
-        ASSERT_EQ(f.main.IsTraditionalChinese, l.lang == platform::UiLanguage::TraditionalChinese);
+        ASSERT_EQ(f.main.IsTraditionalChinese(), l.lang == platform::UiLanguage::TraditionalChinese);
         int compared = 0;
         ForEachPage(f, [&](const QString& page) {
             SCOPED_TRACE(page.toStdString());

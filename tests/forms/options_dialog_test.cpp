@@ -65,7 +65,7 @@ TEST(OptionsDialog, CancelAndTheCloseBoxRestoreTheMarkedPagesAndApplyNone)
         d.edBuffer.setText("1000");
         d.edPos.setText("30");
         d.cbVideo.setEnabled(true);
-        d.rbFa.Tag = 1;  // the association page's own handler marks it
+        d.MarkEdited(TForm1::Edited::Associations);  // the association page's own handler marks it
         d.cbVideo.setChecked(true);
         d.Edit3KeyDown(&d.Edit2, 'K', settings::scCtrl | settings::scAlt);
         ASSERT_EQ(d.Edit2.text(), "Ctrl+Alt+K");
@@ -98,8 +98,8 @@ TEST(OptionsDialog, EditsSurviveAVisitToTheMainWindowAndOkCommitsThem)
     d.edVolume.setText("51");
     d.Edit3KeyDown(&d.Edit8, 0x21, 0);
     d.FormActivate();  // back from the main window
-    EXPECT_EQ(d.rbDev.Tag, 1) << "the steps edited before the visit are still to be committed";
-    EXPECT_EQ(d.rbHk.Tag, 1);
+    EXPECT_TRUE(d.IsEdited(TForm1::Edited::Steps)) << "the steps edited before the visit are still to be committed";
+    EXPECT_TRUE(d.IsEdited(TForm1::Edited::HotKeys));
     d.btnOkClick();
     EXPECT_EQ(d.edPos.Tag, 5) << "a seek step outside 1..600 is 5";
     EXPECT_EQ(d.edPos.text(), "5");
@@ -131,7 +131,7 @@ TEST(OptionsDialog, GlobalCyclesThroughItsThreeStatesWithTheSpaceKey)
         EXPECT_EQ(d.cbGlobal.Tag, s.tag);
         EXPECT_EQ(global->isChecked(), s.checked) << s.tag;
         EXPECT_EQ(global->text(), s.caption) << s.tag;
-        EXPECT_EQ(d.rbHk.Tag, 1);
+        EXPECT_TRUE(d.IsEdited(TForm1::Edited::HotKeys));
     }
     d.close();
 }
@@ -205,7 +205,7 @@ TEST(OptionsDialog, TheBufferIsAppliedByOutputAndReopensThePlayingEntry)
     {  // ALSA's role: the mixer goes, to be made again with the new buffer
         Dialog f;
         f.main.OutputTypes = {engine::otAlsa};
-        f.options.cmbDevice.Tag = 0;
+        f.options.SetOpenOutputItem(0);
         f.main.MixerStream = audio::MixerStreamCreate(44100, 2, audio::STREAM_DECODE);
         const std::uint32_t mixer = f.main.MixerStream;
         f.openOptions(f.options.rbDev);

@@ -218,7 +218,7 @@ TEST(OptionsPages, AppearanceNamesItsSamplesAndSlidersInTheInterfaceLanguage)
 {
     Pages p;
     TForm1& d = p.options;
-    p.main.IsTraditionalChinese = true;
+    p.main.UiLang = platform::UiLanguage::TraditionalChinese;
     p.main.ApplyLanguageTexts();
     p.main.ViewMode = 1;
     p.open(settings::omAppearance);
@@ -295,8 +295,7 @@ TEST(OptionsPages, NoPageLiesUnderTheButtonsAndEveryCaptionShowsWhole)
     for (int language = 0; language < 3; ++language) {
         SCOPED_TRACE(language);
         Pages f;
-        f.main.IsSimplifiedChinese = language == 1;
-        f.main.IsTraditionalChinese = language == 2;
+        f.main.UiLang = platform::UiLanguage(language);
         f.main.ApplyLanguageTexts();
         f.open(settings::omOptions);
         QWidget* ok = f.view<QPushButton>(f.options.btnOk);

@@ -76,6 +76,28 @@ TEST(SidebarWindow, OnlyTheLeftReleaseRunsAButton)
     EXPECT_FALSE(f.main.SidebarRepaint) << "no stream: not even a repaint";
 }
 
+TEST(SidebarWindow, EachToggleButtonSwitchesItsMenuItem)
+{
+    Sidebar f;
+    struct Case {
+        Label& button;
+        MenuItem& item;
+    } cases[] = {
+        {f.main.r_random, f.main.pmRandom},
+        {f.main.r_ontop, f.main.pmOnTop},
+    };
+    for (const Case& c : cases) {
+        const bool before = c.item.checked();
+        f.click(c.button);
+        EXPECT_NE(c.item.checked(), before) << c.button.Name.toStdString();
+        f.click(c.button);
+        EXPECT_EQ(c.item.checked(), before) << c.button.Name.toStdString() << " switches back";
+    }
+    f.click(f.main.r2_win8);
+    EXPECT_FALSE(f.main.pmWin8.checked()) << "the sidebar's own button closes it";
+    EXPECT_FALSE(f.main.r_random.visible());
+}
+
 TEST(SidebarWindow, RepeatCycleStepsFourStatesAndStopsPlaylistSwitching)
 {
     Sidebar f;

@@ -1,4 +1,5 @@
 #include "library/playlist_file.h"
+#include "library/playlists.h"
 #include "library/track_rows.h"
 #include "list_test_host.h"
 #include "support/test_support.h"
@@ -374,7 +375,7 @@ TEST(PlaylistText, InfoLinesCommentsAndOddLines)
     const PlaylistText t = ParsePlaylistText(
         {"#EXTM3U Sort", "#EXTINF:1,dropped", "#EXTINF:2,kept", "#EXTVLCOPT:x", " /a.mp3 ", "", "#EXTINF:3,sheet",
          "/b.cue", QStringLiteral("/c.mp3") + QChar(0) + "x", "/d.mp3", "#EXTINF:4,orphan"});
-    EXPECT_EQ(t.groupTag, kHeaderSorted);
+    EXPECT_EQ(t.groupTag, ListHost::laSorted);
     ASSERT_EQ(t.entries.size(), 3u);
     EXPECT_EQ(t.entries[0].location, QStringLiteral("/a.mp3"));
     EXPECT_EQ(t.entries[0].info, QStringLiteral("#EXTINF:2,kept"));

@@ -3,7 +3,7 @@
 #include "metadata/lyrics.h"
 #include "metadata/versefind.h"
 #include "support/test_support.h"
-#include "../plugins/versefind_fake/versefind_fake.h"
+#include "fixtures/versefind_fake/versefind_fake.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

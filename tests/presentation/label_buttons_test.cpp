@@ -1,4 +1,4 @@
-// The sidebar buttons' table, placement and the repeat cycle.
+// The sidebar buttons' placement and the repeat cycle.
 #include "presentation/label_buttons.h"
 
 #include <QStringList>
@@ -19,17 +19,6 @@ TEST(SidebarButtons, PlacedInTwoColumnsAtTheRight)
     const auto z = LayoutSidebarButtons(1000, 2.0f, 37, 39, false);
     EXPECT_EQ(z[0], QRect(1000 + 4 - 240 - 37, 38, 120, 39));
     EXPECT_EQ(z[12].right() + 1, 1000 - 3);
-}
-
-TEST(SidebarButtons, TableInCreationOrderWithItsSenders)
-{
-    EXPECT_STREQ(kSidebarButtons[0].name, "r_random");
-    EXPECT_STREQ(kSidebarButtons[11].name, "r_power");
-    EXPECT_STREQ(kSidebarButtons[12].name, "r2_repeat");
-    EXPECT_STREQ(kSidebarButtons[23].name, "r2_hide");
-    EXPECT_STREQ(kSidebarButtons[13].sender, "pmClear_");
-    EXPECT_STREQ(kSidebarButtons[22].sender, "pmMini");
-    EXPECT_EQ(kSidebarButtons[5].command, SidebarCommand::NextOrResume);
 }
 
 TEST(RepeatCycle, FourClicksComeBackWithTheirCaptions)

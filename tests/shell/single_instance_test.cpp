@@ -129,9 +129,10 @@ TEST(HandOver, IdleConnectionsAreTakenAFewAtATime)
 
 TEST(Language, StartFailureTextsPerLanguage)
 {
-    EXPECT_EQ(TextsFor(false, false).cantInitDevice, QStringLiteral("Can't initialize device !"));
-    EXPECT_EQ(TextsFor(false, false).cantInitDeviceCaption, QStringLiteral("Infomation"));
-    EXPECT_EQ(TextsFor(true, false).cantInitDevice, QString::fromUtf8("声卡未安装或被占用, 不能运行 !"));
-    EXPECT_EQ(TextsFor(false, true).cantInitDevice, QString::fromUtf8("音效卡未安裝或被佔用, 無法運行 !"));
-    EXPECT_EQ(TextsFor(true, true).cantInitDeviceCaption, QString::fromUtf8("提示"));  // Simplified wins
+    using platform::UiLanguage;
+    EXPECT_EQ(TextsFor(UiLanguage::English).cantInitDevice, QStringLiteral("Can't initialize device !"));
+    EXPECT_EQ(TextsFor(UiLanguage::English).cantInitDeviceCaption, QStringLiteral("Infomation"));
+    EXPECT_EQ(TextsFor(UiLanguage::SimplifiedChinese).cantInitDevice, QString::fromUtf8("声卡未安装或被占用, 不能运行 !"));
+    EXPECT_EQ(TextsFor(UiLanguage::TraditionalChinese).cantInitDevice, QString::fromUtf8("音效卡未安裝或被佔用, 無法運行 !"));
+    EXPECT_EQ(TextsFor(UiLanguage::SimplifiedChinese).cantInitDeviceCaption, QString::fromUtf8("提示"));
 }

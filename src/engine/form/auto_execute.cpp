@@ -63,9 +63,7 @@ void setQuietly(TForm1& o, Edit& e, const QString& text)
 
 platform::UiLanguage languageOf(const TMainForm& m)
 {
-    return m.IsSimplifiedChinese    ? platform::UiLanguage::SimplifiedChinese
-           : m.IsTraditionalChinese ? platform::UiLanguage::TraditionalChinese
-                                    : platform::UiLanguage::English;
+    return m.UiLang;
 }
 
 }  // namespace

@@ -27,7 +27,7 @@ void MarkChanged(TForm1& d)
 
 bool PullOutput(const TMainForm& m, const TForm1& d)
 {
-    const int type = engine_form::ItemType(m, d.cmbDevice.Tag);
+    const int type = engine_form::ItemType(m, d.OpenOutputItem());
     return type == engine::otJack || type == engine::otAlsa;
 }
 

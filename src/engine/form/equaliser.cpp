@@ -6,7 +6,6 @@
 #include "settings/form/options_form.h"
 
 using engine::kEqBandCount;
-using engine::kEqSliderOffset;
 
 void TMainForm::InitEqualiserBands()
 {
@@ -99,28 +98,64 @@ void TForm1::BindEqualiserPage()
     ShowNameEditor(*this, false);
 }
 
+std::array<MenuItem*, engine::kBuiltInEqPresets> TForm1::BuiltInPresetItems()
+{
+    return {&EQ_Classic, &EQ_Loudness, &EQ_Pop, &EQ_Rock};
+}
+
+std::vector<MenuItem*> TForm1::PresetItems() const
+{
+    std::vector<MenuItem*> items;
+    for (int i = 0; i < PopupMenu2.Count() - kFixedPresetItems; ++i)
+        items.push_back(PopupMenu2.Item(i));
+    return items;
+}
+
 MenuItem* TForm1::CheckedPresetItem() const
 {
-    for (int i = 0; i < PopupMenu2.Count() - kFixedPresetItems; ++i)
-        if (PopupMenu2.Item(i)->checked())
-            return PopupMenu2.Item(i);
+    for (MenuItem* item : PresetItems())
+        if (item->checked())
+            return item;
     return nullptr;
 }
 
 bool TForm1::IsBuiltInPreset(const MenuItem* item) const
 {
-    return item == &EQ_Classic || item == &EQ_Loudness || item == &EQ_Pop || item == &EQ_Rock;
+    const auto builtIn = const_cast<TForm1*>(this)->BuiltInPresetItems();
+    return std::find(builtIn.begin(), builtIn.end(), item) != builtIn.end();
+}
+
+void TForm1::CheckPresetItem(const MenuItem* item)
+{
+    for (MenuItem* i : PresetItems())
+        i->setChecked(i == item);
+}
+
+QString TForm1::SliderGains()
+{
+    QStringList gains;
+    for (int band = 1; band <= kEqBandCount; ++band)
+        gains << QString::number(engine::EqGainOfSlider(EqSlider(band)->position()));
+    return gains.join(u',');
+}
+
+void TForm1::SetSliderGains(const std::vector<int>& gains)
+{
+    for (size_t b = 0; b < gains.size() && b < size_t(kEqBandCount); ++b) {
+        TrackBar* s = EqSlider(int(b) + 1);
+        s->setPosition(engine::EqSliderPosition(gains[b]));
+        s->Hint = QString::number(engine::EqGainOfSlider(s->position()));
+    }
 }
 
 void TForm1::Slider1Change(TrackBar* sender)
 {
-    const int gain = sender->position() - kEqSliderOffset;
+    const int gain = engine::EqGainOfSlider(sender->position());
     sender->Hint = QString::number(gain);
     if (ShowHintAtCursor)
         ShowHintAtCursor(sender->Hint);
     if (sender->userMoving())
-        for (int i = 0; i < PopupMenu2.Count() - kFixedPresetItems; ++i)
-            PopupMenu2.Item(i)->setChecked(false);
+        CheckPresetItem(nullptr);
     if (MainForm && sender->Tag >= 1 && sender->Tag <= kEqBandCount) {
         MainForm->EqSliderGains[size_t(sender->Tag - 1)] = float(gain);
         MainForm->SetEqBandGain(sender->Tag - 1, float(gain));
@@ -141,9 +176,8 @@ void TForm1::cbEQClick(CheckBox*)
 void TForm1::btnEQResetClick()
 {
     for (int band = 1; band <= kEqBandCount; ++band)
-        EqSlider(band)->setPosition(kEqSliderOffset);
-    for (int i = 0; i < PopupMenu2.Count() - kFixedPresetItems; ++i)
-        PopupMenu2.Item(i)->setChecked(false);
+        EqSlider(band)->setPosition(engine::EqSliderPosition(0));
+    CheckPresetItem(nullptr);
     if (MainForm)
         MainForm->SettingsChanged = true;
 }
@@ -178,23 +212,19 @@ void TForm1::btnEQOkClick()
     } else {
         MenuItem* item = nullptr;
         const QString wanted = engine::WithoutAccelerators(name);
-        for (int i = 0; i < PopupMenu2.Count() - kFixedPresetItems && !item; ++i)
-            if (engine::WithoutAccelerators(PopupMenu2.Item(i)->Caption).compare(wanted, Qt::CaseInsensitive) == 0)
-                item = PopupMenu2.Item(i);
+        for (MenuItem* preset : PresetItems())
+            if (!item && engine::WithoutAccelerators(preset->Caption).compare(wanted, Qt::CaseInsensitive) == 0)
+                item = preset;
         if (!item || !item->visible()) {
             auto made = std::make_unique<MenuItem>(QStringLiteral("EQ_User"));
             made->Caption = name;
             made->OnClick = [this](MenuItem* sender) { EQ_ClassicClick(sender); };
             item = PopupMenu2.Insert(PopupMenu2.IndexOf(&pmSplit), std::move(made));
         }
-        QStringList gains;
-        for (int band = 1; band <= kEqBandCount; ++band)
-            gains << QString::number(EqSlider(band)->position() - kEqSliderOffset);
-        item->Hint = gains.join(u',');
+        item->Hint = SliderGains();
         if (IsBuiltInPreset(item))
             item->Tag = 1;
-        for (int i = 0; i < PopupMenu2.Count() - kFixedPresetItems; ++i)
-            PopupMenu2.Item(i)->setChecked(PopupMenu2.Item(i) == item);
+        CheckPresetItem(item);
     }
     btnEQCancelClick();
     if (MainForm)

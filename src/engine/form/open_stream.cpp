@@ -9,6 +9,7 @@
 #include "engine/stream_open.h"
 #include "library/play_order.h"
 #include "library/track_rows.h"
+#include "presentation/spectrum.h"
 #include "platform/background_task.h"
 #include "platform/message.h"
 #include "settings/form/options_form.h"
@@ -27,7 +28,7 @@ engine::CaptureBuffer Capture;
 bool CaptureWanted(const TMainForm& f)
 {
     const int selected = f.Form1 ? f.Form1->cmbDevice.itemIndex() : -1;
-    return RouteOf(ItemType(f, selected)).kind.viaMixer || f.VisMode >= 3;
+    return RouteOf(ItemType(f, selected)).kind.viaMixer || f.VisMode >= presentation::vmFirstPlugin;
 }
 }  // namespace engine_form
 
@@ -56,7 +57,7 @@ void TMainForm::OpenStream(std::function<void()> then)
             path = span.audioPath;
             CueTrackStart = span.start;
             ok = span.length;
-            Gauge1.Tag = ok;
+            SetTrackLength(ok);
         }
     }
     if (!IsUrl && !QFileInfo(path).isFile())
@@ -64,7 +65,7 @@ void TMainForm::OpenStream(std::function<void()> then)
     if (IsUrl && !engine::IsPlayableAddress(path))
         ok = 0;
 
-    const int openType = engine_form::ItemType(*this, o.cmbDevice.Tag);
+    const int openType = engine_form::ItemType(*this, o.OpenOutputItem());
     const engine_form::OutputRoute& route = engine_form::RouteOf(openType);
     const std::uint32_t routing = engine::RoutingBits(route.kind.viaMixer, o.cbVST.checked(), o.cbWadsp.checked());
 
@@ -89,7 +90,7 @@ void TMainForm::OpenStream(std::function<void()> then)
                     return;
                 }
                 const TForm1& f = *Form1;
-                const engine_form::OutputRoute& now = engine_form::RouteOf(engine_form::ItemType(*this, f.cmbDevice.Tag));
+                const engine_form::OutputRoute& now = engine_form::RouteOf(engine_form::ItemType(*this, f.OpenOutputItem()));
                 if (channel && engine::RoutingBits(now.kind.viaMixer, f.cbVST.checked(), f.cbWadsp.checked()) != routing) {
                     // the output changed while it connected: the channel is made for the new one
                     audio::StreamFree(channel);
@@ -161,11 +162,11 @@ void TMainForm::OpenStreamWith(std::uint32_t channel, int startPosition)
 {
     TForm1& o = *Form1;
     if (!channel) {
-        OpenError = 1;
+        OpenError = engine::oeNoChannel;
         return;
     }
     SourceStream = channel;
-    const engine_form::OutputRoute& route = engine_form::RouteOf(engine_form::ItemType(*this, o.cmbDevice.Tag));
+    const engine_form::OutputRoute& route = engine_form::RouteOf(engine_form::ItemType(*this, o.OpenOutputItem()));
     const engine_form::OutputRoute& selected = engine_form::RouteOf(engine_form::ItemType(*this, o.cmbDevice.itemIndex()));
     const bool effects = o.cbVST.checked() || o.cbWadsp.checked();
 
@@ -187,15 +188,15 @@ void TMainForm::OpenStreamWith(std::uint32_t channel, int startPosition)
 
     const int tenths = engine::LengthTenths(audio::ChannelBytes2Seconds(channel, audio::ChannelGetLength(channel, audio::POS_BYTE)));
     if (CurrentKind != library::fkCueTrack)
-        Gauge1.Tag = tenths;
-    Gauge1.setVisible(Gauge1.Tag > 0);
+        SetTrackLength(tenths);
+    Gauge1.setVisible(TrackLength() > 0);
 
     // The start position is a plain engine seek: a paused player is not resumed by opening.
     if (CueTrackStart + startPosition > 0) {
         Position = startPosition;
         audio::ChannelSetPosition(channel, audio::ChannelSeconds2Bytes(channel, (startPosition + CueTrackStart) / 10.0),
                                   audio::POS_BYTE);
-        Gauge1.setBounds(library::MarkerLeft(lbProgress.Left(), lbProgress.Width(), startPosition, Gauge1.Tag),
+        Gauge1.setBounds(library::MarkerLeft(lbProgress.Left(), lbProgress.Width(), startPosition, TrackLength()),
                          Gauge1.Top(), Gauge1.Width(), Gauge1.Height());
     }
     audio::ChannelInfo info;
@@ -238,14 +239,12 @@ void TMainForm::ReportPlayError()
         setWindowTitle(lbAbout.Caption);
     ShowMainWindow();
     // an output failing in place of the chosen one that is not there: the chosen one is what is missing
-    constexpr int kNoChannel = 1;
-    const engine::OpenErrorText m = UnavailableOutput && OpenError != kNoChannel
+    const engine::OpenErrorText m = UnavailableOutput && OpenError != engine::oeNoChannel
                                         ? engine::UnavailableOutputMessage(UnavailableOutput->type)
-                                        : engine::OpenErrorMessage(OpenError, CurrentTitle, IsSimplifiedChinese,
-                                                                   IsTraditionalChinese);
+                                        : engine::OpenErrorMessage(OpenError, CurrentTitle, UiLang);
     shell::TestTrace(QStringLiteral("Message ") + m.caption + QStringLiteral(": ") + m.text);
     platform::ShowMessage(m.text, m.caption, platform::MB_OK);
-    OpenError = 0;
+    OpenError = engine::oeNone;
     if (ListMode == library::lmTemporary) {
         QMetaObject::invokeMethod(this, [this] { close(); }, Qt::QueuedConnection);
     } else if (UiReady && MListPanel.visible() && pnList.visible()) {
@@ -273,7 +272,7 @@ void TMainForm::FreePlayingChannel()
 {
     StreamOpen = false;
     CaptureOn = false;
-    if (const auto stop = engine_form::RouteOf(engine_form::ItemType(*this, Form1 ? Form1->cmbDevice.Tag : -1)).stop)
+    if (const auto stop = engine_form::OpenRoute(*this).stop)
         stop();
     if (MixerStream && SourceStream)
         audio::MixerChannelRemove(SourceStream);

@@ -48,6 +48,10 @@ int ItemType(const TMainForm& f, int item)
     return item >= 0 && item < int(f.OutputTypes.size()) ? f.OutputTypes[size_t(item)] : engine::otPulse;
 }
 
+int OpenOutputType(const TMainForm& f) { return ItemType(f, f.Form1 ? f.Form1->OpenOutputItem() : -1); }
+
+const OutputRoute& OpenRoute(const TMainForm& f) { return RouteOf(OpenOutputType(f)); }
+
 int ItemDevice(const TMainForm& f, int item)
 {
     return item >= 0 && item < int(f.OutputDevices.size()) ? f.OutputDevices[size_t(item)] : 0;
@@ -196,7 +200,7 @@ void TMainForm::cmbDeviceSelect()
         return;
     TForm1& o = *Form1;
     const int sel = o.cmbDevice.itemIndex();
-    if (o.OptionsActive && sel == o.cmbDevice.Tag)
+    if (o.OptionsActive && sel == o.OpenOutputItem())
         return;
     if (o.OptionsActive)
         UnavailableOutput.reset();  // the user's choice replaces the one kept from the settings
@@ -215,12 +219,12 @@ void TMainForm::cmbDeviceSelect()
     // a running effect stops with the mixer but keeps its mark: the next open starts it again
     if ((o.cbVST.enabled() || o.cbWadsp.enabled()) && o.OptionsActive && (o.VSTList.Tag == 1 || o.DSPList.Tag == 1))
         o.btnStopClick(nullptr);
-    const engine_form::OutputRoute& old = engine_form::RouteOf(engine_form::ItemType(*this, o.cmbDevice.Tag));
+    const engine_form::OutputRoute& old = engine_form::OpenRoute(*this);
     if (old.free) {
         old.free();
         this->*old.ready = false;
     }
-    o.cmbDevice.Tag = sel;
+    o.SetOpenOutputItem(sel);
     FreeVisStream();
     const engine_form::OutputRoute& route = engine_form::RouteOf(engine_form::ItemType(*this, sel));
     o.cbExclusive.setEnabled(route.exclusive);
@@ -250,7 +254,7 @@ void TMainForm::ReopenPlayingEntry(int position)
     Connecting = IsUrl;
     OpenStream([this, position] {
         Connecting = false;
-        if (OpenError != 0) {
+        if (OpenError != engine::oeNone) {
             ReportPlayError();
             return;
         }
@@ -301,7 +305,7 @@ void TMainForm::cbExclusiveClick()
 void TMainForm::FreeMixerAndOutputs()
 {
     Step("FreeMixerAndOutputs");
-    const engine_form::OutputRoute& route = engine_form::RouteOf(engine_form::ItemType(*this, Form1 ? Form1->cmbDevice.Tag : -1));
+    const engine_form::OutputRoute& route = engine_form::OpenRoute(*this);
     if (route.free && this->*route.ready) {
         route.stop();
         route.free();

@@ -48,6 +48,9 @@ const std::vector<const OutputRoute*>& OutputRoutes();
 const OutputRoute& RouteOf(int type);
 // The type code of cmbDevice's item i (the no-sound output when out of range).
 int ItemType(const TMainForm& f, int item);
+// The type code and the row of the output that is open (the first row's before the dialog exists).
+int OpenOutputType(const TMainForm& f);
+const OutputRoute& OpenRoute(const TMainForm& f);
 int ItemDevice(const TMainForm& f, int item);
 // The system sinks' buffer length and the refill period that follows from it.
 void ConfigureSinkBuffer(int bufferMs);

@@ -63,7 +63,7 @@ void TMainForm::PlayIndex()
             Connecting = false;
             return;
         }
-        setWindowTitle(engine::ConnectingText(IsSimplifiedChinese, IsTraditionalChinese));
+        setWindowTitle(engine::ConnectingText(UiLang));
     }
     Position = 0;
     Gauge1.setBounds(lbProgress.Left(), Gauge1.Top(), Gauge1.Width(), Gauge1.Height());
@@ -75,7 +75,7 @@ void TMainForm::PlayOpened(bool stoppedShown)
     if (MListPanel.visible())
         UpdateThumb(&MList);
     Connecting = false;
-    if (OpenError > 0) {
+    if (OpenError != engine::oeNone) {
         ReportPlayError();
         // The failed entry stays current (not the one before it), so that going on by itself, with
         // Next or with Previous moves past it instead of trying it again.
@@ -91,12 +91,8 @@ void TMainForm::PlayOpened(bool stoppedShown)
         PlayStarted = true;
     if (stoppedShown || wasPaused)
         UpdatePlayButton();
-    if (IsSimplifiedChinese)
-        pmVision.setCaption(VideoMode ? QStringLiteral("视频") : QStringLiteral("视觉"));
-    else if (IsTraditionalChinese)
-        pmVision.setCaption(VideoMode ? QStringLiteral("視訊") : QStringLiteral("視覺"));
-    else
-        pmVision.setCaption(VideoMode ? QStringLiteral("Video") : QStringLiteral("Vision"));
+    pmVision.setCaption(VideoMode ? platform::InLanguage(UiLang, "Video", "视频", "視訊")
+                                  : platform::InLanguage(UiLang, "Vision", "视觉", "視覺"));
     UpdateAppTitle();
     setWindowTitle(CurrentTitle);  // the application title is the window's title here
     UpdateTrayTip();

@@ -57,10 +57,10 @@ int open(TMainForm& f, std::uint32_t channel, const audio::ChannelInfo& info, bo
     else if (!f.MixerStream)
         init(0);
     if (!f.WasapiReady)
-        return 6;
+        return engine::oeAlsaInit;
     audio::MixerStreamAddChannel(f.MixerStream, channel, engine::kAddToMixerFlags);
     AlsaSource = f.MixerStream;
-    return audio::AlsaStart() ? 0 : 5;
+    return audio::AlsaStart() ? engine::oeNone : engine::oeAlsaStart;
 }
 
 void stopOutput() { audio::AlsaStop(1); }

@@ -43,7 +43,7 @@ void select(TMainForm& f, int device)
 int open(TMainForm& f, std::uint32_t channel, const audio::ChannelInfo& info, bool effects)
 {
     if (!f.AsioReady)
-        return 4;
+        return engine::oeJackStart;
     audio::JackInfo ji;
     audio::JackGetInfo(&ji);
     f.AsioBufferLength = engine::JackBufferLength(f.Form1->edBuffer.Tag, ji.bufpref, ji.bufmin, ji.bufmax, ji.bufgran);

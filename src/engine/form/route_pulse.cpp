@@ -37,19 +37,19 @@ void select(TMainForm& f, int device)
     audio::Info info;
     if (f.MixerAvailable && audio::GetInfo(&info)) {
         const audio::DWORD speakers = info.speakers < 2 ? 2 : (info.speakers > 8 ? 8 : info.speakers);
-        f.MixerStream = audio::MixerStreamCreate(info.freq ? info.freq : 44100, speakers, 0x2100);
+        f.MixerStream = audio::MixerStreamCreate(info.freq ? info.freq : 44100, speakers, audio::SAMPLE_FLOAT | audio::MIXER_POSEX);
     }
 }
 
 int open(TMainForm& f, std::uint32_t channel, const audio::ChannelInfo&, bool effects)
 {
     if (f.OutputInitFailed)
-        return 2;  // the chosen sink is not there: say so rather than play unheard
+        return engine::oePlayFailed;  // the chosen sink is not there: say so rather than play unheard
     if (effects || (f.MixerAvailable && f.DShowChannel)) {
         audio::MixerStreamAddChannel(f.MixerStream, channel, engine::kAddToMixerFlags);
-        return audio::ChannelPlay(f.MixerStream, 0) ? 0 : 2;
+        return audio::ChannelPlay(f.MixerStream, 0) ? engine::oeNone : engine::oePlayFailed;
     }
-    return audio::ChannelPlay(channel, 0) ? 0 : 2;
+    return audio::ChannelPlay(channel, 0) ? engine::oeNone : engine::oePlayFailed;
 }
 
 }  // namespace

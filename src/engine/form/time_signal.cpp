@@ -16,11 +16,6 @@ constexpr double kSignalAmplitude = 1.0;
 // the longest an output may hold the tone's end (its buffer is at most five seconds)
 constexpr qint64 kToneOutputLimitMs = 6000;
 
-// the output the entry plays on
-const engine_form::OutputRoute& OpenRoute(const TMainForm& f)
-{
-    return engine_form::RouteOf(engine_form::ItemType(f, f.Form1 ? f.Form1->cmbDevice.Tag : -1));
-}
 }  // namespace
 
 void TMainForm::TimeSignalStep()
@@ -80,7 +75,7 @@ void TMainForm::PlayTone(int frequency, int milliseconds, double amplitude)
     AutoExecuteRuntime& rt = autoRuntime();
     // The library's own device is the silent one while JACK or ALSA plays: there the tone joins the
     // output's mixer in the entry's place.
-    const engine_form::OutputRoute& route = OpenRoute(*this);
+    const engine_form::OutputRoute& route = engine_form::OpenRoute(*this);
     const bool mixed = route.pause && MixerStream && SourceStream;
     ToneStream = audio::StreamCreate(engine::kToneRate, 1, mixed ? audio::DWORD(audio::STREAM_DECODE) : 0u, audio::STREAMPROC_PUSH,
                                      nullptr);
@@ -127,7 +122,7 @@ void TMainForm::EndTone()
     if (rt.toneHeldSource && SourceStream == rt.toneHeldSource && MixerStream == rt.toneMixer) {
         // the entry goes back as it was: held by the output while still paused
         if (IsPaused())
-            OpenRoute(*this).pause();
+            engine_form::OpenRoute(*this).pause();
         audio::MixerStreamAddChannel(MixerStream, SourceStream, engine::kAddToMixerFlags);
     }
     rt.toneHeldSource = rt.toneMixer = 0;

@@ -79,7 +79,7 @@ void TMainForm::ListView1SelectItem()
     }
     // a list stored in another arrangement than the grouping modes ask for is regrouped or re-sorted
     if (UiReady && MList.Count() > 0
-        && ((pmGroup.checked() && GroupTag() != laGrouped) || (!pmGroup.checked() && GroupTag() != laSorted)))
+        && !ArrangedAsModesAsk(GroupTag(), pmGroup.checked()))
         pmGroupClick(&ListView1);
 }
 

@@ -57,7 +57,7 @@ void TMainForm::pmDel_Click(controls::Control* sender)
                 QString reason;
                 if (library::DeleteRowFile(*this, location, toTrash, &reason) == library::FileDeletion::Failed) {
                     // the file stays where it was, and so does its row
-                    notDeleted << shell::TextsFor(IsSimplifiedChinese, IsTraditionalChinese)
+                    notDeleted << shell::TextsFor(UiLang)
                                       .notDeleted.arg(library::EntryFile(*this, location), reason);
                     continue;
                 }

@@ -16,11 +16,7 @@ namespace {
 // The panel caption a new list is named after.
 QString NewListCaption(const TMainForm& f)
 {
-    if (f.IsSimplifiedChinese)
-        return QStringLiteral("新列表");
-    if (f.IsTraditionalChinese)
-        return QStringLiteral("清單");
-    return QStringLiteral("newlist");
+    return platform::InLanguage(f.UiLang, "newlist", "新列表", "清單");
 }
 
 }  // namespace

@@ -50,7 +50,7 @@ void TMainForm::pmGroupClick(controls::Control* sender)
         return;
     if (!sender)
         OrderPos = -1;
-    if (pmGroup.checked() && pmGroup.Tag != laGrouped) {
+    if (pmGroup.checked() && GroupTag() != laGrouped) {
         GroupingBusy = true;
         pmGroup.setEnabled(false);
         const bool done = library::ComputeGroupKeys(*this, *this, [this](const QString& location) {

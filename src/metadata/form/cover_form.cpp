@@ -17,12 +17,6 @@
 
 namespace {
 
-QString FolderOf(const QString& path)
-{
-    const qsizetype slash = path.lastIndexOf(u'/');
-    return slash < 0 ? QString() : path.left(slash);
-}
-
 // The playing file: a CUE reference stands for its file.
 QString TrackFile(const QString& location) { return metadata::TrimText(platform::LocationFile(location)); }
 
@@ -219,10 +213,10 @@ void TMainForm::ScanCoverFolder(bool Force)
 {
     if (!MList.visible() || !pmShowCover.checked())
         return;
-    QString folder = FolderOf(TrackFile(CurrentPath));
+    QString folder = platform::FolderOf(TrackFile(CurrentPath));
     if (CurrentPath.isEmpty()) {
         const ListItem* row = ListView1.Item(PlayingListIndex >= 0 ? PlayingListIndex : ListIndex);
-        folder = library::SubItem(row, 1);
+        folder = library::SubItem(row, library::psSourceFolder);
         if (folder.endsWith(u'/') && folder.size() > 1)
             folder.chop(1);
     }

@@ -69,11 +69,7 @@ private:
     TMainForm& f_;
 };
 
-QString folderOf(const QString& path)
-{
-    const QString file = platform::LocationFile(path);
-    return file.left(std::max<qsizetype>(file.lastIndexOf(u'/'), 0));
-}
+QString folderOf(const QString& path) { return platform::FolderOf(platform::LocationFile(path)); }
 
 }  // namespace
 
@@ -136,7 +132,7 @@ void TMainForm::LoadLyrics(bool FreshLoad)
     }
     pmSelLrc.setCaption(pmSelLrc.Hint + u' ' + state);
     // the Chinese sidebar shows a loaded candidate with two digits
-    const bool twoDigits = (IsSimplifiedChinese || IsTraditionalChinese) && LyricsLoaded && pmSelLrc.Tag >= 0
+    const bool twoDigits = IsChinese() && LyricsLoaded && pmSelLrc.Tag >= 0
                            && pmSelLrc.Tag <= 9;
     r2_sellrc.setCaption(pmLrc.Hint + (twoDigits ? QStringLiteral("0") : QString()) + state);
     SidebarRepaint = true;
@@ -147,15 +143,9 @@ void TMainForm::SaveLyrics()
     Step("SaveLyrics");
     if (!LyricsFromTag && !LrcFile.isEmpty()) {
         ShowMainWindow();
-        QString text = QStringLiteral("The lyrics have been modified, save it now?");
-        QString caption = QStringLiteral("Infomation");
-        if (IsSimplifiedChinese) {
-            text = QStringLiteral("歌词文件已修改,是否保存?");
-            caption = QStringLiteral("提示");
-        } else if (IsTraditionalChinese) {
-            text = QStringLiteral("歌詞已修改,是否保存?");
-            caption = QStringLiteral("提示");
-        }
+        const QString text = platform::InLanguage(UiLang, "The lyrics have been modified, save it now?",
+                                                  "歌词文件已修改,是否保存?", "歌詞已修改,是否保存?");
+        const QString caption = platform::InLanguage(UiLang, "Infomation", "提示", "提示");
         if (platform::ShowMessage(text, caption, platform::MB_YESNO | platform::MB_ICONQUESTION) == platform::IDYES)
             platform::WriteFileAtomic(LrcFile, metadata::LrcFileBytes(metadata::LrcOf(Lyrics)));
     }

@@ -168,7 +168,7 @@ void TForm1::btAlignmentClick()
         btAlignment.Tag = (btAlignment.Tag + 1) % kAlignmentCount;
     const int tag = btAlignment.Tag >= 0 && btAlignment.Tag < kAlignmentCount ? btAlignment.Tag : 0;
     const AlignmentText& t = kAlignments[tag];
-    const bool zhs = MainForm && MainForm->IsSimplifiedChinese, zht = MainForm && MainForm->IsTraditionalChinese;
+    const bool zhs = MainForm && MainForm->IsSimplifiedChinese(), zht = MainForm && MainForm->IsTraditionalChinese();
     btAlignment.setCaption(QString::fromUtf8(zhs ? t.simplified : zht ? t.traditional : t.english));
     for (Label* l : {&lbFore1, &lbFore2}) {
         Qt::Alignment a = Aligned(*l, kHorizontalAlignments[tag], Qt::AlignHorizontal_Mask);

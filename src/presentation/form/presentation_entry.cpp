@@ -324,16 +324,27 @@ void TMainForm::QueueFormPaint()
         Qt::QueuedConnection);
 }
 
-void TMainForm::PaintRegion(const QRect& rect, int part)
+bool TMainForm::PaintAllowed()
 {
     if (!LayeredMode || !UiReady || PaintHeldForMove())
-        return;
+        return false;
     if (BackBuffer.isNull())
         RecreateBackBuffer();
-    const presentation::PaintResult r = presentation::PaintRegion(BackBuffer, MakePaintState(), rect, part);
+    return true;
+}
+
+std::vector<int> TMainForm::PaintRegionWith(const presentation::PaintState& s, const QRect& rect, int part)
+{
+    presentation::PaintResult r = presentation::PaintRegion(BackBuffer, s, rect, part);
     KeepCoverOverlay(rect);
     update();
-    ExaminePaintedRows(r.rowsToExamine);
+    return std::move(r.rowsToExamine);
+}
+
+void TMainForm::PaintRegion(const QRect& rect, int part)
+{
+    if (PaintAllowed())
+        ExaminePaintedRows(PaintRegionWith(MakePaintState(), rect, part));
 }
 
 void TMainForm::FormPaint()
@@ -343,11 +354,19 @@ void TMainForm::FormPaint()
     // a new lyric line moves the panel's lines in timed steps; this paint shows the first
     if (LyricLine != PrevLyricLine && pmLrc.checked() && pmLrcPanel.checked())
         StartLyricChange();
+    if (!PaintAllowed())
+        return;
+    // one state for every region; rows found to hold a CUE sheet are examined once all are painted,
+    // as an import changes the list and repaints it whole
     const presentation::PaintState s = MakePaintState();
-    for (const presentation::RegionPaint& r : presentation::FormPaintRegions(s, SidebarRepaint, BottomRepaint))
-        PaintRegion(r.rect, r.part);
+    std::vector<int> examine;
+    for (const presentation::RegionPaint& r : presentation::FormPaintRegions(s, SidebarRepaint, BottomRepaint)) {
+        const std::vector<int> rows = PaintRegionWith(s, r.rect, r.part);
+        examine.insert(examine.end(), rows.begin(), rows.end());
+    }
     SidebarRepaint = false;
     BottomRepaint = false;
+    ExaminePaintedRows(examine);
 }
 
 void TMainForm::MListCustomDraw(ListView* sender)
@@ -356,9 +375,12 @@ void TMainForm::MListCustomDraw(ListView* sender)
         return;
     if (!ListDrag.active())  // a dragged thumb is placed by the drag
         RefreshThumbRect(*sender);
-    const presentation::RegionPaint r = presentation::ListRegion(MakePaintState(), sender == &ListView1);
-    if (r.part != -3)
-        PaintRegion(r.rect, r.part);
+    if (!PaintAllowed())
+        return;
+    const presentation::PaintState s = MakePaintState();
+    const presentation::RegionPaint r = presentation::ListRegion(s, sender == &ListView1);
+    if (r.part != presentation::kPaintNothing)
+        ExaminePaintedRows(PaintRegionWith(s, r.rect, r.part));
 }
 
 void TMainForm::ExaminePaintedRows(const std::vector<int>& rows)
@@ -397,8 +419,8 @@ void TMainForm::ShowStoppedState()
         if (ViewMode == presentation::kImageViewMode && !pmMini_.checked())
             pmChSkinClick(nullptr);
     }
-    if (pmPlay.Tag == 1)
-        pmPlay.Tag = 0;
+    if (IsPaused())
+        SetPaused(false);
     else
         UpdatePlayButton();
     PlayStarted = false;

@@ -52,7 +52,7 @@ void TMainForm::UpdateSidebarVisibility()
 void TMainForm::LayoutSidebarButtons()
 {
     const auto rects = presentation::LayoutSidebarButtons(width(), UiScale, Geometry.lbProgress.height(), RowHeight,
-                                                          IsSimplifiedChinese || IsTraditionalChinese);
+                                                          IsChinese());
     const auto labels = SidebarLabels();
     for (size_t i = 0; i < labels.size(); ++i)
         labels[i]->Bounds = rects[i];
@@ -127,7 +127,7 @@ void TMainForm::SidebarMouseUp(Label* sender, int button)
     case C::Play: pmPlayClick(&pmPlay); break;
     case C::NextOrResume:
         // the sidebar's next resumes a paused track instead of skipping it
-        if (pmPlay.Tag == 1)
+        if (IsPaused())
             pmPlayClick(&pmPlay);
         else
             pmNextClick(nullptr);
@@ -177,7 +177,7 @@ void TMainForm::r2_repeatMouseUp(Label* sender)
             pmSwitchClick(&pmSwitch);
         SettingsChanged = true;
     }
-    const int language = IsSimplifiedChinese ? 1 : IsTraditionalChinese ? 2 : 0;
+    const int language = int(UiLang);
     r2_repeat.setCaption(presentation::RepeatCaption({pmRepeat.checked(), pmTrackPlay.checked()}, language));
     SidebarRepaint = true;
     PressX = -1;

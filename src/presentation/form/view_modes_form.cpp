@@ -192,7 +192,7 @@ Palette TMainForm::CurrentPalette() const
 void TMainForm::UpdateViewCaptions()
 {
     Step("UpdateViewCaptions");
-    const QString separator = IsSimplifiedChinese || IsTraditionalChinese ? QStringLiteral(" ") : QStringLiteral(": ");
+    const QString separator = IsChinese() ? QStringLiteral(" ") : QStringLiteral(": ");
     pmView.setCaption(pmView.Hint + separator + ViewModeName(ViewMode));
     if (ViewMode == kImageViewMode && IsWallpaperFile(BackgroundFile))
         pmChSkin.setCaption(pmChSkin.Hint + separator + library::CaptionFromPath(BackgroundFile));

@@ -306,7 +306,7 @@ void TMainForm::EnterCompactMode()
     lbTime.setVisible(pmMini.checked());
     if (VisPanel.visible()) {
         VisPanel.setVisible(false);
-        if (VideoMode || VisMode > 2)
+        if (VideoMode || VisMode >= presentation::vmFirstPlugin)
             pmTransp_Click(nullptr);
     } else if (StartMode() == smNormal || StartMode() == smMinimised) {
         MListPanel.setVisible(false);

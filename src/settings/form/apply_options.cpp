@@ -35,7 +35,7 @@ void ApplyBuffer(TMainForm& m, TForm1& d)
         d.btnStopClick();
     d.edBuffer.Tag = b.ms;
     m.SettingsChanged = true;
-    switch (engine_form::ItemType(m, d.cmbDevice.Tag)) {
+    switch (engine_form::ItemType(m, d.OpenOutputItem())) {
     case engine::otPulse:
         engine_form::ConfigureSinkBuffer(b.ms);
         break;
@@ -64,9 +64,9 @@ void TMainForm::ApplyOptions()
         if (d.cbGlobal.Tag != 1)
             RemoveMouseHook();
         RegisterHotKeys();
-        if (d.pnDevice.Tag == 1)
+        if (d.IsEdited(TForm1::Edited::Buffer))
             ApplyBuffer(*this, d);
-        if (d.rbFa.Tag == 1)
+        if (d.IsEdited(TForm1::Edited::Associations))
             WriteFileAssociations();
         return;
     }

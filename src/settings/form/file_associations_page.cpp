@@ -87,7 +87,7 @@ void TForm1::cbApeClick(CheckBox*)
             break;
         }
     SetQuietly(cbAll, all);
-    rbFa.Tag = 1;
+    MarkEdited(Edited::Associations);
 }
 
 void TForm1::cbAllClick()
@@ -95,7 +95,7 @@ void TForm1::cbAllClick()
     for (CheckBox* b : AssociationBoxes())
         if (b != &cbAll && b->enabled())
             SetQuietly(*b, cbAll.checked());
-    rbFa.Tag = 1;
+    MarkEdited(Edited::Associations);
 }
 
 void TMainForm::WriteFileAssociations()

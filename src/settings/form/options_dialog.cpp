@@ -3,6 +3,7 @@
 #include "settings/form/options_form.h"
 
 #include "metadata/versefind.h"
+#include "platform/folder_list.h"
 #include "platform/message.h"
 #include "settings/options_logic.h"
 #include "shell/form/main_form.h"
@@ -18,9 +19,9 @@ namespace {
 
 platform::UiLanguage Language()
 {
-    if (MainForm && MainForm->IsSimplifiedChinese)
+    if (MainForm && MainForm->IsSimplifiedChinese())
         return platform::UiLanguage::SimplifiedChinese;
-    if (MainForm && MainForm->IsTraditionalChinese)
+    if (MainForm && MainForm->IsTraditionalChinese())
         return platform::UiLanguage::TraditionalChinese;
     return platform::UiLanguage::English;
 }
@@ -31,7 +32,6 @@ void SetChanged()
         MainForm->SettingsChanged = true;
 }
 
-QString WithSlash(const QString& folder) { return folder.endsWith(u'/') ? folder : folder + u'/'; }
 
 QString DefaultLrcDir() { return (MainForm ? MainForm->AppDir : QString()) + QStringLiteral("plugins/lyrics/"); }
 
@@ -262,7 +262,8 @@ void TForm1::FormActivate()
     // Only the first activation of an opening starts the pages afresh: a visit to the main window
     // must not lose the edits still shown.
     if (!MarkersClearedThisOpening) {
-        rbHk.Tag = pnDevice.Tag = rbDev.Tag = rbFa.Tag = ShellView.Tag = 0;
+        for (Edited e : {Edited::HotKeys, Edited::Buffer, Edited::Steps, Edited::Associations, Edited::LyricsFolder})
+            MarkEdited(e, false);
         MarkersClearedThisOpening = true;
     }
     OptionsActive = true;
@@ -291,7 +292,7 @@ void TForm1::Edit3KeyDown(Edit* sender, int key, int modifiers)
     if (r.label && label)
         label->setCaption(*r.label);
     if (r.marked)
-        rbHk.Tag = 1;
+        MarkEdited(Edited::HotKeys);
 }
 
 void TForm1::cbGlobalClick()
@@ -300,7 +301,7 @@ void TForm1::cbGlobalClick()
     const bool checked = cbGlobal.Tag > 0;
     cbGlobal.setCheckedQuietly(checked);
     cbGlobal.setCaption(cbGlobal.Tag == 2 ? lbLocal.Hint : lbLocal.Hint.section(u'(', 0, 0));
-    rbHk.Tag = 1;
+    MarkEdited(Edited::HotKeys);
 }
 
 void TForm1::cbFormFitImageClick()
@@ -318,7 +319,7 @@ void TForm1::cbFormFitImageClick()
             MainForm->RefreshCoverDisplay();
         MainForm->RedrawAll();
     }
-    rbGen.Tag = 1;
+    MarkEdited(Edited::General);
 }
 
 // --- the small handlers ---
@@ -326,25 +327,25 @@ void TForm1::cbFormFitImageClick()
 void TForm1::cbReadOnlyClick()
 {
     if (OptionsActive)
-        rbGen.Tag = 1;
+        MarkEdited(Edited::General);
 }
 
 void TForm1::edPosChange()
 {
     if (OptionsActive)
-        rbDev.Tag = 1;
+        MarkEdited(Edited::Steps);
 }
 
 void TForm1::edBufferChange()
 {
     if (OptionsActive)
-        pnDevice.Tag = 1;
+        MarkEdited(Edited::Buffer);
 }
 
 void TForm1::edLrcDirChange()
 {
     if (OptionsActive)
-        ShellView.Tag = 1;
+        MarkEdited(Edited::LyricsFolder);
 }
 
 void TForm1::cbNextPageClick()
@@ -393,7 +394,7 @@ void TForm1::btnAddfileClick()
 
 void TForm1::btnBrowseClick()
 {
-    setWindowTitle(settings::InLanguage(Language(), "Browse folder", "浏览文件夹", "瀏覽資料夾"));
+    setWindowTitle(platform::InLanguage(Language(), "Browse folder", "浏览文件夹", "瀏覽資料夾"));
     EnsureFolderTree();
     if (MainForm && MainForm->OpenDialog1.Tag != 2) {
         if (PositionFolderTree && QFileInfo(edLrcDir.text()).isDir())
@@ -427,14 +428,14 @@ void TForm1::btnOkClick()
         return;
     TMainForm& m = *MainForm;
     if (Browsing()) {
-        const QString folder = QFileInfo(ShellView.Hint).isDir() ? WithSlash(ShellView.Hint) : QString();
+        const QString folder = QFileInfo(ShellView.Hint).isDir() ? platform::WithSlash(ShellView.Hint) : QString();
         if (!folder.isEmpty() && folder != edLrcDir.text())
             edLrcDir.setText(folder);
         LeaveBrowse();
         return;
     }
     if (Tag == settings::omOptions) {
-        if (rbHk.Tag == 1) {
+        if (IsEdited(Edited::HotKeys)) {
             lbLocal.Tag = cbGlobal.Tag;
             for (Edit* e : HotKeyEdits())
                 e->Hint = e->text();
@@ -443,7 +444,7 @@ void TForm1::btnOkClick()
             m.ApplyLocalShortCuts();
             m.SettingsChanged = true;
         }
-        if (rbDev.Tag == 1) {
+        if (IsEdited(Edited::Steps)) {
             for (auto [edit, lo, hi, fallback] : {std::tuple{&edPos, 1, 600, 5}, std::tuple{&edVolume, 1, 50, 2}}) {
                 const int v = settings::CheckedStep(edit->text(), lo, hi, 0);
                 edit->Tag = v ? v : fallback;
@@ -452,9 +453,9 @@ void TForm1::btnOkClick()
             }
             m.SettingsChanged = true;
         }
-        if (rbGen.Tag == 1)
+        if (IsEdited(Edited::General))
             CommitGeneralPage();
-        if (ShellView.Tag == 1)
+        if (IsEdited(Edited::LyricsFolder))
             CommitLrcDir();
     } else if (Tag == settings::omAdd) {
         if (Memo1.Focused) {
@@ -510,15 +511,15 @@ void TForm1::CommitLrcDir()
     TMainForm& m = *MainForm;
     QString path = edLrcDir.text();
     if (!path.isEmpty() && QFileInfo(path).isDir()) {
-        path = WithSlash(path);
+        path = platform::WithSlash(path);
     } else if (!path.isEmpty()) {
         const platform::UiLanguage lang = Language();
         const int answer = platform::ShowMessage(
-            settings::InLanguage(lang, "The folder does not exist, creates it?", "该文件夹不存在，是否创建它？",
+            platform::InLanguage(lang, "The folder does not exist, creates it?", "该文件夹不存在，是否创建它？",
                                  "該資料夾不存在，是否創建它？"),
-            settings::InLanguage(lang, "Infomation", "提示", "提示"), platform::MB_OKCANCEL);
+            platform::InLanguage(lang, "Infomation", "提示", "提示"), platform::MB_OKCANCEL);
         if (answer == platform::IDOK && QDir().mkpath(path))
-            path = WithSlash(path);
+            path = platform::WithSlash(path);
         else
             path.clear();
     }
@@ -564,7 +565,7 @@ bool TForm1::FormCloseQuery()
 void TForm1::RestoreMarkedPages()
 {
     TMainForm* m = MainForm;
-    if (rbHk.Tag == 1) {
+    if (IsEdited(Edited::HotKeys)) {
         cbGlobal.setCheckedQuietly(lbLocal.Tag > 0);
         cbGlobal.setCaption(lbLocal.Tag == 2 ? lbLocal.Hint : lbLocal.Hint.section(u'(', 0, 0));
         cbGlobal.Tag = lbLocal.Tag;
@@ -573,16 +574,16 @@ void TForm1::RestoreMarkedPages()
         for (Label* l : HotKeyLabels())
             l->setCaption(l->Hint);
     }
-    if (pnDevice.Tag == 1)
+    if (IsEdited(Edited::Buffer))
         edBuffer.setText(QString::number(edBuffer.Tag));
-    if (rbDev.Tag == 1) {
+    if (IsEdited(Edited::Steps)) {
         edPos.setText(QString::number(edPos.Tag));
         edVolume.setText(QString::number(edVolume.Tag));
     }
-    if (rbFa.Tag == 1)
+    if (IsEdited(Edited::Associations))
         for (CheckBox* b : AssociationBoxes())
             b->setChecked(b->ShowHint);
-    if (rbGen.Tag == 1) {
+    if (IsEdited(Edited::General)) {
         cbMicroResize.setChecked(cbMicroResize.ShowHint);
         if (cbMicroResize.Tag != cbFormFitImage.Tag) {
             cbFormFitImage.Tag = cbMicroResize.Tag;
@@ -606,9 +607,9 @@ void TForm1::RestoreMarkedPages()
             c->setItemIndex(c->Tag);
         cbLrcDir.setChecked(cbLrcDir.ShowHint);
     }
-    pnDevice.Tag = 0;
-    rbFa.Tag = 0;
-    if (ShellView.Tag == 1)
+    MarkEdited(Edited::Buffer, false);
+    MarkEdited(Edited::Associations, false);
+    if (IsEdited(Edited::LyricsFolder))
         edLrcDir.setText(edLrcDir.Hint);
 }
 
@@ -622,4 +623,17 @@ void TForm1::FormClose()
     OptionsActive = false;
     if (MainForm)
         MainForm->ApplyOptions();
+}
+
+controls::Control& TForm1::EditMark(Edited what)
+{
+    switch (what) {
+    case Edited::HotKeys: return rbHk;
+    case Edited::Steps: return rbDev;
+    case Edited::Buffer: return pnDevice;
+    case Edited::General: return rbGen;
+    case Edited::Associations: return rbFa;
+    case Edited::LyricsFolder: return ShellView;
+    }
+    return rbHk;
 }

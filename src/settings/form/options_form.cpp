@@ -1,5 +1,6 @@
 #include "settings/form/options_form.h"
 
+#include "engine/equaliser.h"
 #include "settings/settings_rules.h"
 #include "shell/form/main_form.h"
 
@@ -102,27 +103,22 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent, Qt::Dialog)
     btnPortable.Caption = QStringLiteral("Portable");
     cbSubdir.setChecked(true);
 
-    // equaliser: flat sliders, the four built-in presets
-    for (int band = 1; band <= 10; ++band) {
+    // equaliser: flat sliders, the built-in presets
+    for (int band = 1; band <= engine::kEqBandCount; ++band) {
         TrackBar* s = EqSlider(band);
         s->Min = 0;
-        s->Max = 30;
-        s->setPosition(15);
+        s->Max = engine::kEqSliderMax;
+        s->setPosition(engine::EqSliderPosition(0));
         s->Tag = band;
         s->Hint = QStringLiteral("0");
     }
     cbEQ.Caption = QStringLiteral("On");
-    struct Preset { MenuItem* item; const char* caption; const char* gains; } presets[] = {
-        {&EQ_Classic, "Classic", "3,-1,-4,-1,1,3,4,5,6,6"},
-        {&EQ_Loudness, "Loudness", "6,3,1,0,0,0,2,4,6,7"},
-        {&EQ_Pop, "Pop", "0,2,3,2,1,0,0,0,0,0"},
-        {&EQ_Rock, "Rock", "4,2,0,-2,-1,1,3,4,5,5"},
-    };
-    for (const Preset& p : presets) {
-        p.item->Caption = QString::fromUtf8(p.caption);
-        p.item->Hint = QString::fromUtf8(p.gains);
-        p.item->OnClick = [this](MenuItem* sender) { EQ_ClassicClick(sender); };
-        PopupMenu2.Add(p.item);
+    for (int i = 0; i < engine::kBuiltInEqPresets; ++i) {
+        MenuItem* item = BuiltInPresetItems()[size_t(i)];
+        item->Caption = QString::fromLatin1(engine::kBuiltInEqPresetTable[size_t(i)].caption);
+        item->Hint = QString::fromLatin1(engine::kBuiltInEqPresetTable[size_t(i)].gains);
+        item->OnClick = [this](MenuItem* sender) { EQ_ClassicClick(sender); };
+        PopupMenu2.Add(item);
     }
     pmSplit.Caption = QStringLiteral("-");
     pmEQSave.Caption = QStringLiteral("Save");
@@ -234,32 +230,26 @@ TrackBar* TForm1::EqSlider(int band)
 {
     TrackBar* const sliders[] = {&Slider1, &Slider2, &Slider3, &Slider4, &Slider5,
                                  &Slider6, &Slider7, &Slider8, &Slider9, &Slider10};
-    return band >= 1 && band <= 10 ? sliders[band - 1] : nullptr;
+    static_assert(std::size(sliders) == engine::kEqBandCount);
+    return band >= 1 && band <= engine::kEqBandCount ? sliders[band - 1] : nullptr;
 }
 
 void TForm1::EQ_ClassicClick(MenuItem* sender)
 {
-    for (int i = 0; i < PopupMenu2.Count() - 3; ++i)
-        PopupMenu2.Item(i)->setChecked(PopupMenu2.Item(i) == sender);
-    const std::vector<int> gains = settings::ParseGains(sender->Hint);
-    for (size_t b = 0; b < gains.size() && b < 10; ++b) {
-        TrackBar* s = EqSlider(int(b) + 1);
-        s->setPosition(gains[b] + 15);
-        s->Hint = QString::number(s->position() - 15);
-    }
+    CheckPresetItem(sender);
+    SetSliderGains(settings::ParseGains(sender->Hint));
     if (OptionsActive && MainForm)
         MainForm->SettingsChanged = true;
 }
 
 QString TForm1::SliderName(const TrackBar* slider) const
 {
-    const bool zhs = MainForm && MainForm->IsSimplifiedChinese;
-    const bool zht = MainForm && MainForm->IsTraditionalChinese;
+    const platform::UiLanguage lang = MainForm ? MainForm->UiLang : platform::UiLanguage::English;
     if (slider == &SliderImgTrans)
-        return zhs ? QStringLiteral("图片透明") : zht ? QStringLiteral("圖片透明") : QStringLiteral("Image transparency");
+        return platform::InLanguage(lang, "Image transparency", "图片透明", "圖片透明");
     if (slider == &SliderImgBlur)
-        return zhs ? QStringLiteral("图片模糊") : zht ? QStringLiteral("圖片模糊") : QStringLiteral("Image blur");
-    return zhs || zht ? QStringLiteral("透明度") : QStringLiteral("Transparency");
+        return platform::InLanguage(lang, "Image blur", "图片模糊", "圖片模糊");
+    return platform::InLanguage(lang, "Transparency", "透明度", "透明度");
 }
 
 void TForm1::SliderTrans1Change(TrackBar* sender)

@@ -4,6 +4,7 @@
 #include "controls/control.h"
 #include "controls/list_view.h"
 #include "engine/effects.h"
+#include "engine/equaliser.h"
 
 #include <QElapsedTimer>
 #include <QWidget>
@@ -118,7 +119,7 @@ public:
     CheckBox cbEQ{"cbEQ"};
     TrackBar Slider1{"Slider1"}, Slider2{"Slider2"}, Slider3{"Slider3"}, Slider4{"Slider4"}, Slider5{"Slider5"};
     TrackBar Slider6{"Slider6"}, Slider7{"Slider7"}, Slider8{"Slider8"}, Slider9{"Slider9"}, Slider10{"Slider10"};
-    TrackBar* EqSlider(int band);  // band 1..10
+    TrackBar* EqSlider(int band);  // band 1..engine::kEqBandCount
     // The preset menu: the four built-in presets, the user's presets, then pmSplit, pmEQSave, pmEQDel.
     MenuItem EQ_Classic{"EQ_Classic"}, EQ_Loudness{"EQ_Loudness"}, EQ_Pop{"EQ_Pop"}, EQ_Rock{"EQ_Rock"};
     MenuItem pmSplit{"pmSplit"}, pmEQSave{"pmEQSave"}, pmEQDel{"pmEQDel"};
@@ -131,6 +132,14 @@ public:
     Label lbHz{"lbHz"};
     MenuItem* CheckedPresetItem() const;
     bool IsBuiltInPreset(const MenuItem* item) const;
+    // The built-in presets' items in menu order, and every preset item (built-in, then the user's).
+    std::array<MenuItem*, engine::kBuiltInEqPresets> BuiltInPresetItems();
+    std::vector<MenuItem*> PresetItems() const;
+    // Checks item alone among the presets; null unchecks them all.
+    void CheckPresetItem(const MenuItem* item);
+    // The sliders' gains as a preset stores them ("g1,...,g10"), and gains put onto the sliders.
+    QString SliderGains();
+    void SetSliderGains(const std::vector<int>& gains);
     void Slider1Change(TrackBar* sender);
     void cbEQClick(CheckBox* sender);
     void btnEQResetClick();
@@ -160,7 +169,10 @@ public:
     Label lbHk1_{"lbHk1_"}, lbHk2_{"lbHk2_"}, lbHk3_{"lbHk3_"}, lbHk4_{"lbHk4_"}, lbHk5_{"lbHk5_"}, lbHk6_{"lbHk6_"};
 
     // --- device, effects and tuning page ---
-    ComboBox cmbDevice{"cmbDevice"};  // Tag: the item of the output that is open
+    ComboBox cmbDevice{"cmbDevice"};
+    // The device list's item of the output that is open (kept in cmbDevice.Tag).
+    int OpenOutputItem() const { return cmbDevice.Tag; }
+    void SetOpenOutputItem(int item) { cmbDevice.Tag = item; }
     Edit edBuffer{"edBuffer"};        // Tag: the committed buffer in ms
     CheckBox cbExclusive{"cbExclusive"}, cbDSDNative{"cbDSDNative"}, cbVST{"cbVST"}, cbWadsp{"cbWadsp"};
     // The disabled placeholder in the mode boxes' place while a PulseAudio sink is chosen.
@@ -246,7 +258,13 @@ public:
     Panel pnAddFolder{"pnAddFolder"}, pnHotkey{"pnHotkey"}, pnHotkey2{"pnHotkey2"}, pnDevice{"pnDevice"};
     Panel pnGeneral{"pnGeneral"}, pnFileAss{"pnFileAss"}, pnFind{"pnFind"}, pnSetFont{"pnSetFont"};
     Panel pnAutoshut{"pnAutoshut"}, pnLayout{"pnLayout"};
-    Panel ShellView{"ShellView"};  // the folder tree; Hint: its selected folder; Tag: the lyrics-folder marker
+    Panel ShellView{"ShellView"};  // the folder tree; Hint: its selected folder
+
+    // What the user edited since the dialog opened, to be committed by OK (each kept in a Tag).
+    enum class Edited { HotKeys, Steps, Buffer, General, Associations, LyricsFolder };
+    bool IsEdited(Edited what) const { return const_cast<TForm1*>(this)->EditMark(what).Tag == 1; }
+    void MarkEdited(Edited what, bool edited = true) { EditMark(what).Tag = edited ? 1 : 0; }
+    controls::Control& EditMark(Edited what);
     Button btnOk{"btnOk"}, btnCancel{"btnCancel"}, btnAddfile{"btnAddfile"}, btnBrowse{"btnBrowse"};
     MenuItem pmOK{"pmOK"}, pmCancel{"pmCancel"};  // carry Enter and Escape
     // The address box: its lines, and whether it has the focus.

@@ -4,6 +4,7 @@
 
 #include "controls/views.h"
 #include "engine/auto_execute.h"
+#include "engine/equaliser.h"
 #include "presentation/form/t_slider.h"
 #include "settings/options_logic.h"
 #include "settings/shortcut.h"
@@ -266,7 +267,7 @@ void BuildAppearancePage(TForm1& d)
             v->raise();
     int y = 3 * kRowHeight + 16;
     // the English captions fit their column; the Chinese ones are the translated hints
-    const bool chinese = MainForm && (MainForm->IsSimplifiedChinese || MainForm->IsTraditionalChinese);
+    const bool chinese = MainForm && MainForm->IsChinese();
     MakeCheckBox(page, d.cbRoundRect, chinese ? d.cbRoundRect.Hint : QStringLiteral("Rounded"), 0, y, kColumn - 4);
     MakeCheckBox(page, d.cbHighlightEnabled, chinese ? d.lbHighlight1.Hint : QStringLiteral("Highlight"), kColumn, y,
                  kColumn - 4);
@@ -301,9 +302,7 @@ void BuildAutoExecutePage(TForm1& d)
     constexpr int kNumber = 48, kGap = 4;
     const int h = engine::kAutoEditHeight;
     // the boxes' captions change with the playing state: each takes the room of its longest
-    const platform::UiLanguage lang = MainForm && MainForm->IsSimplifiedChinese      ? platform::UiLanguage::SimplifiedChinese
-                                      : MainForm && MainForm->IsTraditionalChinese ? platform::UiLanguage::TraditionalChinese
-                                                                                   : platform::UiLanguage::English;
+    const platform::UiLanguage lang = MainForm ? MainForm->UiLang : platform::UiLanguage::English;
     QStringList stops, shuts;
     for (const auto& [playing, minutes] : {std::pair{false, false}, {true, true}, {true, false}}) {
         const engine::AutoCaptions c = engine::AutoExecuteCaptions(playing, minutes, false, false, lang);
@@ -698,7 +697,7 @@ void TForm1::BuildPages()
     // the equaliser
     QWidget* eq = MakePanel(this, pnEQ);
     MakeCheckBox(eq, cbEQ, QStringLiteral("On"), 0, 0, 80);
-    for (int band = 1; band <= 10; ++band) {
+    for (int band = 1; band <= engine::kEqBandCount; ++band) {
         auto* s = new TSlider(*EqSlider(band), Qt::Vertical, eq);
         s->setGeometry((band - 1) * kSliderWidth + 2, kSliderTop, kSliderWidth - 4, kSliderHeight);
         s->SetIncrement(kEqPageStep);

@@ -539,19 +539,7 @@ void CorrectColourSet2(SettingsLoad& l)
 
 // --- equaliser ---
 
-// PopupMenu2: the built-in presets, the user's presets, then pmSplit, pmEQSave and pmEQDel.
-constexpr int kBuiltInPresets = 4;
-constexpr int kFixedPresetItems = 3;
-constexpr int kEqBands = 10;
-constexpr int kEqGainOffset = 15;  // a slider's value is its gain in dB plus this
-
-int presetItems(const TForm1& d) { return d.PopupMenu2.Count() - kFixedPresetItems; }
-
-MenuItem& builtInPreset(TForm1& d, int n)
-{
-    MenuItem* items[kBuiltInPresets] = {&d.EQ_Classic, &d.EQ_Loudness, &d.EQ_Pop, &d.EQ_Rock};
-    return *items[n - 1];
-}
+MenuItem& builtInPreset(TForm1& d, int n) { return *d.BuiltInPresetItems()[size_t(n - 1)]; }
 
 // "0" hides built-in preset n, "1" (or no number) shows it as designed, "caption:gains" changes it.
 Binding builtInPresetState(int n)
@@ -604,19 +592,19 @@ std::optional<Value> UserPresets(SettingsSave& s)
     if (!s.d)
         return std::nullopt;
     QStringList chain;
-    for (int i = kBuiltInPresets; i < presetItems(*s.d); ++i) {
-        const MenuItem* item = s.d->PopupMenu2.Item(i);
-        chain << item->Caption + u':' + item->Hint;
-    }
+    const std::vector<MenuItem*> items = s.d->PresetItems();
+    for (size_t i = engine::kBuiltInEqPresets; i < items.size(); ++i)
+        chain << items[i]->Caption + u':' + items[i]->Hint;
     return chain;
 }
 
 // The first checked preset counted from 1; 0 for the sliders' own gains.
 int checkedPreset(const TForm1& d)
 {
-    for (int i = 0; i < presetItems(d); ++i)
-        if (d.PopupMenu2.Item(i)->checked())
-            return i + 1;
+    const std::vector<MenuItem*> items = d.PresetItems();
+    for (size_t i = 0; i < items.size(); ++i)
+        if (items[i]->checked())
+            return int(i) + 1;
     return 0;
 }
 
@@ -631,11 +619,7 @@ std::optional<Value> CustomGains(SettingsSave& s)
 {
     if (!s.d)
         return std::nullopt;
-    QStringList gains;
-    if (checkedPreset(*s.d) == 0)
-        for (int b = 1; b <= kEqBands; ++b)
-            gains << QString::number(s.d->EqSlider(b)->position() - kEqGainOffset);
-    return gains.join(u',');
+    return checkedPreset(*s.d) == 0 ? s.d->SliderGains() : QString();
 }
 
 // After the user's presets are in the menu: the stored preset is clicked (clamped into the menu,
@@ -643,17 +627,13 @@ std::optional<Value> CustomGains(SettingsSave& s)
 void ApplyEqualiserPreset(SettingsLoad& l)
 {
     TForm1& d = *l.d;
-    const int preset = std::clamp(*l.number("eq_preset"), 0, presetItems(d));
+    const std::vector<MenuItem*> items = d.PresetItems();
+    const int preset = std::clamp(*l.number("eq_preset"), 0, int(items.size()));
     if (preset >= 1) {
-        d.PopupMenu2.Item(preset - 1)->click();
+        items[size_t(preset - 1)]->click();
         return;
     }
-    const std::vector<int> gains = settings::ParseGains(*l.text("eq_custom"));
-    for (size_t b = 0; b < gains.size() && b < size_t(kEqBands); ++b) {
-        TrackBar* s = d.EqSlider(int(b) + 1);
-        s->setPosition(gains[b] + kEqGainOffset);
-        s->Hint = QString::number(s->position() - kEqGainOffset);
-    }
+    d.SetSliderGains(settings::ParseGains(*l.text("eq_custom")));
 }
 
 // --- hot keys: global text, "|", local shortcut ---
@@ -750,7 +730,7 @@ Binding openOutput(std::vector<int> TMainForm::*table)
         if (const auto& kept = s.m.UnavailableOutput)
             return table == &TMainForm::OutputTypes ? kept->type : kept->device;
         const std::vector<int>& entries = s.m.*table;
-        const int open = s.d ? s.d->cmbDevice.Tag : -1;
+        const int open = s.d ? s.d->OpenOutputItem() : -1;
         if (open < 0 || open >= int(s.m.OutputTypes.size()) || open >= int(s.m.OutputDevices.size()))
             return std::nullopt;
         return entries[size_t(open)];

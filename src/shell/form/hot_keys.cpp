@@ -74,7 +74,7 @@ void TMainForm::WMHotKey(int id)
         if (selected.empty() || !MList.visible())
             return;
         const QString first = library::SubItem(MList.Item(selected.front()), library::tsLocation);
-        const QString text = shell::TextsFor(IsSimplifiedChinese, IsTraditionalChinese)
+        const QString text = shell::TextsFor(UiLang)
                                  .trueDeleteQuestion.arg(selected.size())
                                  .arg(QFileInfo(first).fileName());
         if (ShowMessage(text, lbAbout.Caption, platform::MB_YESNO | platform::MB_ICONWARNING | platform::MB_DEFBUTTON2)

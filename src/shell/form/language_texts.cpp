@@ -107,10 +107,8 @@ void TMainForm::ApplyLanguageTexts()
     Step("ApplyLanguageTexts");
     // the main window took the design texts at construction; the other windows take them here
     ApplyTextTable(int(platform::UiLanguage::English), false, true);
-    if (IsSimplifiedChinese)
-        ApplyTextTable(int(platform::UiLanguage::SimplifiedChinese), true, true);
-    else if (IsTraditionalChinese)
-        ApplyTextTable(int(platform::UiLanguage::TraditionalChinese), true, true);
+    if (IsChinese())
+        ApplyTextTable(int(UiLang), true, true);
 }
 
 void TMainForm::ApplyMenuTexts()

@@ -109,9 +109,7 @@ void TMainForm::FormCreate()
     LowMinimumAlpha = !QGuiApplication::primaryScreen() || QGuiApplication::primaryScreen()->depth() >= 24;
     ViewMode = 1;
     Step("Language");
-    const platform::UiLanguage lang = platform::CurrentUiLanguage();
-    IsSimplifiedChinese = lang == platform::UiLanguage::SimplifiedChinese;
-    IsTraditionalChinese = lang == platform::UiLanguage::TraditionalChinese;
+    UiLang = platform::CurrentUiLanguage();
     NextIndex = CurrentIndex = ListIndex = PlayingListIndex = OrderPos = ListOrderPos = -1;
     LyricLine = PrevLyricLine = MouseHookMode = -1;
     CurrentTitle.clear();
@@ -130,7 +128,7 @@ void TMainForm::FormCreate()
 
 void TMainForm::ReportStartFailure()
 {
-    const shell::Texts& t = shell::TextsFor(IsSimplifiedChinese, IsTraditionalChinese);
+    const shell::Texts& t = shell::TextsFor(UiLang);
     platform::ShowMessage(t.cantInitDevice, t.cantInitDeviceCaption, platform::MB_OK);
     resize(0, 0);
     QMetaObject::invokeMethod(this, [this] { close(); }, Qt::QueuedConnection);
@@ -189,11 +187,10 @@ void TMainForm::FormShow()
     }
     SetupFonts();
     Step("ChineseFont");
-    if ((IsSimplifiedChinese || IsTraditionalChinese) && Form1) {
+    if (IsChinese() && Form1) {
         // the same face the interface font rule picks, from the installed list SetupFonts filled
         const QString wanted = shell::ChineseInterfaceFamily(
-            Form1->cmbFont.Items, IsSimplifiedChinese ? platform::UiLanguage::SimplifiedChinese
-                                                      : platform::UiLanguage::TraditionalChinese);
+            Form1->cmbFont.Items, UiLang);
         if (!wanted.isEmpty())
             Form1->setFont(QFont(wanted, kChineseOptionsPointSize));
     }
@@ -241,7 +238,7 @@ void TMainForm::FormShow()
     }
     Step("OpenDialogFilter");
     {
-        const shell::Texts& t = shell::TextsFor(IsSimplifiedChinese, IsTraditionalChinese);
+        const shell::Texts& t = shell::TextsFor(UiLang);
         OpenDialogFilter = t.audioFiles + u'(' + AudioExts + QStringLiteral(")|") + AudioExts;
         if (!VideoExts.isEmpty())
             OpenDialogFilter += u'|' + t.videoFiles + u'(' + VideoExts + QStringLiteral(")|") + VideoExts;
@@ -348,7 +345,7 @@ void TMainForm::FormActivate()
     }
     Step("Grouping");
     if (MList.Count() > 0
-        && ((pmGroup.checked() && GroupTag() != laGrouped) || (!pmGroup.checked() && GroupTag() != laSorted)))
+        && !ArrangedAsModesAsk(GroupTag(), pmGroup.checked()))
         pmGroupClick(&ListView1);
 }
 

@@ -15,6 +15,7 @@
 #include "metadata/track_info.h"
 #include "metadata/versefind_api.h"
 #include "presentation/backdrop.h"
+#include "platform/codepage.h"
 #include "platform/global_keys.h"
 #include "platform/wheel_watch.h"
 #include "presentation/cover_decode.h"
@@ -98,8 +99,11 @@ public:
 
     // --- shell state ---
     QString ProgramDir;
-    bool IsSimplifiedChinese = false;
-    bool IsTraditionalChinese = false;
+    // The interface language, one value from the locale at start.
+    platform::UiLanguage UiLang = platform::UiLanguage::English;
+    bool IsSimplifiedChinese() const { return UiLang == platform::UiLanguage::SimplifiedChinese; }
+    bool IsTraditionalChinese() const { return UiLang == platform::UiLanguage::TraditionalChinese; }
+    bool IsChinese() const { return UiLang != platform::UiLanguage::English; }
     bool SettingsChanged = false;
     bool EngineStarted = false;
     bool Running = false;
@@ -279,14 +283,1011 @@ public:
     void HideTaskbarButton();
     void OpenSystemVolume();
 
-    // Each subsystem declares its own members and methods of the main window in its form/ folder.
-#include "engine/form/main_form_engine.inc"
-#include "library/form/main_form_library.inc"
-#include "settings/form/main_form_settings.inc"
-#include "presentation/form/main_form_presentation.inc"
-#include "metadata/form/main_form_metadata.inc"
-#include "shell/form/main_form_shell.inc"
-#include "shell/form/main_form_tray.inc"
+    // Each subsystem's members and methods follow under its heading; their definitions are in that
+    // subsystem's form/ folder.
+    // ===== the audio engine (engine/form/) =====
+    // NextIndex, CurrentIndex, StreamOpen, PlayingItem, PlayingRow and the A-B points are ListState's.
+public:
+    // --- playing state ---
+    QString CurrentPath;
+    QString CurrentTitle;
+    library::TFileKind CurrentKind = library::fkUnknown;
+    bool IsUrl = false;
+    bool Connecting = false;
+    bool PlayStarted = false;
+    bool AudioStreamOpen = false;
+    bool VideoMode = false;
+    bool DShowChannel = false;
+    int CueTrackStart = 0;  // tenths: the start position on entry to OpenStream, then the CUE track's start
+    QString NowArtist, NowTitle, NowAlbum;
+    std::uint32_t SourceStream = 0;
+    std::uint32_t MixerStream = 0;
+    int OpenError = 0;
+
+    // --- outputs and capabilities ---
+    bool MixerAvailable = false, AsioLibLoaded = false, WasapiLibLoaded = false;
+    bool DtsLoaded = false, DsdAvailable = false, MidiLoaded = false;
+    bool DShowLoaded = false, DShowReady = false, VstLibLoaded = false, WadspReady = false;
+    bool AsioReady = false, WasapiReady = false;
+    std::uint32_t MidiFont = 0;
+    std::uint32_t AsioBufferLength = 0;
+    std::vector<int> OutputTypes, OutputDevices;
+    QStringList FormatBoxesEnabled;  // association boxes the built-in formats enable
+    QString JackDeviceName;
+    // The stored output and device ("output", "device") when no item of the list is that output at
+    // this start (its server does not answer, its device is gone): written back as they were until
+    // the user chooses another output, and named in an open error on the output standing in.
+    struct StoredOutput {
+        int type = 0, device = 0;
+    };
+    std::optional<StoredOutput> UnavailableOutput;
+
+    MenuItem pmPlay{"pmPlay"}, pmPlay_{"pmPlay_"}, pmPause_{"pmPause_"}, pmPlay___{"pmPlay___"};
+    MenuItem pmStop{"pmStop"}, pmStop_{"pmStop_"}, pmStop__{"pmStop__"}, pmStop___{"pmStop___"};
+    MenuItem pmPrev{"pmPrev"}, pmNext{"pmNext"}, pmNext_{"pmNext_"}, pmNext___{"pmNext___"};
+    MenuItem pmNextLs_{"pmNextLs_"}, pmRandom{"pmRandom"}, pmRandom_{"pmRandom_"}, pmRepeat{"pmRepeat"};
+    MenuItem pmTrackPlay{"pmTrackPlay"}, pmTrackPlay_{"pmTrackPlay_"}, pmQueue_{"pmQueue_"};
+    MenuItem pmMute_{"pmMute_"}, pmPlayEnter_{"pmPlayEnter_"}, pmRadio{"pmRadio"}, pmAutoShut{"pmAutoShut"};
+    MenuItem pmVision{"pmVision"}, pmVision_{"pmVision_"}, pmEQ{"pmEQ"}, pmSelLrc{"pmSelLrc"};
+
+    // What the Tags of these items mean (the Tags stay the storage).
+    bool IsPaused() const { return pmPlay.Tag == 1; }  // the pause mark
+    void SetPaused(bool paused) { pmPlay.Tag = paused ? 1 : 0; }
+    void SetGoingBack(bool back) { pmPrev.Tag = back ? 1 : 0; }  // the previous-track command runs
+    bool RadioPaused() const { return pmRadio.Tag == 1; }  // the pause was made by the time signal
+    void ClearRadioPause() { pmRadio.Tag = 0; }
+    void ResetLyricCandidate() { pmSelLrc.Tag = 0; }  // the lyric candidate the next "Select LRC" asks for
+    // the track's length in tenths, which Gauge1 (the progress thumb) spans; 0 when unknown
+    int TrackLength() const { return Gauge1.Tag; }
+    void SetTrackLength(int tenths) { Gauge1.Tag = tenths; }
+
+    // --- equaliser: one effect per band on the source channel ---
+    std::array<engine::EqBand, engine::kEqBandCount> EqBands{};
+    std::int16_t EqCount = 0;
+    std::array<float, engine::kEqBandCount> EqGains{};        // dB, -15..15
+    std::array<std::uint32_t, engine::kEqBandCount> EqFxHandles{};  // 0: the band has no effect
+    std::array<float, engine::kEqBandCount> EqSliderGains{};  // the sliders' gains as last moved
+    // The band's gain stored (limited to -15..15) and given to its effect; false when the equaliser
+    // is off, the band has no effect or the effect refused.
+    bool SetEqBandGain(int band, float gain);
+    // Puts one effect per band on the source when the equaliser is on; removes them when it is off.
+    void ApplyEqualizer();
+    // The source channel is gone, and its effects with it.
+    void ForgetEqualiserEffects() { EqFxHandles.fill(0); }
+
+    // start-up and shut-down
+    void BuildOutputDevices();
+    void LoadFormatAddons();
+    void LoadMidiAndVideoAddons();
+    void InitEqualiserBands();
+    void ListEffectPlugins();
+    void OpenChosenOutputDevice();
+    void StopEffects();
+    void FreeMixerAndOutputs();
+    void UnloadEngineAddons();
+    void UnloadEffectHosts();
+    // --- effect plug-ins (engine/form/effects.cpp) ---
+    std::uint32_t VstHandle = 0;       // the LV2 effect on MixerStream, 0 none
+    std::uint32_t WadspPlugin = 0;     // the loaded LADSPA library, 0 none
+    std::uint32_t WadspDspHandle = 0;  // its effect on MixerStream, 0 none
+    // The LV2 effects of plugins/vst/ are test-loaded on a worker from the start on (a bundle of many
+    // effects takes tens of milliseconds); the list arrives on the main thread.
+    struct ListedEffect {
+        QString caption, source;
+    };
+    std::shared_future<std::vector<ListedEffect>> VstListing;
+    bool VstListShown = false;
+    void ShowVstEffects(const std::vector<ListedEffect>& effects);
+    // Shows the worker's list once, waiting for it when it is not there yet (the worker's queued call;
+    // tests that need the list at once).
+    void TakeVstList();
+
+    // Whether a JACK server answers: asked on a worker as soon as the window exists, since a JACK
+    // client takes tens of milliseconds to connect and the answer is first needed by the device list.
+    void StartOutputProbes();
+    struct OutputProbes;
+    std::shared_ptr<OutputProbes> Probes;
+    // The outputs listed by their default device alone are listed whole; the selection and the open
+    // device keep their entries.
+    void ListAllOutputs();
+    bool AllOutputsListed = false;
+
+    // output device selection (the options dialog's device page calls these)
+    void cmbDeviceSelect();
+    void cbDSDNativeClick();
+    void cbExclusiveClick();
+    // The playing entry opened again on new output settings, at position (tenths).
+    void ReopenPlayingEntry(int position);
+    // JACK and ALSA pull through these; user is the channel to read.
+    static std::uint32_t AsioProc(int input, std::uint32_t channel, void* buffer, std::uint32_t length, void* user);
+    static std::uint32_t WasapiProc(void* buffer, std::uint32_t length, void* user);
+    // The visualisation stream's samples: 16-bit from the mixer or the capture buffer.
+    std::uint32_t VisStreamData(std::int16_t* out, std::uint32_t samples);
+
+    // opening and playing
+    // Opens the current entry and then runs then: at once for a file, when it answers for an address
+    // (Connecting meanwhile); an abandoned connection never runs it.
+    void OpenStream(std::function<void()> then);
+    // The open once the source channel is there (0: none could be made).
+    void OpenStreamWith(std::uint32_t channel, int startPosition);
+    // Stop, a later open or the close while an address connects: its answer is dropped.
+    void AbandonConnect();
+    quint64 ConnectSerial = 0;  // counts the connections begun; an answer of an older one is dropped
+    // PlayIndex from the opened stream on.
+    void PlayOpened(bool stoppedShown);
+    void ReportPlayError();
+    // The all-in-one style a failed first open at start had left unapplied.
+    void RestoreSetAsideStyle();
+    void FreePlayingChannel();
+    void PlayIndex();
+    // After an entry failed to open and was reported: the list goes on with the entry after it (before
+    // it while going back), until every entry failed once in a row.
+    void GoPastFailedEntry();
+    int FailedOpens = 0;
+    bool SteppingBack = false;  // the previous-track command runs
+    bool PlayingPick = false;   // the entry to open is one the user picked (PlaySelected)
+    void PlaySelected();
+    void StopStream();
+    void AdvanceAfterTrack();
+    void UpdatePlayButton();
+    void pmPlayClick(MenuItem* sender);
+    void pmStopClick(MenuItem* sender);
+    void pmNextClick(MenuItem* sender);
+    void pmNextLs_Click(MenuItem* sender);
+    void pmRandomClick(MenuItem* sender);
+    void pmRepeatClick(MenuItem* sender);
+    void pmTrackPlayClick(MenuItem* sender);
+    void pmQueue_Click(MenuItem* sender);
+    void pmMute_Click(MenuItem* sender);
+    void pmPlayEnter_Click(MenuItem* sender);
+    void BindPlayModeCommands();  // the play-mode and queue items' clicks
+
+    // Entry points of other subsystems that playback calls (defined in the subsystems' form folders).
+    void ShowStoppedState();
+    void UpdateTrayTip();
+    void UpdateNowPlayingInfo() override;
+    void FindCover();
+    void ShowTimeInMini();
+    void SelectNextPlaylist();
+    void ShowMainWindow() override;
+    void pmAddClick(MenuItem* sender);
+
+    // List flags playback honours, set by the list operations.
+    bool GroupingBusy = false;
+    bool InPlaceEditing = false;
+    bool RenamePending = false;
+    // The chosen PulseAudio sink could not be opened: the no-sound device stands in, opens report it.
+    bool OutputInitFailed = false;
+
+    // --- auto execute and the hourly time signal (engine/form/auto_execute.cpp, time_signal.cpp) ---
+    MenuItem pmAutoShut__{"pmAutoShut__"};
+    qint64 AutoShutStart = 0;   // seconds of the countdown clock at the arming
+    qint64 AutoShutLength = 0;  // seconds; -1: the list has ended, the next idle tick acts
+    void UpdateAutoExecuteState();
+    void pmAutoShutClick(MenuItem* sender);
+    // What the options dialog's closing in mode 5 does: arms the checked action as a timed countdown
+    // (by minutes, nothing open, or paused) and takes the sleep inhibitor; anything else disarms.
+    void ArmAutoExecute();
+    void DisarmAutoExecute();
+    bool AutoExecuteArmed() const;
+    bool SleepInhibited() const;
+    // The idle tick's auto action; true when it acted (the time signal then skips that tick).
+    bool AutoExecuteTick();
+    // Step 4 of the play, pause and stop commands: a manual command cancels an armed stop and a
+    // shutdown that is not timed.
+    void DisarmOnManualCommand();
+    // The options dialog laid out for Form1->Tag, and shown (settings).
+    // Radio mode: the schedule step of the idle tick, the tone, the menu command.
+    void TimeSignalStep();
+    void PlayTone(int frequency, int milliseconds, double amplitude);
+    // The tone has been heard (or its output went away); EndTone frees it and puts the entry's
+    // channel back where the tone took it out.
+    bool ToneDone();
+    void EndTone();
+    void pmRadioClick(MenuItem* sender);
+    // Playlists as the list's end and the next-playlist command count them: two of which one has no
+    // file count as one.
+    int CountedPlaylists();
+    // Play or pause without the manual command's disarm (the time signal's pause); false when the
+    // command stopped before acting.
+    bool PlayPause(MenuItem* sender);
+    qint64 RadioPauseHour = -1;  // the hour whose signal pause was made
+    bool RadioToneDone = false;
+    std::uint32_t ToneStream = 0;
+    struct AutoExecuteRuntime;
+    std::shared_ptr<AutoExecuteRuntime> AutoRuntime;
+    AutoExecuteRuntime& autoRuntime();
+    void BindAutoExecuteCommands();
+
+    // --- video (engine/form/video_form.cpp) ---
+    QImage VideoFrame;  // the video's newest picture at the panel's size (region 3)
+    // The add-on's masks (step 31 of the start); nothing without the add-on.
+    void ApplyVideoMasks();
+    // Step 7 of an open: the video channel, its picture placed in the vision panel; 0 on failure.
+    std::uint32_t OpenVideoChannel(const QString& path);
+    // Step 16 for a video: the vision view chosen on a first run, then shown.
+    void ShowVideoLayout();
+    void ShowVideoFrame();
+    // The picture follows the vision panel's size.
+    void ResizeVideo();
+    // The playing video's display size; 0 x 0 without one.
+    QSize PlayingVideoSize() const;
+
+    // ===== the playlists (library/form/) =====
+public:
+    // The list and play state is library::ListState, a base of TMainForm (PlaylistFile, ListIndex,
+    // PlayOrder, NextIndex, PlayingItem...); its MList and ListView1 pointers point at these rows.
+    ListView MList{"MList"};
+    ListView ListView1{"ListView1"};
+    MenuItem pmSwitch{"pmSwitch"}, pmList{"pmList"}, pmGroup{"pmGroup"};
+    MenuItem pmSwitch__{"pmSwitch__"}, pmGroup__{"pmGroup__"}, pmSort{"pmSort"}, pmSort__{"pmSort__"};
+    MenuItem pmSortRating{"pmSortRating"}, pmListGroup{"pmListGroup"}, pmListGroup__{"pmListGroup__"};
+    MenuItem pmMLib{"pmMLib"}, pmMLib__{"pmMLib__"}, pmRefresh{"pmRefresh"};
+    MenuItem pmRefresh_{"pmRefresh_"}, pmAdd{"pmAdd"}, pmAdd_{"pmAdd_"}, pmNewlist{"pmNewlist"}, pmNewList_{"pmNewList_"};
+    MenuItem pmClearAll{"pmClearAll"}, pmClearAll_{"pmClearAll_"}, pmDel_{"pmDel_"}, pmTrueDel_{"pmTrueDel_"};
+    MenuItem pmClear_{"pmClear_"}, pmDelete{"pmDelete"}, pmTrueDel__{"pmTrueDel__"};
+    // the list of playlists has the keyboard focus: "Delete" deletes the selected list
+    bool PlaylistsFocused = false;
+
+    // pmList.Tag 1: the list of playlists is shown beside the tracks; pnList.Tag 1: it waits for a refresh
+    bool PlaylistsShown() const { return pmList.Tag == 1; }
+    void SetPlaylistsShown(bool shown) { pmList.Tag = shown ? 1 : 0; }
+    void MarkPlaylistsForRefresh() { pnList.Tag = 1; }
+
+    void LoadPlaylists();
+    // Switching the current list when a row of ListView1 is selected.
+    void ListView1SelectItem();
+    // A playlist named on the command line is copied into the playlists folder and becomes current.
+    void AdoptCommandLinePlaylist(const QString& path);
+    // A playlist from outside copied into the playlists folder under a free name (one already
+    // there is itself); empty when the copy failed.
+    QString CopyPlaylistIn(const QString& path);
+    bool SavePlaylist();
+    void OpenShellFile(const QString& path);
+    library::TFileKind GetFileKind(const QString& path);
+    void pmSwitchClick(MenuItem* sender);
+    void ShowEmptyState() override;
+    // The list menu's commands that only a player with lists shows.
+    std::vector<MenuItem*> ListCommands();
+    void TogglePlaylistsPanel();
+    // Sender: either "Grouping" item toggles; nullptr re-applies and drops the play order; any other
+    // (the list of playlists; the track list's panel for rows added while another list plays)
+    // re-applies keeping it.
+    void pmGroupClick(controls::Control* sender);
+    void StopFolderWatch();
+
+    // --- adding, the list of playlists, deleting, the folder watch (library/form/list_*.cpp) ---
+    int AddFiles(const QStringList& paths, bool noFolderList);
+    int AddFolder(const QString& folder, bool noRecurse);
+    void AddToCurrentList(const QString& path);
+    // What the window does with dropped local paths (the drop event's URL list).
+    void DropFiles(const QStringList& names);
+    // A dropped picture or lyrics file for the playing track; false when the drop is not one.
+    bool DropSideFile(const QString& name);
+    void pmListClick(MenuItem* sender);
+    void pmNewlistClick(MenuItem* sender);
+    void pmClearAll_Click(MenuItem* sender);
+    void pmDel_Click(controls::Control* sender);
+    void pmDeleteClick(MenuItem* sender);
+    void pmTrueDel__Click(MenuItem* sender);
+    void RefreshMediaLibrary(library::RefreshSender sender);
+    void pmMLibClick(MenuItem* sender);
+    void pmRefreshClick(MenuItem* sender);
+    void BindListCommands();
+
+    // --- sorting, grouping and rating (library/form/sorting.cpp) ---
+    // the star items, keys 0 to 5; each Hint holds its list-form marker
+    MenuItem pmStar0_{"pmStar0_"}, pmStar1_{"pmStar1_"}, pmStar2_{"pmStar2_"}, pmStar3_{"pmStar3_"};
+    MenuItem pmStar4_{"pmStar4_"}, pmStar5_{"pmStar5_"}, pmLocate{"pmLocate"};
+    void SortTrackList();
+    void pmSortClick(MenuItem* sender);
+    void pmListGroupClick(MenuItem* sender);
+    void pmSortRatingClick(MenuItem* sender);
+    void pmStar5_Click(MenuItem* sender);
+    void pmLocateClick(MenuItem* sender);
+    void BindSortCommands();
+
+    // --- finding entries (library/form/find.cpp) ---
+    MenuItem pmFind{"pmFind"}, pmFind_{"pmFind_"}, pmFind__{"pmFind__"}, pmFindNext_{"pmFindNext_"};
+    QChar LastFindLetter;  // the letter of the last Shift+letter jump; null: the next starts at the top
+    void pmFindClick(MenuItem* sender);
+    void pmFindNext_Click(MenuItem* sender);
+    // The key-down of the list that has the focus (Shift+letter jumps); true when it took the key.
+    bool MListKeyDown(ListView* list, int qtKey, Qt::KeyboardModifiers modifiers);
+    void BindFindCommands();
+    library::FolderWatch FolderWatch;
+    // The painter's first look at a track row: imports the CUE sheet embedded in its file and keeps
+    // playback on its row. True when rows were added (the regrouping repaints).
+    bool ExamineRowForEmbeddedCue(ListItem* row);
+
+    // --- the list host: what the list logic asks of the window (library/form/list_host.cpp) ---
+    bool IsRunning() override;
+    bool WindowUp() override;
+    void ProcessMessages() override;
+    int ShowMessage(const QString& text, const QString& caption, int flags) override;
+    bool RandomOn() override;
+    bool FollowCursor() override;
+    bool ModFilenames() override;
+    bool GroupingOn() override;
+    bool SortOn() override;
+    bool SortByRating() override;
+    bool PortableOn() override;
+    bool ByDirectories() override;
+    bool AddNewFilesToList() override;
+    bool MediaLibraryOn() override;
+    bool TrackListVisible() override;
+    bool GoingBack() override;
+    void ClearPrevTag() override;
+    int GroupTag() override;
+    void SetGroupTag(int tag) override;
+    void SetSettingsChanged() override;
+    bool ReadTagInfo(const QString& path, QString* artist, QString* title) override;
+    double GetEntryDuration(const QString& location) override;
+    double FileDuration(const QString& path) override;
+    void ShowListControls() override;
+    void RepaintList() override;
+    void RefreshMediaLibrary() override;
+    void ScrollIntoView(ListView* list, int row) override;
+    void FixTitleColumnWidth() override;
+    void SortPlaylists() override;
+    void ForgetCoverCandidates() override;
+    void DeleteSelectedPlaylist() override;
+    bool IncludeSubdirs() override;
+    QString OpenDialogFolder() override;
+    void NewPlaylist() override;
+    void ShowPlaylistsPanel() override;
+    void StartFolderWatch(const QString& folder) override;
+
+    // --- renaming in place (library/form/rename.cpp) ---
+    // The row the editors were opened over, and the list it belongs to.
+    ListItem* EditedRow = nullptr;
+    ListView* RenameList = nullptr;  // the list whose click armed the rename
+    QString EditorFirstText[2];      // each editor's opening text, forgotten at its first change
+    QString TitleOpeningText;        // the title editor's opening text, kept through edits
+    void BindRenameEditors();
+    // The command timer's code 100: the editors open over the selected row of RenameList.
+    void OpenInPlaceEditor();
+    // Target: the edited list commits, nullptr cancels.
+    void EndInPlaceEdit(ListView* target);
+    void ApplyTrackRename(ListItem* row, const library::EditInput& in, const library::EditResult& r);
+    void ApplyPlaylistRename(ListItem* row, const library::EditInput& in, const library::EditResult& r);
+    // The playing file's rename waits for its stream to close (RenamePending), whatever list is shown then.
+    struct DeferredRename {
+        QString from, to, listFile;
+    } DeferredMove;
+    void ApplyDeferredRename();
+    // Keeps editor e's caret in view: the painter draws its text shifted by EditorTextOffset[e].
+    void ScrollEditor(int e, int mode);
+
+    // --- the list views' mouse, wheel and commands (library/form/list_views.cpp) ---
+    MenuItem pmSelAll_{"pmSelAll_"}, pmPosition_{"pmPosition_"};
+    struct ListClickState {
+        QPoint press{-1, -1}, release{-1, -1};
+        bool selectionChanged = false;  // the click changed the selection: it never renames
+    } ListClick;
+    // The list under a client point, or nullptr; the row there (-1 below the rows).
+    ListView* ListAt(QPoint p);
+    int ListRowAt(const ListView& list, QPoint p) const;
+    // The window's mouse on a list; false when the event is not the list's.
+    bool ListMouseDown(Qt::MouseButton button, QPoint p, Qt::KeyboardModifiers modifiers);
+    bool ListMouseUp(QPoint p);
+    bool ListDoubleClick(QPoint p);
+    // Before a wheel turn scrolls a list: an open edit is committed and the next row re-selected.
+    void ListWheelStarts(ListView* list);
+    void MListSelectItem(ListView* list);
+    // Up, Down, Page Up and Page Down move the list's selection (Shift extends it); true when taken.
+    bool ListKeyNavigate(ListView* list, int qtKey, Qt::KeyboardModifiers modifiers);
+    void ScrollSelectionIntoView();
+    void pmSelAll_Click(MenuItem* sender);
+    void pmPosition_Click(MenuItem* sender);
+    void BindListViewCommands();
+    // The track list's drags and the window dragged from a list (library/form/list_gestures.cpp).
+    bool ListWindowDrag = false;      // mouse moves with the left button drag the window
+    bool ListMultiSelection = false;  // the press left two rows selected: its release is no gesture
+    struct ListPagingState {
+        controls::Timer timer{library::kPagingStepMs, false};
+        std::vector<int> steps;  // the rows made visible one per tick
+        size_t next = 0;
+    } DragPaging;
+    void BindListGestures();
+    void ListPressArmsWindowDrag(Qt::KeyboardModifiers modifiers);
+    // A move of the left button over a list: true when it started dragging the window.
+    bool ListDragMove(QPoint p, Qt::MouseButtons buttons);
+    void MListGesture(QPoint press, QPoint release);
+    void StartListPaging(bool up, int distance);
+    void ListPagingStep();
+    // A release passed on by either list: at its top or bottom edge the list is repainted.
+    void MListMouseUp(ListView* list, QPoint p);
+
+    // --- the list hints and the summary worker (library/form/list_hints.cpp) ---
+    int HintedTrackRow = -1, HintedPlaylistRow = -1;
+    QString ListHintText;  // the hint the pointer at rest shows; empty: none
+    QString ListSummary;   // the current list's summary; empty: to be computed
+    quint64 SummaryGeneration = 0;
+    int SummaryRows = -1, SummaryListIndex = -1;  // the list the summary was made for
+    std::shared_ptr<class SummaryWorker> Summaries;
+    // The pointer moved over a list with these buttons down.
+    void ListMouseMove(QPoint p, Qt::MouseButtons buttons);
+    void MListMouseMove(int row, bool buttonDown);
+    void ListView1MouseMove(int row, bool buttonDown);
+    // Drops the cached summary (any change of the track list); a late result is then discarded.
+    void DropListSummary();
+    void StartListSummary();
+    void ShowListHint(const QString& text);
+    void StopSummaryWorker();
+    // The lists' listeners of this block go before the members they read (members end in reverse order).
+    struct ListenerRemoval {
+        std::vector<std::pair<controls::Control*, int>> ids;
+        ~ListenerRemoval()
+        {
+            for (auto& [control, id] : ids)
+                control->removeListener(id);
+        }
+    } SummaryListeners;
+
+    // ===== the settings (settings/form/) =====
+public:
+    void LoadViewSettings();
+    void LoadSettings();
+    // Writes every key; false when the file could not be written (SettingsChanged then stays set).
+    bool SaveSettings();
+    void CheckFileAssociations();
+    // The part of the start's check that needs the desktop's type database, when it waited.
+    void CheckAssociationTypes();
+    bool AssociationTypesPending = false;
+
+    // The file-open dialog's remembered state: its initial folder, and which use the options
+    // dialog's folder tree was last positioned for (1 adding, 2 the lyrics folder).
+    struct OpenDialogState {
+        QString InitialDir;
+        int Tag = 0;
+    } OpenDialog1;
+    // A failed save is reported once per run, not at every later attempt.
+    bool SaveFailureReported = false;
+    // Design check marks of earlier-declared menu items that settings keys read, set before any
+    // reader or the window's own constructor body runs.
+    struct SettingsDesignValues {
+        explicit SettingsDesignValues(TMainForm& f);
+    };
+    SettingsDesignValues settingsDesignValues_{*this};
+
+    // --- the options dialog: its openers, its layout per mode, and what its closing applies ---
+    void ShowOptionsPage();
+    void BindOptionsCommands();  // the options and equaliser items' clicks
+    // Shows the dialog modeless, above the main window, and activates it.
+    void ShowOptionsForm();
+    void pmOptionClick(MenuItem* sender);
+    void pmEQClick(MenuItem* sender);
+    void ApplyOptions();
+    // The add page's result: the folder (-1), the address box's lines (-2) or the chosen files (-3).
+    void AddFromOptions(int result, const QStringList& chosenFiles);
+    void AddChosenFiles();
+    MenuItem pmOption{"pmOption"}, pmOption_{"pmOption_"}, pmEQ_{"pmEQ_"};
+    controls::PopupMenu PopupMenu1{"PopupMenu1"};  // Tag 1 while a pop-up menu or the options dialog is open
+    // Entry points of other subsystems that applying the options calls.
+    void RenameFilesToCaptions(int fromRow);
+    void WriteFileAssociations();
+    void ClearTaskbarProgress();
+    void UpdateTrayIcon();
+    void ShowBottomButtons();
+    // The key menu's local shortcuts taken from the hot-key page's committed labels.
+    void ApplyLocalShortCuts();
+
+    // ===== the painted window (presentation/form/) =====
+public:
+    Label lbTitle{"lbTitle"}, r2_sellrc{"r2_sellrc"};
+    Label l_prev{"l_prev"}, l_stop{"l_stop"}, l_play{"l_play"}, l_next{"l_next"};
+    Label MListPanel{"MListPanel"}, pnList{"pnList"}, VisBox{"VisBox"};
+    MenuItem pmWin8{"pmWin8"}, pmFullScr{"pmFullScr"}, pmMaximize{"pmMaximize"}, pmTransp_{"pmTransp_"};
+    MenuItem pmTsForm{"pmTsForm"};
+    MenuItem pmTsForm_{"pmTsForm_"}, pmTsForm___{"pmTsForm___"}, pmToDesktop___{"pmToDesktop___"};
+    MenuItem pmOnTop___{"pmOnTop___"}, pmMinimalist{"pmMinimalist"}, pmDesktopLrc{"pmDesktopLrc"};
+    MenuItem pmShowCover{"pmShowCover"}, pmShowCover__{"pmShowCover__"};
+    MenuItem pmAllInOne{"pmAllInOne"}, pmLrcPanel{"pmLrcPanel"}, pmPlaying{"pmPlaying"};
+    MenuItem pmChange_{"pmChange_"}, pmPower_{"pmPower_"};
+    Label lbResiz2_{"lbResiz2_"}, lbResiz6{"lbResiz6"};  // the splitters between the panels
+    QString WallpaperFile, BackgroundFile;
+    int ColourPreset1 = 1, ColourPreset2 = 1;
+
+    // --- painting: the geometry carriers as plain rectangles, the layout values and the repaint requests ---
+    presentation::Layout Geometry;
+    float UiScale = 1.0f;
+    int RowHeight = 19, RowTextOffset = 3, TitleTextOffset = 3, DurationWidth = 40, ScrollBarWidth = 19;
+    QRect LyricsRect{0, 0, 480, 270};
+    double TextWidthExcess = 0, TextLeadOffset = 0;
+    bool SidebarRepaint = false, BottomRepaint = false;
+    bool PaintHeld = false;        // a paint came while the window moved: the move's end repaints
+    bool FormPaintQueued = false;  // a form paint waits for the current event to end
+    bool AppActive = true;
+    presentation::LyricAnimation LyricChange;
+
+    void PaintRegion(const QRect& rect, int part);
+    // Whether the window paints now (the back buffer made when missing), and one region painted
+    // from a state made once per paint; the rows to examine for a CUE sheet are returned.
+    bool PaintAllowed();
+    std::vector<int> PaintRegionWith(const presentation::PaintState& s, const QRect& rect, int part);
+    void FormPaint();
+    // A painted label changed: the form paints once the current event is done (its own paint message).
+    void QueueFormPaint();
+    // True while a move or size runs, noting that a paint was held back.
+    bool PaintHeldForMove();
+    void MListCustomDraw(ListView* sender);
+    void ArrangeLayout() override;
+    // The whole rows that fit in a list's view (ScrollIntoView keeps a row among them).
+    int VisibleRows(const ListView& list) const;
+    void ComputeListMetrics();
+    // The painter's view of the window (a plain state the painter draws from).
+    presentation::PaintState MakePaintState() const;
+    // Rows the painter saw unexamined are looked at for an embedded CUE sheet after the paint.
+    void ExaminePaintedRows(const std::vector<int>& rows);
+
+    // --- mouse on the painted labels: the window receives every press and release and hands each to
+    //     the label under the press (it keeps the mouse until the buttons are up), else to the window ---
+    Label* MouseCapture = nullptr;
+    Label* MouseLabelAt(QPoint p);
+    void WindowMousePress(int button, QPoint p, bool alt);
+    void WindowMouseRelease(int button, QPoint p, bool buttonsStillDown);
+    void WindowMouseMove(QPoint p, int buttons, bool alt);
+    // The lyric drag preview's axis for a left press: 0 none, 1 vertical, 2 horizontal.
+    int LyricDragAxis(bool alt) const;
+    bool IsSidebarLabel(const Label* l);
+    void lbMoveMouseDown(Label* sender, int button, int x, int y);
+    void l_prevMouseUp(int button);
+    void l_playMouseUp(int button);
+    void l_nextMouseUp(int button);
+    void l_stopMouseUp(int button);
+
+    // --- the two in-place rename editors: real edit boxes that paint nothing themselves; the painter
+    //     draws their text and caret inside the list they edit (the rename module opens and closes them) ---
+    class QLineEdit* TitleEditor = nullptr;  // over a row of MList or ListView1
+    class QLineEdit* AlbumEditor = nullptr;  // always over MList
+    ListView* TitleEditorList = nullptr;     // the list the title editor edits (its parent there)
+    int EditorTextOffset[2] = {2, 2};        // where each editor's text starts, scrolled by the rename module
+    bool ListRepaintQueued = false;  // a change of the lists' rows or selection waits for its repaint
+    void SetupPaintedInput();
+    void RepaintEditedList();
+
+    // --- the lyric panel's line change: five steps driven by a timer, never a sleep inside a paint ---
+    controls::Timer LyricTimer{100, false};
+    void StartLyricChange();
+    void LyricTimerTimer();
+
+    void ListVisPlugins();
+    void PickWallpaper();
+    void ApplyColourScheme();
+    void SetupSpectrum();
+    void UpdateViewCaptions();
+    void pmFullScrClick(MenuItem* sender);
+    void pmDouble_Click(MenuItem* sender);
+    // sender: pmMini, pmMini_, a label (the start) or nothing
+    void pmMiniClick(controls::Control* sender);
+    void RecreateBackBuffer();
+    void FitTitleWidth();
+    void ShowVisionLayout();
+    // The list menu's items that belong to the list layout.
+    void ShowListMenuItems(bool shown);
+    // The backdrop and animated-cover flags of the view mode in force.
+    void UpdateBackdropFlags();
+    void pmTransp_Click(MenuItem* sender);
+    void pmTsFormClick(MenuItem* sender);
+    void pmWin8Click(MenuItem* sender);
+    // Whether a right-button release on the window's surface, its progress strip and its size grips
+    // pops the main menu (in sidebar mode those clicks belong to the sidebar).
+    void AttachWindowMenu(bool attached);
+    void r2_repeatMouseUp(Label* sender);
+    void RedrawAll();
+    void ShowAnimatedCover();
+    void StartVisualisation();
+    void StopVisualisation();
+    void UpdateAppTitle();
+    void FreeGraphics();
+    void DetachScrollBars();
+
+    // --- the vision panel's built-in display and the 33 ms tick's window duties
+    //     (presentation/form/spectrum_form.cpp) ---
+    Label VisPanel{"VisPanel"};  // the whole client in the vision view
+    presentation::SpectrumDisplay Spectrum;
+    bool SpectrumActive = false;
+    std::uint32_t VisStream = 0;
+    MenuItem pmOnTop_{"pmOnTop_"};
+    // The edge slide: one placement per tick of its own timer, TimerFFT held meanwhile.
+    controls::Timer EdgeSlideTimer{presentation::kSlideStepMs, false};
+    struct EdgeSlide {
+        bool horizontal = true;
+        int from = 0, to = 0, step = 0;
+    } Slide;
+    presentation::SlideRecord LastSlide;
+    void ClearSpectrum();
+    // Hides or shows the mouse pointer over the window; idempotent.
+    bool PointerHidden = false;
+    void ShowPointer(bool show);
+    // The channel the display and a plug-in read: the capture stream on JACK and ALSA, the mixer
+    // with effects or a video channel, else the source.
+    std::uint32_t VisChannel();
+    void CreateVisStream();
+    // The capture stream is made for one mixer's rate and channels: it goes with its output.
+    void FreeVisStream();
+    void DrawSpectrumFrame();
+    void EdgeHide();
+    void EdgeSlideTimerTimer();
+    void SwitchMouseHook();
+    // The 33 ms tick rests while none of its duties can change anything; window events wake it.
+    bool SpectrumShown() const;
+    bool SpectrumStill = false;  // the last frame drew nothing new
+    bool TimerFFTHasWork() const;
+    void WakeTimerFFT();
+    void WakeTimerFFTIfNeeded();
+    // The pointer in window coordinates as the window's mouse events report it; (-1, -1) outside.
+    QPoint PointerAt{-1, -1};
+    void InstallMouseHook();
+    bool IsPlayerInFront();
+    void pmVisionClick(MenuItem* sender);
+    void pmVision_Click(MenuItem* sender);
+    void pmOnTopClick(MenuItem* sender);
+    void BindVisionCommands();
+    // A JACK or ALSA output is selected: the display reads the visualisation stream.
+    bool CaptureOutputChosen() const;
+    // The vision as the menu shows it: the built-in display or a video, else a plug-in.
+    void ShowVision();
+    void ShowListLayout();
+    void pmPlayingClick(MenuItem* sender);
+    void pmToDesktopClick(MenuItem* sender);
+    // Repaints only the parts of the panel the display's last frame changed.
+    void PaintVisChanges();
+
+    // --- the backdrop (glass or the blurred desktop) and the window switches that keep it with the
+    //     window: click-through, pin, the application events (presentation/form/backdrop_window.cpp) ---
+    bool BackdropFillsClient = false, BlurBackdrop = false;
+    // The backdrop as the view mode now wants it.
+    presentation::BackdropView CurrentBackdropView() const;
+    // The client area on the screen (the window is frameless).
+    QRect ClientOnScreen() const;
+    // The view change's backdrop step: show, place and paint it, or hide it.
+    void ApplyBackdrop();
+    void PlaceBackdropForm();
+    void WMMove();
+    void Timer3Timer();
+    void AppMinimize();
+    void AppRestore();
+    void AppDeactivate();
+    // Flag 42: the system's look changed (the palette); flag 0: the display's colour depth changed.
+    void AppSettingChange(int flag);
+    // Hands the window's minimise, restore, deactivation and palette changes to the App handlers.
+    void ApplicationEvent(QEvent* event);
+    void BindBackdropCommands();
+    bool VisRunning = false;  // a visualisation plug-in runs
+    void RestartVisualisation();
+    void EndInPlaceEdit();
+
+    // --- the visualisation plug-ins (presentation/form/visualisation.cpp) ---
+    presentation::VisHost VisAddOn;
+    presentation::VisPhase VisPhase = presentation::VisPhase::Idle;
+    bool VisStartQueued = false;  // a start asked for while a stop or a move was under way
+    bool VisIsAvs = false, VisIsMilkdrop = false;
+    QTimer VisFeedTimer, VisStopTimer;
+    QElapsedTimer VisStopClock;
+    QSize VisGivenSize;  // the panel size the plug-in was last given
+    QImage VisFrame;     // the plug-in's newest picture at the panel's size (region 3)
+    void ResetVisualisation();
+    void ResizeVisualisation();
+    // The end of an open: start, keep or leave the plug-in as the new stream wants.
+    void HandOverVisualisation();
+    void BindVisualisation();
+    void VisStopPoll();
+    void FeedVisualisation();
+    void ShowVisFrame();
+    // A plug-in's or video's picture on its panel, painted or, in the opaque window, drawn as it is.
+    void ShowPanelPicture(const QImage& picture);
+
+    // --- the lists' painted scroll bars (presentation/form/scroll_bars_form.cpp) ---
+    QRect MListThumbRect, PlaylistsThumbRect;  // in the list's own coordinates; empty: no scroll bar
+    ListView* FocusedList = &MList;            // the list that takes the wheel (the keys' too, at start)
+    ListView* ScrollBarList = nullptr;         // the list whose strip holds the mouse
+    presentation::BarPaging ListPaging;
+    presentation::ThumbDrag ListDrag;
+    controls::Timer PageRepeatTimer{presentation::BarPaging::kFirstDelayMs, false};
+    // A list's window rectangle in client coordinates.
+    QRect ListWindowRect(const ListView& list) const;
+    presentation::ScrollInfo ListScroll(const ListView& list) const;
+    void UpdateThumb(ListView* list);
+    // Recomputes a list's thumb; true when it changed.
+    bool RefreshThumbRect(const ListView& list);
+    // The strip's share of the window's mouse: true when the press or release was the strip's.
+    bool ScrollBarMousePress(QPoint p);
+    void ScrollBarMouseMove(QPoint p);
+    bool ScrollBarMouseRelease(QPoint p);
+    void PageRepeatTimerTimer();
+    // The strip's use shows the hidden controls and keeps the command timer from hiding them.
+    void ShowControlsOnBar();
+    // A wheel turn over a list: false when it only gave the list the focus.
+    bool ListWheel(QPoint p, int steps);
+
+    // --- the rendered cover: two cached bitmaps the painter copies, the cover area, the animation ---
+    QImage WallpaperBitmap, BlurredWallpaperBitmap;
+    presentation::CoverScaleCache CoverScale;
+    QRect CoverRect;
+    bool CoverShown = false, CoverAnimated = false, AnimatedCoverShown = false;
+    class QMovie* CoverAnimator = nullptr;
+    void RenderCover();
+    void UpdateCoverRect();
+    void RefreshCoverDisplay();
+    // Draws the animation's current frame into the back buffer's cover area (within area) under the
+    // window's own pixels there, and shows that area.
+    void PaintAnimatedCoverFrame(const QRect& area);
+    // After a region paint: keeps the window's pixels of the cover area to lay over later frames.
+    void KeepCoverOverlay(const QRect& painted);
+    QImage CoverOverlay;
+    void StopCoverAnimator();
+    // The file lies in the player's own wallpaper folder.
+    bool IsWallpaperFile(const QString& path) const;
+    bool VisPanelShown() const;
+
+    // --- window size, zoom, full screen and moving (presentation/form/window_size_form.cpp) ---
+    MenuItem pmDouble_{"pmDouble_"};
+    Label lbTime{"lbTime"};  // the track length in plain mini mode
+    Label lbResiz7{"lbResiz7"}, lbResiz8{"lbResiz8"};  // the bottom-left and bottom-right size grips
+    QString TrayTip;  // plain text, as the tray shows it
+    void SetTrayTip(const QString& title);
+    // The window's own move: it follows the pointer from the press and snaps on release.
+    struct WindowDragState {
+        bool active = false;
+        QPoint pressGlobal, origin;
+    } WindowDrag;
+    bool MiniListFocused = false;  // MList had the focus when a compact mode began
+    void BindWindowSizeCommands();
+    void EnforceMinimumSize();
+    void DragMoveWindow();
+    void WindowDragMove(QPoint global);
+    void FinishWindowDrag();
+    void lbMoveMouseMove(QPoint p, bool leftDown, bool alt);
+    void HideToTray();
+    // The work area and the screen of the window's own screen.
+    QRect WorkArea() const;
+    QRect ScreenRect() const;
+    bool WideLayout() const;
+    // The height rule of the current layout for a height h (mini: the strip alone).
+    int MinimumHeightFor(int h, const QSize& table) const;
+    void EnterCompactMode();
+    void LeaveCompactMode();
+    void UpdateCompactMenus();
+
+    // --- the sidebar's text buttons, in creation order (presentation/form/sidebar_form.cpp) ---
+    Label r_random{"r_random"}, r_del{"r_del"}, r_add{"r_add"}, r_prev{"r_prev"}, r_play{"r_play"};
+    Label r_next{"r_next"}, r_more{"r_more"}, r_vision{"r_vision"}, r_view{"r_view"}, r_lrc{"r_lrc"};
+    Label r_ontop{"r_ontop"}, r_power{"r_power"}, r2_repeat{"r2_repeat"}, r2_clear{"r2_clear"};
+    Label r2_newlist{"r2_newlist"}, r2_list{"r2_list"}, r2_locate{"r2_locate"}, r2_eq{"r2_eq"};
+    Label r2_win8{"r2_win8"}, r2_chskin{"r2_chskin"}, r2_setfont{"r2_setfont"}, r2_mini{"r2_mini"};
+    Label r2_hide{"r2_hide"};
+    MenuItem pmWin8_{"pmWin8_"}, pmSetFont{"pmSetFont"}, pmPower{"pmPower"}, pmChSkin{"pmChSkin"};
+    std::array<Label*, 24> SidebarLabels() const;
+    void SetupSidebarButtons();
+    void UpdateSidebarVisibility();
+    void LayoutSidebarButtons();
+    void r_nextMouseDown(Label* sender, int button, int x, int y);
+    // The release of a sidebar button: its command for the left button, nothing for the others.
+    void SidebarMouseUp(Label* sender, int button);
+    void r_moreMouseUp();
+    void pmSetFontClick(MenuItem* sender);
+    void pmPowerClick(MenuItem* sender);
+    void pmChange_Click(MenuItem* sender);
+    // sender: pmChSkin, the dialog's btPreset or nothing
+    void pmChSkinClick(controls::Control* sender);
+
+    // --- the layout styles (presentation/form/layout_styles.cpp) ---
+    void ApplyDoubanFmMode();
+    void ApplyAirplayMode();
+    void ApplyWin10Mode();
+    void UpdateAllInOnePanels();
+    void pmAllInOneClick(MenuItem* sender);
+    void pmLrcPanelClick(MenuItem* sender);
+    void pmMinimalistClick(MenuItem* sender);
+    void pmDesktopLrcClick(MenuItem* sender);
+    // The appliers change nothing in a compact mode or the sidebar.
+    bool StyleChangeBlocked() const;
+    void LeaveNowPlaying();
+    void SetLyricsPanel(bool on);
+    void FollowAllInOne(const CheckBox& style);
+    void ChooseCompactVariant(MenuItem& variant, MenuItem& other, controls::Control* sender);
+
+    // --- the size grips and the splitters: the window's own tracking under the implicit grab, an
+    //     outline while the button is down, the size applied on release (presentation/form/size_grips_form.cpp) ---
+    struct SizeDragState {
+        Label* sender = nullptr;  // lbResiz7, lbResiz8, lbResiz6 or lbResiz2_; null: no drag
+        QPoint pressGlobal;
+        QRect start;              // grips: the window's rectangle; splitters: the panel behind
+        QRect outline;            // on the screen
+        int split = 0;            // splitters: the panel's new height or width
+    } SizeDrag;
+    class QRubberBand* SizeOutline = nullptr;
+    void lbResiz7MouseDown(Label* sender, int button, int x, int y);
+    void lbResiz6MouseDown(Label* sender, int button, int x, int y);
+    // A left press on a grip or a splitter starts its drag; true when it did.
+    bool SizeDragPress(QPoint p);
+    void SizeDragMove(QPoint global);
+    void FinishSizeDrag(QPoint global);
+    void ApplyGripSize(QSize dragged);
+    // The grips keep to the bottom corners, as the window framework's anchors keep them.
+    void AnchorSizeGrips();
+    void FormResize();
+    // --- the view modes, the palettes in effect and the wallpapers (presentation/form/view_modes_form.cpp) ---
+    controls::UiColour Color;  // the background in effect
+    MenuItem pmChSkin_{"pmChSkin_"};
+    void BindViewCommands();
+    // ColourPreset1 or ColourPreset2
+    int& ColourPreset(int palette);
+    void ApplyAppearance();
+    // The painter's colours: the ones in effect on the window and the appearance page.
+    presentation::Palette CurrentPalette() const;
+
+    // ===== the track metadata (metadata/form/) =====
+public:
+    // --- lyric state: found and read by metadata/lyrics; the names are the window's ---
+    metadata::LyricState Lyrics;
+    int& LyricLine = Lyrics.LyricLine;
+    int& PrevLyricLine = Lyrics.PrevLyricLine;
+    int& LyricOffset = Lyrics.LyricOffset;
+    int& LoadedLyricOffset = Lyrics.SavedLyricOffset;
+    std::vector<int>& LyricTimes = Lyrics.LyricTimes;  // tenths, ascending
+    QStringList& LyricLines = Lyrics.LyricLines;       // parallel to LyricTimes
+    QStringList& LyricTags = Lyrics.LyricTags;         // the header tags, kept for saving
+    bool& LyricsLoaded = Lyrics.LyricsLoaded;
+    bool& LyricsFromTag = Lyrics.LyricsFromTag;
+    QString& LrcFile = Lyrics.LrcFile;  // the lyrics file read, or the one expected
+    bool& LrcSearchPending = Lyrics.LrcSearchPending;
+    bool CoverSearchPending = false;  // a cover search of the plug-in is asked for and not answered
+    bool VersefindLoaded = false;
+    MenuItem pmLrc{"pmLrc"};
+    QString LrcDir;  // the lyrics folder the user chose; empty for the default
+
+    // Asks whether to save lyrics whose offset changed, and writes them.
+    void SaveLyrics();
+    // The playing entry's lyrics, found or downloaded; FreshLoad starts a new round of candidates.
+    void LoadLyrics(bool FreshLoad);
+    void ClearLyricState();
+    // The lines of a lyrics file; a large one is read off the window's thread (Pending until then).
+    metadata::LrcRead ReadLyricsFile(const QString& path);
+    struct LyricsFileStamp {
+        QString path;
+        qint64 size = -1;
+        QDateTime modified;
+        bool operator==(const LyricsFileStamp&) const = default;
+    };
+    LyricsFileStamp LyricsReading;                                       // the file being read
+    std::optional<std::pair<LyricsFileStamp, metadata::LrcRead>> LyricsRead;  // its lines, once read
+    // Loads the lyrics again when none are loaded, with the stream marked closed so a download may start.
+    void ReloadLyrics();
+    // "Select LRC": the plug-in's next candidate.
+    void pmSelLrcClick(MenuItem* Sender);
+    // The options dialog changed "Download LRC".
+    void LrcOptionChanged();
+    // The plug-in's answers: the lyrics search (0x75C) and the cover search (0x75E) ended.
+    void WMLrcSearchDone();
+    void WMCoverSearchDone();
+    // Loads plugins/Versefind.so once and hands it the window's post-back handle.
+    bool LoadVersefind();
+    // The handle the plug-in's searches post their answers through.
+    const VersefindPostBack* VersefindWindowHandle();
+    // At close: frees the plug-in unless one of its searches may still post back.
+    void UnloadVersefind();
+    // Lists the images of the playing entry's folder (Force: again, though listed before).
+    void ScanCoverFolder(bool Force);
+
+    // --- track information ---
+    QString NowFormatLine;  // the playing row's format column, for the painter
+    QString NowAlbumLine;   // the playing row's information column, for the painter
+    void ReadTagInfo(const QString& location, metadata::TStreamInfo& info);
+    void WriteTagInfo(const QString& location, const metadata::TStreamInfo& info);
+
+    // --- cover state: the picture shown and where it came from ---
+    QImage CoverImage;                      // null when no picture is loaded
+    QByteArray CoverStream;                 // the bytes of an embedded picture while it is shown
+    metadata::CoverDescriptor CoverSource;  // the embedded picture; empty when the picture is a file
+    QStringList CoverCandidates;            // picture files of the scanned folders
+    QString VisitedCoverFolders;            // each scanned folder followed by ";"
+    QString CoverKey;                       // artist + " - " + album of the last folder choice
+    bool CoverImageAnimated = false;        // CoverImage is the first of several frames
+    // Loads the chosen picture into CoverImage; a picture not read yet is read off the window's
+    // thread first, and this runs again then.
+    void LoadCoverImage();
+    // The picture being read (a file's path, or the embedded picture's source and file); empty when none.
+    QString CoverDecoding;
+    QString CoverDecodeKey() const;
+    bool CoverDecodePending() const;
+    void StartCoverDecode();
+    // A picture was read: it is shown, or one that cannot be shown gives way as the choice says.
+    void CoverDecodeDone();
+    std::optional<std::pair<QString, presentation::DecodedCover>> CoverDecoded;  // read, not taken yet
+    QByteArray CoverDecodedBytes;
+    bool SkipEmbeddedCover = false;  // the file's own picture could not be read: the folder's are chosen
+    // Loads the chosen picture, through a rebuilt back buffer when the window fits the picture.
+    void LoadFittedCover();
+    // Stops the animation and drops the picture and its bytes.
+    void DropCoverImage();
+    void pmShowCoverClick(MenuItem* sender);
+    void CoverOptionChanged();
+    // The back buffer's rebuild reloads the picture; true when the rebuild is then not needed.
+    bool ReloadCoverForBackBuffer();
+
+    // ===== window and menu commands, click actions, gestures, pop-up menus, language texts (shell/form/) =====
+public:
+    // --- window commands (shell/form/window_commands.cpp) ---
+    bool PlayerWasInFront = false;
+    int CjkFontKind = 0;
+    int FontHeightTag = 0;      // the form's Tag: the interface font's pixel height at zoom step 1
+    QStringList VisPlugins;     // the visualisation plug-ins' files, in VisMode order from 3
+    bool ListRightClicked = false;
+    MenuItem pmChange{"pmChange"};
+    // The video's size from the engine; 0 x 0 without a video add-on. Tests replace it.
+    std::function<QSize()> VideoSize;
+    // When set, the work area WorkArea() answers (tests).
+    std::function<QRect()> WorkAreaForTests;
+    // Whether a tray host exists to show the tray icon (tests replace it).
+    std::function<bool()> TrayHostExists;
+    void pmMinimizeClick(MenuItem* sender);
+    void ShowHideMainWindow();
+    void pmChangeClick(MenuItem* sender);
+    void pmLrcClick(MenuItem* sender);
+    void PopupMenu1Popup(controls::PopupMenu* sender);
+    void FormKeyUp(int key);
+    void BindWindowCommands();
+
+    // --- click actions and gestures (shell/form/click_actions.cpp) ---
+    Label lbBottom{"lbBottom"};
+    void lbMoveMouseUp(Label* sender, int button, int x, int y);
+    // The point lies in a shown list, whose rows take their own clicks.
+    bool ListPressAt(QPoint p) const;
+    void RunClickAction(int action);
+    void RunTrayClickAction(int action);
+    // A gesture's action: vertical selects the up/down table; n is the drag's twelfths.
+    void RunGestureAction(bool vertical, bool upOrLeft, int action, int n, int delta);
+
+    // --- the pop-up menus (shell/form/menus.cpp) ---
+    controls::PopupMenu PopupMenu3{"PopupMenu3"}, PopupMenu4{"PopupMenu4"}, PopupMenu2{"PopupMenu2"};
+    controls::PopupMenu mnOption{"mnOption"}, mnView{"mnView"}, mnList{"mnList"};
+    MenuItem pmView{"pmView"};
+    void BuildPopupMenus();
+    // Pops a menu up at a point of the screen; tests replace the view.
+    std::function<void(controls::PopupMenu& menu, QPoint at)> ShowPopupMenu;
+    void PopupAt(controls::PopupMenu& menu, QPoint globalPos);
+    // the panel menu's and the tray menu's copies that no command's subsystem declares
+    MenuItem pmRefresh__{"pmRefresh__"}, pmClearAll__{"pmClearAll__"}, pmMinimalist__{"pmMinimalist__"};
+    MenuItem pmDesktopLrc__{"pmDesktopLrc__"}, pmLrcPanel__{"pmLrcPanel__"}, pmMaximize__{"pmMaximize__"};
+    MenuItem pmFullScr__{"pmFullScr__"}, pmOption__{"pmOption__"}, pmOption___{"pmOption___"};
+    MenuItem pmPrev___{"pmPrev___"}, pmPower___{"pmPower___"};
+    controls::PopupMenu mnOption___{"mnOption___"};
+    // Each copy with the main pop-up menu's item it follows (caption at start, check mark, command).
+    std::vector<std::pair<controls::Control*, controls::Control*>> MenuCopies();
+    // The view of a menu, made on first use and kept, so its actions follow their items.
+    QMenu* MenuView(controls::PopupMenu& menu);
+
+    // --- language texts (shell/form/language_texts.cpp) ---
+    // The component of a window (shell::TextWindow) with that name; null when the window has none.
+    controls::Control* TextComponent(int window, const QString& name);
+    // Assigns the text table's column of a language (platform::UiLanguage) to the rows of the main
+    // window, of the other windows, or both.
+    void ApplyTextTable(int language, bool mainWindow, bool otherWindows);
+
+    // ===== the tray icon, the wheel watch, the taskbar and stacking states (shell/form/tray.cpp) =====
+public:
+    class QSystemTrayIcon* TrayIcon = nullptr;
+    std::unique_ptr<platform::WheelWatch> WheelHook;
+    // Global keys on outside full screen: the watch runs, and a wheel turn over the icon acts.
+    bool TrayWheelArmed = false;
+    bool TrayPressed = false;
+    MenuItem pmTaskbar_{"pmTaskbar_"};
+    // "Taskbar" in the menus and the key menu (Ctrl+T).
+    void BindTrayCommands();
+    // The icon as the tray shows it: a click, the second click of a double click, the right or the
+    // middle button (QSystemTrayIcon::ActivationReason).
+    void TrayActivated(int reason);
+    // The notification area that holds the icon, on the screen; empty when no tray shows it.
+    QRect TrayIconGeometry() const;
+    // A pointer button anywhere on the screen while the wheel watch runs (the hook's procedure).
+    void MouseHookButton(int button, bool pressed);
+    // The window keeps above others and off the taskbar as the menus say when it is next mapped.
+    void PresetWindowStates();
+    // The icon shows at start when the option is on, with the product name as its tip.
+    void ShowTrayIconAtStart();
 
     // The back buffer: paintEvent only copies it.
     QImage BackBuffer;

@@ -41,6 +41,8 @@ std::vector<std::pair<controls::Control*, controls::Control*>> TMainForm::MenuCo
             {&pmPower___, &pmPower}};
 }
 
+// A command has one MenuItem per menu it sits in, named by suffix: none in the main pop-up menu,
+// "_" in the hidden key menu, "__" in the sidebar's "More" menu, "___" in the tray menu.
 void TMainForm::BuildPopupMenus()
 {
     // the design's English texts come from the one table

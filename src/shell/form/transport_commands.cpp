@@ -11,15 +11,6 @@
 #include "settings/form/options_form.h"
 #include "shell/test_trace.h"
 
-namespace {
-
-int typeAt(const std::vector<int>& types, int i)
-{
-    return i >= 0 && i < int(types.size()) ? types[size_t(i)] : engine::otPulse;
-}
-
-}  // namespace
-
 void TMainForm::BindTransportCommands()
 {
     pmPlay.OnClick = pmPlay_.OnClick = pmPause_.OnClick = pmPlay___.OnClick = [this](MenuItem* s) { pmPlayClick(s); };
@@ -53,7 +44,7 @@ bool TMainForm::PlayPause(MenuItem* sender)
     if (Connecting || (!StreamOpen && NextIndex == -1))
         return false;
     if (StreamOpen) {
-        const engine_form::OutputRoute& route = engine_form::RouteOf(typeAt(OutputTypes, Form1 ? Form1->cmbDevice.Tag : -1));
+        const engine_form::OutputRoute& route = engine_form::OpenRoute(*this);
         const bool effects = Form1 && (Form1->cbVST.checked() || Form1->cbWadsp.checked());
         const std::uint32_t channel = effects || (DShowChannel && MixerAvailable) ? MixerStream : SourceStream;
         if (IsPaused()) {

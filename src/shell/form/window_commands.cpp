@@ -147,10 +147,7 @@ void TMainForm::SetupFonts()
     TForm1& o = *Form1;
     if (o.cmbFont.Items.isEmpty())
         o.cmbFont.setItems(QFontDatabase::families());
-    const auto language = IsSimplifiedChinese    ? platform::UiLanguage::SimplifiedChinese
-                          : IsTraditionalChinese ? platform::UiLanguage::TraditionalChinese
-                                                 : platform::UiLanguage::English;
-    const auto f = shell::ChooseInterfaceFont(o.cmbFont.Text, o.cmbFont.Items, language,
+    const auto f = shell::ChooseInterfaceFont(o.cmbFont.Text, o.cmbFont.Items, UiLang,
                                               font().family(), settings::ZoomFactor(ZoomStep));
     if (f.clearChoice)
         o.cmbFont.Text.clear();
