@@ -60,8 +60,12 @@ bool BmpTruncated(const QByteArray& bytes)
     }
     if (compression != kUncompressed && compression != kBitFields && compression != kAlphaBitFields)
         return false;  // run-length data may rightly be far smaller than the picture
-    const qint64 rowBytes = (std::abs(width) * bits + 31) / 32 * 4;
-    return qint64(bytes.size()) < qint64(dataAt) + rowBytes * std::abs(height);
+    constexpr quint32 kMaxBitsPerPixel = 32;
+    width = std::abs(width), height = std::abs(height);
+    if (bits == 0 || bits > kMaxBitsPerPixel || width * height > kMaxCoverPixels)
+        return false;  // the reader refuses these by their header alone
+    const qint64 rowBytes = (width * bits + 31) / 32 * 4;
+    return qint64(bytes.size()) < qint64(dataAt) + rowBytes * height;
 }
 
 // --- PNG, row by row into the reduced picture: only one row of the full size is held at a time
@@ -191,6 +195,9 @@ DecodedCover DecodeWithQt(const QByteArray& bytes, QSize bound)
     if (target != d.original)
         reader.setScaledSize(target);
     d.image = reader.read();
+    // a frame larger than the size the picture declares is a broken picture, not a bigger one
+    if (d.image.width() > target.width() || d.image.height() > target.height())
+        d.image = QImage();
     return d;
 }
 
