@@ -205,6 +205,8 @@ TAVIX_FUZZ_TARGET(location)
     return 0;
 }
 
+constexpr double kStoredFloatPrecision = 1e-14;
+
 // Option values as the settings file stores them: a number of a key is taken only within the key's
 // range and reads back as written; the texts the rules split come back whole.
 TAVIX_FUZZ_TARGET(options)
@@ -237,7 +239,11 @@ TAVIX_FUZZ_TARGET(options)
             settings::WriteKey(ini, spec, *v);
             bool again = false;
             const std::optional<settings::Value> back = settings::ReadKey(ini, spec, again);
-            if (!back || *back != *v)
+            // a number is stored to 15 significant digits, as the settings file always held it
+            const double* d = std::get_if<double>(&*v);
+            const double* dBack = back ? std::get_if<double>(&*back) : nullptr;
+            const bool nearlySame = d && dBack && std::abs(*dBack - *d) <= kStoredFloatPrecision * std::max(1.0, std::abs(*d));
+            if (!back || (*back != *v && !nearlySame))
                 fuzz::Fail("a value taken does not read back as written", value);
         }
     } catch (const settings::EIniFileException& e) {
