@@ -28,9 +28,11 @@ ctest --test-dir "$build" -j"$jobs" --output-on-failure -L 'unit|gui' || status=
 sanitizers=0 fuzz=0
 [ "${TAVIX_SKIP_SANITIZERS:-0}" != 1 ] && sanitizers=1
 [ "${TAVIX_SKIP_FUZZ:-0}" != 1 ] && fuzz=1
-side_log=$build-side-builds.log
+side_log=$build/side-builds.log
 (
-  renice -n 19 -p $BASHPID >/dev/null  # before anything starts, so that every compiler inherits it
+  # before anything starts, so that every compiler inherits it: the idle class runs only on a CPU the
+  # tests leave free, and the lowest priority stands in where the idle class cannot be had
+  chrt --idle -p 0 $BASHPID >/dev/null 2>&1 || renice -n 19 -p $BASHPID >/dev/null
   if [ $sanitizers = 1 ]; then
     cmake -S "$root" -B "$asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTAVIX_ONLY_UNIT=ON \
           -DTAVIX_SANITIZE=address,undefined >/dev/null && cmake --build "$asan" -j"$jobs" || exit 1
