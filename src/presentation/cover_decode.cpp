@@ -196,7 +196,7 @@ DecodedCover DecodeWithQt(const QByteArray& bytes, QSize bound)
         reader.setScaledSize(target);
     d.image = reader.read();
     // a frame larger than the size the picture declares is a broken picture, not a bigger one
-    if (d.image.width() > target.width() || d.image.height() > target.height())
+    if (d.image.width() > d.original.width() || d.image.height() > d.original.height())
         d.image = QImage();
     return d;
 }
