@@ -87,14 +87,16 @@ struct Painted : ::testing::Test, AppFolders {
         return files;
     }
     // Starts the player with these settings and, when given, a stored playlist of these files.
-    TMainForm& start(QByteArray settings, const QStringList& files = {})
+    enum class AutoPlay { Off, On };
+    TMainForm& start(QByteArray settings, const QStringList& files = {}, AutoPlay autoPlay = AutoPlay::Off)
     {
         if (!files.isEmpty()) {
             testsupport::WriteAll(app + "playlists/songs.m3u8", ("#EXTM3U\r\n" + files.join("\r\n") + "\r\n").toUtf8());
             settings += "m3u=songs.m3u8\r\n";
         }
-        // the track starts with the user's F5, not by itself
-        testsupport::WriteAll(app + "tavix.ini", "[main]\r\nauto_play=0\r\n" + settings);
+        // unless asked for, the track starts with the user's F5, not by itself
+        settings += autoPlay == AutoPlay::On ? "auto_play=1\r\n" : "auto_play=0\r\n";
+        testsupport::WriteAll(app + "tavix.ini", "[main]\r\n" + settings);
         p = std::make_unique<StartedForm>(QStringList(), true);
         return main();
     }
@@ -154,6 +156,19 @@ struct Painted : ::testing::Test, AppFolders {
         QImage img = main().BackBuffer.copy();
         presentation::PaintRegion(img, s, main().rect(), presentation::PartWhole);
         return SameArea(main().BackBuffer, img, area);
+    }
+    // A file named as audio that no decoder opens.
+    QString broken(const QString& name)
+    {
+        testsupport::WriteAll(music + name, QByteArray(4096, 'x'));
+        return music + name;
+    }
+    // The first row of the track list shows text.
+    bool showsFirstRow()
+    {
+        const presentation::Layout& g = main().Geometry;
+        const QRect firstRow(g.MListPanel.left(), g.MListPanel.top() + 2, g.MListPanel.width() - 40, main().RowHeight);
+        return Wait([&] { return main().MListPanel.visible() && ink(firstRow) > 20; });
     }
     // The button shows the caption on the screen.
     bool shows(const Label& button, const QString& caption)
@@ -544,4 +559,39 @@ TEST_F(Painted, AMinimalistStartShowsTheNowPlayingLines)
         << "the tag's title is not shown";
     EXPECT_FALSE(showsState(lines, [](presentation::PaintState& s) { s.NowArtist = QStringLiteral("Someone Else"); }))
         << "the tag's artist is not shown";
+}
+
+// The all-in-one style the stored vision view had set aside at start comes back when the entry the
+// start plays by itself cannot be opened: the window shows its list, not an empty vision panel.
+TEST_F(Painted, AFailedOpenAtStartBringsBackTheAllInOneStyleTheVisionViewSetAside)
+{
+    TMainForm& m = start("vision=1\r\nvis=1\r\nvis_sub=1\r\nwin10_mode=1\r\n", {broken("Broken.wav")}, AutoPlay::On);
+    ASSERT_TRUE(Wait([&] { return !p->messages.isEmpty(); })) << "the start tried the entry";
+    EXPECT_TRUE(p->messages.first().contains("Invalid stream")) << p->messages.join('\n').toStdString();
+    EXPECT_TRUE(m.pmAllInOne.checked()) << "the all-in-one style is back";
+    EXPECT_TRUE(p->options.cbWin10.checked());
+    EXPECT_TRUE(showsFirstRow()) << "the list with its row shows";
+}
+
+// After an entry failed to open, the keys go to the track list again, also when the list of
+// playlists had them.
+TEST_F(Painted, AfterAFailedOpenTheKeysGoToTheTrackList)
+{
+    QStringList files{broken("Broken.wav")};
+    files << rowFiles(3);
+    TMainForm& m = start("manage_list=1\r\n", files);
+    ASSERT_TRUE(m.pnList.visible()) << "the list of playlists shows";
+    // a click on the list of playlists below its one row gives it the keys
+    const QRect playlists = m.ListWindowRect(m.ListView1);
+    click(QPoint(playlists.left() + 10, playlists.bottom() - 10));
+    ASSERT_TRUE(m.PlaylistsFocused);
+    ASSERT_EQ(m.MList.ItemIndex(), 0);
+    key(Qt::Key_Return);  // plays the selected entry, the broken one
+    ASSERT_TRUE(Wait([&] { return !p->messages.isEmpty(); }));
+    EXPECT_TRUE(p->messages.first().contains("Invalid stream")) << p->messages.join('\n').toStdString();
+    const int selected = m.MList.ItemIndex();
+    const int list = m.ListView1.ItemIndex();
+    key(Qt::Key_Down);
+    EXPECT_EQ(m.MList.ItemIndex(), selected + 1) << "Down moves in the track list";
+    EXPECT_EQ(m.ListView1.ItemIndex(), list);
 }
