@@ -583,7 +583,7 @@ TEST(PopupMenus, AClickOnEachShownItemReachesItsCommand)
     m.hide();
 }
 
-TEST(PopupMenus, ShowCoverFromTheViewMenuShowsTheTracksCover)
+TEST(PopupMenus, ShowCoverInTheViewMenuAndItsCopyInMoreShowAndHideTheTracksCover)
 {
     AppFolders dirs;
     const QString track = dirs.music + "Song.wav";
@@ -600,26 +600,46 @@ TEST(PopupMenus, ShowCoverFromTheViewMenuShowsTheTracksCover)
     m.pmPlayClick(&m.pmPlay);
     ASSERT_TRUE(m.StreamOpen) << w.messages.join('\n').toStdString();
     ASSERT_FALSE(m.CoverShown);
-    // the user opens the View menu and clicks "Show cover"
-    QMenu* shown = m.MenuView(m.PopupMenu1)->findChild<QMenu*>("mnView");
-    ASSERT_TRUE(shown);
-    QAction* cover = nullptr;
-    for (QAction* a : shown->actions())
-        if (a->text() == m.pmShowCover.Caption)
-            cover = a;
-    ASSERT_TRUE(cover && cover->isVisible());
-    shown->popup(m.mapToGlobal(QPoint(10, 10)));
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(shown));
-    QTest::mouseClick(shown, Qt::LeftButton, {}, shown->actionGeometry(cover).center());
+    // the user clicks "Show cover" in a shown menu: the View sub-menu, or the sidebar's "More" menu
+    auto clickShowCover = [&m](QMenu* menu, const QString& caption) {
+        QAction* cover = nullptr;
+        for (QAction* a : menu->actions())
+            if (a->text() == caption)
+                cover = a;
+        ASSERT_TRUE(cover && cover->isVisible()) << caption.toStdString();
+        menu->popup(m.mapToGlobal(QPoint(10, 10)));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(cover).center());
+    };
+    // the red picture where the cover was first shown
+    QPoint coverAt;
+    auto coverInWindow = [&m, &coverAt] {
+        m.RedrawAll();
+        const QColor c = m.BackBuffer.pixelColor(coverAt);
+        return c.red() > 200 && c.green() < 50 && c.blue() < 50;
+    };
+    QMenu* view = m.MenuView(m.PopupMenu1)->findChild<QMenu*>("mnView");
+    QMenu* more = m.MenuView(m.PopupMenu3);
+    ASSERT_TRUE(view && more);
+    clickShowCover(view, m.pmShowCover.Caption);
     EXPECT_TRUE(m.pmShowCover.checked());
     EXPECT_TRUE(m.pmShowCover__.checked()) << "the sidebar menu's copy follows";
     w.waitForCover();
     ASSERT_TRUE(m.CoverShown) << "no cover after Show cover";
     ASSERT_FALSE(m.CoverRect.isEmpty());
-    m.RedrawAll();
-    const QColor c = m.BackBuffer.pixelColor(m.CoverRect.center());
-    EXPECT_TRUE(c.red() > 200 && c.green() < 50 && c.blue() < 50) << "the cover is not in the window: "
-                                                                  << c.name().toStdString();
+    coverAt = m.CoverRect.center();
+    EXPECT_TRUE(coverInWindow()) << "the cover is not in the window";
+
+    // the copy in "More" switches it off and on again
+    clickShowCover(more, m.pmShowCover__.Caption);
+    EXPECT_FALSE(m.pmShowCover.checked()) << "More's Show cover did not switch the cover off";
+    EXPECT_FALSE(m.CoverShown);
+    EXPECT_FALSE(coverInWindow()) << "the cover stays in the window after More's Show cover";
+    clickShowCover(more, m.pmShowCover__.Caption);
+    EXPECT_TRUE(m.pmShowCover.checked() && m.pmShowCover__.checked());
+    w.waitForCover();
+    EXPECT_TRUE(m.CoverShown) << "More's Show cover did not bring the cover back";
+    EXPECT_TRUE(coverInWindow()) << "the cover is not back in the window";
     m.StreamOpen = false;
     m.StopStream();
     m.hide();

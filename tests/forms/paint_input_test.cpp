@@ -4,6 +4,7 @@
 #include "forms/started_form.h"
 #include "support/test_support.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -120,6 +121,44 @@ TEST(PaintedInput, ProgressStripClickSeeksAndMovesValidateTheNextClick)
     w.press(QPoint(120, 9));
     w.release(QPoint(120, 9));
     EXPECT_EQ(m.Position, 8) << "round(120 x 30 / 480) = round(7.5): halves go to the even neighbour";
+}
+
+TEST(PaintedInput, WithADoubleClickActionAStripClickSeeksOnceTheDoubleClickTimeIsOut)
+{
+    Window w;
+    TMainForm& m = w.main;
+    const int interval = QApplication::doubleClickInterval();
+    QApplication::setDoubleClickInterval(500);
+    w.options.cbDblClick.setChecked(true);
+    w.options.cmbDblClick.setItemIndex(0);  // play/pause
+    m.pmPlayClick(&m.pmPlay);
+    ASSERT_TRUE(m.StreamOpen && m.Gauge1.visible());
+    ASSERT_EQ(m.Gauge1.Tag, 30);
+    m.ClickValid = true;
+
+    // one click in the middle of the strip: the track moves only when no second click came
+    w.press(QPoint(240, 9));
+    w.release(QPoint(240, 9));
+    for (int tick = 0; tick < 5; ++tick)
+        m.Timer2.fire();
+    EXPECT_EQ(m.Position, 0) << "sought within the double-click time";
+    m.Timer2.fire();
+    EXPECT_EQ(m.Position, 15) << "half the strip is half the track";
+    EXPECT_NEAR(m.HeardPosition(), 15, 2) << "the channel did not move";
+    EXPECT_EQ(m.Timer2.interval(), int(TMainForm::cmIdle));
+
+    // a double click runs the double-click action and does not seek
+    w.press(QPoint(96, 9));
+    w.release(QPoint(96, 9));
+    m.Timer2.fire();
+    w.press(QPoint(96, 9));
+    w.release(QPoint(96, 9));
+    for (int tick = 0; tick < 8; ++tick)
+        m.Timer2.fire();
+    EXPECT_TRUE(m.IsPaused()) << "the double click did not pause";
+    EXPECT_EQ(audio::ChannelIsActive(m.SourceStream), audio::ACTIVE_PAUSED);
+    EXPECT_EQ(m.Position, 15) << "the double click sought";
+    QApplication::setDoubleClickInterval(interval);
 }
 
 TEST(PaintedInput, RenameEditorsAreRealEditBoxesThePainterDraws)
