@@ -253,6 +253,27 @@ TEST(TrackInfo, WriteIntoTheMp3FamilyCutsTheTrackForId3v1Only)
     }
 }
 
+TEST(TrackInfo, AWriteKeepsTheLyrics3FlagsItDidNotChange)
+{
+    // Timed lyrics with the indicator saying so, and a third flag (no random selection) behind.
+    const QByteArray lyrics = "[00:01]One\r\n[00:02]Two";
+    QByteArray block = "LYRICSBEGININD00003111LYR" + QByteArray::number(lyrics.size()).rightJustified(5, '0') + lyrics;
+    block += QByteArray::number(block.size()).rightJustified(6, '0') + "LYRICS200";
+    TempDir dir;
+    const QString path = Mp3(dir, "timed.mp3");
+    const QByteArray audio = ReadAll(path);
+    WriteAll(path, audio + block + Id3v1Block("Old", "Artist", 1, 17));
+
+    FakeHost host;
+    WriteTagInfo(host, path, {"Artist", "New", "Album", "1", "", ""});
+    const QByteArray bytes = ReadAll(path);
+    ASSERT_TRUE(bytes.startsWith(audio));
+    const QByteArray tail = bytes.mid(bytes.indexOf("LYRICSBEGIN", audio.size()));  // behind the new APE tag
+    EXPECT_TRUE(tail.startsWith("LYRICSBEGININD00003111LYR")) << tail.left(40).constData();
+    EXPECT_TRUE(tail.contains(lyrics));
+    EXPECT_EQ(tail.right(128).mid(3, 4), QByteArray("New\0", 4));
+}
+
 TEST(TrackInfo, AWriteInPlaceClearsTheTemporariesOfAKilledWriteAndKeepsOtherFiles)
 {
     TempDir dir;
