@@ -7,6 +7,7 @@ namespace metadata {
 
 namespace {
 constexpr qint64 kLyrics3MaxValue = 99999;  // five decimal digits
+constexpr qsizetype kIndicatorFlags = 2;     // lyrics present, time stamps present
 
 // A run of ASCII digits as a number; -1 when anything else is in it.
 qint64 DecimalField(const char* p, int n)
@@ -92,6 +93,7 @@ void TID3v1::ResetData()
     Image.clear();
     Author.clear();
     Lyrics.clear();
+    Indicator.clear();
 }
 
 void TID3v1::SetTitle(const QByteArray& text) { SetWithLong(Title, TitleLong, text); }
@@ -153,7 +155,7 @@ bool TID3v1::ReadLyrics3Fields(const TagFile& file, qint64 begin)
         const QByteArray value = block.mid(pos + 8, len);
         pos += 8 + len;
         if (id == "IND") {
-            continue;
+            Indicator = value;
         } else if (id == "LYR") {
             QByteArray l = TrimBytes(value);
             l.replace("\r", "\r\n");
@@ -216,7 +218,10 @@ QByteArray TID3v1::Lyrics3Block() const
     if (!wanted)
         return {};
     QByteArray block = "LYRICSBEGIN";
-    block += Lyrics.isEmpty() ? "IND0000200" : "IND0000210";
+    // The lyrics-present flag follows the lyrics; the time-stamp flag and any later flags stay as read.
+    QByteArray flags = Indicator.size() >= kIndicatorFlags ? Indicator : QByteArray("00");
+    flags[0] = Lyrics.isEmpty() ? '0' : '1';
+    block += "IND" + Digits(flags.size(), 5) + flags;
     const std::pair<const char*, const QByteArray*> fields[] = {
         {"EAL", &AlbumLong}, {"EAR", &ArtistLong}, {"ETT", &TitleLong}, {"INF", &CommentLong},
         {"AUT", &Author},    {"LYR", &Lyrics},     {"IMG", &Image}};

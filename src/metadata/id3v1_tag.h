@@ -60,6 +60,7 @@ public:
     qint64 Lyrics3Size;
     QByteArray TitleLong, ArtistLong, AlbumLong, CommentLong;
     QByteArray Image, Author, Lyrics;
+    QByteArray Indicator;  // the Lyrics3 IND value as read: one "0"/"1" flag a character
     QString LastError;
 
 private:

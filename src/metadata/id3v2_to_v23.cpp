@@ -32,7 +32,10 @@ QByteArray Id23From22(const QByteArray& id22)
         {"WXX", "WXXX"}, {"BUF", "RBUF"}, {"CNT", "PCNT"}, {"CRA", "AENC"}, {"ETC", "ETCO"}, {"EQU", "EQUA"},
         {"GEO", "GEOB"}, {"LNK", "LINK"}, {"MCI", "MCDI"}, {"MLL", "MLLT"}, {"REV", "RVRB"}, {"RVA", "RVAD"},
         {"SLT", "SYLT"}, {"STC", "SYTC"}, {"UFI", "UFID"}, {"PRV", "PRIV"}, {"IPL", "IPLS"}, {"TRD", "TRDA"},
-        {"TDA", "TDAT"}, {"TIM", "TIME"}, {"TSI", "TSIZ"}};
+        {"TDA", "TDAT"}, {"TIM", "TIME"}, {"TSI", "TSIZ"},
+        // not in the ID3v2.2 document, but in the tags of a widespread 2.2 writer
+        {"TCP", "TCMP"}, {"TST", "TSOT"}, {"TSP", "TSOP"}, {"TSA", "TSOA"}, {"TS2", "TSO2"}, {"TSC", "TSOC"},
+        {"GP1", "GRP1"}, {"MVN", "MVNM"}, {"MVI", "MVIN"}};
     for (const auto& m : map)
         if (id22 == m[0])
             return m[1];
@@ -53,11 +56,12 @@ QByteArray PictureFrom22(const QByteArray& data)
     return out;
 }
 
-// 2.4 frames that 2.3 has no form for (the dates and people lists are mapped before this).
-bool OnlyInV24(const QByteArray& id)
+// 2.4 frames whose content would no longer hold in the rewritten file: they point at byte offsets
+// (ASPI, SEEK) or sign the tag's bytes (SIGN). Every other 2.4-only frame is kept under its own
+// identifier, which readers of 2.3 tags that know it read as well.
+bool NoLongerValid(const QByteArray& id)
 {
-    static const char* const ids[] = {"ASPI", "EQU2", "RVA2", "SEEK", "SIGN", "TDEN", "TDRL", "TDTG",
-                                      "TMOO", "TPRO", "TSOA", "TSOP", "TSOT", "TSST"};
+    static const char* const ids[] = {"ASPI", "SEEK", "SIGN"};
     return std::any_of(std::begin(ids), std::end(ids), [&id](const char* v) { return id == v; });
 }
 
@@ -361,7 +365,7 @@ std::vector<Frame23> FramesAsV23(const RawTag& tag, int depth)
                 }
                 continue;
             }
-            if (OnlyInV24(f.id))
+            if (NoLongerValid(f.id))
                 continue;
             if (f.id == "CHAP" || f.id == "CTOC")
                 content = ChapterAsV23(f.id, content, depth);

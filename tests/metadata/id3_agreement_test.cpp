@@ -95,8 +95,9 @@ def tag24(path):
         t.add(f)
     t.save(path, v2_version=4)
 
-V24 = {"ASPI", "EQU2", "RVA2", "SEEK", "SIGN", "TDEN", "TDOR", "TDRC", "TDRL", "TDTG", "TIPL", "TMCL", "TMOO",
-       "TPRO", "TSOA", "TSOP", "TSOT", "TSST"}
+# 2.4 frames that 2.3 has its own form for, or whose offsets and signatures a rewrite makes wrong; the
+# other 2.4-only frames (sort orders, mood...) stay under their own names, which 2.3 readers skip or know.
+V24 = {"ASPI", "SEEK", "SIGN", "TDOR", "TDRC", "TIPL", "TMCL"}
 
 def frames(path):
     t = ID3(path, translate=False)
@@ -246,7 +247,7 @@ TEST_F(Agreement, WrittenTagIsValid23WithEveryOtherFrameUnchanged)
     Probe({"write", "id3v2", f, "--title", "", "--track", "", "--artist", QString::fromUtf8("Neuer Künstler")});
     const QJsonObject after = Mutagen({"frames", f});
     EXPECT_EQ(after.value("version").toInt(), 3);
-    EXPECT_TRUE(after.value("invalid").toArray().isEmpty()) << "2.4-only frames or encodings in a 2.3 tag: "
+    EXPECT_TRUE(after.value("invalid").toArray().isEmpty()) << "2.4 forms or encodings in a 2.3 tag: "
         << QJsonDocument(after.value("invalid").toArray()).toJson().constData();
     const QJsonArray ids = after.value("ids").toArray();
     EXPECT_FALSE(ids.contains("TIT2")) << "the emptied title kept its frame";
@@ -256,6 +257,7 @@ TEST_F(Agreement, WrittenTagIsValid23WithEveryOtherFrameUnchanged)
     EXPECT_EQ(after.value("TDAT").toString(), "2709");
     EXPECT_EQ(after.value("TCON").toString(), "Soundtrack/OST");
     EXPECT_EQ(after.value("TCOM").toString(), QString::fromUtf8("Bäch/Händel"));
+    EXPECT_EQ(after.value("TSOP").toString(), "Artist, The") << "a frame only 2.4 defines is kept";
     EXPECT_EQ(after.value("kept"), before.value("kept"));  // every comment, lyric, picture and other frame
     EXPECT_TRUE(DecodesCleanly(f)) << "ffmpeg reports the written tag";
 }

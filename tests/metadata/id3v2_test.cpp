@@ -363,9 +363,12 @@ TEST(ID3v2Write, FramesItDoesNotWriteAreCarriedOver)
     // 2.2: identifiers and the picture frame take their 2.3 form.
     {
         const QByteArray pic = QByteArray("\x00JPG\x03\x00", 6) + QByteArray(100, '\xD8');
-        const SaveResult r = SaveWith(dir, Tag(2, Frame(2, "TT2", Encoded(0, "Old")) + Frame(2, "PIC", pic) + Frame(2, "TP2", Encoded(0, "Band")), 10) + kAudio,
+        const QByteArray sortAndCompilation = Frame(2, "TSP", Encoded(0, "Band, The")) + Frame(2, "TCP", Encoded(0, "1"));
+        const SaveResult r = SaveWith(dir, Tag(2, Frame(2, "TT2", Encoded(0, "Old")) + Frame(2, "PIC", pic) + Frame(2, "TP2", Encoded(0, "Band")) + sortAndCompilation, 10) + kAudio,
                                       [](TID3v2& t) { t.SetTitle("New"); });
         const QByteArray tag = r.bytes.left(r.tagSize);
+        EXPECT_TRUE(tag.contains(Frame(3, "TSOP", Encoded(0, "Band, The"))));
+        EXPECT_TRUE(tag.contains(Frame(3, "TCMP", Encoded(0, "1"))));
         EXPECT_TRUE(tag.contains(Frame(3, "APIC", QByteArray("\x00image/jpeg\x00\x03\x00", 14) + QByteArray(100, '\xD8'))));
         EXPECT_TRUE(tag.contains(Frame(3, "TPE2", Encoded(0, "Band"))));
     }
@@ -429,7 +432,7 @@ TEST(ID3v2Write, CarriedFramesTakeTheir23Form)
                                    Frame(4, "COMM", Encoded(3, "").left(1) + "eng" + "iTunSMPB" + '\0' + " 00000000") +
                                    Frame(4, "USLT", Encoded(2, "").left(1) + "eng" + QByteArray(2, '\0') + Encoded(2, "Lä").mid(1)) +
                                    Frame(4, "APIC", Encoded(3, "").left(1) + "image/jpeg" + '\0' + '\x03' + "Cövër" + '\0' + picture) +
-                                   Frame(4, "GRP1", Encoded(3, "Grüppe")) + Frame(4, "PRIV", priv) + Frame(4, "RVA2", "x\0\x01", 0) +
+                                   Frame(4, "GRP1", Encoded(3, "Grüppe")) + Frame(4, "PRIV", priv) + Frame(4, "RVA2", "x\0\x01", 0) + Frame(4, "SEEK", QByteArray(4, '\0')) +
                                    Frame(4, "CHAP", chapter + Frame(4, "TIT2", Encoded(3, "Kapitel ü")) + Frame(4, "TSOT", Encoded(0, "K"))),
                                100) + kAudio;
     const SaveResult r = SaveWith(dir, old, [](TID3v2& t) { t.SetArtist("Artist"); });
@@ -452,11 +455,15 @@ TEST(ID3v2Write, CarriedFramesTakeTheir23Form)
         {"picture bytes kept", Frame(3, "APIC", QByteArray("\x01" "image/jpeg\0\x03", 13) + Encoded(1, "Cövër").mid(1) + QByteArray(2, '\0') + picture)},
         {"other text frames too", Frame(3, "GRP1", utf16("Grüppe"))},
         {"other frames as they are", Frame(3, "PRIV", priv)},
-        {"a chapter's own frames", Frame(3, "CHAP", chapter + Frame(3, "TIT2", utf16("Kapitel ü")))},
+        {"a chapter's own frames", Frame(3, "CHAP", chapter + Frame(3, "TIT2", utf16("Kapitel ü")) + Frame(3, "TSOT", Encoded(0, "K")))},
+        {"2.4-only text frames under their own names", Frame(3, "TSOP", utf16("Sort"))},
+        {"2.4-only Latin-1 text as it was", Frame(3, "TSOA", Encoded(0, "Sort"))},
+        {"release time", Frame(3, "TDRL", Encoded(0, "2012"))},
+        {"volume adjustment", Frame(3, "RVA2", "x\0\x01")},
     };
     for (const Want& w : wants)
         EXPECT_TRUE(tag.contains(w.frame)) << w.name;
-    for (const char* gone : {"TDRC", "TSOP", "TSOA", "TDRL", "TDOR", "TIPL", "RVA2"})
+    for (const char* gone : {"TDRC", "TDOR", "TIPL", "SEEK"})
         EXPECT_FALSE(tag.contains(gone)) << gone;
     TID3v2 back;
     ASSERT_TRUE(back.ReadFromFile(File(dir, r.bytes, "b.mp3")));

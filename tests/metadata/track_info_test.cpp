@@ -253,6 +253,66 @@ TEST(TrackInfo, WriteIntoTheMp3FamilyCutsTheTrackForId3v1Only)
     }
 }
 
+TEST(TrackInfo, AWriteKeepsTheLyrics3FlagsItDidNotChange)
+{
+    // Timed lyrics with the indicator saying so, and a third flag (no random selection) behind.
+    const QByteArray lyrics = "[00:01]One\r\n[00:02]Two";
+    QByteArray block = "LYRICSBEGININD00003111LYR" + QByteArray::number(lyrics.size()).rightJustified(5, '0') + lyrics;
+    block += QByteArray::number(block.size()).rightJustified(6, '0') + "LYRICS200";
+    TempDir dir;
+    const QString path = Mp3(dir, "timed.mp3");
+    const QByteArray audio = ReadAll(path);
+    WriteAll(path, audio + block + Id3v1Block("Old", "Artist", 1, 17));
+
+    FakeHost host;
+    WriteTagInfo(host, path, {"Artist", "New", "Album", "1", "", ""});
+    const QByteArray bytes = ReadAll(path);
+    ASSERT_TRUE(bytes.startsWith(audio));
+    const QByteArray tail = bytes.mid(bytes.indexOf("LYRICSBEGIN", audio.size()));  // behind the new APE tag
+    EXPECT_TRUE(tail.startsWith("LYRICSBEGININD00003111LYR")) << tail.left(40).constData();
+    EXPECT_TRUE(tail.contains(lyrics));
+    EXPECT_EQ(tail.right(128).mid(3, 4), QByteArray("New\0", 4));
+}
+
+TEST(TrackInfo, AnId3v2WriteKeepsTheFramesTheUserDidNotEdit)
+{
+    TempDir dir;
+    // 2.4 frames that 2.3 does not define, written by mutagen.
+    const QString v24 = tags2::MakeAudio(dir, "v24.mp3", "libmp3lame", {"-id3v2_version", "4", "-metadata", "title=Old"});
+    tags2::Mutagen(v24, "from mutagen.id3 import ID3, TSOP, TSOA, TMOO, TDRL, RVA2\nt = ID3(P)\n"
+                        "t.add(TSOP(encoding=3, text='Band, The'))\nt.add(TSOA(encoding=3, text='Album Sort'))\n"
+                        "t.add(TMOO(encoding=3, text='Calm'))\nt.add(TDRL(encoding=3, text='2012'))\n"
+                        "t.add(RVA2(desc='track', channel=1, gain=-3.5, peak=0.5))\nt.save(P, v2_version=4)");
+    // A 2.2 tag as an old tagger left it (no current tool writes 2.2), with its sort-order and
+    // compilation frames.
+    const QString v22 = Mp3(dir, "v22.mp3");
+    const auto frame = [](const char* id, const QByteArray& text) {
+        const QByteArray data = '\0' + text;
+        return QByteArray(id) + char(0) + char(data.size() >> 8) + char(data.size()) + data;
+    };
+    const QByteArray frames = frame("TT2", "Old") + frame("TP1", "Artist") + frame("TSP", "Band, The") +
+                              frame("TCP", "1") + frame("TST", "Old Sort");
+    const QByteArray header = QByteArray("ID3\x02\x00\x00\x00\x00", 8) + char(frames.size() >> 7) + char(frames.size() & 0x7F);
+    WriteAll(v22, header + frames + ReadAll(v22));
+
+    const struct Case {
+        QString path;
+        const char* script;
+        const char* want;
+    } cases[] = {
+        {v24, "print(t['TIT2'], t['TSOP'], t['TSOA'], t['TMOO'], t['TDRL'], t['RVA2:track'].gain)",
+         "New Title Band, The Album Sort Calm 2012 -3.5"},
+        {v22, "print(t['TIT2'], t['TSOP'], t['TCMP'], t['TSOT'])", "New Title Band, The 1 Old Sort"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        FakeHost host;
+        WriteTagInfo(host, c.path, {"Artist", "New Title", "", "", "", ""});
+        EXPECT_EQ(tags2::Mutagen(c.path, QStringLiteral("from mutagen.id3 import ID3\nt = ID3(P)\n") + c.script).trimmed(),
+                  c.want);
+    }
+}
+
 TEST(TrackInfo, AWriteInPlaceClearsTheTemporariesOfAKilledWriteAndKeepsOtherFiles)
 {
     TempDir dir;
