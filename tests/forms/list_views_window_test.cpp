@@ -272,7 +272,7 @@ TEST_F(ListViews, DoubleClickPlaysAndOpensNoEditor)
     EXPECT_FALSE(m().InPlaceEditing);
 }
 
-TEST_F(ListViews, WheelCommitsAnEditAndMovesTopIndex)
+TEST_F(ListViews, WheelOrScrollBarCommitsAnEditAndScrolls)
 {
     const QString a = tone("a", "A", "One");
     QStringList paths{a};
@@ -295,6 +295,21 @@ TEST_F(ListViews, WheelCommitsAnEditAndMovesTopIndex)
     EXPECT_EQ(m().MList.TopIndex, QApplication::wheelScrollLines());
     wheel(1);
     EXPECT_EQ(m().MList.TopIndex, 0);
+
+    // a press on the scroll bar below its thumb: no editor stays over a row that scrolls away
+    ASSERT_TRUE(openEditorsOn(0));
+    QTest::keyClicks(m().TitleEditor, "A typed");  // sorts first: the row stays in view
+    const QRect list = m().ListWindowRect(m().MList);
+    const int y = m().MListThumbRect.bottom() + 20;
+    ASSERT_LT(y, list.height());
+    const QPoint below(list.right() - m().Geometry.SystemScrollBarWidth - 3, list.top() + y);
+    mouse(QEvent::MouseButtonPress, below);
+    EXPECT_FALSE(m().InPlaceEditing) << "the scroll bar ends the edit";
+    EXPECT_TRUE(m().TitleEditor->isHidden());
+    EXPECT_EQ(m().MList.Item(0)->Caption, "A typed");
+    EXPECT_TRUE(QFileInfo::exists(a)) << "a title without a dash keeps the file's name";
+    mouse(QEvent::MouseButtonRelease, below);
+    EXPECT_EQ(m().MList.TopIndex, m().VisibleRows(m().MList)) << "and the press still pages the list";
 }
 
 TEST_F(ListViews, SelectAllAndSetPositionKeys)

@@ -672,8 +672,9 @@ public:
     bool ListMouseDown(Qt::MouseButton button, QPoint p, Qt::KeyboardModifiers modifiers);
     bool ListMouseUp(QPoint p);
     bool ListDoubleClick(QPoint p);
-    // Before a wheel turn scrolls a list: an open edit is committed and the next row re-selected.
-    void ListWheelStarts(ListView* list);
+    // Before the wheel or its scroll bar scrolls a list: an open edit is committed and the next row
+    // re-selected, so that no editor is left over a row that scrolled away.
+    void ListScrollStarts(ListView* list);
     void MListSelectItem(ListView* list);
     // Up, Down, Page Up and Page Down move the list's selection (Shift extends it); true when taken.
     bool ListKeyNavigate(ListView* list, int qtKey, Qt::KeyboardModifiers modifiers);
