@@ -692,6 +692,8 @@ public:
     } DragPaging;
     void BindListGestures();
     void ListPressArmsWindowDrag(Qt::KeyboardModifiers modifiers);
+    // A key let go (Alt among them) ends the window drag that a list press or Alt armed.
+    void MListKeyUp(bool autoRepeat);
     // A move of the left button over a list: true when it started dragging the window.
     bool ListDragMove(QPoint p, Qt::MouseButtons buttons);
     void MListGesture(QPoint press, QPoint release);
