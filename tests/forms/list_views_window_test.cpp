@@ -241,6 +241,32 @@ TEST_F(ListViews, ARightPressOnTheListCommitsTheEdit)
     EXPECT_TRUE(m().ListRightClicked) << "the menu still offers Delete";
 }
 
+TEST_F(ListViews, TheWindowsMenuWaitsUntilAnEditIsClosed)
+{
+    const QString a = tone("a", "Someone", "First");
+    start({a});
+    controls::PopupMenu* shown = nullptr;
+    m().ShowPopupMenu = [&](controls::PopupMenu& menu, QPoint) { shown = &menu; };
+    auto rightClick = [this](QPoint at) {
+        for (auto [type, held] : {std::pair{QEvent::MouseButtonPress, Qt::RightButton},
+                                  std::pair{QEvent::MouseButtonRelease, Qt::NoButton}}) {
+            QMouseEvent e(type, QPointF(at), m().mapToGlobal(QPointF(at)), Qt::RightButton, held, Qt::NoModifier);
+            QApplication::sendEvent(&m(), &e);
+        }
+    };
+    const QPoint surface(40, 5);  // the title strip, outside both lists
+    ASSERT_FALSE(m().ListWindowRect(m().MList).contains(surface));
+    ASSERT_TRUE(openEditorsOn(0));
+    QTest::keyClicks(m().TitleEditor, "Typed");
+    rightClick(surface);
+    EXPECT_EQ(shown, nullptr) << "no command of the menu can reach the row being edited";
+    ASSERT_TRUE(m().InPlaceEditing) << "the edit stays open";
+    key(m().TitleEditor, Qt::Key_Return);
+    EXPECT_EQ(m().MList.Item(0)->Caption, "Typed");
+    rightClick(surface);
+    EXPECT_EQ(shown, &m().PopupMenu1) << "the menu is back once the edit is closed";
+}
+
 TEST_F(ListViews, EscLeavesCaptionTagsAndFile)
 {
     const QString a = tone("a", "Someone", "First");
