@@ -439,6 +439,31 @@ TEST_F(ListViews, LongTitleScrollsToKeepTheCaretInView)
     key(ed, Qt::Key_Escape);
 }
 
+TEST_F(ListViews, DeleteInALongTitleLeavesNoGapAfterItsEnd)
+{
+    start({tone("a", "Someone", "First")});
+    ASSERT_TRUE(openEditorsOn(0));
+    QLineEdit* ed = m().TitleEditor;
+    QTest::keyClick(ed, Qt::Key_End);
+    for (int i = 0; i < 80; ++i)
+        QTest::keyClick(ed, Qt::Key_W);
+    for (int i = 0; i < 5; ++i)
+        QTest::keyClick(ed, Qt::Key_Left);
+    const QFontMetricsF fm(m().font());
+    // where the painter ends the editor's text
+    auto textEnd = [&] {
+        const presentation::RenameEditor r = m().MakePaintState().editors[0];
+        return r.textOffset + fm.horizontalAdvance(r.text);
+    };
+    ASSERT_NEAR(textEnd(), ed->width(), 2) << "scrolled to its end";
+    const qsizetype before = ed->text().size();
+    for (int i = 0; i < 4; ++i)
+        QTest::keyClick(ed, Qt::Key_Delete);
+    ASSERT_EQ(ed->text().size(), before - 4);
+    EXPECT_NEAR(textEnd(), ed->width(), 2) << "the shorter text still reaches the right edge, hiding less of its start";
+    key(ed, Qt::Key_Escape);
+}
+
 TEST_F(ListViews, PlaylistRenameMovesItsFileAndNeverOntoAnotherList)
 {
     qputenv("XDG_DATA_HOME", (tmp.path() + "/data").toUtf8());

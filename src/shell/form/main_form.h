@@ -643,6 +643,7 @@ public:
     ListItem* EditedRow = nullptr;
     ListView* RenameList = nullptr;  // the list whose click armed the rename
     QString EditorFirstText[2];      // each editor's opening text, forgotten at its first change
+    int EditorCaret[2] = {0, 0};     // each editor's caret as its last move left it
     QString TitleOpeningText;        // the title editor's opening text, kept through edits
     void BindRenameEditors();
     // The command timer's code 100: the editors open over the selected row of RenameList.
