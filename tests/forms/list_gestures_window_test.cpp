@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QKeyEvent>
+#include <QTest>
 
 #include <algorithm>
 
@@ -154,6 +155,18 @@ TEST_F(ListDrags, ListPressDragsTheWindowWithGesturesOffOrAlt)
     mouse(QEvent::MouseMove, p + QPoint(0, 10), Qt::LeftButton, Qt::AltModifier);
     EXPECT_EQ(count("DragMoveWindow"), 3) << "Alt pressed during the drag";
     mouse(QEvent::MouseButtonRelease, p + QPoint(0, 10), Qt::NoButton, Qt::AltModifier);
+}
+
+TEST_F(ListDrags, AltLetGoBeforeTheMoveLeavesTheDragAGesture)
+{
+    const QPoint p = rowPoint(3);
+    mouse(QEvent::MouseButtonPress, p, Qt::LeftButton);
+    QTest::keyPress(&m(), Qt::Key_Alt, Qt::AltModifier);
+    QTest::keyRelease(&m(), Qt::Key_Alt);
+    mouse(QEvent::MouseMove, p + QPoint(0, 10), Qt::LeftButton);
+    EXPECT_EQ(count("DragMoveWindow"), 0) << "Alt no longer held: the window stays";
+    EXPECT_FALSE(m().WindowDrag.active);
+    mouse(QEvent::MouseButtonRelease, p + QPoint(0, 10), Qt::NoButton);
 }
 
 TEST_F(ListDrags, ReleaseAtTheListsEdgeRepaintsIt)

@@ -241,6 +241,32 @@ TEST_F(ListViews, ARightPressOnTheListCommitsTheEdit)
     EXPECT_TRUE(m().ListRightClicked) << "the menu still offers Delete";
 }
 
+TEST_F(ListViews, TheWindowsMenuWaitsUntilAnEditIsClosed)
+{
+    const QString a = tone("a", "Someone", "First");
+    start({a});
+    controls::PopupMenu* shown = nullptr;
+    m().ShowPopupMenu = [&](controls::PopupMenu& menu, QPoint) { shown = &menu; };
+    auto rightClick = [this](QPoint at) {
+        for (auto [type, held] : {std::pair{QEvent::MouseButtonPress, Qt::RightButton},
+                                  std::pair{QEvent::MouseButtonRelease, Qt::NoButton}}) {
+            QMouseEvent e(type, QPointF(at), m().mapToGlobal(QPointF(at)), Qt::RightButton, held, Qt::NoModifier);
+            QApplication::sendEvent(&m(), &e);
+        }
+    };
+    const QPoint surface(40, 5);  // the title strip, outside both lists
+    ASSERT_FALSE(m().ListWindowRect(m().MList).contains(surface));
+    ASSERT_TRUE(openEditorsOn(0));
+    QTest::keyClicks(m().TitleEditor, "Typed");
+    rightClick(surface);
+    EXPECT_EQ(shown, nullptr) << "no command of the menu can reach the row being edited";
+    ASSERT_TRUE(m().InPlaceEditing) << "the edit stays open";
+    key(m().TitleEditor, Qt::Key_Return);
+    EXPECT_EQ(m().MList.Item(0)->Caption, "Typed");
+    rightClick(surface);
+    EXPECT_EQ(shown, &m().PopupMenu1) << "the menu is back once the edit is closed";
+}
+
 TEST_F(ListViews, EscLeavesCaptionTagsAndFile)
 {
     const QString a = tone("a", "Someone", "First");
@@ -272,7 +298,7 @@ TEST_F(ListViews, DoubleClickPlaysAndOpensNoEditor)
     EXPECT_FALSE(m().InPlaceEditing);
 }
 
-TEST_F(ListViews, WheelCommitsAnEditAndMovesTopIndex)
+TEST_F(ListViews, WheelOrScrollBarCommitsAnEditAndScrolls)
 {
     const QString a = tone("a", "A", "One");
     QStringList paths{a};
@@ -295,6 +321,21 @@ TEST_F(ListViews, WheelCommitsAnEditAndMovesTopIndex)
     EXPECT_EQ(m().MList.TopIndex, QApplication::wheelScrollLines());
     wheel(1);
     EXPECT_EQ(m().MList.TopIndex, 0);
+
+    // a press on the scroll bar below its thumb: no editor stays over a row that scrolls away
+    ASSERT_TRUE(openEditorsOn(0));
+    QTest::keyClicks(m().TitleEditor, "A typed");  // sorts first: the row stays in view
+    const QRect list = m().ListWindowRect(m().MList);
+    const int y = m().MListThumbRect.bottom() + 20;
+    ASSERT_LT(y, list.height());
+    const QPoint below(list.right() - m().Geometry.SystemScrollBarWidth - 3, list.top() + y);
+    mouse(QEvent::MouseButtonPress, below);
+    EXPECT_FALSE(m().InPlaceEditing) << "the scroll bar ends the edit";
+    EXPECT_TRUE(m().TitleEditor->isHidden());
+    EXPECT_EQ(m().MList.Item(0)->Caption, "A typed");
+    EXPECT_TRUE(QFileInfo::exists(a)) << "a title without a dash keeps the file's name";
+    mouse(QEvent::MouseButtonRelease, below);
+    EXPECT_EQ(m().MList.TopIndex, m().VisibleRows(m().MList)) << "and the press still pages the list";
 }
 
 TEST_F(ListViews, SelectAllAndSetPositionKeys)
@@ -395,6 +436,31 @@ TEST_F(ListViews, LongTitleScrollsToKeepTheCaretInView)
     EXPECT_LE(caret, ed->width() + 1) << "the caret stays in view at the end";
     ed->home(false);
     EXPECT_EQ(m().EditorTextOffset[0], 2) << "and back at the start";
+    key(ed, Qt::Key_Escape);
+}
+
+TEST_F(ListViews, DeleteInALongTitleLeavesNoGapAfterItsEnd)
+{
+    start({tone("a", "Someone", "First")});
+    ASSERT_TRUE(openEditorsOn(0));
+    QLineEdit* ed = m().TitleEditor;
+    QTest::keyClick(ed, Qt::Key_End);
+    for (int i = 0; i < 80; ++i)
+        QTest::keyClick(ed, Qt::Key_W);
+    for (int i = 0; i < 5; ++i)
+        QTest::keyClick(ed, Qt::Key_Left);
+    const QFontMetricsF fm(m().font());
+    // where the painter ends the editor's text
+    auto textEnd = [&] {
+        const presentation::RenameEditor r = m().MakePaintState().editors[0];
+        return r.textOffset + fm.horizontalAdvance(r.text);
+    };
+    ASSERT_NEAR(textEnd(), ed->width(), 2) << "scrolled to its end";
+    const qsizetype before = ed->text().size();
+    for (int i = 0; i < 4; ++i)
+        QTest::keyClick(ed, Qt::Key_Delete);
+    ASSERT_EQ(ed->text().size(), before - 4);
+    EXPECT_NEAR(textEnd(), ed->width(), 2) << "the shorter text still reaches the right edge, hiding less of its start";
     key(ed, Qt::Key_Escape);
 }
 

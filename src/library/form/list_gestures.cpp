@@ -19,6 +19,12 @@ void TMainForm::ListPressArmsWindowDrag(Qt::KeyboardModifiers modifiers)
     ListWindowDrag = !gestures || modifiers.testFlag(Qt::AltModifier);
 }
 
+void TMainForm::MListKeyUp(bool autoRepeat)
+{
+    if (!autoRepeat)
+        ListWindowDrag = false;
+}
+
 bool TMainForm::ListDragMove(QPoint p, Qt::MouseButtons buttons)
 {
     if (!ListWindowDrag || !(buttons & Qt::LeftButton) || ListClick.press.x() < 0)

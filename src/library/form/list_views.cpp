@@ -182,7 +182,7 @@ void TMainForm::mouseDoubleClickEvent(QMouseEvent* event)
     QWidget::mouseDoubleClickEvent(event);
 }
 
-void TMainForm::ListWheelStarts(ListView* list)
+void TMainForm::ListScrollStarts(ListView* list)
 {
     if (!list)
         return;

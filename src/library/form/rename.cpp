@@ -58,8 +58,14 @@ void TMainForm::BindRenameEditors()
     QLineEdit* editors[] = {TitleEditor, AlbumEditor};
     for (int e = 0; e < 2; ++e) {
         editors[e]->installEventFilter(new EditorKeys(this, editors[e]));
-        QObject::connect(editors[e], &QLineEdit::textEdited, this, [this, e] { EditorFirstText[e].clear(); });
+        QObject::connect(editors[e], &QLineEdit::textEdited, this, [this, e, ed = editors[e]] {
+            EditorFirstText[e].clear();
+            // Delete shortens the text under a caret that stays: its end must not leave a gap
+            if (ed->cursorPosition() == EditorCaret[e])
+                ScrollEditor(e, library::esCaretLeft);
+        });
         QObject::connect(editors[e], &QLineEdit::cursorPositionChanged, this, [this, e](int before, int now) {
+            EditorCaret[e] = now;
             ScrollEditor(e, now < before ? library::esCaretLeft : library::esCaretRight);
         });
     }

@@ -63,8 +63,11 @@ bool TMainForm::event(QEvent* e)
             QToolTip::showText(static_cast<QHelpEvent*>(e)->globalPos(), text, this);
         return true;
     }
-    if (e->type() == QEvent::KeyRelease)
-        FormKeyUp(static_cast<QKeyEvent*>(e)->key());
+    if (e->type() == QEvent::KeyRelease) {
+        const auto* key = static_cast<QKeyEvent*>(e);
+        MListKeyUp(key->isAutoRepeat());
+        FormKeyUp(key->key());
+    }
     if (e->type() == QEvent::Enter || e->type() == QEvent::Leave) {
         PointerAt = e->type() == QEvent::Enter ? static_cast<QEnterEvent*>(e)->position().toPoint() : QPoint(-1, -1);
         WakeTimerFFT();

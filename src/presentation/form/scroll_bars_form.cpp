@@ -56,6 +56,13 @@ bool TMainForm::ScrollBarMousePress(QPoint p)
         const int hit = presentation::BarHitTest(strip, parts, local);
         if (hit == presentation::bhNone)
             continue;
+        if (InPlaceEditing) {
+            // the commit may sort the list and scroll to its row: the press is measured afresh
+            ListScrollStarts(list);
+            if (!InPlaceEditing)
+                return ScrollBarMousePress(p);
+        }
+        ListScrollStarts(list);
         ShowControlsOnBar();
         if (isActiveWindow()) {
             FocusedList = list;
@@ -175,7 +182,7 @@ void TMainForm::wheelEvent(QWheelEvent* e)
     }
     const int steps = e->angleDelta().y() / QWheelEvent::DefaultDeltasPerStep;
     if (steps) {
-        ListWheelStarts(ListAt(e->position().toPoint()));
+        ListScrollStarts(ListAt(e->position().toPoint()));
         ListWheel(e->position().toPoint(), steps);
     }
     e->accept();

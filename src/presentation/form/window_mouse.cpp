@@ -97,6 +97,10 @@ void TMainForm::WindowMouseRelease(int button, QPoint p, bool buttonsStillDown)
     if (button == Qt::RightButton) {
         // the lists keep their menu; elsewhere the label's own, the surface's outside any label
         controls::PopupMenu* menu = target ? target->PopupMenu : ListPressAt(p) ? &PopupMenu1 : lbMove.PopupMenu;
+        // an open rename keeps the surface's menu away: its commands would act on the row being
+        // edited (a press on a list has committed the edit by now)
+        if (InPlaceEditing && menu == &PopupMenu1)
+            menu = nullptr;
         if (menu)
             PopupAt(*menu, mapToGlobal(p));
         return;

@@ -643,6 +643,7 @@ public:
     ListItem* EditedRow = nullptr;
     ListView* RenameList = nullptr;  // the list whose click armed the rename
     QString EditorFirstText[2];      // each editor's opening text, forgotten at its first change
+    int EditorCaret[2] = {0, 0};     // each editor's caret as its last move left it
     QString TitleOpeningText;        // the title editor's opening text, kept through edits
     void BindRenameEditors();
     // The command timer's code 100: the editors open over the selected row of RenameList.
@@ -672,8 +673,9 @@ public:
     bool ListMouseDown(Qt::MouseButton button, QPoint p, Qt::KeyboardModifiers modifiers);
     bool ListMouseUp(QPoint p);
     bool ListDoubleClick(QPoint p);
-    // Before a wheel turn scrolls a list: an open edit is committed and the next row re-selected.
-    void ListWheelStarts(ListView* list);
+    // Before the wheel or its scroll bar scrolls a list: an open edit is committed and the next row
+    // re-selected, so that no editor is left over a row that scrolled away.
+    void ListScrollStarts(ListView* list);
     void MListSelectItem(ListView* list);
     // Up, Down, Page Up and Page Down move the list's selection (Shift extends it); true when taken.
     bool ListKeyNavigate(ListView* list, int qtKey, Qt::KeyboardModifiers modifiers);
@@ -691,6 +693,8 @@ public:
     } DragPaging;
     void BindListGestures();
     void ListPressArmsWindowDrag(Qt::KeyboardModifiers modifiers);
+    // A key let go (Alt among them) ends the window drag that a list press or Alt armed.
+    void MListKeyUp(bool autoRepeat);
     // A move of the left button over a list: true when it started dragging the window.
     bool ListDragMove(QPoint p, Qt::MouseButtons buttons);
     void MListGesture(QPoint press, QPoint release);
