@@ -11,6 +11,7 @@
 #include <QFontMetricsF>
 #include <QMenu>
 #include <QTest>
+#include <QToolTip>
 
 #include <functional>
 #include <memory>
@@ -102,6 +103,13 @@ struct Painted : ::testing::Test, AppFolders {
     }
     void key(int k, Qt::KeyboardModifiers mods = Qt::NoModifier) { QTest::keyClick(&main(), Qt::Key(k), mods); }
     void click(QPoint at) { QTest::mouseClick(&main(), Qt::LeftButton, Qt::NoModifier, at); }
+    // The pointer moves over the window with no button held.
+    void hover(QPoint at)
+    {
+        QMouseEvent e(QEvent::MouseMove, QPointF(at), main().mapToGlobal(QPointF(at)), Qt::NoButton, Qt::NoButton,
+                      Qt::NoModifier);
+        QCoreApplication::sendEvent(&main(), &e);
+    }
     bool playing() { return Wait([this] { return main().StreamOpen && main().Position > 0; }); }
     QColor text() { return main().CurrentPalette().TextColor; }
     int ink(const QRect& area) { return Count(main().BackBuffer, area, [this](QColor c) { return Near(c, text(), 120); }); }
@@ -146,6 +154,27 @@ struct Painted : ::testing::Test, AppFolders {
         collect(menu);
         menu->close();
         return texts;
+    }
+    // The user picks a command by its caption in the window's right-click menu.
+    void pick(const QString& caption)
+    {
+        QTest::mouseClick(&main(), Qt::RightButton, Qt::NoModifier, QPoint(main().width() / 2, main().height() / 2));
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_TRUE(menu);
+        QAction* item = nullptr;
+        std::function<void(QMenu*)> find = [&](QMenu* in) {
+            for (QAction* a : in->actions()) {
+                if (a->menu())
+                    find(a->menu());
+                else if (a->isVisible() && a->text() == caption)
+                    item = a;
+            }
+        };
+        find(menu);
+        menu->close();
+        ASSERT_TRUE(item) << caption.toStdString();
+        item->trigger();
+        QCoreApplication::processEvents();
     }
     // The back buffer shows what the window's state paints over an area.
     bool showsState(const QRect& area, const std::function<void(presentation::PaintState&)>& change = {})
@@ -495,31 +524,12 @@ TEST_F(Painted, TheLyricsPanelFromTheMenuInTheCoverTileStyleBringsTheLyricsAndGi
     ASSERT_TRUE(m.Form1->cbAirplay.checked());
     ASSERT_FALSE(m.pmLrc.checked());
     // the user picks "LRC panel" in the window's menu
-    auto pick = [&] {
-        QTest::mouseClick(&m, Qt::RightButton, Qt::NoModifier, QPoint(m.width() / 2, m.height() / 2));
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        ASSERT_TRUE(menu);
-        QAction* item = nullptr;
-        std::function<void(QMenu*)> find = [&](QMenu* in) {
-            for (QAction* a : in->actions()) {
-                if (a->menu())
-                    find(a->menu());
-                else if (a->isVisible() && a->text() == m.pmLrcPanel.Caption)
-                    item = a;
-            }
-        };
-        find(menu);
-        menu->close();
-        ASSERT_TRUE(item);
-        item->trigger();
-        QCoreApplication::processEvents();
-    };
-    pick();
+    pick(m.pmLrcPanel.Caption);
     EXPECT_TRUE(m.pmLrcPanel.checked());
     EXPECT_TRUE(m.pmLrc.checked()) << "the panel came on without the lyrics";
     EXPECT_EQ(m.Form1->cbLrcPanel.Tag, 1) << "the panel is not kept for the next start";
     m.Form1->cbList.setChecked(false);
-    pick();
+    pick(m.pmLrcPanel.Caption);
     EXPECT_FALSE(m.pmLrcPanel.checked());
     EXPECT_TRUE(m.Form1->cbList.checked()) << "neither the list nor the lyrics are left";
     EXPECT_EQ(m.Form1->cbLrcPanel.Tag, 0);
@@ -594,4 +604,38 @@ TEST_F(Painted, AfterAFailedOpenTheKeysGoToTheTrackList)
     key(Qt::Key_Down);
     EXPECT_EQ(m.MList.ItemIndex(), selected + 1) << "Down moves in the track list";
     EXPECT_EQ(m.ListView1.ItemIndex(), list);
+}
+
+TEST_F(Painted, TheVisionViewKeepsItsProgressStripAcrossTheWindowWhenItGrows)
+{
+    TMainForm& m = start("win8_mode=1\r\nvision=1\r\nvis=1\r\nvis_sub=1\r\n", {tone("Sine.wav", 30)});
+    key(Qt::Key_F5);
+    ASSERT_TRUE(playing());
+    ASSERT_TRUE(Wait([&] { return m.VisPanel.visible(); }));
+    pick(m.pmFullScr.Caption);
+    ASSERT_TRUE(m.pmFullScr.checked());
+    ASSERT_TRUE(m.VisPanel.visible());
+    // a click at nine tenths of the top strip seeks there
+    const QPoint at(m.width() * 9 / 10, m.Geometry.lbProgress.height() / 2);
+    hover(at);
+    click(at);
+    EXPECT_TRUE(Wait([&] { return m.Position > 30 * 10 * 8 / 10; }))
+        << "the click right of the hidden list's width did not seek (at " << m.Position << " tenths)";
+    EXPECT_GT(m.Gauge1.Left(), m.width() * 8 / 10) << "the thumb runs along a strip cut short";
+}
+
+TEST_F(Painted, ARowsHintShowsAgainWhenThePointerComesBackFromOutsideTheWindow)
+{
+    TMainForm& m = start("", rowFiles(3));
+    const presentation::Layout& g = m.Geometry;
+    const QPoint row(g.MListPanel.left() + 30, g.MListPanel.top() + 2 + m.RowHeight / 2);
+    hover(row);
+    ASSERT_TRUE(QToolTip::isVisible()) << "the row's hint shows";
+    // the pointer leaves the window straight from the row, then comes back to it
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(&m, &leave);
+    QToolTip::hideText();
+    EXPECT_TRUE(Wait([&] { return m.ListHintText.isEmpty(); })) << "the hint stays with the pointer gone";
+    hover(row);
+    EXPECT_TRUE(QToolTip::isVisible()) << "back on the row, its hint does not show again";
 }

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -119,6 +120,20 @@ TEST(SliderWidget, PagingOnceThenEvery400msUntilThePointer)
     near.s->TrackTimer.fire();
     near.s->TrackTimer.fire();
     EXPECT_EQ(near.s->Value(), 10) << "the thumb passed the pointer: paging stops";
+}
+
+TEST(SliderWidget, ADoubleClickBesideTheThumbPagesOnce)
+{
+    Band b;
+    const QPoint above(b.s->Thumb()->x() + 3, 5);
+    // as the window system delivers a double click: press, release, double click, release
+    QTest::mousePress(b.s.get(), Qt::LeftButton, Qt::NoModifier, above);
+    QTest::mouseRelease(b.s.get(), Qt::LeftButton, Qt::NoModifier, above);
+    QTest::mouseDClick(b.s.get(), Qt::LeftButton, Qt::NoModifier, above);
+    QTest::mouseRelease(b.s.get(), Qt::LeftButton, Qt::NoModifier, above);
+    EXPECT_EQ(b.s->Value(), 20) << "the double click's second press paged again";
+    EXPECT_FALSE(b.s->Tracking());
+    EXPECT_FALSE(b.s->TrackTimer.enabled());
 }
 
 TEST(SliderWidget, RefusalsAndDefaults)

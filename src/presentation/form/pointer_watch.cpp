@@ -36,6 +36,13 @@ void TMainForm::WatchPointer(QPoint local, bool active)
         RefreshProgressHint();
         RedrawAll();
     }
+    // a row's hint ends once the pointer has left the lists, also out of the window: back on the
+    // same row it shows again
+    if (MListPanel.visible() && (HintedTrackRow >= 0 || HintedPlaylistRow >= 0)
+        && !MListPanel.Bounds.contains(PointerAt)) {
+        HintedTrackRow = HintedPlaylistRow = -1;
+        ShowListHint({});
+    }
 }
 
 void TMainForm::ShowHintAtCursor()

@@ -24,8 +24,23 @@ void TMainForm::RecreateBackBuffer()
         BackBuffer = presentation::NewBackBuffer(w, h);
         PlaceBackdropForm();
     }
-    if (UiReady)
+    if (!UiReady)
+        return;
+    if (VisPanel.visible()) {
+        // the vision view keeps its strip across the window: only the bottom buttons follow the size
+        SpanProgressStrip();
+        PlaceBottomButtons();
+    } else {
         ArrangeLayout();
+    }
+}
+
+void TMainForm::SpanProgressStrip()
+{
+    Geometry.CW = width();
+    Geometry.CH = height();
+    Geometry.lbProgress = QRect(0, 0, width(), Geometry.lbProgress.height());
+    lbProgress.Bounds = Geometry.lbProgress;
 }
 
 void TMainForm::FitTitleWidth()

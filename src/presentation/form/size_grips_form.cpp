@@ -194,6 +194,11 @@ void TMainForm::ShowBottomButtons()
     for (Label* b : {&l_next, &l_prev, &l_play, &l_stop})
         b->setVisible(shown);
     Geometry.modes.buttonsVisible = shown;
+    PlaceBottomButtons();
+}
+
+void TMainForm::PlaceBottomButtons()
+{
     presentation::LayoutBottomButtons(Geometry);
     l_prev.Bounds = Geometry.l_prev;
     l_play.Bounds = Geometry.l_play;

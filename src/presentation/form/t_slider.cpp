@@ -298,6 +298,9 @@ void TSlider::mouseMoveEvent(QMouseEvent* e)
 
 void TSlider::mouseReleaseEvent(QMouseEvent*) { StopTracking(); }
 
+// The second press of a double click pages no further: the first press already paged.
+void TSlider::mouseDoubleClickEvent(QMouseEvent*) {}
+
 void TSlider::keyPressEvent(QKeyEvent* e)
 {
     const bool modifiers = e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);

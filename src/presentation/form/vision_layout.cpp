@@ -62,8 +62,7 @@ void TMainForm::ShowVisionLayout()
     MListPanel.setVisible(false);
     Geometry.modes.listPanelVisible = false;
     if (pmWin8.checked()) {
-        Geometry.lbProgress.setWidth(width());
-        lbProgress.Bounds = Geometry.lbProgress;
+        SpanProgressStrip();
         UpdateSidebarVisibility();
         AttachWindowMenu(true);
         lbBottom.setVisible(false);
@@ -82,8 +81,7 @@ void TMainForm::ShowVisionLayout()
         }
         lbTitle.setVisible(false);
         pmTransp_Click(nullptr);
-        Geometry.lbProgress = QRect(0, 0, width(), Geometry.lbProgress.height());
-        lbProgress.Bounds = Geometry.lbProgress;
+        SpanProgressStrip();
         Geometry.splitterVisible2 = Geometry.splitterVisible6 = false;
         SetupSpectrum();
     }

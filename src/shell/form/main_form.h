@@ -774,6 +774,8 @@ public:
     void ClearTaskbarProgress();
     void UpdateTrayIcon();
     void ShowBottomButtons();
+    void PlaceBottomButtons();  // where the layout puts them, shown or not
+    void SpanProgressStrip();   // the title strip across the whole window, as the vision view has it
     // The key menu's local shortcuts taken from the hot-key page's committed labels.
     void ApplyLocalShortCuts();
 
