@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Window switches under a real window manager: a stored "pin to desktop" asks for
-# _NET_WM_STATE_BELOW; T puts the window on top instead and T again neither; with Z (click-through)
+# _NET_WM_STATE_BELOW, which click-through on and off leaves alone; T puts the window on top instead and T again neither; with Z (click-through)
 # a click on the window reaches the window beneath it while the window stays on top and keeps its
 # keys, so Z again gives the clicks back, also after a start with click-through stored; the player
 # keeps exactly one window.
@@ -83,6 +83,12 @@ start
 wait_for 5 has _NET_WM_STATE_BELOW || fail "a stored pin shows no _NET_WM_STATE_BELOW: $(state)"
 has _NET_WM_STATE_SKIP_TASKBAR || fail "a pinned window stays in the task bar: $(state)"
 pass "a stored pin is applied after the first activation"
+# click-through leaves the window-manager states alone: the pin stays through Z and Z again
+key z
+! wait_for 2 lacks _NET_WM_STATE_BELOW || fail "Z took the pin off: $(state)"
+key z
+! wait_for 2 lacks _NET_WM_STATE_BELOW || fail "Z again took the pin off: $(state)"
+pass "click-through on and off keeps the window pinned"
 key t
 wait_for 5 has _NET_WM_STATE_ABOVE || fail "T did not put the window on top: $(state)"
 wait_for 5 lacks _NET_WM_STATE_BELOW || fail "T left the window pinned: $(state)"

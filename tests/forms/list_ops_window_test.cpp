@@ -435,9 +435,6 @@ TEST_F(ListOps, ModFilenamesKeepsRatingsAndNamesFilesThatJoinTheList)
     ASSERT_EQ(m.MList.Count(), 1);
     EXPECT_EQ(m.MList.Item(0)->Caption, "Queen - Mustapha*2");
     m.FormActivate();
-    ASSERT_TRUE(m.SavePlaylist());
-    EXPECT_TRUE(testsupport::ReadAll(app + "playlists/D.m3u8").contains("#EXTINF:1,4*Queen - Mustapha"))
-        << "reading never loses a rating: " << testsupport::ReadAll(app + "playlists/D.m3u8").constData();
 
     // a dropped file, a file handed over by a second start, a file the refresh finds
     struct Case {
@@ -457,6 +454,10 @@ TEST_F(ListOps, ModFilenamesKeepsRatingsAndNamesFilesThatJoinTheList)
         EXPECT_FALSE(QFileInfo::exists(file)) << c.how;
         EXPECT_TRUE(locations().contains(named)) << c.how;
     }
+    // the rows that joined changed the list: the close writes it, the first row's rating with it
+    ASSERT_TRUE(m.FormCloseQuery());
+    const QByteArray stored = testsupport::ReadAll(app + "playlists/D.m3u8");
+    EXPECT_TRUE(stored.contains("#EXTINF:1,4*Queen - Mustapha\r\n")) << "reading lost a rating: " << stored.constData();
 }
 
 TEST_F(ListOps, AFileNamedLikeATrackReferenceIsAFile)

@@ -347,8 +347,8 @@ TEST(OptionsPages, PortableButtonShowsTheStoredModeAndOneClickTurnsItOff)
     EXPECT_TRUE(portable->isChecked()) << "portable mode is on, yet its button shows up";
     QTest::mouseClick(portable, Qt::LeftButton);
     EXPECT_FALSE(portable->isChecked());
-    ASSERT_TRUE(p.main.SaveSettings());
+    p.options.close();
+    ASSERT_TRUE(p.main.FormCloseQuery());  // the player's close keeps what the click changed
     EXPECT_FALSE(settings::TIniFile(dirs.app + "tavix.ini").ReadBool("main", "portable", true))
         << "the first click left portable mode on";
-    p.options.close();
 }
