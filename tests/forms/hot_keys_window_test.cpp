@@ -4,7 +4,10 @@
 #include "forms/started_form.h"
 #include "shell/hotkey_plan.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QLineEdit>
+#include <QMouseEvent>
 #include <QProcess>
 #include <QTest>
 
@@ -110,4 +113,42 @@ TEST(HotKeysWindow, TheMediaKeysShareTheTransportSlotsAndTrueDeleteAsksFirst)
     EXPECT_TRUE(f.messages[0].contains("keep me.mp3"));
     EXPECT_TRUE(QFile::exists(victim)) << "no answer but Yes deletes";
     EXPECT_EQ(f.main.MList.Count(), 1);
+}
+
+// The mini chord reaches the player while a row's rename is open: the list leaves the window, and the
+// rename goes with it, neither kept nor left open over the strip.
+TEST(HotKeysWindow, TheMiniChordDuringARenameCancelsIt)
+{
+    HotKeyForm h;
+    if (!h.ready)
+        GTEST_SKIP() << "no X server";
+    TMainForm& m = h.f.main;
+    const QString song = h.place.music + "song.wav";
+    ASSERT_EQ(testsupport::Run("ffmpeg", {"-v", "error", "-f", "lavfi", "-i", "sine=duration=1", "-y", song}), 0);
+    m.FirstActivationDone = true;
+    m.resize(480, 270);
+    m.NormalClientWidth = 480;
+    m.NormalClientHeight = 270;
+    m.show();
+    h.f.rows({song});
+    m.ArrangeLayout();
+    // two slow clicks on the row open its editor once the double-click time has passed
+    const QRect list = m.ListWindowRect(m.MList);
+    const QPoint row(list.left() + 20, m.Geometry.MListPanel.top() + m.Geometry.MList.top() + 2 + m.RowHeight / 2);
+    for (int click = 0; click < 2; ++click) {
+        h.f.mouse(QEvent::MouseButtonPress, row, Qt::LeftButton, Qt::LeftButton);
+        h.f.mouse(QEvent::MouseButtonRelease, row, Qt::LeftButton, Qt::NoButton);
+    }
+    for (int tick = 0; tick < 20 && !m.InPlaceEditing; ++tick)
+        m.Timer2.fire();
+    ASSERT_TRUE(m.InPlaceEditing && m.TitleEditor);
+    QTest::keyClicks(m.TitleEditor, "renamed");
+
+    h.setText(10, QStringLiteral("Ctrl+Alt+M"));
+    ASSERT_TRUE(SendKeys({"ctrl+alt+m"}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m.pmMini_.checked(); }, 3000));
+    EXPECT_FALSE(m.InPlaceEditing) << "the rename stayed open in the mini strip";
+    EXPECT_TRUE(m.TitleEditor->isHidden());
+    EXPECT_EQ(m.MList.Item(0)->Caption, "song") << "a rename the user never confirmed was kept";
+    EXPECT_TRUE(QFile::exists(song));
 }

@@ -159,6 +159,44 @@ TEST(WindowCommands, LyricsSwitchNamesTheCandidate)
     w.main.StreamOpen = false;
 }
 
+// The user opens the View menu and clicks an item, as a mouse does it.
+static void ChooseFromView(TMainForm& m, const MenuItem& item)
+{
+    QMenu* view = m.MenuView(m.PopupMenu1)->findChild<QMenu*>("mnView");
+    ASSERT_TRUE(view);
+    QAction* chosen = nullptr;
+    for (QAction* a : view->actions())
+        if (a->text() == item.Caption)
+            chosen = a;
+    ASSERT_TRUE(chosen && chosen->isVisible()) << item.Caption.toStdString() << " is not in the View menu";
+    view->popup(m.mapToGlobal(QPoint(10, 10)));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
+    QTest::mouseClick(view, Qt::LeftButton, {}, view->actionGeometry(chosen).center());
+}
+
+TEST(WindowCommands, LyricsSwitchedOffInMiniModeCloseTheLyricsPanelOnTheWayBack)
+{
+    Window w;
+    TMainForm& m = w.main;
+    m.FirstActivationDone = true;
+    m.resize(480, 270);
+    m.NormalClientWidth = 480;
+    m.NormalClientHeight = 270;
+    w.showInFront();
+    m.pmLrc.setChecked(true);
+    ChooseFromView(m, m.pmLrcPanel);
+    ASSERT_TRUE(m.pmLrcPanel.checked());
+    QTest::keyClick(&m, Qt::Key_M);
+    ASSERT_TRUE(m.pmMini_.checked());
+    EXPECT_FALSE(m.pmLrcPanel.checked()) << "no lyrics panel in the strip";
+    ChooseFromView(m, m.pmLrc);
+    ASSERT_FALSE(m.pmLrc.checked());
+    QTest::keyClick(&m, Qt::Key_M);
+    ASSERT_FALSE(m.pmMini_.checked());
+    EXPECT_FALSE(m.pmLrcPanel.checked()) << "the full window came back with an empty lyrics panel";
+    EXPECT_FALSE(w.o().cbLrcPanel.checked());
+}
+
 TEST(PopupMenus, ItemsInOrderAndDeleteOnceAfterAListRightClick)
 {
     Window w;

@@ -7,6 +7,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QTest>
 
 #include <dlfcn.h>
 
@@ -158,6 +159,27 @@ TEST(VisualisationWindow, MinimisingStopsThePluginUntilTheWindowIsBack)
     testsupport::Spin(50);
     w.main.Timer1Timer();
     EXPECT_TRUE(w.main.VisRunning) << "the tick restarts it once the window is back";
+}
+
+// The compact window has no room for the plug-in: M stops it (the strip's ticks leave it stopped) and
+// M again starts it in the full window.
+TEST(VisualisationWindow, MiniModeStopsThePluginAndTheFullWindowStartsItAgain)
+{
+    FakePlaying p("vis_fake.so");
+    VisWindow& w = p.w;
+    ASSERT_TRUE(w.main.VisRunning);
+    QTest::keyClick(&w.main, Qt::Key_M);
+    ASSERT_TRUE(w.main.pmMini_.checked());
+    EXPECT_FALSE(w.main.VisRunning) << "the plug-in kept drawing behind the mini strip";
+    EXPECT_TRUE(w.idleWithin(100));
+    EXPECT_EQ(p.fake.calls().mid(p.fake.calls().size() - 2), (QStringList{"quit", "destroy"}));
+    for (int tick = 0; tick < 3; ++tick)
+        w.main.Timer1Timer();
+    EXPECT_FALSE(w.main.VisRunning);
+    QTest::keyClick(&w.main, Qt::Key_M);
+    ASSERT_FALSE(w.main.pmMini_.checked());
+    EXPECT_TRUE(w.main.VisRunning) << "the full window shows the plug-in again";
+    EXPECT_EQ(p.fake.calls().count("create"), 2);
 }
 
 TEST(VisualisationWindow, StartBeforeTheFirstActivationWaitsForIt)

@@ -8,6 +8,7 @@
 
 #include <QRubberBand>
 #include <QScreen>
+#include <QTest>
 
 #include <algorithm>
 
@@ -271,6 +272,26 @@ TEST(WindowSize, MiniModeGripMovesTheRightEdgeOnly)
     const int least = f.main.RowHeight * 4 + 19 / 2;
     f.leftDrag(QPoint(195, f.main.height() - 5), QPoint(395, 5));
     EXPECT_EQ(f.main.size(), QSize(400, least));
+}
+
+// The pointer over the corner grip shows which ways the window can be sized: both in the full window
+// and the minimalist strip, only the width in the plain strip.
+TEST(WindowSize, CornerGripPointerShowsTheWaysTheWindowSizes)
+{
+    Sized f;
+    const auto pointerAt = [&f](QPoint p) {
+        f.mouse(QEvent::MouseMove, p, Qt::NoButton, Qt::NoButton);
+        return f.main.cursor().shape();
+    };
+    EXPECT_EQ(pointerAt(f.main.lbResiz8.Bounds.center()), Qt::SizeFDiagCursor);
+    EXPECT_EQ(pointerAt(QPoint(200, 100)), Qt::ArrowCursor) << "away from the grip";
+    QTest::keyClick(&f.main, Qt::Key_M);
+    ASSERT_TRUE(f.main.pmMini.checked());
+    EXPECT_EQ(pointerAt(f.main.lbResiz8.Bounds.center()), Qt::SizeHorCursor) << "the plain strip sizes its width only";
+    QTest::keyClick(&f.main, Qt::Key_M);
+    f.main.pmMinimalistClick(&f.main.pmMinimalist);
+    ASSERT_TRUE(f.main.pmMinimalist.checked());
+    EXPECT_EQ(pointerAt(f.main.lbResiz8.Bounds.center()), Qt::SizeFDiagCursor);
 }
 
 TEST(WindowSize, SplittersMoveThePanelEdgeOnRelease)

@@ -163,6 +163,7 @@ void TMainForm::ReloadLyrics()
 
 void TMainForm::pmSelLrcClick(MenuItem* /*Sender*/)
 {
+    PopupMenu1.Tag = 0;
     const bool plugin = !metadata::VersefindFile(AppDir).isEmpty();
     if (!pmLrc.checked() || LrcSearchPending || !plugin)
         return;

@@ -10,6 +10,19 @@
 
 #include <algorithm>
 
+namespace {
+
+// The corner grip's pointer says which ways the window sizes: the plain strip and desktop lyrics change
+// their width only.
+Qt::CursorShape PointerShapeAt(const TMainForm& m, QPoint p)
+{
+    if (m.lbResiz8.visible() && m.lbResiz8.Bounds.contains(p))
+        return m.pmMini.checked() || m.pmDesktopLrc.checked() ? Qt::SizeHorCursor : Qt::SizeFDiagCursor;
+    return Qt::ArrowCursor;
+}
+
+}  // namespace
+
 void TMainForm::mousePressEvent(QMouseEvent* event)
 {
     // a list's scroll-bar strip keeps its press from the list and the labels
@@ -54,6 +67,14 @@ void TMainForm::mouseMoveEvent(QMouseEvent* event)
     if (WindowDrag.active) {
         WindowDragMove(event->globalPosition().toPoint());
         return;
+    }
+    // a pointer hidden in full screen stays hidden
+    if (event->buttons() == Qt::NoButton && cursor().shape() != Qt::BlankCursor) {
+        const Qt::CursorShape shape = PointerShapeAt(*this, event->position().toPoint());
+        if (shape != Qt::ArrowCursor)
+            setCursor(shape);
+        else if (testAttribute(Qt::WA_SetCursor))
+            unsetCursor();
     }
     ScrollBarMouseMove(event->position().toPoint());
     ListMouseMove(event->position().toPoint(), event->buttons());

@@ -269,8 +269,12 @@ void TMainForm::pmMiniClick(controls::Control* sender)
     }
     if (UiReady)
         RedrawAll();
-    if (!mini && UiReady)
+    if (!mini) {
         ShowMainWindow();
+        // lyrics switched off while the window was small: the panel comes back empty, so it closes
+        if (pmLrcPanel.checked() && !pmLrc.checked())
+            pmLrcPanelClick(&pmLrc);
+    }
 }
 
 void TMainForm::EnterCompactMode()
@@ -285,12 +289,15 @@ void TMainForm::EnterCompactMode()
     }
     MiniLeft = miniPlace.x();
     MiniTop = miniPlace.y();
-    if (MListPanel.visible())
+    if (MListPanel.visible()) {
+        EndInPlaceEdit(nullptr);  // the rename's row leaves the window with the list: cancelled, not kept
         MiniListFocused = FocusedList == &MList || !pnList.visible();
+    }
     if (SpectrumActive) {
         ClearSpectrum();
         SpectrumActive = false;
     }
+    StopVisualisation();
     const int h = Geometry.lbProgress.height();
     int height = h;
     if (pmMinimalist.checked()) {
@@ -331,7 +338,7 @@ void TMainForm::LeaveCompactMode()
     } else if (VideoMode || VisMode < presentation::vmFirstPlugin) {
         ShowVisionLayout();
     } else {
-        StartVisualisation();
+        RestartVisualisation();
     }
     if (!VisPanel.visible()) {
         // the all-in-one style the settings remember comes back
