@@ -79,6 +79,23 @@ close_player $pid '^02$'
 grep -qF "01.flac" "$copy" && fail "the list file still names the deleted file: $(cat "$copy")"
 pass "Shift+Delete trashed the playing file (trash-list shows it), the next row played, the list lacks it"
 
+# --- a list beside its music naming its files relatively, handed over by a second start ---
+: >"$TAVIX_TEST_TRACE"
+reldir=$(make_player_dir relative)
+ini_with "$reldir" "sort=0"
+printf '#EXTM3U\r\n#EXTINF:4,Two\r\n02.flac\r\n#EXTINF:4,Three\r\n03.flac\r\n' >"$music/Album/rel.m3u"
+cp "$music/Album/rel.m3u" "$E2E_TMP/rel.orig"
+start_idle_player "$reldir"
+relpid=$PLAYER_PID
+"$reldir/tavix" "$music/Album/rel.m3u" || fail "hand-over failed"
+wait_for 10 grep -qxF "Play $music/Album/02.flac" "$TAVIX_TEST_TRACE" || fail "the relative list did not play: $(cat "$TAVIX_TEST_TRACE")"
+grep -q "^Message" "$TAVIX_TEST_TRACE" && fail "a message was shown: $(grep "^Message" "$TAVIX_TEST_TRACE")"
+close_player $relpid '^Two$'
+cmp -s "$music/Album/rel.m3u" "$E2E_TMP/rel.orig" || fail "the user's own list was written"
+relcopy=$(grep -lF "$music/Album/03.flac" "$reldir"/playlists/*.m3u8 | head -1)
+[ -n "$relcopy" ] || fail "the copy in playlists/ lost its entries: $(cat "$reldir"/playlists/*.m3u8)"
+pass "a relative list beside its music plays when handed over, and its copy ($(basename "$relcopy")) names both files"
+
 # --- media library: the list follows its folder on the next activation ---
 mkdir -p "$music/Lib"
 for n in a b; do sox -n -r 44100 -c 2 "$music/Lib/$n.flac" synth 10 sine 440 || fail "sox"; done

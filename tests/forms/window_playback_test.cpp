@@ -6,10 +6,16 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QTest>
 #include <QThread>
 
 #include <functional>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -32,6 +38,23 @@ struct Player : StartedForm {
         const QString f = dir.file(name);
         testsupport::Run("sox", {"-n", "-r", "8000", "-c", "1", f, "synth", "0.3", "sine", QString::number(freq)});
         return f;
+    }
+    // Rows of tones named t0, t1... (or as given), each of its own pitch, with "Play follow cursor"
+    // on as the player starts.
+    void followingRows(const QStringList& names)
+    {
+        options.cbPlayFollowCursor.setChecked(true);
+        QStringList files;
+        for (const QString& name : names)
+            files << tone(name + ".wav", 400 + 100 * int(files.size()));
+        rows(files);
+    }
+    static QStringList numbered(int n)
+    {
+        QStringList names;
+        for (int i = 0; i < n; ++i)
+            names << QString("t%1").arg(i);
+        return names;
     }
     QString damaged(const QString& name)
     {
@@ -149,11 +172,7 @@ TEST(WindowPlayback, AListOfOnlyDamagedEntriesStopsAfterOneRound)
 TEST(WindowPlayback, AQueueBuiltFromTheKeyboardPlaysBeforeTheRowTheCursorIsOn)
 {
     Player p;
-    p.options.cbPlayFollowCursor.setChecked(true);  // as the player starts: the row under the cursor plays next
-    QStringList tones;
-    for (int i = 0; i < 6; ++i)
-        tones << p.tone(QString("t%1.wav").arg(i), 300 + 100 * i);
-    p.rows(tones);
+    p.followingRows(Player::numbered(6));
     QTest::keyClick(&p.main, Qt::Key_F5);
     ASSERT_EQ(p.main.windowTitle(), "t0");
     for (int i = 0; i < 3; ++i)
@@ -213,4 +232,71 @@ TEST(WindowPlayback, ABPointsTakenInTheFirstSecondLoopWhereTheyWereHeard)
     EXPECT_GE(peak, b - 0.15) << "the loop waits until B has been heard";
     EXPECT_LT(peak, b + 0.5);
     EXPECT_NEAR(after, a, 0.35) << "playing goes on from where A was heard";
+}
+
+TEST(WindowPlayback, NextGoesToTheRowAShiftLetterJumpOrFindSelected)
+{
+    Player p;
+    p.followingRows({"Apple", "Banana", "Itsa Bitsy", "Mango", "Zebra"});
+    QTest::keyClick(&p.main, Qt::Key_F5);
+    ASSERT_EQ(p.main.windowTitle(), "Apple");
+    QTest::keyClick(&p.main, Qt::Key_Z, Qt::ShiftModifier);
+    ASSERT_EQ(p.main.MList.Selected(), p.main.MList.Item(4));
+    QTest::keyClick(&p.main, Qt::Key_Right);
+    EXPECT_EQ(p.main.windowTitle(), "Zebra") << "not the row after the one that played";
+
+    // Ctrl+F, the words typed into the find page, Enter, Esc back to the window, Next
+    QTest::keyClick(&p.main, Qt::Key_F, Qt::ControlModifier);
+    QApplication::processEvents();
+    auto* find = p.options.findChild<QLineEdit*>(p.options.edFind.Name);
+    ASSERT_TRUE(find && find->isVisible());
+    QTest::keyClicks(find, "itsa");
+    QTest::keyClick(find, Qt::Key_Return);
+    QTest::keyClick(find, Qt::Key_Escape);
+    ASSERT_EQ(p.main.MList.Selected(), p.main.MList.Item(2));
+    QTest::keyClick(&p.main, Qt::Key_Right);
+    EXPECT_EQ(p.main.windowTitle(), "Itsa Bitsy");
+}
+
+TEST(WindowPlayback, AddWaitsWhileAnAddressIsBeingOpened)
+{
+    // a server that takes the connection into its backlog and never answers
+    const int silent = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(silent, 0);
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof at;
+    ASSERT_EQ(::bind(silent, reinterpret_cast<sockaddr*>(&at), size), 0);
+    ASSERT_EQ(::listen(silent, 4), 0);
+    ASSERT_EQ(::getsockname(silent, reinterpret_cast<sockaddr*>(&at), &size), 0);
+    {
+        Player p;
+        p.rows({QString("http://127.0.0.1:%1/live.mp3").arg(ntohs(at.sin_port))});
+        QTest::keyClick(&p.main, Qt::Key_F5);
+        ASSERT_TRUE(p.main.Connecting);
+        QTest::keyClick(&p.main, Qt::Key_A);
+        EXPECT_FALSE(p.options.isVisible()) << "the add page opened over the address being opened";
+        QTest::keyClick(&p.main, Qt::Key_F6);  // Stop gives the address up
+        ASSERT_FALSE(p.main.Connecting);
+        QTest::keyClick(&p.main, Qt::Key_A);
+        EXPECT_TRUE(p.options.isVisible()) << "once stopped, A opens the add page";
+        p.options.close();
+    }
+    ::close(silent);
+}
+
+TEST(WindowPlayback, LeavingTheVisionViewMakesThePlayingRowTheNextRow)
+{
+    Player p;
+    p.followingRows(Player::numbered(4));
+    QTest::keyClick(&p.main, Qt::Key_F5);
+    ASSERT_EQ(p.main.windowTitle(), "t0");
+    QTest::keyClick(&p.main, Qt::Key_Down);
+    QTest::keyClick(&p.main, Qt::Key_Down);
+    QTest::keyClick(&p.main, Qt::Key_C);  // the vision view, and back to the list
+    QTest::keyClick(&p.main, Qt::Key_C);
+    ASSERT_EQ(p.main.MList.Selected(), p.main.MList.Item(0)) << "the list comes back on the playing row";
+    QTest::keyClick(&p.main, Qt::Key_Right);
+    EXPECT_EQ(p.main.windowTitle(), "t1") << "Next goes on from the row shown selected";
 }

@@ -122,7 +122,10 @@ bool TMainForm::DropSideFile(const QString& name)
     const library::SideFileKind kind = library::SideFileKindOf(name);
     if (!StreamOpen || !info.isFile() || kind == library::SideFileKind::None)
         return false;
-    if (kind == library::SideFileKind::Image && !pmShowCover.checked())
+    // a picture is taken only where its cover can show: with the taskbar button on, in minimalist
+    // mode, or in the window outside the other compact modes and the visualisation
+    const bool coverShows = pmMinimalist.checked() || pmTaskbar.checked() || !(pmMini_.checked() || VisPanel.visible());
+    if (kind == library::SideFileKind::Image && !(pmShowCover.checked() && coverShows))
         return true;
     const QString target =
         library::SideFileTarget(CurrentPath, kind, u'.' + info.suffix(), NowArtist, NowAlbum);
@@ -204,7 +207,8 @@ void TMainForm::pmAddClick(MenuItem*)
     Step("pmAddClick");
     if (pmMini_.checked() && !StreamOpen && MList.Count() == 0)
         pmMiniClick(&MListPanel);
-    if (ListBusy || GroupingBusy || (MList.visible() && !MListPanel.visible()))
+    // the add page waits until an address being opened has answered
+    if (ListBusy || GroupingBusy || Connecting || (MList.visible() && !MListPanel.visible()))
         return;
     if (!Form1)
         return;

@@ -189,6 +189,7 @@ void TMainForm::ShowListLayout()
         const int playing = PlayingItem && PlayingItem->Owner() == &MList ? PlayingItem->Index() : -1;
         if (playing >= 0) {
             MList.SetItemIndex(playing);
+            MListSelectItem(&MList);  // and the next row, which the star keys rate
             ScrollIntoView(&MList, playing);
         }
         FocusedList = &MList;
