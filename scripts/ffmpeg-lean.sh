@@ -41,6 +41,9 @@ recipe=(
   --enable-parsers --enable-bsfs
   --enable-protocol=file,http,https,tcp,tls,httpproxy,crypto
   --enable-swresample
+  # each function in its own section, so the player's link can place those a start and playing run
+  # beside its own (cmake/code-order.ld)
+  --extra-cflags=-ffunction-sections
 )
 mkdir -p "$(dirname "$prefix")"
 exec 9>"$prefix.lock"
