@@ -15,6 +15,8 @@ QByteArray OggPageHeader::bytes() const
     return b;
 }
 
+qint64 OggPageHeader::granule() const { return qFromLittleEndian<qint64>(fixed + 6); }
+
 quint32 OggPageHeader::serial() const { return qFromLittleEndian<quint32>(fixed + 14); }
 
 quint32 OggPageHeader::sequence() const { return qFromLittleEndian<quint32>(fixed + 18); }
@@ -117,7 +119,7 @@ void SetOggCrc(QByteArray& page)
 }
 
 std::vector<QByteArray> PaginateOggPackets(const std::vector<QByteArray>& packets, const OggPageHeader& model,
-                                           quint32 firstSequence, bool lastPage)
+                                           quint32 firstSequence, bool lastPage, qint64 lastGranule)
 {
     constexpr int kMaxSegments = 255;
     struct Segment {
@@ -151,7 +153,7 @@ std::vector<QByteArray> PaginateOggPackets(const std::vector<QByteArray>& packet
         if (lastPage && last == segments.size())
             flags |= kOggLastPage;
         page[5] = char(flags);
-        qToLittleEndian<qint64>(packetEnds ? 0 : -1, page.data() + 6);
+        qToLittleEndian<qint64>(last == segments.size() ? lastGranule : packetEnds ? 0 : -1, page.data() + 6);
         qToLittleEndian<quint32>(firstSequence + quint32(pages.size()), page.data() + 18);
         page += data.mid(at, bodySize);
         at += bodySize;

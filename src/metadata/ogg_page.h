@@ -18,6 +18,7 @@ struct OggPageHeader {
     qint64 end() const { return position + headerSize() + bodySize; }
     QByteArray bytes() const;  // header and lacing table as stored
     quint8 flags() const { return fixed[5]; }
+    qint64 granule() const;
     quint32 serial() const;
     quint32 sequence() const;
 };
@@ -60,9 +61,10 @@ bool ReadOggPackets(QFile& file, qint64 pos, int count, OggPackets& out);
 
 // Lays packets out on pages of the model page's stream, up to 255 lacing values each, numbered
 // from firstSequence: granule 0 where a packet ends and -1 elsewhere, the continued flag where a
-// page begins inside a packet, the end-of-stream flag on the last page when lastPage is set.
+// page begins inside a packet, the end-of-stream flag on the last page when lastPage is set. The
+// page that ends the last packet takes lastGranule: the granule the replaced pages ended with.
 std::vector<QByteArray> PaginateOggPackets(const std::vector<QByteArray>& packets, const OggPageHeader& model,
-                                           quint32 firstSequence, bool lastPage);
+                                           quint32 firstSequence, bool lastPage, qint64 lastGranule = 0);
 
 // Stores a whole page's checksum in its bytes 22-25.
 void SetOggCrc(QByteArray& page);

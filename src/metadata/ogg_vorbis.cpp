@@ -144,7 +144,7 @@ bool RewriteHeaderPages(const QString& path, qint64 start, const QByteArray& com
     const quint32 serial = second.serial();
     const std::vector<QByteArray> pages =
         PaginateOggPackets({commentPacket, old.packets[kSetup]}, second, second.sequence(),
-                           old.pages.back().flags() & kOggLastPage);
+                           old.pages.back().flags() & kOggLastPage, old.pages.back().granule());
     const qint64 shift = qint64(pages.size()) - qint64(old.pages.size() - 1);
 
     platform::SafeRewrite rw(path);
