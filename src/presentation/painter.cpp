@@ -143,6 +143,10 @@ private:
     const QFont& TextFont(bool bold) const { return code_ == PartNowPlayingTitle ? large_ : bold ? bold_ : regular_; }
     int TextFlags(int kind) const;
     void PaintGauges();
+    // What the progress thumb and markers grow by beyond their carriers: nothing in the small strips,
+    // a pixel or two elsewhere.
+    int ThumbGrow() const { return s_.mini || s_.desktopLrc ? 0 : g_.UiScale >= 2 ? 2 : 1; }
+    int ThumbSide() const { return s_.Gauge1.width() + ThumbGrow(); }
     void PaintTransportButtons();
     void PaintNowPlayingLines(double x, double y, double width);
     void PaintNowPlayingText();
@@ -686,9 +690,7 @@ void RegionPainter::PaintGauges()
     if (!(s_.StreamOpen && s_.gaugeVisible && rect_.top() == 0 && s_.ControlsShown))
         return;
     const QColor c = WithAlpha(s_.palette.TextColor, 160);
-    const bool smallMode = s_.mini || s_.desktopLrc;
-    const int grow = g_.UiScale >= 2 ? 2 : 1;
-    const int S = smallMode ? s_.Gauge1.width() : s_.Gauge1.width() + grow;
+    const int S = ThumbSide();
     int x = s_.Gauge1.left(), y = s_.Gauge1.top(), w = S;
     if (s_.ViewMode >= 2 || (s_.coverShown && !Compact())) {
         if (x == 0)
@@ -699,7 +701,7 @@ void RegionPainter::PaintGauges()
     }
     DrawOutlined(c, outline_, QString(), false, KindFill, S, w, y, x);
     auto marker = [&](const QRect& m) {
-        const int hgt = smallMode ? s_.Gauge1.height() : s_.Gauge1.height() + grow;
+        const int hgt = s_.Gauge1.height() + ThumbGrow();
         int mx = m.left(), my = m.top();
         if (s_.ViewMode >= 2 || (s_.coverShown && !g_.modes.allInOne)) {
             if (mx == 0)
@@ -822,7 +824,7 @@ void RegionPainter::PaintStrip()
             c.adjust(2, 2, -2, -2);
         if (s_.desktopLrc)
             c.adjust(4, 0, -4, 0);
-        const int side = s_.Gauge1.width() + (g_.UiScale >= 2 ? 2 : 1);
+        const int side = ThumbSide();
         const int down = (s_.ViewMode != 1 || (s_.coverShown && !m.allInOne)) ? 1 : 0;
         QRegion clip(c);
         clip -= QRegion(s_.Gauge1.left(), s_.Gauge1.top() + down, side, side);
