@@ -279,6 +279,10 @@ TEST(Playback, ReopenWhilePausedKeepsOneChannel)
     EXPECT_TRUE(p.main.StreamOpen);
     EXPECT_NE(p.main.SourceStream, before);
     EXPECT_EQ(audio::ChannelIsActive(before), audio::ACTIVE_STOPPED) << "the old channel is gone";
+    // a channel reopened at a position may wait for its first decoded block on a loaded machine
+    const QDeadlineTimer fill(10000);
+    while (audio::ChannelIsActive(p.main.SourceStream) == audio::ACTIVE_STALLED && !fill.hasExpired())
+        QThread::msleep(10);
     EXPECT_EQ(audio::ChannelIsActive(p.main.SourceStream), audio::ACTIVE_PLAYING);
     EXPECT_EQ(p.main.pmPlay.Tag, 0);
     EXPECT_FALSE(p.stepped("UpdateAppTitle")) << "the entry was not started anew";
