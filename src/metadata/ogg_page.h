@@ -64,7 +64,7 @@ bool ReadOggPackets(QFile& file, qint64 pos, int count, OggPackets& out);
 // page begins inside a packet, the end-of-stream flag on the last page when lastPage is set. The
 // page that ends the last packet takes lastGranule: the granule the replaced pages ended with.
 std::vector<QByteArray> PaginateOggPackets(const std::vector<QByteArray>& packets, const OggPageHeader& model,
-                                           quint32 firstSequence, bool lastPage, qint64 lastGranule = 0);
+                                           quint32 firstSequence, bool lastPage, qint64 lastGranule);
 
 // Stores a whole page's checksum in its bytes 22-25.
 void SetOggCrc(QByteArray& page);

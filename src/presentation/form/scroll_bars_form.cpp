@@ -56,13 +56,11 @@ bool TMainForm::ScrollBarMousePress(QPoint p)
         const int hit = presentation::BarHitTest(strip, parts, local);
         if (hit == presentation::bhNone)
             continue;
-        if (InPlaceEditing) {
-            // the commit may sort the list and scroll to its row: the press is measured afresh
-            ListScrollStarts(list);
-            if (!InPlaceEditing)
-                return ScrollBarMousePress(p);
-        }
+        const bool wasEditing = InPlaceEditing;
         ListScrollStarts(list);
+        // the commit may sort the list and scroll to its row: the press is measured afresh
+        if (wasEditing && !InPlaceEditing)
+            return ScrollBarMousePress(p);
         ShowControlsOnBar();
         if (isActiveWindow()) {
             FocusedList = list;
