@@ -38,8 +38,9 @@ presses() { grep -c ButtonPress "$E2E_TMP/xev.log"; }
 xdotool mousemove --sync "$cx" "$cy" click 1
 sleep 0.5
 [ "$(presses)" -eq 0 ] || fail "the window let a click through before Z"
+: >"$TAVIX_TEST_TRACE"
 key z
-sleep 0.3
+wait_for 5 grep -qx 'ClickThrough on' "$TAVIX_TEST_TRACE" || fail "Z did not turn click-through on"
 xdotool mousemove --sync "$cx" "$cy" click 1
 under=$(xdotool getmouselocation --shell | sed -n 's/^WINDOW=//p')
 wait_for 3 bash -c "grep -q ButtonPress '$E2E_TMP/xev.log'" \

@@ -6,6 +6,7 @@
 #include "platform/x11_window.h"
 #include "presentation/form/backdrop_form.h"
 #include "settings/form/options_form.h"
+#include "shell/test_trace.h"
 
 #include <QApplication>
 #include <QScreen>
@@ -102,6 +103,7 @@ void TMainForm::pmTsFormClick(MenuItem*)
     // back, and the window manager's states (on top, pinned) stay as they are. The backdrop is part
     // of this window here, so one input shape serves both.
     platform::SetPointerPassThrough(quint32(winId()), pmTsForm.checked());
+    shell::TestTrace(pmTsForm.checked() ? QStringLiteral("ClickThrough on") : QStringLiteral("ClickThrough off"));
     if (UiReady) {
         if (pmTsForm.checked() && Timer2.interval() == cmHideControls) {
             Timer2.setInterval(cmIdle);
