@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <new>
 
 namespace audio {
 namespace detail {
@@ -74,13 +75,18 @@ void WorkerLoop(Chan* c)
     }
 }
 
+// What is heard lags what was rendered by about the output's buffer (PulseAudio adjusts its latency
+// to the buffer asked for); reads of what is heard take at most an FFT's 1024 frames behind that.
+constexpr DWORD kMinHistoryBufferMs = 100;
+constexpr DWORD kHistoryBeyondBufferMs = 500;
+
 void MakeHistory(Chan& c)
 {
-    const DWORD bufferMs = std::max<DWORD>(Config(CONFIG_BUFFER), 100);
-    c.histFrames = size_t(c.rate) * (bufferMs + 1500) / 1000;
-    c.hist.reset(new std::atomic<float>[c.histFrames * c.chans]);
-    for (size_t i = 0; i < c.histFrames * c.chans; ++i)
-        c.hist[i].store(0.0f, std::memory_order_relaxed);
+    const DWORD bufferMs = std::max<DWORD>(Config(CONFIG_BUFFER), kMinHistoryBufferMs);
+    c.histFrames = size_t(c.rate) * (bufferMs + kHistoryBeyondBufferMs) / 1000;
+    c.hist.reset(static_cast<float*>(std::calloc(c.histFrames * c.chans, sizeof(float))));
+    if (!c.hist)
+        throw std::bad_alloc();
 }
 
 // What a channel's own output plays: the signal path (signal_path.cpp) while it plays.

@@ -2,6 +2,7 @@
 #include "engine/audio/channel_parts.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 
@@ -68,7 +69,7 @@ void ReadHeard(Chan& c, float* out, size_t frames)
     while (i < total) {
         const size_t run = std::min(total - i, cap - at);
         for (size_t k = 0; k < run; ++k)
-            out[i + k] = c.hist[at + k].load(std::memory_order_relaxed);
+            out[i + k] = std::atomic_ref<float>(c.hist[at + k]).load(std::memory_order_relaxed);
         i += run;
         at = 0;
     }

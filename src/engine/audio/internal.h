@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -96,6 +97,10 @@ struct MixerInput;
 
 enum class Kind { File, Music, Midi, Push, Callback, Mixer };
 
+struct FreeDeleter {
+    void operator()(void* p) const { std::free(p); }
+};
+
 struct Chan {
     DWORD handle = 0;
     DWORD flags = 0;
@@ -138,8 +143,10 @@ struct Chan {
     std::atomic<uint64_t> epoch{0};     // odd while the output side processes this channel
     std::atomic<uint64_t> mixEpoch{0};  // odd while a mixer pass of this channel runs
 
-    // what was rendered, for data reads of what is heard
-    std::unique_ptr<std::atomic<float>[]> hist;
+    // what was rendered, for data reads of what is heard: zeroed pages the system hands out as they
+    // are first written, so a channel that never plays (the mixer kept ready beside a channel that
+    // plays on its own) holds no memory for it; read and written through std::atomic_ref
+    std::unique_ptr<float[], FreeDeleter> hist;
     size_t histFrames = 0;
     std::atomic<uint64_t> histWritten{0};
 

@@ -120,7 +120,7 @@ int RenderBlock(Chan& c, float* out, int frames, bool shortOk)
         for (size_t i = 0; i < total;) {  // in at most two runs: to the ring's end, then from its start
             const size_t run = std::min(total - i, cap - at);
             for (size_t k = 0; k < run; ++k)
-                c.hist[at + k].store(out[i + k], std::memory_order_relaxed);
+                std::atomic_ref<float>(c.hist[at + k]).store(out[i + k], std::memory_order_relaxed);
             i += run;
             at = 0;
         }
