@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 namespace presentation {
@@ -27,6 +28,20 @@ constexpr qint64 kJoinWastePixels = 4000;
 constexpr int kNarrowFill = 8;
 
 QRgb Premultiplied(QRgb c) { return qPremultiply(c); }
+
+// A transparent picture whose pages the system hands out zeroed as a frame first draws into them:
+// the bars and the wave only ever draw in a band of the window's size.
+QImage TransparentPicture(QSize size)
+{
+    if (size.isEmpty())
+        return QImage();
+    const qsizetype bytesPerLine = qsizetype(size.width()) * qsizetype(sizeof(QRgb));
+    void* pixels = std::calloc(size_t(bytesPerLine) * size_t(size.height()), 1);
+    if (!pixels)
+        return QImage();
+    return QImage(static_cast<uchar*>(pixels), size.width(), size.height(), bytesPerLine,
+                  QImage::Format_ARGB32_Premultiplied, [](void* p) { std::free(p); }, pixels);
+}
 
 void FillRect(QImage& img, int x, int y, int w, int h, QRgb colour)
 {
@@ -194,8 +209,7 @@ void SpectrumDisplay::Setup(QSize client, QSize panel, int visMode, int subStyle
     VisMode = visMode;
     VisSubStyle = subStyle;
     geo = ComputeSpectrumGeometry(panel.width(), panel.height(), visMode, subStyle);
-    VisBitmap = client.width() > 0 && client.height() > 0 ? QImage(client, QImage::Format_ARGB32_Premultiplied)
-                                                          : QImage();
+    VisBitmap = TransparentPicture(client);
     Clear();
     StripeBitmap = QImage();
     GradientBitmap = QImage();
@@ -218,7 +232,7 @@ void SpectrumDisplay::Clear()
 {
     PeakCaps.fill(0);
     if (!VisBitmap.isNull())
-        VisBitmap.fill(Qt::transparent);
+        VisBitmap = TransparentPicture(VisBitmap.size());
     ForgetDrawn();
     waveTop_ = waveBottom_ = 0;
     scrollTop_ = scrollRows_ = 0;
