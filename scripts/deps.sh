@@ -8,7 +8,7 @@ PKGS=(
   cmake ninja-build g++ pkg-config ccache nasm curl xz-utils libgnutls28-dev zlib1g-dev libbz2-dev
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev libgl-dev libegl-dev libxkbcommon-dev
   libavformat-dev libavcodec-dev libavutil-dev libswresample-dev
-  libopenmpt-dev libfluidsynth-dev libfftw3-dev
+  libopenmpt-dev libfluidsynth-dev
   libpulse-dev libjack-jackd2-dev libasound2-dev
   liblilv-dev ladspa-sdk
   lv2-dev

@@ -1,13 +1,16 @@
-// FFT magnitudes for data reads (FFTW single precision).
+// FFT magnitudes for data reads, on the FFT the decoders' library already carries.
 // The 1024 real samples go in as 512 complex ones (even samples real, odd ones imaginary) through a
-// 512-point complex transform, and the two halves are taken apart afterwards: FFTW's complex
-// codelets are a quarter of the work of its real-input plan here and much less code to bring into
-// the cache, which is what a read 30 times a second mostly pays for.
+// 512-point complex transform, and the two halves are taken apart afterwards: a quarter of the work
+// of a real-input transform of 1024 here, which is what a read 30 times a second mostly pays for.
 #include "engine/audio/internal.h"
 
-#include <fftw3.h>
+extern "C" {
+#include <libavutil/mem.h>
+#include <libavutil/tx.h>
+}
 #include <xmmintrin.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -15,11 +18,10 @@ namespace audio::detail {
 namespace {
 constexpr int N = 1024, H = N / 2;
 
-struct Plan {
+struct Tables {
     float window[N];
     float twr[H], twi[H];  // e^(-2 pi i k / N)
-    fftwf_plan plan = nullptr;
-    Plan()
+    Tables()
     {
         for (int i = 0; i < N; ++i)
             window[i] = float(0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * i / N));
@@ -27,27 +29,33 @@ struct Plan {
             twr[k] = float(std::cos(2.0 * std::numbers::pi * k / N));
             twi[k] = float(-std::sin(2.0 * std::numbers::pi * k / N));
         }
-        fftwf_complex* in = fftwf_alloc_complex(H);
-        fftwf_complex* out = fftwf_alloc_complex(H);
-        plan = fftwf_plan_dft_1d(H, in, out, FFTW_FORWARD, FFTW_ESTIMATE);
-        fftwf_free(in);
-        fftwf_free(out);
     }
 };
-const Plan& plan()
+const Tables& tables()
 {
-    static const Plan p;  // planning happens once, under the static's guard
-    return p;
+    static const Tables t;
+    return t;
 }
 
-struct Buffers {
-    fftwf_complex* in = fftwf_alloc_complex(H);
-    fftwf_complex* out = fftwf_alloc_complex(H);
-    ~Buffers()
+// One transform and its aligned buffers per reading thread: a context's scratch is its own.
+struct Transform {
+    AVTXContext* ctx = nullptr;
+    av_tx_fn run = nullptr;
+    AVComplexFloat* in = static_cast<AVComplexFloat*>(av_malloc(sizeof(AVComplexFloat) * H));
+    AVComplexFloat* out = static_cast<AVComplexFloat*>(av_malloc(sizeof(AVComplexFloat) * H));
+    Transform()
     {
-        fftwf_free(in);
-        fftwf_free(out);
+        const float unscaled = 1.0f;
+        if (in && out && av_tx_init(&ctx, &run, AV_TX_FLOAT_FFT, 0, H, &unscaled, 0) < 0)
+            run = nullptr;
     }
+    ~Transform()
+    {
+        av_tx_uninit(&ctx);
+        av_free(in);
+        av_free(out);
+    }
+    bool Ready() const { return run != nullptr; }
 };
 
 // [re0 im0 re1 im1] [re2 im2 re3 im3] -> re, im of four bins
@@ -60,15 +68,19 @@ inline void Split(__m128 lo, __m128 hi, __m128& re, __m128& im)
 
 void Fft1024(const float* mono, float* out512)
 {
-    const Plan& p = plan();
-    thread_local Buffers b;
-    float* z = &b.in[0][0];
+    const Tables& p = tables();
+    thread_local Transform b;
+    if (!b.Ready()) {
+        std::fill_n(out512, H, 0.0f);
+        return;
+    }
+    float* z = &b.in[0].re;
     for (int i = 0; i < N; ++i)
         z[i] = mono[i] * p.window[i];
-    fftwf_execute_dft(p.plan, b.in, b.out);
+    b.run(b.ctx, b.out, b.in, sizeof(AVComplexFloat));
     // a Hann window sums to N/2: a full-scale sine then peaks at 1.0 in its bin
     constexpr float scale = 4.0f / N;
-    const float* c = &b.out[0][0];
+    const float* c = &b.out[0].re;
     // X[k] = E[k] + W^k O[k], with E = (Z[k] + conj Z[H-k]) / 2 the even samples' transform and
     // O = (Z[k] - conj Z[H-k]) / 2i the odd ones'
     out512[0] = std::fabs(c[0] + c[1]) * scale;
