@@ -22,10 +22,12 @@
 // when it or one of the calls is missing. The library stays open.
 #define TAVIX_LAZY_FIELD(name) decltype(&::name) name;
 #define TAVIX_LAZY_RESOLVE(name) ok = ok && (t.name = reinterpret_cast<decltype(&::name)>(dlsym(lib, #name)));
-#define TAVIX_LAZY_LIBRARY(Type, Loader, soname, CALLS)                       \
-    struct Type {                                                             \
-        CALLS(TAVIX_LAZY_FIELD)                                               \
-    };                                                                        \
+// The table alone, for a header that several files share; TAVIX_LAZY_LOADER in one of them.
+#define TAVIX_LAZY_STRUCT(Type, CALLS) \
+    struct Type {                      \
+        CALLS(TAVIX_LAZY_FIELD)        \
+    };
+#define TAVIX_LAZY_LOADER(Type, Loader, soname, CALLS)                        \
     const Type* Loader()                                                      \
     {                                                                         \
         static const Type* const loaded = []() -> const Type* {               \
@@ -39,6 +41,9 @@
         }();                                                                  \
         return loaded;                                                        \
     }
+#define TAVIX_LAZY_LIBRARY(Type, Loader, soname, CALLS) \
+    TAVIX_LAZY_STRUCT(Type, CALLS)                      \
+    TAVIX_LAZY_LOADER(Type, Loader, soname, CALLS)
 
 struct pa_threaded_mainloop;
 struct pa_context;
@@ -189,9 +194,6 @@ DWORD Config(DWORD option);
 // The library's own quiet log: what the libraries behind it report (a JACK server that does not
 // answer the probe at start) is kept here, never printed on the player's terminal.
 void QuietLog(const char* from, const char* text);
-// libasound prints its errors to the terminal (also where no card or server exists): from the first
-// ALSA call on they go to the quiet log.
-void QuietAlsa();
 
 // --- output threads reach channels by handle without a lock (channel.cpp)
 struct RtSection {

@@ -1,10 +1,10 @@
 // ALSA output in the role of WASAPI, a push driver: shared through a PCM's own name ("default"
 // first), exclusive only on a "hw:" device. The shared writer feeds it whole periods, which it
 // converts to what the device takes: float, else S32, S24_3LE, S16.
+#include "engine/audio/alsa_library.h"
 #include "engine/audio/output.h"
 #include "engine/audio/pcm16.h"
 
-#include <alsa/asoundlib.h>
 
 #include <cmath>
 #include <cstdarg>
@@ -36,24 +36,7 @@ Alsa& alsa()
     return *a;
 }
 
-void AlsaError(const char* file, int line, const char* function, int, const char* format, ...)
-{
-    char text[512];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(text, sizeof text, format, args);
-    va_end(args);
-    QuietLog("alsa", (std::string(file ? file : "") + ":" + std::to_string(line) + " " + (function ? function : "")
-                      + ": " + text).c_str());
-}
-
 }  // namespace
-
-void QuietAlsa()
-{
-    static const bool quiet = snd_lib_error_set_handler(AlsaError) == 0;
-    (void)quiet;
-}
 
 namespace {
 
@@ -61,14 +44,16 @@ const OutputDevice kDefaultPcm{"default", "Default"};
 
 std::vector<OutputDevice> AlsaDevices()
 {
-    QuietAlsa();
     std::vector<OutputDevice> devices{kDefaultPcm};
+    const AlsaLibrary* lib = AlsaLib();
+    if (!lib)
+        return devices;
     void** hints = nullptr;
-    if (snd_device_name_hint(-1, "pcm", &hints) == 0) {
+    if (lib->snd_device_name_hint(-1, "pcm", &hints) == 0) {
         for (void** h = hints; *h; ++h) {
-            char* name = snd_device_name_get_hint(*h, "NAME");
-            char* desc = snd_device_name_get_hint(*h, "DESC");
-            char* io = snd_device_name_get_hint(*h, "IOID");
+            char* name = lib->snd_device_name_get_hint(*h, "NAME");
+            char* desc = lib->snd_device_name_get_hint(*h, "DESC");
+            char* io = lib->snd_device_name_get_hint(*h, "IOID");
             if (name && (!io || std::strcmp(io, "Output") == 0) && name != kDefaultPcm.id) {
                 std::string d = desc ? desc : name;
                 std::replace(d.begin(), d.end(), '\n', ' ');
@@ -78,7 +63,7 @@ std::vector<OutputDevice> AlsaDevices()
             free(desc);
             free(io);
         }
-        snd_device_name_free_hint(hints);
+        lib->snd_device_name_free_hint(hints);
     }
     return devices;
 }
@@ -114,18 +99,18 @@ public:
     ~AlsaDevice() override
     {
         if (pcm) {
-            snd_pcm_drop(pcm);
-            snd_pcm_close(pcm);
+            lib->snd_pcm_drop(pcm);
+            lib->snd_pcm_close(pcm);
         }
     }
     bool Write(float* frames, int count) override
     {
         ConvertOut(frames, size_t(count) * chans, format);
-        const snd_pcm_sframes_t w = snd_pcm_writei(pcm, frames, snd_pcm_uframes_t(count));
+        const snd_pcm_sframes_t w = lib->snd_pcm_writei(pcm, frames, snd_pcm_uframes_t(count));
         if (w == -EPIPE || w == -ESTRPIPE) {
             alsa().xruns.fetch_add(1);
-            snd_pcm_recover(pcm, int(w), 1);
-        } else if (w < 0 && snd_pcm_recover(pcm, int(w), 1) < 0) {
+            lib->snd_pcm_recover(pcm, int(w), 1);
+        } else if (w < 0 && lib->snd_pcm_recover(pcm, int(w), 1) < 0) {
             return false;
         }
         return true;
@@ -133,27 +118,28 @@ public:
     double DelayFrames() override
     {
         snd_pcm_sframes_t delay = 0;
-        return snd_pcm_delay(pcm, &delay) < 0 ? 0.0 : double(std::max<snd_pcm_sframes_t>(delay, 0));
+        return lib->snd_pcm_delay(pcm, &delay) < 0 ? 0.0 : double(std::max<snd_pcm_sframes_t>(delay, 0));
     }
     void Resume() override
     {
-        if (!held_ || snd_pcm_pause(pcm, 0) < 0)
-            snd_pcm_prepare(pcm);
+        if (!held_ || lib->snd_pcm_pause(pcm, 0) < 0)
+            lib->snd_pcm_prepare(pcm);
         held_ = false;
     }
     // the device keeps what it has queued and goes on with it at the next start
     void Hold() override
     {
-        held_ = canPause && snd_pcm_pause(pcm, 1) == 0;
+        held_ = canPause && lib->snd_pcm_pause(pcm, 1) == 0;
         if (!held_)
             Drop();
     }
     void Drop() override
     {
-        snd_pcm_drop(pcm);
-        snd_pcm_prepare(pcm);
+        lib->snd_pcm_drop(pcm);
+        lib->snd_pcm_prepare(pcm);
         held_ = false;
     }
+    const AlsaLibrary* lib = nullptr;  // set with pcm
     snd_pcm_t* pcm = nullptr;
     snd_pcm_format_t format = SND_PCM_FORMAT_FLOAT_LE;
     int chans = 2;
@@ -170,24 +156,27 @@ std::unique_ptr<Output> OpenAlsa(const std::string& id, OutputFormat& f, Feed fe
     if (f.exclusive && name.rfind("hw:", 0) != 0)
         return nullptr;  // exclusive use is direct hardware access only
     auto dev = std::make_unique<AlsaDevice>();
-    QuietAlsa();
-    if (snd_pcm_open(&dev->pcm, name.c_str(), SND_PCM_STREAM_PLAYBACK, 0) < 0) {
+    const AlsaLibrary* lib = AlsaLib();
+    if (!lib)
+        return nullptr;
+    dev->lib = lib;
+    if (lib->snd_pcm_open(&dev->pcm, name.c_str(), SND_PCM_STREAM_PLAYBACK, 0) < 0) {
         dev->pcm = nullptr;
         return nullptr;
     }
     snd_pcm_t* pcm = dev->pcm;
-    snd_pcm_hw_params_t* hw;
-    snd_pcm_hw_params_alloca(&hw);
-    snd_pcm_hw_params_any(pcm, hw);
-    snd_pcm_hw_params_set_access(pcm, hw, SND_PCM_ACCESS_RW_INTERLEAVED);
-    snd_pcm_hw_params_set_rate_resample(pcm, hw, f.exclusive ? 0 : 1);
+    auto* hw = static_cast<snd_pcm_hw_params_t*>(alloca(lib->snd_pcm_hw_params_sizeof()));
+    std::memset(hw, 0, lib->snd_pcm_hw_params_sizeof());
+    lib->snd_pcm_hw_params_any(pcm, hw);
+    lib->snd_pcm_hw_params_set_access(pcm, hw, SND_PCM_ACCESS_RW_INTERLEAVED);
+    lib->snd_pcm_hw_params_set_rate_resample(pcm, hw, f.exclusive ? 0 : 1);
     const std::pair<snd_pcm_format_t, DWORD> formats[] = {{SND_PCM_FORMAT_FLOAT_LE, ALSA_FORMAT_FLOAT},
                                                           {SND_PCM_FORMAT_S32_LE, ALSA_FORMAT_32BIT},
                                                           {SND_PCM_FORMAT_S24_3LE, ALSA_FORMAT_24BIT},
                                                           {SND_PCM_FORMAT_S16_LE, ALSA_FORMAT_16BIT}};
     bool formatOk = false;
     for (const auto& [fmt, code] : formats)
-        if (snd_pcm_hw_params_test_format(pcm, hw, fmt) == 0 && snd_pcm_hw_params_set_format(pcm, hw, fmt) == 0) {
+        if (lib->snd_pcm_hw_params_test_format(pcm, hw, fmt) == 0 && lib->snd_pcm_hw_params_set_format(pcm, hw, fmt) == 0) {
             dev->format = fmt;
             f.sampleFormat = code;
             formatOk = true;
@@ -196,15 +185,15 @@ std::unique_ptr<Output> OpenAlsa(const std::string& id, OutputFormat& f, Feed fe
     unsigned ch = f.chans > 0 ? unsigned(f.chans) : 2, rate = f.rate > 0 ? unsigned(f.rate) : 48000;
     unsigned bufferUs = unsigned(std::clamp(f.buffer, 0.01, 2.0) * 1e6);
     unsigned periodUs = unsigned(std::clamp(f.period > 0 ? f.period : f.buffer / 4, 0.002, 0.5) * 1e6);
-    if (!formatOk || snd_pcm_hw_params_set_channels_near(pcm, hw, &ch) < 0 || ch > unsigned(kMaxChans)
-        || snd_pcm_hw_params_set_rate_near(pcm, hw, &rate, nullptr) < 0
-        || snd_pcm_hw_params_set_buffer_time_near(pcm, hw, &bufferUs, nullptr) < 0
-        || snd_pcm_hw_params_set_period_time_near(pcm, hw, &periodUs, nullptr) < 0 || snd_pcm_hw_params(pcm, hw) < 0)
+    if (!formatOk || lib->snd_pcm_hw_params_set_channels_near(pcm, hw, &ch) < 0 || ch > unsigned(kMaxChans)
+        || lib->snd_pcm_hw_params_set_rate_near(pcm, hw, &rate, nullptr) < 0
+        || lib->snd_pcm_hw_params_set_buffer_time_near(pcm, hw, &bufferUs, nullptr) < 0
+        || lib->snd_pcm_hw_params_set_period_time_near(pcm, hw, &periodUs, nullptr) < 0 || lib->snd_pcm_hw_params(pcm, hw) < 0)
         return nullptr;
-    dev->canPause = snd_pcm_hw_params_can_pause(hw);
+    dev->canPause = lib->snd_pcm_hw_params_can_pause(hw);
     snd_pcm_uframes_t period = 0, buffer = 0;
-    snd_pcm_hw_params_get_period_size(hw, &period, nullptr);
-    snd_pcm_hw_params_get_buffer_size(hw, &buffer);
+    lib->snd_pcm_hw_params_get_period_size(hw, &period, nullptr);
+    lib->snd_pcm_hw_params_get_buffer_size(hw, &buffer);
     dev->periodFrames = int(std::max<snd_pcm_uframes_t>(period, 32));
     dev->chans = int(ch);
     f.rate = int(rate);

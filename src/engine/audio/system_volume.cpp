@@ -1,13 +1,13 @@
 // The system's output volume: PulseAudio's default sink on the connection the outputs use, else
 // ALSA's "Master" control. The window's thread never waits for the sound server: the sink's volume
 // is followed through the server's change events, and a change is sent without awaiting the reply.
-#include "engine/audio/internal.h"
+#include "engine/audio/alsa_library.h"
 #include "engine/audio/system_volume.h"
 
-#include <alsa/asoundlib.h>
 #include <pulse/pulseaudio.h>
 
 #include <cmath>
+#include <cstring>
 
 namespace audio {
 namespace detail {
@@ -106,16 +106,16 @@ bool OpenAlsaMaster(State& s)
     std::lock_guard<std::mutex> g(s.alsaLock);
     if (s.master)
         return true;
-    QuietAlsa();
-    if (snd_mixer_open(&s.mixer, 0) < 0)
+    const AlsaLibrary* lib = AlsaLib();
+    if (!lib || lib->snd_mixer_open(&s.mixer, 0) < 0)
         return false;
-    snd_mixer_selem_id_t* id;
-    snd_mixer_selem_id_alloca(&id);
-    snd_mixer_selem_id_set_name(id, kAlsaControl);
-    if (snd_mixer_attach(s.mixer, "default") < 0 || snd_mixer_selem_register(s.mixer, nullptr, nullptr) < 0
-        || snd_mixer_load(s.mixer) < 0 || !(s.master = snd_mixer_find_selem(s.mixer, id))
-        || !snd_mixer_selem_has_playback_volume(s.master)) {
-        snd_mixer_close(s.mixer);
+    auto* id = static_cast<snd_mixer_selem_id_t*>(alloca(lib->snd_mixer_selem_id_sizeof()));
+    std::memset(id, 0, lib->snd_mixer_selem_id_sizeof());
+    lib->snd_mixer_selem_id_set_name(id, kAlsaControl);
+    if (lib->snd_mixer_attach(s.mixer, "default") < 0 || lib->snd_mixer_selem_register(s.mixer, nullptr, nullptr) < 0
+        || lib->snd_mixer_load(s.mixer) < 0 || !(s.master = lib->snd_mixer_find_selem(s.mixer, id))
+        || !lib->snd_mixer_selem_has_playback_volume(s.master)) {
+        lib->snd_mixer_close(s.mixer);
         s.mixer = nullptr;
         s.master = nullptr;
         return false;
@@ -125,17 +125,18 @@ bool OpenAlsaMaster(State& s)
 
 bool AlsaGet(float* v)
 {
+    const AlsaLibrary* lib = AlsaLib();  // the backend is ALSA once its mixer opened
     State& s = state();
     std::lock_guard<std::mutex> g(s.alsaLock);
-    snd_mixer_handle_events(s.mixer);  // what another program changed since
+    lib->snd_mixer_handle_events(s.mixer);  // what another program changed since
     long min = 0, max = 0, value = 0;
-    if (snd_mixer_selem_get_playback_dB_range(s.master, &min, &max) == 0 && min < max
-        && snd_mixer_selem_get_playback_dB(s.master, SND_MIXER_SCHN_FRONT_LEFT, &value) == 0) {
+    if (lib->snd_mixer_selem_get_playback_dB_range(s.master, &min, &max) == 0 && min < max
+        && lib->snd_mixer_selem_get_playback_dB(s.master, SND_MIXER_SCHN_FRONT_LEFT, &value) == 0) {
         *v = float(MappedFromDb(value, min, max));
         return true;
     }
-    if (snd_mixer_selem_get_playback_volume_range(s.master, &min, &max) < 0 || min >= max
-        || snd_mixer_selem_get_playback_volume(s.master, SND_MIXER_SCHN_FRONT_LEFT, &value) < 0)
+    if (lib->snd_mixer_selem_get_playback_volume_range(s.master, &min, &max) < 0 || min >= max
+        || lib->snd_mixer_selem_get_playback_volume(s.master, SND_MIXER_SCHN_FRONT_LEFT, &value) < 0)
         return false;
     *v = float(value - min) / float(max - min);
     return true;
@@ -143,25 +144,27 @@ bool AlsaGet(float* v)
 
 bool AlsaSet(float v)
 {
+    const AlsaLibrary* lib = AlsaLib();  // the backend is ALSA once its mixer opened
     State& s = state();
     std::lock_guard<std::mutex> g(s.alsaLock);
     long min = 0, max = 0;
-    if (snd_mixer_selem_get_playback_dB_range(s.master, &min, &max) == 0 && min < max)
-        return snd_mixer_selem_set_playback_dB_all(s.master, DbFromMapped(v, min, max), 0) == 0;
-    if (snd_mixer_selem_get_playback_volume_range(s.master, &min, &max) < 0 || min >= max)
+    if (lib->snd_mixer_selem_get_playback_dB_range(s.master, &min, &max) == 0 && min < max)
+        return lib->snd_mixer_selem_set_playback_dB_all(s.master, DbFromMapped(v, min, max), 0) == 0;
+    if (lib->snd_mixer_selem_get_playback_volume_range(s.master, &min, &max) < 0 || min >= max)
         return false;
-    return snd_mixer_selem_set_playback_volume_all(s.master, min + std::lrint(double(v) * double(max - min))) == 0;
+    return lib->snd_mixer_selem_set_playback_volume_all(s.master, min + std::lrint(double(v) * double(max - min))) == 0;
 }
 
 bool AlsaToggleMute()
 {
+    const AlsaLibrary* lib = AlsaLib();  // the backend is ALSA once its mixer opened
     State& s = state();
     std::lock_guard<std::mutex> g(s.alsaLock);
     int on = 0;
-    if (!snd_mixer_selem_has_playback_switch(s.master)
-        || snd_mixer_selem_get_playback_switch(s.master, SND_MIXER_SCHN_FRONT_LEFT, &on) < 0)
+    if (!lib->snd_mixer_selem_has_playback_switch(s.master)
+        || lib->snd_mixer_selem_get_playback_switch(s.master, SND_MIXER_SCHN_FRONT_LEFT, &on) < 0)
         return false;
-    return snd_mixer_selem_set_playback_switch_all(s.master, !on) == 0;
+    return lib->snd_mixer_selem_set_playback_switch_all(s.master, !on) == 0;
 }
 
 // ALSA's mapped volume (the scale of its own mixer programs): linear over small dB ranges,
