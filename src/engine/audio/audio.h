@@ -221,6 +221,8 @@ BOOL PluginFree(HPLUGIN handle);
 // --- creation
 // Opens a file through the decoders; offset and length must be 0.
 HSTREAM StreamCreateFile(BOOL mem, const char* file, QWORD offset, QWORD length, DWORD flags);
+// Opens a file's decoder ahead, also before Init: the next StreamCreateFile of that file takes it.
+BOOL StreamPrefetchFile(const char* file);
 // Opens an address (file, http, https); a playlist is followed to its first http(s) entry. It may be
 // called from any thread.
 HSTREAM StreamCreateURL(const char* url, DWORD offset, DWORD flags, DOWNLOADPROC proc, void* user);

@@ -193,7 +193,8 @@ BOOL Init(int device, DWORD freq, DWORD flags, void* /*window*/, const void* /*c
     if (device > 0) {
         if (!PulseConnect())
             return Fail(ERROR_DRIVER);
-        if (size_t(device) > kPulseOutput.devices().size() + 1)
+        // the default sink (1) is there whenever the server is; a listed one is asked for
+        if (device > 1 && size_t(device) > kPulseOutput.devices().size() + 1)
             return Fail(ERROR_DEVICE);
         int r = 0, ch = 0;
         if (PulseDefaultSpec(&r, &ch))

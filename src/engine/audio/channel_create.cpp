@@ -44,10 +44,50 @@ std::string Extension(const std::string& path)
     return Lower(path.substr(dot));
 }
 
+// A file's decoder opened ahead of the engine's start (the command-line file while the output
+// connects): the next StreamCreateFile takes it when it opens that file, and drops it otherwise.
+struct Prefetched {
+    std::mutex lock;
+    std::string path;
+    std::unique_ptr<Source> src;
+};
+Prefetched& prefetched()
+{
+    static Prefetched p;
+    return p;
+}
+std::unique_ptr<Source> TakePrefetched(const std::string& path)
+{
+    Prefetched& p = prefetched();
+    std::lock_guard<std::mutex> g(p.lock);
+    std::unique_ptr<Source> src = std::move(p.src);
+    const bool same = p.path == path;
+    p.path.clear();
+    return same ? std::move(src) : nullptr;
+}
+
 }  // namespace
 }  // namespace detail
 
 using namespace detail;
+
+BOOL StreamPrefetchFile(const char* file)
+{
+    if (!file)
+        return Fail(ERROR_ILLPARAM);
+    const std::string path = file;
+    if (LooksLikeMidi(path))
+        return Fail(ERROR_NOTAVAIL);
+    int err = ERROR_FILEFORM;
+    std::unique_ptr<Source> src = OpenFFmpegFile(path, &err);
+    if (!src)
+        return Fail(err);
+    Prefetched& p = prefetched();
+    std::lock_guard<std::mutex> g(p.lock);
+    p.path = path;
+    p.src = std::move(src);
+    return Ok();
+}
 
 HSTREAM StreamCreateFile(BOOL mem, const char* file, QWORD offset, QWORD length, DWORD flags)
 {
@@ -61,7 +101,9 @@ HSTREAM StreamCreateFile(BOOL mem, const char* file, QWORD offset, QWORD length,
         auto src = OpenMidi(path, 44100, &err);
         return src ? Finish(std::move(src), flags, Kind::Midi, path) : (Fail(err), 0);
     }
-    auto src = OpenFFmpegFile(path, &err);
+    std::unique_ptr<Source> src = TakePrefetched(path);
+    if (!src)
+        src = OpenFFmpegFile(path, &err);
     if (!src)
         return Fail(err), 0;
     return Finish(std::move(src), flags, Kind::File, path);

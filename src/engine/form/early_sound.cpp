@@ -56,10 +56,15 @@ void startSound(State& s)
     audio::SetConfig(audio::CONFIG_NET_PLAYLIST, 1);
     ConfigureSinkBuffer(s.plan.buffer);
     audio::SetConfig(audio::CONFIG_UPDATETHREADS, 1);
-    if (!audio::Init(s.plan.device, 44100, 0, nullptr, nullptr))
+    // the file's decoder opens while the sound server connects: neither waits for the other
+    const QByteArray path = s.plan.path.toUtf8();
+    std::thread prefetch([&path] { audio::StreamPrefetchFile(path.constData()); });
+    const bool up = audio::Init(s.plan.device, 44100, 0, nullptr, nullptr);
+    prefetch.join();
+    if (!up)
         return;
     s.engineUp = true;
-    const std::uint32_t ch = engine::CreateChannel(engine::CreateCall::File, s.plan.path.toUtf8(),
+    const std::uint32_t ch = engine::CreateChannel(engine::CreateCall::File, path,
                                                    {engine::kUnicode, engine::kMusicFlags, engine::kUnicode});
     if (!ch)
         return;

@@ -85,6 +85,32 @@ TEST_F(Decode, OpeningFailuresSayWhy)
     EXPECT_TRUE(StreamCreateFile(false, wav.c_str(), 0, 0, STREAM_DECODE));
 }
 
+// A file opened ahead, also before the engine starts (the command-line file while the output
+// connects), is what the next open of that file plays; an open of another file drops it and plays
+// its own.
+TEST(AudioSetUp, AFileOpenedAheadIsTheNextOpenOfThatFileOnly)
+{
+    testsupport::TempDir dir;
+    const std::string low = Sox(dir, "low.flac", {"0.5", "sine", "440"});
+    const std::string high = Sox(dir, "high.flac", {"0.5", "sine", "880"});
+    const auto pitchOf = [](const std::string& file) {
+        const HSTREAM h = StreamCreateFile(false, file.c_str(), 0, 0, STREAM_DECODE | SAMPLE_FLOAT);
+        EXPECT_TRUE(h) << file;
+        const double pitch = Pitch(Mono(DecodeAll(h), 2), 44100);
+        StreamFree(h);
+        return pitch;
+    };
+    ASSERT_TRUE(StreamPrefetchFile(low.c_str()));
+    ASSERT_TRUE(Init(0, 44100, 0));
+    EXPECT_NEAR(pitchOf(low), 440, 5);
+    ASSERT_TRUE(StreamPrefetchFile(low.c_str()));
+    EXPECT_NEAR(pitchOf(high), 880, 5);
+    EXPECT_NEAR(pitchOf(low), 440, 5);
+    EXPECT_FALSE(StreamPrefetchFile(dir.file("missing.flac").toUtf8().constData()));
+    EXPECT_EQ(ErrorGetCode(), ERROR_FILEOPEN);
+    Free();
+}
+
 // A 1 kHz tone in each listed extension with the codecs such files carry (also the sound of the
 // video containers): the length holds, and the spectrum peaks at 1 kHz.
 TEST_F(Decode, FormatsKeepLengthAndPitch)
