@@ -93,7 +93,7 @@ private:
     {
         s_.LyricLine = -1;
         s_.PrevLyricLine = -1;
-        s_.SavedLyricOffset = s_.LyricOffset;
+        s_.LoadedLyricOffset = s_.LyricOffset;
         return state;
     }
 
@@ -245,14 +245,6 @@ private:
 
 }  // namespace
 
-void LyricState::Clear()
-{
-    LyricTimes.clear();
-    LyricLines.clear();
-    LyricTags.clear();
-    LyricsLoaded = false;
-}
-
 QString LyricsFolder(LyricsEnvironment& env)
 {
     if (!env.LrcDirEnabled())
@@ -270,7 +262,7 @@ QString ArtistTitleLrcName(const QString& artist, const QString& title)
 
 QString LoadLyrics(LyricState& s, LyricsEnvironment& env, bool FreshLoad)
 {
-    s.SavedLyricOffset = 0;
+    s.LoadedLyricOffset = 0;
     s.LyricOffset = 0;
     if (!env.LyricsWanted())
         return {};

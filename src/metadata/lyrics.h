@@ -4,6 +4,7 @@
 // timed line are set aside and the plug-in's next candidate is asked for. Runs headless over an
 // environment that answers for the window, the settings, the plug-in and the disk.
 #include "metadata/lrc_text.h"
+#include "metadata/lyrics_state.h"
 
 #include <QString>
 #include <QStringList>
@@ -11,33 +12,6 @@
 #include <vector>
 
 namespace metadata {
-
-// The lyric state the window keeps between loads.
-struct LyricState {
-    std::vector<int> LyricTimes;  // tenths, ascending
-    QStringList LyricLines;       // parallel to LyricTimes
-    QStringList LyricTags;        // the header tags, kept for saving
-    int LyricOffset = 0;
-    int SavedLyricOffset = 0;  // the offset as last loaded or saved
-    int LyricLine = -1;
-    int PrevLyricLine = -1;
-    // True after a load that gave lines; set by a caller before a load to ask for a fresh download.
-    bool LyricsLoaded = false;
-    bool LyricsFromTag = false;
-    QString LrcFile;  // the file read, or the one expected; empty for embedded lyrics
-    int LrcCandidate = 0;  // the candidate number at the last fresh load
-    int LrcRetries = 0;    // automatic retries since then
-    bool LrcSearchPending = false;
-
-    void Clear();  // what a new track starts from
-};
-
-// What reading a lyrics file gave: its lines, nothing (it cannot be read, or it is larger than
-// kMaxLrcBytes), or not yet (the reading goes on off the window's thread; a later load finds it done).
-struct LrcRead {
-    enum Result { Parsed, Unreadable, Pending } result = Unreadable;
-    LrcText lrc;
-};
 
 // Reads and parses a lyrics file; a FIFO or device so named never blocks, a folder gives nothing.
 LrcRead ReadLrcFile(const QString& path);

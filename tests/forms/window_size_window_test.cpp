@@ -171,7 +171,7 @@ TEST(WindowSize, GestureDragPreviewsTheLyricLineInsteadOfMoving)
     f.options.edPos.Tag = 50;
     f.main.pmLrc.setChecked(true);
     f.main.pmLrcPanel.setChecked(true);
-    f.main.Lyrics.LyricTimes = {0, 100, 200, 300};
+    f.main.LyricTimes = {0, 100, 200, 300};
     f.main.LyricLines = QStringList{"a", "b", "c", "d"};
     f.main.LyricLine = 1;
     f.main.Position = 150;

@@ -200,7 +200,7 @@ TAVIX_FUZZ_TARGET(versefind)
         const uint8_t action = in.number<uint8_t>();
         const int before = env.searches;
         if (action % 3 == 0) {
-            s.Clear();
+            s.ClearLyricState();
             metadata::LoadLyrics(s, env, true);
         } else if (action % 3 == 1) {  // "Select LRC": the next candidate
             if (s.LrcSearchPending)

@@ -20,12 +20,6 @@ namespace {
 // The playing file: a CUE reference stands for its file.
 QString TrackFile(const QString& location) { return metadata::TrimText(platform::LocationFile(location)); }
 
-// What a decode is for: the embedded picture of a file, or a picture file.
-QString DecodeKey(const metadata::CoverDescriptor& source, const QString& file)
-{
-    return source.empty() ? file : source.Source + u'\n' + source.Path;
-}
-
 }  // namespace
 
 void TMainForm::DropCoverImage()
@@ -36,15 +30,6 @@ void TMainForm::DropCoverImage()
     CoverStream.clear();
     AnimatedCoverShown = false;
 }
-
-QString TMainForm::CoverDecodeKey() const
-{
-    if (!CoverSource.empty())
-        return DecodeKey(CoverSource, {});
-    return BackgroundFile;
-}
-
-bool TMainForm::CoverDecodePending() const { return !CoverDecoding.isEmpty(); }
 
 void TMainForm::StartCoverDecode()
 {
@@ -74,13 +59,8 @@ void TMainForm::StartCoverDecode()
         },
         this,
         [this, key](Decoded d) {
-            if (CoverDecoding == key)
-                CoverDecoding.clear();
-            if (key != CoverDecodeKey() || !CoverImage.isNull())
-                return;  // another picture was chosen meanwhile
-            CoverDecoded.emplace(key, std::move(d.cover));
-            CoverDecodedBytes = std::move(d.bytes);
-            CoverDecodeDone();
+            if (CoverDecodeEnded(key, std::move(d.cover), std::move(d.bytes)))
+                CoverDecodeDone();
         });
 }
 
@@ -140,12 +120,8 @@ void TMainForm::FindCover()
 
     QString chosen;
     if (eligible && !CoverCandidates.isEmpty()) {
-        if (!NowAlbum.isEmpty()) {
-            const QString key = NowArtist + QStringLiteral(" - ") + NowAlbum;
-            if (key == CoverKey && CoverShown)
-                return;  // the same album keeps its cover
-            CoverKey = key;
-        }
+        if (KeepsAlbumCover(NowArtist, NowAlbum))
+            return;
         // A picture that vanished asks for one rescan; one still listed after it (the rescan does not
         // run while the list is hidden) is dropped, so the search always ends.
         bool rescanned = false;
@@ -222,25 +198,11 @@ void TMainForm::ScanCoverFolder(bool Force)
     }
     if (folder.isEmpty())
         return;
-    const QString mark = folder + u';';
-    if (Force) {
-        CoverCandidates.clear();
-        VisitedCoverFolders = mark;
-    } else {
-        if (VisitedCoverFolders.contains(mark))
-            return;
-        VisitedCoverFolders += mark;
-    }
-    CoverKey.clear();
-    CoverCandidates += metadata::ListCoverImages(folder);
+    if (VisitCoverFolder(folder, Force))
+        CoverCandidates += metadata::ListCoverImages(folder);
 }
 
-void TMainForm::ForgetCoverCandidates()
-{
-    CoverCandidates.clear();
-    VisitedCoverFolders.clear();
-    CoverKey.clear();
-}
+void TMainForm::ForgetCoverCandidates() { CoverState::ForgetCoverCandidates(); }
 
 void TMainForm::LoadFittedCover()
 {
@@ -256,29 +218,13 @@ void TMainForm::LoadCoverImage()
 {
     Step("LoadCoverImage");
     if (CoverImage.isNull()) {
-        const QString key = CoverDecodeKey();
-        if (!key.isEmpty() && !(CoverDecoded && CoverDecoded->first == key)) {
+        if (!CoverDecodeKey().isEmpty() && !CoverDecodeReady()) {
             // read off the window's thread: this runs again when it is read
             StartCoverDecode();
             RenderCover();
             return;
         }
-        if (!key.isEmpty()) {
-            CoverImage = std::move(CoverDecoded->second.image);
-            CoverImageAnimated = CoverDecoded->second.animated;
-            CoverDecoded.reset();
-            if (!CoverSource.empty())
-                CoverStream = std::move(CoverDecodedBytes);
-            CoverDecodedBytes.clear();
-            if (CoverImage.isNull()) {
-                if (!CoverSource.empty()) {
-                    CoverSource = {};
-                    CoverStream.clear();
-                } else {
-                    BackgroundFile.clear();
-                }
-            }
-        }
+        TakeDecodedCover();
     }
     const bool fitWindow = !CoverImage.isNull() && UiReady && Form1 && Form1->cbFormFitImage.Tag == 1
                            && !pmFullScr.checked() && !pmMaximize.checked() && !pmMini.checked() && !VisPanelShown()

@@ -40,8 +40,9 @@ public:
 
     bool LyricsWanted() override
     {
-        // pmMinimize.Tag 2: started hidden in the tray and not shown yet
-        return !f_.VideoMode && f_.pmLrc.checked() && f_.pmMinimize.Tag != 2 && !(f_.UiReady && !f_.isVisible());
+        // not while started hidden in the tray and not shown yet
+        return !f_.VideoMode && f_.pmLrc.checked() && f_.StartMode() != TMainForm::smInTray
+               && !(f_.UiReady && !f_.isVisible());
     }
     QString AudioPath() override { return f_.CurrentPath; }
     bool IsCueTrack() override { return f_.CurrentKind == library::fkCueTrack; }
@@ -49,8 +50,8 @@ public:
     QString Title() override { return f_.NowTitle; }
     bool StreamOpen() override { return f_.StreamOpen; }
     bool CoverSearchPending() override { return f_.CoverSearchPending; }
-    int Candidate() override { return f_.pmSelLrc.Tag; }
-    void SetCandidate(int n) override { f_.pmSelLrc.Tag = n; }
+    int Candidate() override { return f_.LyricCandidate(); }
+    void SetCandidate(int n) override { f_.SetLyricCandidate(n); }
     bool LrcDirEnabled() override { return !f_.Form1 || f_.Form1->cbLrcDir.ShowHint; }
     QString LrcDir() override { return f_.LrcDir; }
     bool DownloadLrc() override { return f_.Form1 && f_.Form1->cbDownLrc.ShowHint; }
@@ -83,8 +84,6 @@ bool CallSearchCover(TMainForm& f)
            });
 }
 
-void TMainForm::ClearLyricState() { Lyrics.Clear(); }
-
 metadata::LrcRead TMainForm::ReadLyricsFile(const QString& path)
 {
     // Ordinary lyrics are read at once; a larger file is read off the window's thread, and the
@@ -93,19 +92,13 @@ metadata::LrcRead TMainForm::ReadLyricsFile(const QString& path)
     const QFileInfo file(path);
     if (!file.isFile() || file.size() <= kReadAtOnceBytes)
         return metadata::ReadLrcFile(path);
-    const LyricsFileStamp stamp{path, file.size(), file.lastModified()};
-    if (LyricsRead && LyricsRead->first == stamp) {
-        metadata::LrcRead read = std::move(LyricsRead->second);
-        LyricsRead.reset();
-        return read;
-    }
-    if (LyricsReading != stamp) {
-        LyricsReading = stamp;
+    const metadata::LyricsFileStamp stamp{path, file.size(), file.lastModified()};
+    if (std::optional<metadata::LrcRead> read = TakeLyricsRead(stamp))
+        return std::move(*read);
+    if (BeginLyricsRead(stamp)) {
         platform::RunInBackground<metadata::LrcRead>([path] { return metadata::ReadLrcFile(path); }, this,
                                                      [this, stamp](metadata::LrcRead read) {
-                                                         if (LyricsReading == stamp)
-                                                             LyricsReading = {};
-                                                         LyricsRead.emplace(stamp, std::move(read));
+                                                         EndLyricsRead(stamp, std::move(read));
                                                          if (StreamOpen && !LyricsLoaded && LrcFile == stamp.path)
                                                              LoadLyrics(false);
                                                      });
@@ -119,7 +112,7 @@ void TMainForm::LoadLyrics(bool FreshLoad)
 {
     Step("LoadLyrics");
     WindowLyrics env(*this);
-    const QString state = metadata::LoadLyrics(Lyrics, env, FreshLoad);
+    const QString state = metadata::LoadLyrics(*this, env, FreshLoad);
     if (state.isEmpty())
         return;
     shell::TestTrace(QStringLiteral("Lyrics %1 %2").arg(state, LrcFile));
@@ -132,8 +125,8 @@ void TMainForm::LoadLyrics(bool FreshLoad)
     }
     pmSelLrc.setCaption(pmSelLrc.Hint + u' ' + state);
     // the Chinese sidebar shows a loaded candidate with two digits
-    const bool twoDigits = IsChinese() && LyricsLoaded && pmSelLrc.Tag >= 0
-                           && pmSelLrc.Tag <= 9;
+    const bool twoDigits = IsChinese() && LyricsLoaded && LyricCandidate() >= 0
+                           && LyricCandidate() <= 9;
     r2_sellrc.setCaption(pmLrc.Hint + (twoDigits ? QStringLiteral("0") : QString()) + state);
     SidebarRepaint = true;
 }
@@ -147,7 +140,7 @@ void TMainForm::SaveLyrics()
                                                   "歌词文件已修改,是否保存?", "歌詞已修改,是否保存?");
         const QString caption = platform::InLanguage(UiLang, "Infomation", "提示", "提示");
         if (platform::ShowMessage(text, caption, platform::MB_YESNO | platform::MB_ICONQUESTION) == platform::IDYES)
-            platform::WriteFileAtomic(LrcFile, metadata::LrcFileBytes(metadata::LrcOf(Lyrics)));
+            platform::WriteFileAtomic(LrcFile, metadata::LrcFileBytes(metadata::LrcOf(*this)));
     }
     LoadedLyricOffset = LyricOffset;
 }
@@ -170,7 +163,7 @@ void TMainForm::pmSelLrcClick(MenuItem* /*Sender*/)
     if (LyricsLoaded) {
         if (PlayingItem)
             lbTitle.setCaption(CurrentTitle);
-        ++pmSelLrc.Tag;
+        SetLyricCandidate(LyricCandidate() + 1);
     }
     LyricsLoaded = true;  // asks for a fresh download
     LoadLyrics(true);
@@ -237,6 +230,6 @@ void TMainForm::WMCoverSearchDone()
     if (!LrcSearchPending)
         return;
     const QString folder = LrcFile.left(std::max<qsizetype>(LrcFile.lastIndexOf(u'/'), 0));
-    if (!WindowLyrics(*this).SearchLRC(NowArtist, NowTitle, folder, std::max(pmSelLrc.Tag - 1, 0)))
+    if (!WindowLyrics(*this).SearchLRC(NowArtist, NowTitle, folder, std::max(LyricCandidate() - 1, 0)))
         LrcSearchPending = false;
 }

@@ -75,7 +75,7 @@ void TMainForm::ShowVisionLayout()
         if (VisRunning)
             StopVisualisation();
         if (VisMode >= presentation::vmFirstPlugin) {
-            const QString name = QFileInfo(VisPlugins.value(VisMode - presentation::vmFirstPlugin)).fileName();
+            const QString name = QFileInfo(VisPluginFile()).fileName();
             VisIsAvs = name.compare(presentation::kVisAvsFile, Qt::CaseInsensitive) == 0;
             VisIsMilkdrop = name.startsWith(presentation::kVisMilkPrefix, Qt::CaseInsensitive);
         }

@@ -71,7 +71,7 @@ void TMainForm::StartVisualisation()
     VisPhase = presentation::VisPhase::Starting;
     VisBox.setEnabled(false);
     ShowVisionLayout();
-    const QString plugin = VisPlugins.value(VisMode - presentation::vmFirstPlugin);
+    const QString plugin = VisPluginFile();
     if (plugin.isEmpty()) {
         VisPhase = presentation::VisPhase::Idle;
         VisBox.setEnabled(true);

@@ -408,7 +408,7 @@ void TMainForm::lbMoveMouseMove(QPoint p, bool leftDown, bool alt)
         const QRect work = WorkArea();
         const int t = presentation::PreviewTime(Position, TrackLength(), Form1->edPos.Tag, distance,
                                                 vertical ? work.height() : work.width(), forward);
-        const int line = presentation::LyricLineAt(Lyrics.LyricTimes, LyricOffset, t);
+        const int line = presentation::LyricLineAt(LyricTimes, LyricOffset, t);
         if (line != LyricLine) {
             if (line < LyricLine)
                 PrevLyricLine = line;

@@ -151,14 +151,8 @@ void TMainForm::FormShow()
     LoadMidiAndVideoAddons();
     ListVisPlugins();
     Step("VisMode");
-    if (VisMode == -1)
-        VisMode = 3;
-    if (VisMode > VisPluginCount + 2) {
-        VisMode = VisPluginCount + 2;
+    if (FitVisionToPlugins())
         SettingsChanged = true;
-    }
-    if (VisSubStyle == 0)
-        VisSubStyle = 4;
     InitEqualiserBands();
     Step("Running");
     Running = true;

@@ -18,14 +18,13 @@
 #include "platform/codepage.h"
 #include "platform/global_keys.h"
 #include "platform/wheel_watch.h"
-#include "presentation/cover_decode.h"
 #include "presentation/cover_render.h"
+#include "presentation/cover_state.h"
 #include "presentation/lyric_panel.h"
 #include "presentation/painter.h"
 #include "presentation/edge_hide.h"
 #include "presentation/skin_scroll_bar.h"
-#include "presentation/spectrum.h"
-#include "presentation/vis_host.h"
+#include "presentation/spectrum_state.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -62,8 +61,9 @@ using controls::ListView;
 using controls::MenuItem;
 
 // The list and play state is a base, so its fields keep their names on the window; the window is
-// also the list logic's one host (library/form/list_host.cpp).
-class TMainForm : public QWidget, public library::ListState, public library::ListHost {
+// also the list logic's one host (library/form/list_host.cpp). The lyrics', the cover's and the
+// spectrum's states are bases likewise.
+class TMainForm : public QWidget, public library::ListState, public library::ListHost, public metadata::LyricState, public presentation::CoverState, public presentation::SpectrumState {
     Q_OBJECT
 public:
     explicit TMainForm(QWidget* parent = nullptr);
@@ -112,15 +112,11 @@ public:
     bool ClickValid = false;
     bool CentreOnShow = false;
     bool LowMinimumAlpha = false;
-    bool StartVisPending = false;
     bool DwmComposition = false;
     bool LayeredMode = false;
     float LocalVolume = 1.0f;
     int ZoomStep = 1;
     int ViewMode = 1;
-    int VisMode = -1;
-    int VisSubStyle = 0;
-    int VisPluginCount = 0;
     QString VideoExts, PluginExts, AddonExts;  // AudioExts and AppDir are the list state's
     QString OpenDialogFilter;
     int HotKeyIds[25] = {};
@@ -215,7 +211,6 @@ public:
     bool StartsMaximised() const { return pmMaximize.Tag == 1; }
     int MiniLeft = 0, MiniTop = 0;
     int NormalLeft = 0, NormalTop = 0, NormalClientWidth = 480, NormalClientHeight = 270;
-    bool CoverSearchNeeded = false;
 
     // Timer2, the command timer: its interval names the command its next tick runs.
     enum CommandTimerMode : int {
@@ -792,7 +787,7 @@ public:
     MenuItem pmAllInOne{"pmAllInOne"}, pmLrcPanel{"pmLrcPanel"}, pmPlaying{"pmPlaying"};
     MenuItem pmChange_{"pmChange_"}, pmPower_{"pmPower_"};
     Label lbResiz2_{"lbResiz2_"}, lbResiz6{"lbResiz6"};  // the splitters between the panels
-    QString WallpaperFile, BackgroundFile;
+    QString WallpaperFile;  // BackgroundFile, the picture shown, is the cover's
     int ColourPreset1 = 1, ColourPreset2 = 1;
 
     // --- painting: the geometry carriers as plain rectangles, the layout values and the repaint requests ---
@@ -891,10 +886,8 @@ public:
 
     // --- the vision panel's built-in display and the 33 ms tick's window duties
     //     (presentation/form/spectrum_form.cpp) ---
+    // The display's buffers, the mode and the plug-in are presentation::SpectrumState's.
     Label VisPanel{"VisPanel"};  // the whole client in the vision view
-    presentation::SpectrumDisplay Spectrum;
-    bool SpectrumActive = false;
-    std::uint32_t VisStream = 0;
     MenuItem pmOnTop_{"pmOnTop_"};
     // The edge slide: one placement per tick of its own timer, TimerFFT held meanwhile.
     controls::Timer EdgeSlideTimer{presentation::kSlideStepMs, false};
@@ -919,7 +912,6 @@ public:
     void SwitchMouseHook();
     // The 33 ms tick rests while none of its duties can change anything; window events wake it.
     bool SpectrumShown() const;
-    bool SpectrumStill = false;  // the last frame drew nothing new
     bool TimerFFTHasWork() const;
     void WakeTimerFFT();
     void WakeTimerFFTIfNeeded();
@@ -961,19 +953,11 @@ public:
     // Hands the window's minimise, restore, deactivation and palette changes to the App handlers.
     void ApplicationEvent(QEvent* event);
     void BindBackdropCommands();
-    bool VisRunning = false;  // a visualisation plug-in runs
     void RestartVisualisation();
     void EndInPlaceEdit();
 
     // --- the visualisation plug-ins (presentation/form/visualisation.cpp) ---
-    presentation::VisHost VisAddOn;
-    presentation::VisPhase VisPhase = presentation::VisPhase::Idle;
-    bool VisStartQueued = false;  // a start asked for while a stop or a move was under way
-    bool VisIsAvs = false, VisIsMilkdrop = false;
     QTimer VisFeedTimer, VisStopTimer;
-    QElapsedTimer VisStopClock;
-    QSize VisGivenSize;  // the panel size the plug-in was last given
-    QImage VisFrame;     // the plug-in's newest picture at the panel's size (region 3)
     void ResetVisualisation();
     void ResizeVisualisation();
     // The end of an open: start, keep or leave the plug-in as the new stream wants.
@@ -1008,11 +992,7 @@ public:
     // A wheel turn over a list: false when it only gave the list the focus.
     bool ListWheel(QPoint p, int steps);
 
-    // --- the rendered cover: two cached bitmaps the painter copies, the cover area, the animation ---
-    QImage WallpaperBitmap, BlurredWallpaperBitmap;
-    presentation::CoverScaleCache CoverScale;
-    QRect CoverRect;
-    bool CoverShown = false, CoverAnimated = false, AnimatedCoverShown = false;
+    // --- the rendered cover (its bitmaps and area are presentation::CoverState's) and its animation ---
     class QMovie* CoverAnimator = nullptr;
     void RenderCover();
     void UpdateCoverRect();
@@ -1022,7 +1002,6 @@ public:
     void PaintAnimatedCoverFrame(const QRect& area);
     // After a region paint: keeps the window's pixels of the cover area to lay over later frames.
     void KeepCoverOverlay(const QRect& painted);
-    QImage CoverOverlay;
     void StopCoverAnimator();
     // The file lies in the player's own wallpaper folder.
     bool IsWallpaperFile(const QString& path) const;
@@ -1127,39 +1106,18 @@ public:
 
     // ===== the track metadata (metadata/form/) =====
 public:
-    // --- lyric state: found and read by metadata/lyrics; the names are the window's ---
-    metadata::LyricState Lyrics;
-    int& LyricLine = Lyrics.LyricLine;
-    int& PrevLyricLine = Lyrics.PrevLyricLine;
-    int& LyricOffset = Lyrics.LyricOffset;
-    int& LoadedLyricOffset = Lyrics.SavedLyricOffset;
-    std::vector<int>& LyricTimes = Lyrics.LyricTimes;  // tenths, ascending
-    QStringList& LyricLines = Lyrics.LyricLines;       // parallel to LyricTimes
-    QStringList& LyricTags = Lyrics.LyricTags;         // the header tags, kept for saving
-    bool& LyricsLoaded = Lyrics.LyricsLoaded;
-    bool& LyricsFromTag = Lyrics.LyricsFromTag;
-    QString& LrcFile = Lyrics.LrcFile;  // the lyrics file read, or the one expected
-    bool& LrcSearchPending = Lyrics.LrcSearchPending;
-    bool CoverSearchPending = false;  // a cover search of the plug-in is asked for and not answered
-    bool VersefindLoaded = false;
+    // --- lyrics: the lines and the plug-in's state are the base metadata::LyricState ---
     MenuItem pmLrc{"pmLrc"};
-    QString LrcDir;  // the lyrics folder the user chose; empty for the default
+    // The "Select LRC" candidate number: 0 none asked for, n the plug-in's candidate n - 1.
+    int LyricCandidate() const { return pmSelLrc.Tag; }
+    void SetLyricCandidate(int n) { pmSelLrc.Tag = n; }
 
     // Asks whether to save lyrics whose offset changed, and writes them.
     void SaveLyrics();
     // The playing entry's lyrics, found or downloaded; FreshLoad starts a new round of candidates.
     void LoadLyrics(bool FreshLoad);
-    void ClearLyricState();
     // The lines of a lyrics file; a large one is read off the window's thread (Pending until then).
     metadata::LrcRead ReadLyricsFile(const QString& path);
-    struct LyricsFileStamp {
-        QString path;
-        qint64 size = -1;
-        QDateTime modified;
-        bool operator==(const LyricsFileStamp&) const = default;
-    };
-    LyricsFileStamp LyricsReading;                                       // the file being read
-    std::optional<std::pair<LyricsFileStamp, metadata::LrcRead>> LyricsRead;  // its lines, once read
     // Loads the lyrics again when none are loaded, with the stream marked closed so a download may start.
     void ReloadLyrics();
     // "Select LRC": the plug-in's next candidate.
@@ -1184,27 +1142,13 @@ public:
     void ReadTagInfo(const QString& location, metadata::TStreamInfo& info);
     void WriteTagInfo(const QString& location, const metadata::TStreamInfo& info);
 
-    // --- cover state: the picture shown and where it came from ---
-    QImage CoverImage;                      // null when no picture is loaded
-    QByteArray CoverStream;                 // the bytes of an embedded picture while it is shown
-    metadata::CoverDescriptor CoverSource;  // the embedded picture; empty when the picture is a file
-    QStringList CoverCandidates;            // picture files of the scanned folders
-    QString VisitedCoverFolders;            // each scanned folder followed by ";"
-    QString CoverKey;                       // artist + " - " + album of the last folder choice
-    bool CoverImageAnimated = false;        // CoverImage is the first of several frames
+    // --- the cover: the picture, its source and the finder are the base presentation::CoverState ---
     // Loads the chosen picture into CoverImage; a picture not read yet is read off the window's
     // thread first, and this runs again then.
     void LoadCoverImage();
-    // The picture being read (a file's path, or the embedded picture's source and file); empty when none.
-    QString CoverDecoding;
-    QString CoverDecodeKey() const;
-    bool CoverDecodePending() const;
     void StartCoverDecode();
     // A picture was read: it is shown, or one that cannot be shown gives way as the choice says.
     void CoverDecodeDone();
-    std::optional<std::pair<QString, presentation::DecodedCover>> CoverDecoded;  // read, not taken yet
-    QByteArray CoverDecodedBytes;
-    bool SkipEmbeddedCover = false;  // the file's own picture could not be read: the folder's are chosen
     // Loads the chosen picture, through a rebuilt back buffer when the window fits the picture.
     void LoadFittedCover();
     // Stops the animation and drops the picture and its bytes.
@@ -1220,7 +1164,6 @@ public:
     bool PlayerWasInFront = false;
     int CjkFontKind = 0;
     int FontHeightTag = 0;      // the form's Tag: the interface font's pixel height at zoom step 1
-    QStringList VisPlugins;     // the visualisation plug-ins' files, in VisMode order from 3
     bool ListRightClicked = false;
     MenuItem pmChange{"pmChange"};
     // The video's size from the engine; 0 x 0 without a video add-on. Tests replace it.
