@@ -381,7 +381,7 @@ TEST(OptionsWindow, EveryShownCaptionIsTheLanguageTablesText)
         SCOPED_TRACE(l.name);
         StartedIn in(l.lang);
         StartedForm f;
-        ASSERT_EQ(f.main.IsTraditionalChinese(), l.lang == platform::UiLanguage::TraditionalChinese);
+        ASSERT_EQ(f.main.UiLang, l.lang);
         int compared = 0;
         ForEachPage(f, [&](const QString& page) {
             SCOPED_TRACE(page.toStdString());
