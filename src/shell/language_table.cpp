@@ -338,6 +338,13 @@ constexpr MessageRow kMessages[] = {
     {M::TrackPlay, "Track play", "单曲播放", "單曲播放"},
     {M::TrackRepeat, "Trck repeat", "单曲循环", "單曲循環"},
     {M::NameSeparator, ": ", " ", " "},
+    {M::AddFolderTitle, "Add Folder or URL", "添加文件夹 或 URL", "添加資料夾 或 URL"},
+    {M::EqualiserTitle, "Equalizer", "均衡器", "等化器"},
+    {M::AppearanceTitle, "Appearance", "外观", "外觀"},
+    {M::OptionsTitle, "Options F1", "选项 F1", "選項 F1"},
+    {M::FindTitle, "Find Ctrl+F", "查找 Ctrl+F", "尋找Ctrl+F"},
+    {M::AutoExecuteTitle, "Auto Execute", "自动执行", "自動執行"},
+    {M::LayoutTitle, "All in One", "一体化布局", "一體化佈局"},
 };
 
 // a row's place is its message's number

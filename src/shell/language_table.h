@@ -72,6 +72,13 @@ enum class Message {
     TrackPlay,
     TrackRepeat,
     NameSeparator,  // between a menu item's name and what it shows now
+    AddFolderTitle,  // the options window's title by the panel it shows
+    EqualiserTitle,
+    AppearanceTitle,
+    OptionsTitle,
+    FindTitle,
+    AutoExecuteTitle,
+    LayoutTitle,
     Count
 };
 QString MessageText(Message message, platform::UiLanguage language);

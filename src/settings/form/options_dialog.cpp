@@ -25,6 +25,15 @@ void SetChanged()
 }
 
 
+// The window's title for each panel, in OptionsPanel's order.
+QString PanelTitle(OptionsPanel panel, platform::UiLanguage language)
+{
+    using M = shell::Message;
+    static constexpr M titles[] = {M::AddFolderTitle, M::EqualiserTitle,   M::AppearanceTitle, M::OptionsTitle,
+                                   M::FindTitle,      M::AutoExecuteTitle, M::LayoutTitle};
+    return shell::MessageText(titles[int(panel)], language);
+}
+
 QString DefaultLrcDir() { return (MainForm ? MainForm->AppDir : QString()) + QStringLiteral("plugins/lyrics/"); }
 
 }  // namespace
@@ -119,8 +128,8 @@ void TMainForm::ShowOptionsPage()
         SettingsChanged = true;
     }
 
-    const settings::OptionsPagePlan plan = settings::PlanOptionsPage(d.Tag, UiLang);
-    d.setWindowTitle(plan.caption);
+    const settings::OptionsPagePlan plan = settings::PlanOptionsPage(d.Tag);
+    d.setWindowTitle(PanelTitle(plan.panel, UiLang));
     Panel* shown = nullptr;
     switch (plan.panel) {
     case OptionsPanel::Equaliser: shown = &d.pnEQ; break;
@@ -406,7 +415,7 @@ void TForm1::btnBrowseClick()
 
 void TForm1::LeaveBrowse()
 {
-    setWindowTitle(settings::PlanOptionsPage(settings::omOptions, Language()).caption);
+    setWindowTitle(PanelTitle(settings::PlanOptionsPage(settings::omOptions).panel, Language()));
     ShellView.setVisible(false);
     pnGeneral.setVisible(true);
     for (RadioButton* rb : pageButtons_)
