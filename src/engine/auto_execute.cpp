@@ -1,5 +1,7 @@
 #include "engine/auto_execute.h"
 
+#include "shell/language_table.h"
+
 #include <QLocale>
 
 #include <algorithm>
@@ -105,23 +107,25 @@ AutoConversion ConvertAutoFields(const AutoFields& current, AutoField sender, QT
 AutoCaptions AutoExecuteCaptions(bool playing, bool minutesChecked, bool stopChecked, bool shutChecked,
                                  platform::UiLanguage lang)
 {
+    using M = shell::Message;
+    auto text = [lang](M m) { return shell::MessageText(m, lang); };
     AutoCaptions c;
     if (!playing) {
-        c.stop = platform::InLanguage(lang, "Play", "播放", "播放");
-        c.shut = platform::InLanguage(lang, "Shut", "关机", "關機");
+        c.stop = text(M::AutoPlay);
+        c.shut = text(M::AutoShut);
     } else if (minutesChecked) {
-        c.stop = platform::InLanguage(lang, "Stop", "停止", "停止");
-        c.shut = platform::InLanguage(lang, "Shut", "关机", "關機");
+        c.stop = text(M::AutoStop);
+        c.shut = text(M::AutoShut);
     } else {
-        c.stop = platform::InLanguage(lang, "Stop@End", "播完停止", "播完停止");
-        c.shut = platform::InLanguage(lang, "Shut@End", "播完关机", "播完關機");
+        c.stop = text(M::AutoStopAtEnd);
+        c.shut = text(M::AutoShutAtEnd);
     }
     if (stopChecked && playing)
-        c.menu = platform::InLanguage(lang, "Auto stop", "自停止", "自停止");
+        c.menu = text(M::AutoStopMenu);
     else if (shutChecked || playing)
-        c.menu = platform::InLanguage(lang, "Auto shut", "自关机", "自關機");
+        c.menu = text(M::AutoShutMenu);
     else
-        c.menu = platform::InLanguage(lang, "Auto play", "自播放", "自播放");
+        c.menu = text(M::AutoPlayMenu);
     return c;
 }
 

@@ -5,6 +5,7 @@
 
 #include "platform/address.h"
 #include "platform/folder_list.h"
+#include "shell/language_table.h"
 
 #include <QFileInfo>
 #include <QUrl>
@@ -141,7 +142,7 @@ OpenErrorText OpenErrorMessage(int code, const QString& title, platform::UiLangu
     const QString info = QStringLiteral("Infomation");
     switch (code) {
     case oeNoChannel:
-        return {platform::InLanguage(language, "Invalid stream .", "格式不明, 加载失败 !", "格式不明, 載入失敗 !"), title};
+        return {shell::MessageText(shell::Message::InvalidStream, language), title};
     case oePlayFailed: return {QStringLiteral("Error playing stream !"), info};
     case oeJackStart: return {QStringLiteral("Can't start JACK output !"), info};
     case oeAlsaStart: return {QStringLiteral("Error Playing File !"), info};
@@ -162,7 +163,7 @@ OpenErrorText UnavailableOutputMessage(int type)
 
 QString ConnectingText(platform::UiLanguage language)
 {
-    return platform::InLanguage(language, "Connecting...", "正在连接...", "正在連接...");
+    return shell::MessageText(shell::Message::Connecting, language);
 }
 
 }  // namespace engine

@@ -12,7 +12,7 @@
 #include "platform/permutation.h"
 #include "platform/runtime.h"
 #include "platform/safe_file.h"
-#include "shell/language.h"
+#include "shell/language_table.h"
 
 #include <QDir>
 #include <QFile>
@@ -437,7 +437,7 @@ bool LoadPlaylist(ListState& s, ListHost& h)
         }
         // nothing left: the list goes, with its file
         h.ShowMainWindow();
-        h.ShowMessage(shell::TextsFor(platform::CurrentUiLanguage()).invalidPlaylist, s.PlaylistFile, platform::MB_OK);
+        h.ShowMessage(shell::MessageText(shell::Message::InvalidPlaylist, platform::CurrentUiLanguage()), s.PlaylistFile, platform::MB_OK);
         s.PlaylistChanged = false;
         const controls::ListItem* sel = s.ListView1 ? s.ListView1->Selected() : nullptr;
         if (h.WindowUp() && sel && !SubItem(sel, psFile).isEmpty()) {
@@ -496,7 +496,7 @@ QByteArray PlaylistFileBytes(const ListState& s, ListHost& h)
 
 void ReportUnwritable(ListHost& h, const QString& file, const QString& reason)
 {
-    h.ShowMessage(shell::TextsFor(platform::CurrentUiLanguage()).unableToWrite.arg(file, reason), file,
+    h.ShowMessage(shell::MessageText(shell::Message::UnableToWrite, platform::CurrentUiLanguage()).arg(file, reason), file,
                   platform::MB_OK | platform::MB_ICONERROR);
 }
 

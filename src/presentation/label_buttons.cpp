@@ -1,36 +1,37 @@
 #include "presentation/label_buttons.h"
 
 #include "presentation/layout.h"
+#include "shell/language_table.h"
 
 namespace presentation {
 
 using C = SidebarCommand;
 
 const std::array<SidebarButtonSpec, kSidebarButtonCount> kSidebarButtons = {{
-    {"r_random", "Normal", "Random", C::Random, nullptr},
-    {"r_del", "Delete", "", C::Delete, "pmDel_"},
-    {"r_add", "Add", "", C::Add, nullptr},
-    {"r_prev", "Prev", "", C::Prev, nullptr},
-    {"r_play", "Play", "", C::Play, nullptr},
-    {"r_next", "Next", "", C::NextOrResume, nullptr},
-    {"r_more", "More", "", C::More, nullptr},
-    {"r_vision", "Vision", "", C::Vision, nullptr},
-    {"r_view", "View", "", C::View, nullptr},
-    {"r_lrc", "Lyrics", "Lyrics off", C::Lyrics, nullptr},
-    {"r_ontop", "On top", "", C::OnTop, nullptr},
-    {"r_power", "Exit", "", C::Power, nullptr},
-    {"r2_repeat", "Repeat off", "", C::RepeatCycle, nullptr},
-    {"r2_clear", "Clear", "", C::Clear, "pmClear_"},
-    {"r2_newlist", "New list", "", C::NewList, nullptr},
-    {"r2_list", "Playlists", "", C::Playlists, nullptr},
-    {"r2_locate", "Locate", "", C::Locate, nullptr},
-    {"r2_eq", "EQ off", "EQ on", C::Equaliser, nullptr},
-    {"r2_win8", "X sidebar", "", C::Sidebar, nullptr},
-    {"r2_chskin", "Change", "", C::ChangeSkin, "pmChSkin"},
-    {"r2_setfont", "Set font", "", C::SetFont, nullptr},
-    {"r2_sellrc", "", "Sel lrc", C::LyricSelector, nullptr},
-    {"r2_mini", "Mini mode", "", C::Mini, "pmMini"},
-    {"r2_hide", "Hide", "", C::Hide, nullptr},
+    {"r_random", C::Random, nullptr},
+    {"r_del", C::Delete, "pmDel_"},
+    {"r_add", C::Add, nullptr},
+    {"r_prev", C::Prev, nullptr},
+    {"r_play", C::Play, nullptr},
+    {"r_next", C::NextOrResume, nullptr},
+    {"r_more", C::More, nullptr},
+    {"r_vision", C::Vision, nullptr},
+    {"r_view", C::View, nullptr},
+    {"r_lrc", C::Lyrics, nullptr},
+    {"r_ontop", C::OnTop, nullptr},
+    {"r_power", C::Power, nullptr},
+    {"r2_repeat", C::RepeatCycle, nullptr},
+    {"r2_clear", C::Clear, "pmClear_"},
+    {"r2_newlist", C::NewList, nullptr},
+    {"r2_list", C::Playlists, nullptr},
+    {"r2_locate", C::Locate, nullptr},
+    {"r2_eq", C::Equaliser, nullptr},
+    {"r2_win8", C::Sidebar, nullptr},
+    {"r2_chskin", C::ChangeSkin, "pmChSkin"},
+    {"r2_setfont", C::SetFont, nullptr},
+    {"r2_sellrc", C::LyricSelector, nullptr},
+    {"r2_mini", C::Mini, "pmMini"},
+    {"r2_hide", C::Hide, nullptr},
 }};
 
 std::array<QRect, kSidebarButtonCount> LayoutSidebarButtons(int cw, float s, int H, int rowHeight, bool chinese)
@@ -70,13 +71,10 @@ void SwapStateText(controls::Label& button)
 QString RepeatCaption(RepeatMarks m, int language)
 {
     // by trackPlay then repeat: off, on, track play, track repeat
-    static const char* const captions[3][4] = {
-        {"Repeat off", "Repeat on", "Track play", "Trck repeat"},
-        {"循环关闭", "循环播放", "单曲播放", "单曲循环"},
-        {"循環關閉", "循環播放", "單曲播放", "單曲循環"},
-    };
-    const int lang = language >= 0 && language < 3 ? language : 0;
-    return QString::fromUtf8(captions[lang][(m.trackPlay ? 2 : 0) + (m.repeat ? 1 : 0)]);
+    using M = shell::Message;
+    static constexpr M captions[4] = {M::RepeatOff, M::RepeatOn, M::TrackPlay, M::TrackRepeat};
+    const auto lang = language >= 0 && language < 3 ? platform::UiLanguage(language) : platform::UiLanguage::English;
+    return shell::MessageText(captions[(m.trackPlay ? 2 : 0) + (m.repeat ? 1 : 0)], lang);
 }
 
 }  // namespace presentation

@@ -17,9 +17,7 @@ enum class SidebarCommand {
 };
 
 struct SidebarButtonSpec {
-    const char* name;
-    const char* caption;
-    const char* hint;      // a second state text the owning command swaps in, else empty
+    const char* name;  // its texts are the language table's rows of this name
     SidebarCommand command;
     const char* sender;    // the menu item passed as the command's sender; null: the button itself
 };

@@ -6,30 +6,16 @@
 
 namespace settings {
 
-OptionsPagePlan PlanOptionsPage(int mode, platform::UiLanguage language)
+OptionsPagePlan PlanOptionsPage(int mode)
 {
-    struct Row {
-        const char* english;
-        const char* simplified;
-        const char* traditional;
-        OptionsPanel panel;
-    };
-    static const Row rows[] = {
-        {"Add Folder or URL", "添加文件夹 或 URL", "添加資料夾 或 URL", OptionsPanel::AddFolder},
-        {"Equalizer", "均衡器", "等化器", OptionsPanel::Equaliser},
-        {"Appearance", "外观", "外觀", OptionsPanel::SetFont},
-        {"Options F1", "选项 F1", "選項 F1", OptionsPanel::RadioButtonsOnly},
-        {"Find Ctrl+F", "查找 Ctrl+F", "尋找Ctrl+F", OptionsPanel::Find},
-        {"Auto Execute", "自动执行", "自動執行", OptionsPanel::AutoShut},
-        {"All in One", "一体化布局", "一體化佈局", OptionsPanel::Layout},
-    };
+    static constexpr OptionsPanel panels[] = {OptionsPanel::AddFolder, OptionsPanel::Equaliser, OptionsPanel::SetFont,
+                                              OptionsPanel::RadioButtonsOnly, OptionsPanel::Find, OptionsPanel::AutoShut,
+                                              OptionsPanel::Layout};
     // any other value lays out the add page
-    const Row& row = rows[mode >= omAdd && mode <= omLayout ? mode : omAdd];
     OptionsPagePlan plan;
-    plan.caption = platform::InLanguage(language, row.english, row.simplified, row.traditional);
-    plan.panel = row.panel;
-    plan.radioButtons = row.panel == OptionsPanel::RadioButtonsOnly;
-    plan.okCancel = row.panel == OptionsPanel::AddFolder || plan.radioButtons;
+    plan.panel = panels[mode >= omAdd && mode <= omLayout ? mode : omAdd];
+    plan.radioButtons = plan.panel == OptionsPanel::RadioButtonsOnly;
+    plan.okCancel = plan.panel == OptionsPanel::AddFolder || plan.radioButtons;
     return plan;
 }
 

@@ -1,7 +1,6 @@
 #pragma once
 // The options dialog's rules that need no window: the layout plan per mode, the hot-key recorder,
 // the three-state boxes, and the checks of typed numbers.
-#include "platform/codepage.h"
 
 #include <QString>
 #include <QStringList>
@@ -28,16 +27,15 @@ enum OptionsMode : int {
 
 enum class OptionsPanel { AddFolder, Equaliser, SetFont, RadioButtonsOnly, Find, AutoShut, Layout };
 
-// What a mode shows: its caption in the interface language, its panel, and whether the four page
-// radio buttons and OK/Cancel show. The client width is the shown panel's width plus twice its left
+// What a mode shows: its panel (which names the window), and whether the four page radio buttons and
+// OK/Cancel show. The client width is the shown panel's width plus twice its left
 // (modes 0 and 1 measure pnEQ, the options mode its pages).
 struct OptionsPagePlan {
-    QString caption;
     OptionsPanel panel = OptionsPanel::AddFolder;
     bool radioButtons = false;
     bool okCancel = false;
 };
-OptionsPagePlan PlanOptionsPage(int mode, platform::UiLanguage language);
+OptionsPagePlan PlanOptionsPage(int mode);
 
 // The hot-key recorder: one key pressed in a hot-key edit. keyCode is the player's key code (0 for
 // a modifier pressed alone or a key outside the table); modifiers are the scCtrl/scAlt/scShift bits.

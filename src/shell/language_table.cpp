@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+#include <iterator>
+
 namespace shell {
 
 namespace {
@@ -210,6 +212,7 @@ const TextRow kRows[] = {
     {W::Options, "lbHighlight1", P::Hint, "Highlight", "高亮", "醒目"},
     {W::Options, "lbShadow", P::Hint, "Shadow", "阴影", "陰影"},
     {W::Options, "cbRoundRect", P::Hint, "Round corners", "圆角", "圓角"},
+    {W::Options, "cbRoundRect", P::Caption, "Rounded", "圆角", "圓角"},
     {W::Options, "btPreset", P::Caption, "Preset", "预设", "預設"},
     {W::Options, "cbIncList", P::Caption, "Include list", "包括列表", "包括清單"},
     {W::Options, "lbDay", P::Caption, "Day", "天", "天"},
@@ -288,12 +291,101 @@ std::vector<LanguageRow> BuildTable()
     return rows;
 }
 
+struct MessageRow {
+    Message message;
+    const char* english;
+    const char* simplified;
+    const char* traditional;
+};
+
+using M = Message;
+constexpr MessageRow kMessages[] = {
+    {M::CantInitDevice, "Can't initialize device !", "声卡未安装或被占用, 不能运行 !", "音效卡未安裝或被佔用, 無法運行 !"},
+    {M::InformationCaption, "Infomation", "提示", "提示"},
+    {M::AudioFiles, "Audio Files", "音频文件", "音訊檔"},
+    {M::VideoFiles, "Video Files", "视频文件", "視訊檔"},
+    {M::AllFiles, "All Files", "所有文件", "所有檔"},
+    {M::InvalidPlaylist, "The file is invalid,will be deleted.", "该文件已失效,即将删除之!", "該檔案已無效,即將刪除之!"},
+    {M::UnableToWrite, "Unable to write to %1 (%2)", "Unable to write to %1 (%2)", "Unable to write to %1 (%2)"},
+    {M::NotDeleted, "%1 could not be deleted (%2). It stays where it was.", "无法删除 %1 (%2), 文件仍在原处。",
+     "無法刪除 %1 (%2), 檔案仍在原處。"},
+    {M::TrueDeleteQuestion, "Delete %1 selected file(s) for good, starting with \"%2\"?",
+     "彻底删除选中的 %1 个文件（第一个是“%2”）吗？", "徹底刪除選取的 %1 個檔案（第一個是「%2」）嗎？"},
+    {M::LyricsChangedQuestion, "The lyrics have been modified, save it now?", "歌词文件已修改,是否保存?",
+     "歌詞已修改,是否保存?"},
+    {M::CreateFolderQuestion, "The folder does not exist, creates it?", "该文件夹不存在，是否创建它？",
+     "該資料夾不存在，是否創建它？"},
+    {M::BrowseFolder, "Browse folder", "浏览文件夹", "瀏覽資料夾"},
+    {M::Video, "Video", "视频", "視訊"},
+    {M::Transparency, "Transparency", "透明度", "透明度"},
+    {M::ImageTransparency, "Image transparency", "图片透明", "圖片透明"},
+    {M::ImageBlur, "Image blur", "图片模糊", "圖片模糊"},
+    {M::AlignLeft, "Left", "左对齐", "左對齊"},
+    {M::AlignCenter, "Center", "居中", "居中"},
+    {M::AlignRight, "Right", "右对齐", "右對齊"},
+    {M::AutoPlay, "Play", "播放", "播放"},
+    {M::AutoStop, "Stop", "停止", "停止"},
+    {M::AutoShut, "Shut", "关机", "關機"},
+    {M::AutoStopAtEnd, "Stop@End", "播完停止", "播完停止"},
+    {M::AutoShutAtEnd, "Shut@End", "播完关机", "播完關機"},
+    {M::AutoStopMenu, "Auto stop", "自停止", "自停止"},
+    {M::AutoShutMenu, "Auto shut", "自关机", "自關機"},
+    {M::AutoPlayMenu, "Auto play", "自播放", "自播放"},
+    {M::InvalidStream, "Invalid stream .", "格式不明, 加载失败 !", "格式不明, 載入失敗 !"},
+    {M::Connecting, "Connecting...", "正在连接...", "正在連接..."},
+    {M::RepeatOff, "Repeat off", "循环关闭", "循環關閉"},
+    {M::RepeatOn, "Repeat on", "循环播放", "循環播放"},
+    {M::TrackPlay, "Track play", "单曲播放", "單曲播放"},
+    {M::TrackRepeat, "Trck repeat", "单曲循环", "單曲循環"},
+    {M::NameSeparator, ": ", " ", " "},
+    {M::AddFolderTitle, "Add Folder or URL", "添加文件夹 或 URL", "添加資料夾 或 URL"},
+    {M::EqualiserTitle, "Equalizer", "均衡器", "等化器"},
+    {M::AppearanceTitle, "Appearance", "外观", "外觀"},
+    {M::OptionsTitle, "Options F1", "选项 F1", "選項 F1"},
+    {M::FindTitle, "Find Ctrl+F", "查找 Ctrl+F", "尋找Ctrl+F"},
+    {M::AutoExecuteTitle, "Auto Execute", "自动执行", "自動執行"},
+    {M::LayoutTitle, "All in One", "一体化布局", "一體化佈局"},
+};
+
+// a row's place is its message's number
+constexpr bool MessagesInOrder()
+{
+    for (size_t i = 0; i < std::size(kMessages); ++i)
+        if (kMessages[i].message != Message(i))
+            return false;
+    return std::size(kMessages) == size_t(Message::Count);
+}
+static_assert(MessagesInOrder());
+
 }  // namespace
+
+QString MessageText(Message message, platform::UiLanguage language)
+{
+    const MessageRow& r = kMessages[size_t(message)];
+    return platform::InLanguage(language, r.english, r.simplified, r.traditional);
+}
 
 const std::vector<LanguageRow>& LanguageTable()
 {
     static const std::vector<LanguageRow> table = BuildTable();
     return table;
+}
+
+QString TableText(TextWindow window, const QString& component, TextProperty property, platform::UiLanguage language)
+{
+    for (const LanguageRow& r : LanguageTable())
+        if (r.window == window && r.property == property && r.component == component)
+            return RowText(r, language);
+    return {};
+}
+
+QStringList TableItems(TextWindow window, const QString& component, platform::UiLanguage language)
+{
+    QStringList items;
+    for (const LanguageRow& r : LanguageTable())
+        if (r.window == window && r.property == TextProperty::Item && r.component == component)
+            items << RowText(r, language);
+    return items;
 }
 
 const QString& RowText(const LanguageRow& row, platform::UiLanguage language)

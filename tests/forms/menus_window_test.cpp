@@ -490,7 +490,7 @@ TEST(LanguageTexts, EnglishIsTheDesignTextAndChineseReplacesIt)
             const QString want = !shell::RowText(r, lang).isEmpty() ? shell::RowText(r, lang) : PropertyText(w.main, source);
             EXPECT_EQ(PropertyText(w.main, r), want) << r.component.toStdString();
         }
-        const bool sc = w.main.IsSimplifiedChinese();
+        const bool sc = w.main.UiLang == platform::UiLanguage::SimplifiedChinese;
         EXPECT_EQ(w.main.pnList.Caption, QString::fromUtf8(sc ? "新列表" : "清單"));
         EXPECT_EQ(w.main.pmPlay.Caption, QString::fromUtf8("播放"));
         EXPECT_EQ(w.main.pmView.Caption, QString::fromUtf8(sc ? "界面" : "介面"));

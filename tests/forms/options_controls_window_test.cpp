@@ -29,7 +29,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
+#include <map>
 
 namespace {
 
@@ -381,7 +383,7 @@ TEST(OptionsWindow, EveryShownCaptionIsTheLanguageTablesText)
         SCOPED_TRACE(l.name);
         StartedIn in(l.lang);
         StartedForm f;
-        ASSERT_EQ(f.main.IsTraditionalChinese(), l.lang == platform::UiLanguage::TraditionalChinese);
+        ASSERT_EQ(f.main.UiLang, l.lang);
         int compared = 0;
         ForEachPage(f, [&](const QString& page) {
             SCOPED_TRACE(page.toStdString());
@@ -424,6 +426,31 @@ TEST(OptionsWindow, EveryShownCaptionIsTheLanguageTablesText)
             }
         });
         EXPECT_GT(compared, 60) << "the table's captions were found on the pages";
+    }
+}
+
+TEST(OptionsWindow, EachPageIsTitledInTheInterfaceLanguage)
+{
+    // in English, Simplified and Traditional Chinese; the four option pages share one title
+    using Titles = std::array<const char*, 3>;
+    const std::map<QString, Titles> titles = {
+        {"add", {"Add Folder or URL", "添加文件夹 或 URL", "添加資料夾 或 URL"}},
+        {"equaliser", {"Equalizer", "均衡器", "等化器"}},
+        {"appearance", {"Appearance", "外观", "外觀"}},
+        {"find", {"Find Ctrl+F", "查找 Ctrl+F", "尋找Ctrl+F"}},
+        {"auto execute", {"Auto Execute", "自动执行", "自動執行"}},
+        {"all in one", {"All in One", "一体化布局", "一體化佈局"}},
+    };
+    const Titles options = {"Options F1", "选项 F1", "選項 F1"};
+    for (const Language& l : kLanguages) {
+        SCOPED_TRACE(l.name);
+        StartedIn in(l.lang);
+        StartedForm f;
+        ForEachPage(f, [&](const QString& page) {
+            const auto it = titles.find(page);
+            const Titles& want = it != titles.end() ? it->second : options;
+            EXPECT_EQ(f.options.windowTitle(), QString::fromUtf8(want[size_t(l.lang)])) << page.toStdString();
+        });
     }
 }
 

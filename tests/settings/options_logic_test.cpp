@@ -6,34 +6,26 @@
 #include <gtest/gtest.h>
 
 using namespace settings;
-using platform::UiLanguage;
 
-TEST(OptionsPlan, EachModeHasItsCaptionInThreeLanguagesAndItsButtons)
+TEST(OptionsPlan, EachModeHasItsPanelAndItsButtons)
 {
     struct Case {
         int mode;
-        const char *english, *simplified, *traditional;
         OptionsPanel panel;
         bool radios, okCancel;
     } cases[] = {
-        {0, "Add Folder or URL", "添加文件夹 或 URL", "添加資料夾 或 URL", OptionsPanel::AddFolder, false, true},
-        {1, "Equalizer", "均衡器", "等化器", OptionsPanel::Equaliser, false, false},
-        {2, "Appearance", "外观", "外觀", OptionsPanel::SetFont, false, false},
-        {3, "Options F1", "选项 F1", "選項 F1", OptionsPanel::RadioButtonsOnly, true, true},
-        {4, "Find Ctrl+F", "查找 Ctrl+F", "尋找Ctrl+F", OptionsPanel::Find, false, false},
-        {5, "Auto Execute", "自动执行", "自動執行", OptionsPanel::AutoShut, false, false},
-        {6, "All in One", "一体化布局", "一體化佈局", OptionsPanel::Layout, false, false},
+        {0, OptionsPanel::AddFolder, false, true}, {1, OptionsPanel::Equaliser, false, false},
+        {2, OptionsPanel::SetFont, false, false},  {3, OptionsPanel::RadioButtonsOnly, true, true},
+        {4, OptionsPanel::Find, false, false},     {5, OptionsPanel::AutoShut, false, false},
+        {6, OptionsPanel::Layout, false, false},
     };
     for (const Case& c : cases) {
-        const OptionsPagePlan plan = PlanOptionsPage(c.mode, UiLanguage::English);
-        EXPECT_EQ(plan.caption, QString::fromUtf8(c.english)) << c.mode;
-        EXPECT_EQ(PlanOptionsPage(c.mode, UiLanguage::SimplifiedChinese).caption, QString::fromUtf8(c.simplified)) << c.mode;
-        EXPECT_EQ(PlanOptionsPage(c.mode, UiLanguage::TraditionalChinese).caption, QString::fromUtf8(c.traditional)) << c.mode;
+        const OptionsPagePlan plan = PlanOptionsPage(c.mode);
         EXPECT_EQ(plan.panel, c.panel) << c.mode;
         EXPECT_EQ(plan.radioButtons, c.radios) << c.mode;
         EXPECT_EQ(plan.okCancel, c.okCancel) << c.mode;
     }
-    EXPECT_EQ(PlanOptionsPage(-2, UiLanguage::English).panel, OptionsPanel::AddFolder) << "any other value is the add page";
+    EXPECT_EQ(PlanOptionsPage(-2).panel, OptionsPanel::AddFolder) << "any other value is the add page";
 }
 
 TEST(HotKeyRecorder, KeysBecomeTextsAndLabelsAsTheRowWants)

@@ -33,3 +33,10 @@ TEST(LanguageTable, EveryRowHasItsTexts)
             << "assigned twice: " << r.component.toStdString();
     }
 }
+
+TEST(LanguageTable, EveryMessageHasItsTexts)
+{
+    for (int m = 0; m < int(shell::Message::Count); ++m)
+        for (UiLanguage l : {UiLanguage::English, UiLanguage::SimplifiedChinese, UiLanguage::TraditionalChinese})
+            EXPECT_FALSE(shell::MessageText(shell::Message(m), l).isEmpty()) << m << ' ' << int(l);
+}

@@ -1,4 +1,4 @@
-#include "shell/language.h"
+#include "shell/language_table.h"
 #include "shell/single_instance.h"
 
 #include "support/test_support.h"
@@ -130,9 +130,9 @@ TEST(HandOver, IdleConnectionsAreTakenAFewAtATime)
 TEST(Language, StartFailureTextsPerLanguage)
 {
     using platform::UiLanguage;
-    EXPECT_EQ(TextsFor(UiLanguage::English).cantInitDevice, QStringLiteral("Can't initialize device !"));
-    EXPECT_EQ(TextsFor(UiLanguage::English).cantInitDeviceCaption, QStringLiteral("Infomation"));
-    EXPECT_EQ(TextsFor(UiLanguage::SimplifiedChinese).cantInitDevice, QString::fromUtf8("声卡未安装或被占用, 不能运行 !"));
-    EXPECT_EQ(TextsFor(UiLanguage::TraditionalChinese).cantInitDevice, QString::fromUtf8("音效卡未安裝或被佔用, 無法運行 !"));
-    EXPECT_EQ(TextsFor(UiLanguage::SimplifiedChinese).cantInitDeviceCaption, QString::fromUtf8("提示"));
+    EXPECT_EQ(MessageText(Message::CantInitDevice, UiLanguage::English), QStringLiteral("Can't initialize device !"));
+    EXPECT_EQ(MessageText(Message::InformationCaption, UiLanguage::English), QStringLiteral("Infomation"));
+    EXPECT_EQ(MessageText(Message::CantInitDevice, UiLanguage::SimplifiedChinese), QString::fromUtf8("声卡未安装或被占用, 不能运行 !"));
+    EXPECT_EQ(MessageText(Message::CantInitDevice, UiLanguage::TraditionalChinese), QString::fromUtf8("音效卡未安裝或被佔用, 無法運行 !"));
+    EXPECT_EQ(MessageText(Message::InformationCaption, UiLanguage::SimplifiedChinese), QString::fromUtf8("提示"));
 }

@@ -2,6 +2,7 @@
 #include "fixture.h"
 
 #include "presentation/label_buttons.h"
+#include "shell/language_table.h"
 
 #include <QFontMetricsF>
 
@@ -29,8 +30,11 @@ bool MakeLayoutFixture(const QString& name, Fixture& f)
         m.sidebar = true;
         const auto rects = LayoutSidebarButtons(g.CW, g.UiScale, H, g.RowHeight, false);
         g.SidebarLeft = rects[0].left();
-        for (int i = 0; i < kSidebarButtonCount; ++i)
-            s.sidebarButtons.push_back({rects[i], QString::fromUtf8(kSidebarButtons[i].caption)});
+        for (int i = 0; i < kSidebarButtonCount; ++i) {
+            const QString caption = shell::TableText(shell::TextWindow::Main, QString::fromLatin1(kSidebarButtons[i].name),
+                                                     shell::TextProperty::Caption, platform::UiLanguage::English);
+            s.sidebarButtons.push_back({rects[i], caption});
+        }
         m.buttonsVisible = s.buttonsVisible = false;
     } else if (name == QLatin1String("doubanfm") || name == QLatin1String("airplay") || name == QLatin1String("win10")) {
         m.allInOne = m.cbList = true;

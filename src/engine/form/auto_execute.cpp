@@ -70,9 +70,6 @@ platform::UiLanguage languageOf(const TMainForm& m)
 
 void TForm1::BindAutoExecutePage()
 {
-    cbAutostop.Caption = QStringLiteral("Stop");
-    cbAutoshut.Caption = QStringLiteral("Shut");
-    cbMinutes.Caption = QStringLiteral("Minutes");
     pnAutoshut.setBounds(kPanelLeft, kPanelTop, kPanelWidth, engine::kAutoMomentRowBottom);
     pnAutoshut.setVisible(false);
     cbAutostop.OnClick = cbAutoshut.OnClick = [this](CheckBox* s) { cbAutostopClick(s); };

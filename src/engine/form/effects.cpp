@@ -165,9 +165,7 @@ void TMainForm::UnloadEffectHosts()
 
 void TForm1::BindEffectControls()
 {
-    for (auto [control, caption] : {std::pair<controls::Control*, const char*>{&btnConfig, "Config"}, {&btnStart, "Start"},
-                                    {&btnStop, "Stop"}, {&cbVST, "VST Plugins"}, {&cbWadsp, "Winamp DSP"}})
-        control->Caption = QString::fromUtf8(caption);
+    cbWadsp.Caption = QStringLiteral("Winamp DSP");
     cbVST.OnClick = [this](CheckBox* s) { cbWadspClick(s); };
     cbWadsp.OnClick = [this](CheckBox* s) { cbWadspClick(s); };
     btnStart.OnClick = [this](Label*) { btnStartClick(this); };

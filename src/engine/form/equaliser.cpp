@@ -73,10 +73,6 @@ void ShowNameEditor(TForm1& d, bool shown)
 
 void TForm1::BindEqualiserPage()
 {
-    btnEQReset.Caption = QStringLiteral("Reset");
-    btnEQPreset.Caption = QStringLiteral("Presets");
-    btnEQOk.Caption = QStringLiteral("OK");
-    btnEQCancel.Caption = QStringLiteral("Cancel");
     lbHz.Caption = QStringLiteral("80     170    310   600     1K     3K      6K    10K    12K    14K");
     for (int band = 1; band <= kEqBandCount; ++band)
         EqSlider(band)->OnChange = [this](TrackBar* s) { Slider1Change(s); };

@@ -11,6 +11,7 @@
 #include "platform/safe_file.h"
 #include "presentation/label_buttons.h"
 #include "settings/form/options_form.h"
+#include "shell/language_table.h"
 #include "shell/test_trace.h"
 
 #include <QFileInfo>
@@ -91,8 +92,9 @@ void TMainForm::PlayOpened(bool stoppedShown)
         PlayStarted = true;
     if (stoppedShown || wasPaused)
         UpdatePlayButton();
-    pmVision.setCaption(VideoMode ? platform::InLanguage(UiLang, "Video", "视频", "視訊")
-                                  : platform::InLanguage(UiLang, "Vision", "视觉", "視覺"));
+    pmVision.setCaption(VideoMode ? shell::MessageText(shell::Message::Video, UiLang)
+                                  : shell::TableText(shell::TextWindow::Main, pmVision.Name,
+                                                     shell::TextProperty::Caption, UiLang));
     UpdateAppTitle();
     setWindowTitle(CurrentTitle);  // the application title is the window's title here
     UpdateTrayTip();
@@ -283,8 +285,8 @@ void TMainForm::UpdatePlayButton()
     WakePositionTicker();
     if (!PlayStarted)
         return;
-    const QString text = StreamOpen && !IsPaused() ? (pmPlay_.Hint.isEmpty() ? QStringLiteral("Pause") : pmPlay_.Hint)
-                                                       : (pmPlay_.Caption.isEmpty() ? QStringLiteral("Play") : pmPlay_.Caption);
+    // the key menu's item holds both states' texts
+    const QString text = StreamOpen && !IsPaused() ? pmPlay_.Hint : pmPlay_.Caption;
     l_play.Hint = text;
     pmPlay.setCaption(text);
     pmPlay___.setCaption(text);

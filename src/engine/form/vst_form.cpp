@@ -2,6 +2,7 @@
 
 #include "engine/audio/effect_hosts.h"
 #include "shell/form/main_form.h"
+#include "shell/language_table.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -52,7 +53,8 @@ QString ValueText(const audio::VstParamInfo& p, float value)
 
 TvstForm::TvstForm(QWidget* parent, bool editor) : QWidget(parent, Qt::Tool | Qt::MSWindowsFixedSizeDialogHint)
 {
-    setWindowTitle(QStringLiteral("VST Config"));
+    setWindowTitle(shell::TableText(shell::TextWindow::Vst, QStringLiteral("vstForm"), shell::TextProperty::Caption,
+                                    platform::UiLanguage::English));
     if (editor)
         vstForm = this;
 }

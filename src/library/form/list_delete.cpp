@@ -7,7 +7,7 @@
 #include "library/track_rows.h"
 #include "platform/message.h"
 #include "settings/form/options_form.h"
-#include "shell/language.h"
+#include "shell/language_table.h"
 
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -57,8 +57,8 @@ void TMainForm::pmDel_Click(controls::Control* sender)
                 QString reason;
                 if (library::DeleteRowFile(*this, location, toTrash, &reason) == library::FileDeletion::Failed) {
                     // the file stays where it was, and so does its row
-                    notDeleted << shell::TextsFor(UiLang)
-                                      .notDeleted.arg(library::EntryFile(*this, location), reason);
+                    notDeleted << shell::MessageText(shell::Message::NotDeleted, UiLang)
+                                      .arg(library::EntryFile(*this, location), reason);
                     continue;
                 }
             }

@@ -8,6 +8,7 @@
 #include "library/track_rows.h"
 #include "platform/background_write.h"
 #include "settings/form/options_form.h"
+#include "shell/language_table.h"
 
 #include <QFile>
 
@@ -16,7 +17,7 @@ namespace {
 // The panel caption a new list is named after.
 QString NewListCaption(const TMainForm& f)
 {
-    return platform::InLanguage(f.UiLang, "newlist", "新列表", "清單");
+    return shell::TableText(shell::TextWindow::Main, f.pnList.Name, shell::TextProperty::Caption, f.UiLang);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "platform/folder_list.h"
 #include "platform/message.h"
 #include "platform/safe_file.h"
+#include "shell/language_table.h"
 #include "settings/form/options_form.h"
 #include "shell/test_trace.h"
 
@@ -136,9 +137,8 @@ void TMainForm::SaveLyrics()
     Step("SaveLyrics");
     if (!LyricsFromTag && !LrcFile.isEmpty()) {
         ShowMainWindow();
-        const QString text = platform::InLanguage(UiLang, "The lyrics have been modified, save it now?",
-                                                  "歌词文件已修改,是否保存?", "歌詞已修改,是否保存?");
-        const QString caption = platform::InLanguage(UiLang, "Infomation", "提示", "提示");
+        const QString text = shell::MessageText(shell::Message::LyricsChangedQuestion, UiLang);
+        const QString caption = shell::MessageText(shell::Message::InformationCaption, UiLang);
         if (platform::ShowMessage(text, caption, platform::MB_YESNO | platform::MB_ICONQUESTION) == platform::IDYES)
             platform::WriteFileAtomic(LrcFile, metadata::LrcFileBytes(metadata::LrcOf(*this)));
     }

@@ -2,6 +2,7 @@
 // font and the title alignment. Its colours go into effect through the main window's palette.
 #include "settings/form/options_form.h"
 #include "shell/form/main_form.h"
+#include "shell/language_table.h"
 
 #include <QColorDialog>
 
@@ -17,12 +18,8 @@ std::optional<QColor> AskColour(QColor initial)
     return c;
 }
 
-struct AlignmentText {
-    const char* english;
-    const char* simplified;
-    const char* traditional;
-};
-const AlignmentText kAlignments[] = {{"Left", "左对齐", "左對齊"}, {"Center", "居中", "居中"}, {"Right", "右对齐", "右對齊"}};
+constexpr shell::Message kAlignmentNames[] = {shell::Message::AlignLeft, shell::Message::AlignCenter,
+                                               shell::Message::AlignRight};
 constexpr int kAlignmentCount = 3;
 constexpr Qt::Alignment kHorizontalAlignments[] = {Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignRight};
 // From this zoom step on the text samples stand on their bottom edge and are 5/3 as high.
@@ -167,9 +164,7 @@ void TForm1::btAlignmentClick()
     if (OptionsActive)
         btAlignment.Tag = (btAlignment.Tag + 1) % kAlignmentCount;
     const int tag = btAlignment.Tag >= 0 && btAlignment.Tag < kAlignmentCount ? btAlignment.Tag : 0;
-    const AlignmentText& t = kAlignments[tag];
-    const bool zhs = MainForm && MainForm->IsSimplifiedChinese(), zht = MainForm && MainForm->IsTraditionalChinese();
-    btAlignment.setCaption(QString::fromUtf8(zhs ? t.simplified : zht ? t.traditional : t.english));
+    btAlignment.setCaption(shell::MessageText(kAlignmentNames[tag], Language()));
     for (Label* l : {&lbFore1, &lbFore2}) {
         Qt::Alignment a = Aligned(*l, kHorizontalAlignments[tag], Qt::AlignHorizontal_Mask);
         if (!(a & Qt::AlignVertical_Mask))

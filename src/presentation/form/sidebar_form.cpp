@@ -23,10 +23,6 @@ void TMainForm::SetupSidebarButtons()
 {
     const auto labels = SidebarLabels();
     for (size_t i = 0; i < labels.size(); ++i) {
-        const presentation::SidebarButtonSpec& b = presentation::kSidebarButtons[i];
-        labels[i]->Caption = QString::fromUtf8(b.caption);
-        if (*b.hint)
-            labels[i]->Hint = QString::fromUtf8(b.hint);
         labels[i]->setVisible(false);
         // a button whose caption or visibility changes is painted anew, as an invalidated label is
         labels[i]->addListener([this] {

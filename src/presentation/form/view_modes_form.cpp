@@ -8,6 +8,7 @@
 #include "presentation/view_modes.h"
 #include "settings/form/options_form.h"
 #include "shell/form/main_form.h"
+#include "shell/language_table.h"
 
 #include <QFileInfo>
 #include <QImageReader>
@@ -192,7 +193,7 @@ Palette TMainForm::CurrentPalette() const
 void TMainForm::UpdateViewCaptions()
 {
     Step("UpdateViewCaptions");
-    const QString separator = IsChinese() ? QStringLiteral(" ") : QStringLiteral(": ");
+    const QString separator = shell::MessageText(shell::Message::NameSeparator, UiLang);
     pmView.setCaption(pmView.Hint + separator + ViewModeName(ViewMode));
     if (ViewMode == kImageViewMode && IsWallpaperFile(BackgroundFile))
         pmChSkin.setCaption(pmChSkin.Hint + separator + library::CaptionFromPath(BackgroundFile));

@@ -6,14 +6,6 @@
 
 void TForm1::BindLayoutPage()
 {
-    cbShowCover.Caption = QStringLiteral("Show cover");
-    cbLrcPanel.Caption = QStringLiteral("Lyrics");
-    cbList.Caption = QStringLiteral("Playlist");
-    cbRatio.Caption = QStringLiteral("Ratio");
-    cbLeftRight.Caption = QStringLiteral("List left");
-    cbDoubanFm.Caption = QStringLiteral("Radio style");
-    cbAirplay.Caption = QStringLiteral("Airplay style");
-    cbWin10.Caption = QStringLiteral("Tiles style");
     cbRatio.OnClick = cbLeftRight.OnClick = [this](CheckBox*) { cbRatioClick(); };
 }
 

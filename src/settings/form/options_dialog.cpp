@@ -7,6 +7,7 @@
 #include "platform/message.h"
 #include "settings/options_logic.h"
 #include "shell/form/main_form.h"
+#include "shell/language_table.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -17,15 +18,6 @@ using settings::OptionsPanel;
 
 namespace {
 
-platform::UiLanguage Language()
-{
-    if (MainForm && MainForm->IsSimplifiedChinese())
-        return platform::UiLanguage::SimplifiedChinese;
-    if (MainForm && MainForm->IsTraditionalChinese())
-        return platform::UiLanguage::TraditionalChinese;
-    return platform::UiLanguage::English;
-}
-
 void SetChanged()
 {
     if (MainForm)
@@ -33,9 +25,23 @@ void SetChanged()
 }
 
 
+// The window's title for each panel, in OptionsPanel's order.
+QString PanelTitle(OptionsPanel panel, platform::UiLanguage language)
+{
+    using M = shell::Message;
+    static constexpr M titles[] = {M::AddFolderTitle, M::EqualiserTitle,   M::AppearanceTitle, M::OptionsTitle,
+                                   M::FindTitle,      M::AutoExecuteTitle, M::LayoutTitle};
+    return shell::MessageText(titles[int(panel)], language);
+}
+
 QString DefaultLrcDir() { return (MainForm ? MainForm->AppDir : QString()) + QStringLiteral("plugins/lyrics/"); }
 
 }  // namespace
+
+platform::UiLanguage TForm1::Language()
+{
+    return MainForm ? MainForm->UiLang : platform::UiLanguage::English;
+}
 
 void TForm1::SetClientSize(int width, int height)
 {
@@ -50,10 +56,6 @@ void TForm1::SetClientSize(int width, int height)
 
 void TForm1::BindDialogControls()
 {
-    btnOk.Caption = QStringLiteral("OK");
-    btnCancel.Caption = QStringLiteral("Cancel");
-    btnAddfile.Caption = QStringLiteral("Browse");
-    btnBrowse.Caption = QStringLiteral("Browse");
     pmOK.ShortCut = QStringLiteral("Enter");
     pmCancel.ShortCut = QStringLiteral("Esc");
     btnOk.OnClick = [this](Button*) { btnOkClick(); };
@@ -126,8 +128,8 @@ void TMainForm::ShowOptionsPage()
         SettingsChanged = true;
     }
 
-    const settings::OptionsPagePlan plan = settings::PlanOptionsPage(d.Tag, Language());
-    d.setWindowTitle(plan.caption);
+    const settings::OptionsPagePlan plan = settings::PlanOptionsPage(d.Tag);
+    d.setWindowTitle(PanelTitle(plan.panel, UiLang));
     Panel* shown = nullptr;
     switch (plan.panel) {
     case OptionsPanel::Equaliser: shown = &d.pnEQ; break;
@@ -394,7 +396,7 @@ void TForm1::btnAddfileClick()
 
 void TForm1::btnBrowseClick()
 {
-    setWindowTitle(platform::InLanguage(Language(), "Browse folder", "浏览文件夹", "瀏覽資料夾"));
+    setWindowTitle(shell::MessageText(shell::Message::BrowseFolder, Language()));
     EnsureFolderTree();
     if (MainForm && MainForm->OpenDialog1.Tag != 2) {
         if (PositionFolderTree && QFileInfo(edLrcDir.text()).isDir())
@@ -413,7 +415,7 @@ void TForm1::btnBrowseClick()
 
 void TForm1::LeaveBrowse()
 {
-    setWindowTitle(settings::PlanOptionsPage(settings::omOptions, Language()).caption);
+    setWindowTitle(PanelTitle(settings::PlanOptionsPage(settings::omOptions).panel, Language()));
     ShellView.setVisible(false);
     pnGeneral.setVisible(true);
     for (RadioButton* rb : pageButtons_)
@@ -515,9 +517,8 @@ void TForm1::CommitLrcDir()
     } else if (!path.isEmpty()) {
         const platform::UiLanguage lang = Language();
         const int answer = platform::ShowMessage(
-            platform::InLanguage(lang, "The folder does not exist, creates it?", "该文件夹不存在，是否创建它？",
-                                 "該資料夾不存在，是否創建它？"),
-            platform::InLanguage(lang, "Infomation", "提示", "提示"), platform::MB_OKCANCEL);
+            shell::MessageText(shell::Message::CreateFolderQuestion, lang),
+            shell::MessageText(shell::Message::InformationCaption, lang), platform::MB_OKCANCEL);
         if (answer == platform::IDOK && QDir().mkpath(path))
             path = platform::WithSlash(path);
         else

@@ -3,6 +3,7 @@
 #include "engine/equaliser.h"
 #include "settings/settings_rules.h"
 #include "shell/form/main_form.h"
+#include "shell/language_table.h"
 
 TForm1* Form1 = nullptr;
 
@@ -72,6 +73,7 @@ TForm1::~TForm1()
 TForm1::TForm1(QWidget* parent) : QWidget(parent, Qt::Dialog)
 {
     Form1 = this;
+    TakeTableTexts(platform::UiLanguage::English);
     setWindowTitle(QStringLiteral("Options"));
     resize(322, 415);
     SetupAssociationBoxes();
@@ -97,10 +99,6 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent, Qt::Dialog)
         s->OnChange = [this](TrackBar* sender) { SliderTrans1Change(sender); };
 
     // add page
-    cbByDir.Caption = QStringLiteral("By directories");
-    cbSubdir.Caption = QStringLiteral("Include subdirs");
-    cbRename.Caption = QStringLiteral("Mod filenames");
-    btnPortable.Caption = QStringLiteral("Portable");
     cbSubdir.setChecked(true);
 
     // equaliser: flat sliders, the built-in presets
@@ -112,7 +110,6 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent, Qt::Dialog)
         s->Tag = band;
         s->Hint = QStringLiteral("0");
     }
-    cbEQ.Caption = QStringLiteral("On");
     for (int i = 0; i < engine::kBuiltInEqPresets; ++i) {
         MenuItem* item = BuiltInPresetItems()[size_t(i)];
         item->Caption = QString::fromLatin1(engine::kBuiltInEqPresetTable[size_t(i)].caption);
@@ -121,18 +118,12 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent, Qt::Dialog)
         PopupMenu2.Add(item);
     }
     pmSplit.Caption = QStringLiteral("-");
-    pmEQSave.Caption = QStringLiteral("Save");
-    pmEQDel.Caption = QStringLiteral("Delete");
     PopupMenu2.Add(&pmSplit);
     PopupMenu2.Add(&pmEQSave);
     PopupMenu2.Add(&pmEQDel);
     BindEqualiserPage();
 
     // hot keys: global text in the edits, local shortcut in the labels; committed copies in Hint
-    cbNextPage.Caption = QStringLiteral("More");
-    cbGlobal.Caption = QStringLiteral("Global");
-    lbLocal.Caption = QStringLiteral("Local");
-    lbLocal.Hint = QStringLiteral("Global(w/o wheel)");
     // The global chords a new settings file starts with stay clear of those Linux desktops hold
     // themselves: Ctrl+Alt+F1..F12 switch the X server's consoles and Ctrl+Alt+arrows the
     // workspaces (README, "On the desktop"); a stored chord is kept as it is.
@@ -160,16 +151,12 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent, Qt::Dialog)
     cbTmp.setEnabled(false);
     cbExclusive.setVisible(false);
     cbDSDNative.setVisible(false);
-    cbExclusive.Caption = QStringLiteral("Exclusive Mode");
-    cbDSDNative.Caption = QStringLiteral("DSD Native");
     designEdit(edBuffer, QStringLiteral("600"));
     edBuffer.Tag = 600;
     designEdit(edPos, QStringLiteral("5"));
     edPos.Tag = 5;
     designEdit(edVolume, QStringLiteral("2"));
     edVolume.Tag = 2;
-    cbFormFitImage.Caption = QStringLiteral("Form fit image");
-    cbFormFitImage.Hint = QStringLiteral("Image fit form");
     designCheck(cbMicroResize, true);
     designCheck(cbAdd2List, true);
     designCheck(cbPlayFollowCursor, true);
@@ -180,18 +167,16 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent, Qt::Dialog)
     designCheck(cbLocalVol, true);
 
     // mouse clicks and gestures
-    cbClick.Caption = QStringLiteral("Click");
-    cbDblClick.Caption = QStringLiteral("Double click");
     designCheck(cbClick, true);
     designCheck(cbTrayClk, true);
     designCheck(cbRight, true);
     designCheck(cbLeft, true);
-    const QStringList clickActions = {"Pause", "Stop", "Next", "Prev", "Mini mode",
-                                      "Minimalist", "Maximize", "All in one", "Vision", "Exit"};
-    const QStringList trayActions = {"Pause", "Stop", "Next", "Prev", "Show", "Exit"};
-    const QStringList sideGestures = {"Next", "Prev", "Forward", "Rewind", "Volume+", "Volume-", "LRC tune", "Exit"};
-    const QStringList upDownGestures = {"Next", "Prev", "Forward", "Rewind", "Pg UpDn/FullScr",
-                                        "Volume+", "Volume-", "LRC tune", "Exit"};
+    // the double-click and opposite lists are their partners' copies
+    auto items = [](const char* combo) {
+        return shell::TableItems(shell::TextWindow::Options, QString::fromLatin1(combo), platform::UiLanguage::English);
+    };
+    const QStringList clickActions = items("cmbClick"), trayActions = items("cmbTrayClk"),
+                      sideGestures = items("cmbRight"), upDownGestures = items("cmbUp");
     designCombo(cmbClick, clickActions, 0);
     designCombo(cmbDblClick, clickActions, -1);
     designCombo(cmbTrayClk, trayActions, 4);
@@ -211,17 +196,11 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent, Qt::Dialog)
     BindEffectControls();
     BindLayoutPage();
     BindAppearancePage();
-    btFind.Caption = QStringLiteral("Find next F3");
     btFind.OnClick = [this](Button*) { btFindClick(); };
-    btPreset.Caption = QStringLiteral("Preset");
 
     pageButtons_ = {&rbHk, &rbDev, &rbGen, &rbFa};
     for (RadioButton* rb : pageButtons_)
         rb->setGroup(&pageButtons_);
-    rbHk.Caption = QStringLiteral("Hotkeys");
-    rbDev.Caption = QStringLiteral("Device/DSP/Tune");
-    rbGen.Caption = QStringLiteral("General");
-    rbFa.Caption = QStringLiteral("Associations");
     rbHk.setChecked(true);
     BindDialogControls();
 }
@@ -244,12 +223,12 @@ void TForm1::EQ_ClassicClick(MenuItem* sender)
 
 QString TForm1::SliderName(const TrackBar* slider) const
 {
-    const platform::UiLanguage lang = MainForm ? MainForm->UiLang : platform::UiLanguage::English;
+    const platform::UiLanguage lang = Language();
     if (slider == &SliderImgTrans)
-        return platform::InLanguage(lang, "Image transparency", "图片透明", "圖片透明");
+        return shell::MessageText(shell::Message::ImageTransparency, lang);
     if (slider == &SliderImgBlur)
-        return platform::InLanguage(lang, "Image blur", "图片模糊", "圖片模糊");
-    return platform::InLanguage(lang, "Transparency", "透明度", "透明度");
+        return shell::MessageText(shell::Message::ImageBlur, lang);
+    return shell::MessageText(shell::Message::Transparency, lang);
 }
 
 void TForm1::SliderTrans1Change(TrackBar* sender)

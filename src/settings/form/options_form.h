@@ -5,6 +5,7 @@
 #include "controls/list_view.h"
 #include "engine/effects.h"
 #include "engine/equaliser.h"
+#include "platform/codepage.h"
 
 #include <QElapsedTimer>
 #include <QWidget>
@@ -91,6 +92,13 @@ public:
     // The name of a transparency or blur slider in the interface language: its hint's prefix and
     // its caption on the appearance page.
     QString SliderName(const TrackBar* slider) const;
+    // The interface language the window shows: the main window's.
+    static platform::UiLanguage Language();
+    // --- language texts (shell/form/language_texts.cpp) ---
+    // The component the language table names; null when the window has none of that name.
+    controls::Control* TextComponent(const QString& name);
+    // Assigns the language table's column to this window's rows.
+    void TakeTableTexts(platform::UiLanguage language);
     // The page's handlers (presentation/form/appearance_page.cpp). The colour dialog starts with the
     // label's colour; no colour (cancelled) changes nothing. Tests replace it.
     std::function<std::optional<QColor>(QColor initial)> ChooseColour;

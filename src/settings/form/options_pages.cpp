@@ -238,10 +238,10 @@ void BuildAppearancePage(TForm1& d)
     d.cmbFont.addListener(showText);
     MakeButton(page, d.btFontSize)->setGeometry(2 * kColumn, 0, kColumn, kRowHeight);
     // the two palettes' samples share their places: the view mode shows one set
-    struct Sample { Label* first; Label* second; const char* caption; };
-    const Sample samples[] = {{&d.lbBack1, &d.lbBack2, "Background"}, {&d.lbFore1, &d.lbFore2, "Text"},
-                              {&d.lbPlaying1, &d.lbPlaying2, "Playing"},  {&d.lbSelected1, &d.lbSelected2, "Selected"},
-                              {&d.lbHighlight1, &d.lbHighlight2, "Highlight"}, {nullptr, &d.lbShadow, "Shadow"}};
+    struct Sample { Label* first; Label* second; };
+    const Sample samples[] = {{&d.lbBack1, &d.lbBack2},         {&d.lbFore1, &d.lbFore2},
+                              {&d.lbPlaying1, &d.lbPlaying2},   {&d.lbSelected1, &d.lbSelected2},
+                              {&d.lbHighlight1, &d.lbHighlight2}, {nullptr, &d.lbShadow}};
     int i = 0;
     for (const Sample& s : samples) {
         const int x = (i % 3) * kColumn, y = kRowHeight + 6 + (i / 3) * (kRowHeight + 4);
@@ -251,7 +251,7 @@ void BuildAppearancePage(TForm1& d)
             // the sample's name is the first palette's hint, which the language table translates
             const Label* named = s.first ? s.first : s.second;
             if (l->Caption.isEmpty())
-                l->Caption = named->Hint.isEmpty() ? QString::fromUtf8(s.caption) : named->Hint;
+                l->Caption = named->Hint;
             auto* view = new ClickLabel(*l, page);
             l->setBounds(x, y, kColumn - 4, kRowHeight);
             BindVisible(view, *l);
@@ -266,12 +266,9 @@ void BuildAppearancePage(TForm1& d)
         if (QWidget* v = page->findChild<QWidget*>(l->Name))
             v->raise();
     int y = 3 * kRowHeight + 16;
-    // the English captions fit their column; the Chinese ones are the translated hints
-    const bool chinese = MainForm && MainForm->IsChinese();
-    MakeCheckBox(page, d.cbRoundRect, chinese ? d.cbRoundRect.Hint : QStringLiteral("Rounded"), 0, y, kColumn - 4);
-    MakeCheckBox(page, d.cbHighlightEnabled, chinese ? d.lbHighlight1.Hint : QStringLiteral("Highlight"), kColumn, y,
-                 kColumn - 4);
-    MakeCheckBox(page, d.cbIncList, QStringLiteral("Align title"), 2 * kColumn, y, kColumn - 4);
+    MakeCheckBox(page, d.cbRoundRect, QString(), 0, y, kColumn - 4);
+    MakeCheckBox(page, d.cbHighlightEnabled, d.lbHighlight1.Hint, kColumn, y, kColumn - 4);
+    MakeCheckBox(page, d.cbIncList, QString(), 2 * kColumn, y, kColumn - 4);
     y += kRowHeight + 6;
     MakeButton(page, d.btAlignment)->setGeometry(0, y, kColumn - 4, kRowHeight + 2);
     MakeButton(page, d.btPreset)->setGeometry(kColumn, y, kColumn - 4, kRowHeight + 2);
@@ -302,7 +299,7 @@ void BuildAutoExecutePage(TForm1& d)
     constexpr int kNumber = 48, kGap = 4;
     const int h = engine::kAutoEditHeight;
     // the boxes' captions change with the playing state: each takes the room of its longest
-    const platform::UiLanguage lang = MainForm ? MainForm->UiLang : platform::UiLanguage::English;
+    const platform::UiLanguage lang = TForm1::Language();
     QStringList stops, shuts;
     for (const auto& [playing, minutes] : {std::pair{false, false}, {true, true}, {true, false}}) {
         const engine::AutoCaptions c = engine::AutoExecuteCaptions(playing, minutes, false, false, lang);
@@ -696,7 +693,7 @@ void TForm1::BuildPages()
 
     // the equaliser
     QWidget* eq = MakePanel(this, pnEQ);
-    MakeCheckBox(eq, cbEQ, QStringLiteral("On"), 0, 0, 80);
+    MakeCheckBox(eq, cbEQ, QString(), 0, 0, 80);
     for (int band = 1; band <= engine::kEqBandCount; ++band) {
         auto* s = new TSlider(*EqSlider(band), Qt::Vertical, eq);
         s->setGeometry((band - 1) * kSliderWidth + 2, kSliderTop, kSliderWidth - 4, kSliderHeight);

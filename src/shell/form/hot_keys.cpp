@@ -6,7 +6,7 @@
 #include "platform/message.h"
 #include "settings/form/options_form.h"
 #include "shell/hotkey_plan.h"
-#include "shell/language.h"
+#include "shell/language_table.h"
 
 #include <QFileInfo>
 
@@ -74,8 +74,8 @@ void TMainForm::WMHotKey(int id)
         if (selected.empty() || !MList.visible())
             return;
         const QString first = library::SubItem(MList.Item(selected.front()), library::tsLocation);
-        const QString text = shell::TextsFor(UiLang)
-                                 .trueDeleteQuestion.arg(selected.size())
+        const QString text = shell::MessageText(shell::Message::TrueDeleteQuestion, UiLang)
+                                 .arg(selected.size())
                                  .arg(QFileInfo(first).fileName());
         if (ShowMessage(text, lbAbout.Caption, platform::MB_YESNO | platform::MB_ICONWARNING | platform::MB_DEFBUTTON2)
             == platform::IDYES)

@@ -1,14 +1,12 @@
-// The start-up texts: the main window takes the table's English column at construction, and a
-// Chinese interface assigns its column at start; then the texts that follow the menus.
+// The start-up texts: the main and options windows take the table's English column at construction,
+// and a Chinese interface assigns its column at start; then the texts that follow the menus.
+#include "shell/form/language_texts.h"
 #include "shell/form/main_form.h"
-#include "shell/language_table.h"
 
 #include "engine/form/vst_form.h"
 #include "settings/form/options_form.h"
 
-namespace {
-
-void AssignText(controls::Control& c, const shell::LanguageRow& row, const QString& text)
+void AssignTableText(controls::Control& c, const shell::LanguageRow& row, const QString& text)
 {
     switch (row.property) {
     case shell::TextProperty::Caption: c.setCaption(text); break;
@@ -25,56 +23,66 @@ void AssignText(controls::Control& c, const shell::LanguageRow& row, const QStri
     }
 }
 
+namespace {
+
 QString TextOf(const controls::Control& c, shell::TextProperty p)
 {
     return p == shell::TextProperty::Hint ? c.Hint : c.Caption;
 }
 
+controls::Control* Named(const QString& name, std::initializer_list<controls::Control*> all)
+{
+    for (controls::Control* c : all)
+        if (c->Name == name)
+            return c;
+    return nullptr;
+}
+
 }  // namespace
+
+controls::Control* TForm1::TextComponent(const QString& name)
+{
+    return Named(name, {&lbLocal, &btnPortable, &btnAddfile, &btnOk, &btnCancel, &rbHk, &rbDev, &rbGen, &rbFa, &cbByDir,
+                        &cbSubdir, &cbRename, &cbNextPage, &cbGlobal, &lbName1, &lbName2, &lbName3, &lbName4, &lbName5,
+                        &lbName6, &lbName7, &lbName8, &lbName9, &lbName10, &lbName11, &lbName12, &lbName1_, &lbName2_,
+                        &lbName3_, &lbName4_, &lbName5_, &lbName6_, &lbName7_, &lbName8_, &lbName9_, &lbName10_,
+                        &lbName11_, &lbName12_, &cmbDevice, &edBuffer, &cbExclusive, &cbDSDNative, &btnConfig,
+                        &btnStart, &btnStop, &cbVST, &lbPos, &lbPosUnit, &lbVolume, &cbMicroResize, &cbFormFitImage,
+                        &cbAdd2List, &cbDel2Recycle, &cbPlayFollowCursor, &cbTaskbarProgress, &cbReadOnly, &cbSavePos,
+                        &cbAutoplay, &cbButton, &cbWheelTran, &cbSystray, &cbSideHide, &cbDownLrc, &cbDownCover,
+                        &cbLocalVol, &gbMouseClk, &cbClick, &cmbClick, &cbDblClick, &cmbTrayClk, &cbRight, &cmbRight,
+                        &cbLeft, &cbUp, &cmbUp, &cbDown, &cbGesture, &cbGtIncList, &cbLrcDir, &btnBrowse, &btnEQPreset,
+                        &btnEQReset, &btnEQOk, &btnEQCancel, &cbEQ, &btFind, &lbBack1, &lbPlaying1, &lbFore1,
+                        &lbSelected1, &lbHighlight1, &lbShadow, &cbRoundRect, &btPreset, &cbIncList, &lbDay, &lbHour,
+                        &lbMin, &cbAutostop, &cbAutoshut, &cbMinutes, &cbShowCover, &cbLrcPanel, &cbList, &cbRatio,
+                        &cbLeftRight, &cbDoubanFm, &cbAirplay, &cbWin10, &EQ_Classic, &EQ_Loudness, &EQ_Pop, &EQ_Rock,
+                        &pmEQSave, &pmEQDel});
+}
+
+void TForm1::TakeTableTexts(platform::UiLanguage language)
+{
+    for (const shell::LanguageRow& row : shell::LanguageTable())
+        if (row.window == shell::TextWindow::Options)
+            if (controls::Control* c = TextComponent(row.component))
+                AssignTableText(*c, row, shell::RowText(row, language));
+}
 
 controls::Control* TMainForm::TextComponent(int window, const QString& name)
 {
-    // one name index per form, made on first use
-    auto index = [&name](std::initializer_list<controls::Control*> all) -> controls::Control* {
-        for (controls::Control* c : all)
-            if (c->Name == name)
-                return c;
-        return nullptr;
-    };
     switch (shell::TextWindow(window)) {
     case shell::TextWindow::Main:
-        return index({&lbNext, &r_random, &r_del, &r_add, &r_prev, &r_play, &r_next, &r_more, &r_vision, &r_lrc,
-                      &r_view, &r_ontop, &r_power, &r2_repeat, &r2_clear, &r2_newlist, &r2_list, &r2_locate, &r2_eq,
-                      &r2_win8, &r2_setfont, &r2_sellrc, &r2_chskin, &r2_mini, &r2_hide, &pnList, &pmPlay_,
-                      &mnOption, &pmOption, &pmChange, &pmVision, &pmWin8, &pmTsForm, &pmToDesktop, &pmOnTop,
-                      &pmRadio, &pmTaskbar, &pmEQ, &pmAutoShut, &mnView, &pmSelLrc, &pmView, &pmChSkin, &pmSetFont,
-                      &pmAllInOne, &pmMini, &pmDesktopLrc, &pmMinimalist, &pmLrcPanel, &pmMaximize, &pmFullScr,
-                      &pmShowCover, &pmLrc, &mnList, &pmList, &pmAdd, &pmNewlist, &pmDelete, &pmRefresh, &pmLocate,
-                      &pmFind, &pmSort, &pmRandom, &pmTrackPlay, &pmRepeat, &pmSwitch, &pmGroup, &pmListGroup,
-                      &pmSortRating, &pmMLib, &pmPrev, &pmStop, &pmPlay, &pmNext, &pmMinimize, &pmPower,
-                      &pmTrueDel__, &pmClearAll__, &pmShow___});
-    case shell::TextWindow::Options: {
-        if (!Form1)
-            return nullptr;
-        TForm1& o = *Form1;
-        return index({&o.lbLocal, &o.btnPortable, &o.btnAddfile, &o.btnOk, &o.btnCancel, &o.rbHk, &o.rbDev, &o.rbGen, &o.rbFa, &o.cbByDir,
-                      &o.cbSubdir, &o.cbRename, &o.cbNextPage, &o.cbGlobal, &o.lbName1, &o.lbName2, &o.lbName3,
-                      &o.lbName4, &o.lbName5, &o.lbName6, &o.lbName7, &o.lbName8, &o.lbName9, &o.lbName10,
-                      &o.lbName11, &o.lbName12, &o.lbName1_, &o.lbName2_, &o.lbName3_, &o.lbName4_, &o.lbName5_,
-                      &o.lbName6_, &o.lbName7_, &o.lbName8_, &o.lbName9_, &o.lbName10_, &o.lbName11_, &o.lbName12_,
-                      &o.cmbDevice, &o.edBuffer, &o.cbExclusive, &o.cbDSDNative, &o.btnConfig, &o.btnStart,
-                      &o.btnStop, &o.cbVST, &o.lbPos, &o.lbPosUnit, &o.lbVolume, &o.cbMicroResize, &o.cbFormFitImage,
-                      &o.cbAdd2List, &o.cbDel2Recycle, &o.cbPlayFollowCursor, &o.cbTaskbarProgress, &o.cbReadOnly,
-                      &o.cbSavePos, &o.cbAutoplay, &o.cbButton, &o.cbWheelTran, &o.cbSystray, &o.cbSideHide,
-                      &o.cbDownLrc, &o.cbDownCover, &o.cbLocalVol, &o.gbMouseClk, &o.cbClick, &o.cmbClick,
-                      &o.cbDblClick, &o.cmbTrayClk, &o.cbRight, &o.cmbRight, &o.cbLeft, &o.cbUp, &o.cmbUp, &o.cbDown,
-                      &o.cbGesture, &o.cbGtIncList, &o.cbLrcDir, &o.btnBrowse, &o.btnEQPreset, &o.btnEQReset,
-                      &o.btnEQOk, &o.btnEQCancel, &o.cbEQ, &o.btFind, &o.lbBack1, &o.lbPlaying1, &o.lbFore1,
-                      &o.lbSelected1, &o.lbHighlight1, &o.lbShadow, &o.cbRoundRect, &o.btPreset, &o.cbIncList,
-                      &o.lbDay, &o.lbHour, &o.lbMin, &o.cbAutostop, &o.cbAutoshut, &o.cbMinutes, &o.cbShowCover,
-                      &o.cbLrcPanel, &o.cbList, &o.cbRatio, &o.cbLeftRight, &o.cbDoubanFm, &o.cbAirplay, &o.cbWin10, &o.EQ_Classic,
-                      &o.EQ_Loudness, &o.EQ_Pop, &o.EQ_Rock, &o.pmEQSave, &o.pmEQDel});
-    }
+        return Named(name, {&lbNext, &r_random, &r_del, &r_add, &r_prev, &r_play, &r_next, &r_more, &r_vision, &r_lrc,
+                            &r_view, &r_ontop, &r_power, &r2_repeat, &r2_clear, &r2_newlist, &r2_list, &r2_locate,
+                            &r2_eq, &r2_win8, &r2_setfont, &r2_sellrc, &r2_chskin, &r2_mini, &r2_hide, &pnList,
+                            &pmPlay_, &mnOption, &pmOption, &pmChange, &pmVision, &pmWin8, &pmTsForm, &pmToDesktop,
+                            &pmOnTop, &pmRadio, &pmTaskbar, &pmEQ, &pmAutoShut, &mnView, &pmSelLrc, &pmView, &pmChSkin,
+                            &pmSetFont, &pmAllInOne, &pmMini, &pmDesktopLrc, &pmMinimalist, &pmLrcPanel, &pmMaximize,
+                            &pmFullScr, &pmShowCover, &pmLrc, &mnList, &pmList, &pmAdd, &pmNewlist, &pmDelete,
+                            &pmRefresh, &pmLocate, &pmFind, &pmSort, &pmRandom, &pmTrackPlay, &pmRepeat, &pmSwitch,
+                            &pmGroup, &pmListGroup, &pmSortRating, &pmMLib, &pmPrev, &pmStop, &pmPlay, &pmNext,
+                            &pmMinimize, &pmPower, &pmTrueDel__, &pmClearAll__, &pmShow___});
+    case shell::TextWindow::Options:
+        return Form1 ? Form1->TextComponent(name) : nullptr;
     case shell::TextWindow::Vst:
         return nullptr;  // the editor window's caption is its title
     }
@@ -97,7 +105,7 @@ void TMainForm::ApplyTextTable(int language, bool mainWindow, bool otherWindows)
         } else if (controls::Control* c = TextComponent(int(row.window), row.component)) {
             if (row.storedName && c->Tag == 1)
                 continue;
-            AssignText(*c, row, text);
+            AssignTableText(*c, row, text);
         }
     }
 }
@@ -105,7 +113,7 @@ void TMainForm::ApplyTextTable(int language, bool mainWindow, bool otherWindows)
 void TMainForm::ApplyLanguageTexts()
 {
     Step("ApplyLanguageTexts");
-    // the main window took the design texts at construction; the other windows take them here
+    // the other windows' combo lists were filled after construction: they take the English column here
     ApplyTextTable(int(platform::UiLanguage::English), false, true);
     if (IsChinese())
         ApplyTextTable(int(UiLang), true, true);

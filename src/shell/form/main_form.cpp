@@ -15,7 +15,7 @@
 #include "settings/form/options_form.h"
 #include "engine/form/vst_form.h"
 #include "presentation/form/backdrop_form.h"
-#include "shell/language.h"
+#include "shell/language_table.h"
 #include "shell/test_trace.h"
 #include "shell/window_rules.h"
 #include "library/track_rows.h"
@@ -52,10 +52,7 @@ TMainForm::TMainForm(QWidget* parent) : QWidget(parent, Qt::FramelessWindowHint 
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_NoSystemBackground);
     lbAbout.Caption = QStringLiteral("Tavix");
-    pmPlay.Caption = QStringLiteral("Play");
-    pmStop.Caption = QStringLiteral("Stop");
-    pmPrev.Caption = QStringLiteral("Prev");
-    pmNext.Caption = QStringLiteral("Next");
+    ApplyTextTable(int(platform::UiLanguage::English), true, false);
     pmTaskbar.setChecked(true);
     VisBox.setEnabled(true);
     // nothing is open yet: no progress thumb, no A-B marks
@@ -128,8 +125,8 @@ void TMainForm::FormCreate()
 
 void TMainForm::ReportStartFailure()
 {
-    const shell::Texts& t = shell::TextsFor(UiLang);
-    platform::ShowMessage(t.cantInitDevice, t.cantInitDeviceCaption, platform::MB_OK);
+    platform::ShowMessage(shell::MessageText(shell::Message::CantInitDevice, UiLang),
+                          shell::MessageText(shell::Message::InformationCaption, UiLang), platform::MB_OK);
     resize(0, 0);
     QMetaObject::invokeMethod(this, [this] { close(); }, Qt::QueuedConnection);
 }
@@ -232,11 +229,12 @@ void TMainForm::FormShow()
     }
     Step("OpenDialogFilter");
     {
-        const shell::Texts& t = shell::TextsFor(UiLang);
-        OpenDialogFilter = t.audioFiles + u'(' + AudioExts + QStringLiteral(")|") + AudioExts;
+        auto text = [this](shell::Message m) { return shell::MessageText(m, UiLang); };
+        OpenDialogFilter = text(shell::Message::AudioFiles) + u'(' + AudioExts + QStringLiteral(")|") + AudioExts;
         if (!VideoExts.isEmpty())
-            OpenDialogFilter += u'|' + t.videoFiles + u'(' + VideoExts + QStringLiteral(")|") + VideoExts;
-        OpenDialogFilter += u'|' + t.allFiles + QStringLiteral("(*.*)|*.*");
+            OpenDialogFilter += u'|' + text(shell::Message::VideoFiles) + u'(' + VideoExts + QStringLiteral(")|")
+                                + VideoExts;
+        OpenDialogFilter += u'|' + text(shell::Message::AllFiles) + QStringLiteral("(*.*)|*.*");
     }
     CheckFileAssociations();
     Step("Sidebar");

@@ -101,8 +101,6 @@ public:
     QString ProgramDir;
     // The interface language, one value from the locale at start.
     platform::UiLanguage UiLang = platform::UiLanguage::English;
-    bool IsSimplifiedChinese() const { return UiLang == platform::UiLanguage::SimplifiedChinese; }
-    bool IsTraditionalChinese() const { return UiLang == platform::UiLanguage::TraditionalChinese; }
     bool IsChinese() const { return UiLang != platform::UiLanguage::English; }
     bool SettingsChanged = false;
     bool EngineStarted = false;

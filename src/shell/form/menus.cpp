@@ -45,8 +45,6 @@ std::vector<std::pair<controls::Control*, controls::Control*>> TMainForm::MenuCo
 // "_" in the hidden key menu, "__" in the sidebar's "More" menu, "___" in the tray menu.
 void TMainForm::BuildPopupMenus()
 {
-    // the design's English texts come from the one table
-    ApplyTextTable(int(platform::UiLanguage::English), true, false);
     for (MenuItem* m : {&pmOption, &pmChange, &pmVision, &pmWin8, &pmTsForm, &pmToDesktop, &pmOnTop, &pmRadio,
                         &pmTaskbar, &pmEQ, &pmAutoShut})
         mnOption.Add(m);
