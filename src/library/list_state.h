@@ -2,6 +2,7 @@
 // The list and play state that the playlist logic works on, and what it needs from the window.
 // TMainForm holds one ListState and implements ListHost; tests use both headless.
 #include "controls/list_view.h"
+#include "platform/address.h"
 
 #include <QString>
 #include <QStringList>
@@ -12,16 +13,8 @@
 namespace library {
 
 // What a location is (GetFileKind).
-enum TFileKind : int {
-    fkUnknown = 0,
-    fkAudio = 1,     // a file or address the audio engine opens
-    fkPlaylist = 2,  // ".m3u", ".m3u8"
-    fkCueSheet = 3,
-    fkDShow = 5,     // an address for the video add-on
-    fkCueTrack = 6,  // path|start|end[*title]
-    fkMidi = 8,
-    fkVideo = 9,
-};
+using TFileKind = platform::TFileKind;
+using enum platform::TFileKind;
 
 // What GetFileKind reads besides the location: the add-on flags and the masks collected at start.
 struct FileKindContext {
@@ -74,9 +67,6 @@ struct ListState {
     controls::ListItem* PlayingItem = nullptr;  // a row of the shown list has played
     int PlayingRow = -1;
     bool UserPicked = false;
-    int PointA = 0;  // tenths; 0 = unset
-    int PointB = 0;
-    bool PointASet = false;  // an A point may stand at 0, the very start of the track
 
     // environment, set once at start
     FileKindContext Kinds;

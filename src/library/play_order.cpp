@@ -313,35 +313,6 @@ QString FormatOrder(const std::vector<int>& order)
     return out;
 }
 
-bool SetPointA(ListState& s, int position)
-{
-    if (!s.StreamOpen)
-        return false;
-    s.PointA = std::max(position, 0);
-    s.PointASet = true;
-    return true;
-}
-
-bool SetPointB(ListState& s, int position)
-{
-    // a B point before any A, or not after it, makes no loop
-    if (!s.StreamOpen || !s.PointASet || s.PointA >= position)
-        return false;
-    s.PointB = position;
-    return true;
-}
-
-void ClearABPoints(ListState& s)
-{
-    s.PointA = s.PointB = 0;
-    s.PointASet = false;
-}
-
-int ABLoopSeekTarget(const ListState& s, int position)
-{
-    return s.PointA < s.PointB && position > s.PointB ? s.PointA : -1;
-}
-
 int MarkerLeft(int left, int width, int position, int length)
 {
     if (length <= 0)

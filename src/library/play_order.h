@@ -1,6 +1,6 @@
 #pragma once
 // Which row plays next: a play order (a permutation of the rows) with the user's queue at its front,
-// plain sequence when no order is kept, the shuffled order of playlists, and the A-B repeat points.
+// plain sequence when no order is kept, and the shuffled order of playlists.
 #include "library/list_state.h"
 
 #include <QString>
@@ -29,12 +29,6 @@ void BuildPlaylistShuffleOrder(ListState& s);
 std::vector<int> ParseOrder(const QString& text);
 QString FormatOrder(const std::vector<int>& order);
 
-// A-B points, positions in tenths. Each returns true when it changed a point.
-bool SetPointA(ListState& s, int position);
-bool SetPointB(ListState& s, int position);
-void ClearABPoints(ListState& s);
-// Where the position ticker seeks to keep the loop (-1: no seek).
-int ABLoopSeekTarget(const ListState& s, int position);
 // Left edge of a marker on the progress strip: round(width * position / length) + left.
 int MarkerLeft(int left, int width, int position, int length);
 

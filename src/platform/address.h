@@ -4,6 +4,18 @@
 
 namespace platform {
 
+// What a location is: how it opens and how the list treats it.
+enum TFileKind : int {
+    fkUnknown = 0,
+    fkAudio = 1,     // a file or address the audio engine opens
+    fkPlaylist = 2,  // ".m3u", ".m3u8"
+    fkCueSheet = 3,
+    fkDShow = 5,     // an address for the video add-on
+    fkCueTrack = 6,  // path|start|end[*title]
+    fkMidi = 8,
+    fkVideo = 9,
+};
+
 // A location that starts with a URL scheme ("http://", "https://", "mms://"...) is a stream address.
 bool IsAddress(const QString& loc);
 

@@ -101,6 +101,8 @@ TEST(WindowTicker, CtrlOneAndCtrlTwoSetTheABPointsAndTheTickerLoopsBetweenThem)
     Player p;
     p.main.show();  // the thumb moves for a window that shows
     p.rows({p.tone("long.wav", 60)});
+    p.ctrl(Qt::Key_1);
+    EXPECT_FALSE(p.main.PointASet) << "no A point while nothing plays";
     p.main.pmPlayClick(&p.main.pmPlay);
     ASSERT_TRUE(p.main.StreamOpen) << p.messages.join('\n').toStdString();
     p.main.SeekTo(300);

@@ -259,21 +259,8 @@ TEST(PlaylistShuffle, RoundsStartWithAnotherList)
     EXPECT_EQ(three.s.ListOrderPos, -1);
 }
 
-TEST(ABPoints, LoopNeedsAThenALaterB)
+TEST(ProgressMarkers, StandWhereTheirPositionIsOnTheStrip)
 {
-    ListState s;
-    EXPECT_FALSE(SetPointA(s, 100)) << "only while a stream is open";
-    s.StreamOpen = true;
-    EXPECT_FALSE(SetPointB(s, 200)) << "B before A changes nothing";
-    EXPECT_EQ(s.PointB, 0);
-    ASSERT_TRUE(SetPointA(s, 100));
-    EXPECT_FALSE(SetPointB(s, 100));
-    EXPECT_FALSE(SetPointB(s, 50));
-    ASSERT_TRUE(SetPointB(s, 200));
-    EXPECT_EQ(ABLoopSeekTarget(s, 150), -1);
-    EXPECT_EQ(ABLoopSeekTarget(s, 201), 100);
-    ClearABPoints(s);  // another track opened
-    EXPECT_EQ(ABLoopSeekTarget(s, 201), -1);
     EXPECT_EQ(MarkerLeft(10, 200, 150, 600), 60);
     EXPECT_EQ(MarkerLeft(0, 3, 1, 2), 2) << "halves round to even";
 }

@@ -159,7 +159,7 @@ void TMainForm::UnloadEffectHosts()
     Step("UnloadEffectHosts");
     if (VstListing.valid())
         VstListing.wait();
-    VstHandle = WadspDspHandle = WadspPlugin = 0;
+    ForgetEffectHandles();
     audio::EffectHostsFree();
 }
 

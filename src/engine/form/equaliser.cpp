@@ -10,24 +10,20 @@ using engine::kEqBandCount;
 void TMainForm::InitEqualiserBands()
 {
     Step("InitEqualiserBands");
-    EqBands = engine::DesignEqBands();
-    EqCount = kEqBandCount;
-    EqGains.fill(0);
-    EqFxHandles.fill(0);
+    ResetEqualiserBands();
 }
 
 bool TMainForm::SetEqBandGain(int band, float gain)
 {
-    if (band < 0 || band >= kEqBandCount)
+    if (!StoreEqGain(band, gain))
         return false;
-    EqGains[size_t(band)] = engine::ClampEqGain(gain);
     const std::uint32_t fx = EqFxHandles[size_t(band)];
     audio::PeakEqParams p;
     if (!Form1 || !Form1->cbEQ.checked() || !fx || !audio::FXGetParameters(fx, &p))
         return false;
     if (engine::EqGainUnchanged(p.fGain, EqGains[size_t(band)]))
         return true;
-    p = {EqBands[size_t(band)].centre, EqBands[size_t(band)].bandwidth, EqGains[size_t(band)]};
+    p = EqBandParams(band);
     return audio::FXSetParameters(fx, &p);
 }
 
@@ -44,7 +40,7 @@ void TMainForm::ApplyEqualizer()
         if (!fx)
             fx = audio::ChannelSetFX(SourceStream, audio::FX_DX8_PARAMEQ, i + 1);
         if (fx) {
-            const audio::PeakEqParams p{EqBands[size_t(i)].centre, EqBands[size_t(i)].bandwidth, EqGains[size_t(i)]};
+            const audio::PeakEqParams p = EqBandParams(i);
             audio::FXSetParameters(fx, &p);
         }
     }

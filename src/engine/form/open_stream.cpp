@@ -37,7 +37,7 @@ using engine_form::CaptureOn;
 void TMainForm::OpenStream(std::function<void()> then)
 {
     TForm1& o = *Form1;
-    library::ClearABPoints(*this);
+    ClearABPoints();
     Gauge1_.setBounds(0, Gauge1_.Top(), Gauge1_.Width(), Gauge1_.Height());
     Gauge2_.setBounds(0, Gauge2_.Top(), Gauge2_.Width(), Gauge2_.Height());
     const int startPosition = ListMode == library::lmTemporary ? 0 : CueTrackStart;

@@ -101,30 +101,7 @@ void TMainForm::PlayOpened(bool stoppedShown)
     {
         metadata::TStreamInfo tags;
         ReadTagInfo(CurrentPath, tags);
-        NowAlbum = tags.Album;
-        NowArtist = tags.Artist;
-        NowTitle = tags.Title;
-    }
-    if (NowArtist.isEmpty()) {
-        const qsizetype dash = CurrentTitle.indexOf(u'-');
-        if (dash < 0)
-            NowArtist = QStringLiteral("_");
-        else if (CurrentKind == library::fkCueTrack) {
-            const qsizetype blank = CurrentTitle.indexOf(u' ');
-            NowArtist = blank >= 0 && blank < dash ? CurrentTitle.mid(blank + 1, dash - blank - 1).trimmed()
-                                                   : CurrentTitle.left(dash).trimmed();
-        } else
-            NowArtist = CurrentTitle.left(dash).trimmed();
-    }
-    if (NowTitle.isEmpty()) {
-        const qsizetype dash = CurrentTitle.indexOf(u'-');
-        if (dash < 0)
-            NowTitle = CurrentTitle;
-        else {
-            QString rest = CurrentTitle.mid(dash + 1);
-            const qsizetype dash2 = rest.indexOf(u'-');
-            NowTitle = (dash2 >= 0 ? rest.left(dash2) : rest).trimmed();
-        }
+        SetNowTags(tags.Album, tags.Artist, tags.Title);
     }
     UpdateNowPlayingInfo();
     if (!LyricsLoaded)
@@ -202,9 +179,7 @@ void TMainForm::StopStream()
     Gauge2_.setVisible(false);
     lbProgress.Hint.clear();
     CueTrackStart = 0;
-    NowArtist.clear();
-    NowTitle.clear();
-    NowAlbum.clear();
+    ClearNowTags();
     ClearLyricState();
     ResetLyricCandidate();
 }

@@ -6,7 +6,8 @@
 #include "controls/popup_menu.h"
 #include "controls/timer.h"
 #include "library/folder_watch.h"
-#include "engine/equaliser.h"
+#include "engine/effects_state.h"
+#include "engine/playback_state.h"
 #include "library/in_place_rename.h"
 #include "library/list_state.h"
 #include "library/list_gesture.h"
@@ -35,7 +36,6 @@
 
 #include <array>
 #include <functional>
-#include <future>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -60,10 +60,12 @@ using controls::ListItem;
 using controls::ListView;
 using controls::MenuItem;
 
-// The list and play state is a base, so its fields keep their names on the window; the window is
-// also the list logic's one host (library/form/list_host.cpp). The lyrics', the cover's and the
-// spectrum's states are bases likewise.
-class TMainForm : public QWidget, public library::ListState, public library::ListHost, public metadata::LyricState, public presentation::CoverState, public presentation::SpectrumState {
+// Each subsystem's data is a base, so its fields keep their names on the window: the list and play
+// order, the playing entry, the equaliser and effects, the lyrics, the cover and the spectrum. The
+// window is also the list logic's one host (library/form/list_host.cpp).
+class TMainForm : public QWidget, public library::ListState, public library::ListHost, public engine::PlaybackState,
+                  public engine::EffectsState, public metadata::LyricState, public presentation::CoverState,
+                  public presentation::SpectrumState {
     Q_OBJECT
 public:
     explicit TMainForm(QWidget* parent = nullptr);
@@ -279,23 +281,10 @@ public:
     // Each subsystem's members and methods follow under its heading; their definitions are in that
     // subsystem's form/ folder.
     // ===== the audio engine (engine/form/) =====
-    // NextIndex, CurrentIndex, StreamOpen, PlayingItem, PlayingRow and the A-B points are ListState's.
+    // NextIndex, CurrentIndex, StreamOpen, PlayingItem and PlayingRow are ListState's.
 public:
-    // --- playing state ---
-    QString CurrentPath;
-    QString CurrentTitle;
-    library::TFileKind CurrentKind = library::fkUnknown;
-    bool IsUrl = false;
-    bool Connecting = false;
-    bool PlayStarted = false;
-    bool AudioStreamOpen = false;
-    bool VideoMode = false;
-    bool DShowChannel = false;
-    int CueTrackStart = 0;  // tenths: the start position on entry to OpenStream, then the CUE track's start
-    QString NowArtist, NowTitle, NowAlbum;
-    std::uint32_t SourceStream = 0;
-    std::uint32_t MixerStream = 0;
-    int OpenError = 0;
+    // --- playing state: engine::PlaybackState, a base (CurrentPath, SourceStream, OpenError, the A-B
+    // points...) ---
 
     // --- outputs and capabilities ---
     bool MixerAvailable = false, AsioLibLoaded = false, WasapiLibLoaded = false;
@@ -334,19 +323,13 @@ public:
     int TrackLength() const { return Gauge1.Tag; }
     void SetTrackLength(int tenths) { Gauge1.Tag = tenths; }
 
-    // --- equaliser: one effect per band on the source channel ---
-    std::array<engine::EqBand, engine::kEqBandCount> EqBands{};
-    std::int16_t EqCount = 0;
-    std::array<float, engine::kEqBandCount> EqGains{};        // dB, -15..15
-    std::array<std::uint32_t, engine::kEqBandCount> EqFxHandles{};  // 0: the band has no effect
-    std::array<float, engine::kEqBandCount> EqSliderGains{};  // the sliders' gains as last moved
+    // --- equaliser: one effect per band on the source channel; its state is engine::EffectsState, a
+    // base (EqBands, EqGains, EqFxHandles...) ---
     // The band's gain stored (limited to -15..15) and given to its effect; false when the equaliser
     // is off, the band has no effect or the effect refused.
     bool SetEqBandGain(int band, float gain);
     // Puts one effect per band on the source when the equaliser is on; removes them when it is off.
     void ApplyEqualizer();
-    // The source channel is gone, and its effects with it.
-    void ForgetEqualiserEffects() { EqFxHandles.fill(0); }
 
     // start-up and shut-down
     void BuildOutputDevices();
@@ -359,17 +342,8 @@ public:
     void FreeMixerAndOutputs();
     void UnloadEngineAddons();
     void UnloadEffectHosts();
-    // --- effect plug-ins (engine/form/effects.cpp) ---
-    std::uint32_t VstHandle = 0;       // the LV2 effect on MixerStream, 0 none
-    std::uint32_t WadspPlugin = 0;     // the loaded LADSPA library, 0 none
-    std::uint32_t WadspDspHandle = 0;  // its effect on MixerStream, 0 none
-    // The LV2 effects of plugins/vst/ are test-loaded on a worker from the start on (a bundle of many
-    // effects takes tens of milliseconds); the list arrives on the main thread.
-    struct ListedEffect {
-        QString caption, source;
-    };
-    std::shared_future<std::vector<ListedEffect>> VstListing;
-    bool VstListShown = false;
+    // --- effect plug-ins (engine/form/effects.cpp); their handles and the LV2 listing are
+    // engine::EffectsState's ---
     void ShowVstEffects(const std::vector<ListedEffect>& effects);
     // Shows the worker's list once, waiting for it when it is not there yet (the worker's queued call;
     // tests that need the list at once).
@@ -405,7 +379,6 @@ public:
     void OpenStreamWith(std::uint32_t channel, int startPosition);
     // Stop, a later open or the close while an address connects: its answer is dropped.
     void AbandonConnect();
-    quint64 ConnectSerial = 0;  // counts the connections begun; an answer of an older one is dropped
     // PlayIndex from the opened stream on.
     void PlayOpened(bool stoppedShown);
     void ReportPlayError();
@@ -416,9 +389,6 @@ public:
     // After an entry failed to open and was reported: the list goes on with the entry after it (before
     // it while going back), until every entry failed once in a row.
     void GoPastFailedEntry();
-    int FailedOpens = 0;
-    bool SteppingBack = false;  // the previous-track command runs
-    bool PlayingPick = false;   // the entry to open is one the user picked (PlaySelected)
     void PlaySelected();
     void StopStream();
     void AdvanceAfterTrack();

@@ -47,7 +47,7 @@ void TMainForm::Timer1Timer()
     if (shown)
         FollowLyricLine(p);
 
-    const int loopTarget = library::ABLoopSeekTarget(*this, p);
+    const int loopTarget = ABLoopSeekTarget(p);
     if (loopTarget >= 0) {
         shell::TestTrace(QStringLiteral("Loop %1").arg(p));
         SeekTo(loopTarget);
@@ -80,7 +80,7 @@ int TMainForm::HeardPosition() const
 int TMainForm::QuietPositionTicks(int position) const
 {
     // a lyric line, the A-B loop, a plug-in to restart or the track's end may come on any tick
-    if (!Timer1.live() || (pmLrc.checked() && !LyricLines.isEmpty()) || PointA < PointB
+    if (!Timer1.live() || (pmLrc.checked() && !LyricLines.isEmpty()) || ABLoopSet()
         || VisMode >= presentation::vmFirstPlugin || TrackLength() - position < kEndMarginTenths)
         return 0;
     // A length estimated too long must not delay the hand-over: the stream cannot end before what it

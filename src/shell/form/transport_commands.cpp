@@ -240,8 +240,9 @@ void TMainForm::pmVolumeDn_Click(MenuItem*) { ChangeVolume(engine::vkDown); }
 void TMainForm::pmSetPos1_Click(MenuItem*)
 {
     // the point is where the user hears the track, not where the once-a-second display stands
-    if (!StreamOpen || !library::SetPointA(*this, HeardPosition()))
+    if (!StreamOpen)
         return;
+    SetPointA(HeardPosition());
     Gauge1_.setBounds(library::MarkerLeft(lbProgress.Left(), lbProgress.Width(), PointA, TrackLength()), Gauge1_.Top(),
                       Gauge1_.Width(), Gauge1_.Height());
     // the loop is armed only once B is set
@@ -252,7 +253,7 @@ void TMainForm::pmSetPos1_Click(MenuItem*)
 
 void TMainForm::pmSetPos2_Click(MenuItem*)
 {
-    if (!StreamOpen || !library::SetPointB(*this, HeardPosition()))
+    if (!StreamOpen || !SetPointB(HeardPosition()))
         return;
     Gauge2_.setBounds(library::MarkerLeft(lbProgress.Left(), lbProgress.Width(), PointB, TrackLength()), Gauge2_.Top(),
                       Gauge2_.Width(), Gauge2_.Height());

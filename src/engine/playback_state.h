@@ -1,0 +1,50 @@
+#pragma once
+// The playing state: the entry that plays, its channels, how its open ended, the tags it shows and
+// the A-B loop. TMainForm holds one as a base; its playing commands are the window's side.
+#include "platform/address.h"
+
+#include <QString>
+
+#include <cstdint>
+
+namespace engine {
+
+struct PlaybackState {
+    QString CurrentPath;
+    QString CurrentTitle;
+    platform::TFileKind CurrentKind = platform::fkUnknown;
+    bool IsUrl = false;
+    bool Connecting = false;
+    bool PlayStarted = false;
+    bool AudioStreamOpen = false;
+    bool VideoMode = false;
+    bool DShowChannel = false;
+    int CueTrackStart = 0;  // tenths: the start position on entry to OpenStream, then the CUE track's start
+    QString NowArtist, NowTitle, NowAlbum;
+    std::uint32_t SourceStream = 0;
+    std::uint32_t MixerStream = 0;
+    int OpenError = 0;          // an OpenErrorCode (stream_open.h)
+    quint64 ConnectSerial = 0;  // counts the connections begun; an answer of an older one is dropped
+    int FailedOpens = 0;
+    bool SteppingBack = false;  // the previous-track command runs
+    bool PlayingPick = false;   // the entry to open is one the user picked (PlaySelected)
+
+    // The tags shown for the entry: those read from the file, and what the title gives for the
+    // artist and title they lack ("Artist - Title"; "_" for an artist the title does not name).
+    void SetNowTags(const QString& album, const QString& artist, const QString& title);
+    void ClearNowTags();
+
+    // A-B points, positions in tenths; the window sets them only while a stream is open.
+    int PointA = 0;  // 0 = unset
+    int PointB = 0;
+    bool PointASet = false;  // an A point may stand at 0, the very start of the track
+    void SetPointA(int position);
+    // false when it makes no loop: no A yet, or not after A
+    bool SetPointB(int position);
+    void ClearABPoints();
+    bool ABLoopSet() const { return PointA < PointB; }
+    // Where the position ticker seeks to keep the loop (-1: no seek).
+    int ABLoopSeekTarget(int position) const;
+};
+
+}  // namespace engine
