@@ -165,8 +165,8 @@ void TForm1::cmbFontSelect()
 void TForm1::btAlignmentClick()
 {
     if (OptionsActive)
-        btAlignment.Tag = (btAlignment.Tag + 1) % kAlignmentCount;
-    const int tag = btAlignment.Tag >= 0 && btAlignment.Tag < kAlignmentCount ? btAlignment.Tag : 0;
+        SetAlignment((Alignment() + 1) % kAlignmentCount);
+    const int tag = Alignment() >= 0 && Alignment() < kAlignmentCount ? Alignment() : 0;
     const AlignmentText& t = kAlignments[tag];
     const bool zhs = MainForm && MainForm->IsSimplifiedChinese(), zht = MainForm && MainForm->IsTraditionalChinese();
     btAlignment.setCaption(QString::fromUtf8(zhs ? t.simplified : zht ? t.traditional : t.english));

@@ -95,7 +95,7 @@ void TMainForm::ApplyTextTable(int language, bool mainWindow, bool otherWindows)
             if (vstForm)
                 vstForm->setWindowTitle(text);
         } else if (controls::Control* c = TextComponent(int(row.window), row.component)) {
-            if (row.storedName && c->Tag == 1)
+            if (row.storedName && TForm1::PresetChanged(*c))
                 continue;
             AssignText(*c, row, text);
         }
