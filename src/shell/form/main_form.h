@@ -483,7 +483,7 @@ public:
     // Step 4 of the play, pause and stop commands: a manual command cancels an armed stop and a
     // shutdown that is not timed.
     void DisarmOnManualCommand();
-    // The options dialog laid out for Form1->Tag, and shown (settings).
+    // The options dialog laid out for its mode, and shown (settings).
     // Radio mode: the schedule step of the idle tick, the tone, the menu command.
     void TimeSignalStep();
     void PlayTone(int frequency, int milliseconds, double amplitude);
