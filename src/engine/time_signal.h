@@ -27,7 +27,7 @@ enum class RadioStep { None, Pause, Tone, MoveOn };
 struct RadioTick {
     int secondOfHour = 0;
     bool playing = false;  // a stream open and not paused
-    bool signalPause = false;  // pmRadio.Tag 1: the pause was made by the time signal
+    bool signalPause = false;  // the pause was made by the time signal
     bool pausedThisHour = false;  // the pause step was taken before the coming full hour
     bool toneDone = false;  // the tone of this signal pause has sounded
 };

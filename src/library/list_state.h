@@ -101,9 +101,9 @@ public:
     virtual bool IncludeSubdirs() = 0;     // cbSubdir
     virtual bool MediaLibraryOn() = 0;     // pmMLib
     virtual bool TrackListVisible() = 0;   // MList.Visible
-    virtual bool GoingBack() = 0;          // pmPrev.Tag 1
+    virtual bool GoingBack() = 0;          // the previous-track command runs
     virtual void ClearPrevTag() = 0;
-    // pmGroup.Tag: how the loaded list's rows stand, as its header said
+    // how the loaded list's rows stand, as its header said
     enum ListArrangement : int { laAsStored = 0, laGrouped = 1, laSorted = 2 };
     // Whether rows standing so are as the grouping mode asks (grouped, else sorted).
     static bool ArrangedAsModesAsk(int arrangement, bool grouping)

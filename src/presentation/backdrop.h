@@ -54,8 +54,8 @@ public:
 // What Timer3's refresh waits for.
 struct RefreshGuards {
     bool uiReady = false;         // the window has been activated once
-    bool dragging = false;        // lbMove.Tag 1
-    bool menuOpen = false;        // PopupMenu1.Tag 1
+    bool dragging = false;        // the window is moved or sized by the mouse
+    bool menuOpen = false;        // a pop-up menu or the options dialog is open
     bool windowVisible = false;
 };
 

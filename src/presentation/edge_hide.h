@@ -51,7 +51,7 @@ enum class HookAction { Keep, Install, Remove };
 
 struct HookInputs {
     int mode = mhNone;
-    bool global = false;          // cbGlobal.Tag 1
+    bool global = false;          // the hot keys are global, with the tray wheel
     bool fullScreen = false;
     bool pointerInTray = false;
     bool listPanelVisible = false;

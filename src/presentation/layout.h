@@ -29,7 +29,7 @@ struct LayoutModes {
     bool showCover = false;      // pmShowCover checked
     bool listVisible = true;     // MList visible
     bool listPanelVisible = true;  // MListPanel visible
-    bool playlistsShown = false;   // pmList.Tag 1: the list of playlists beside the tracks
+    bool playlistsShown = false;   // the list of playlists beside the tracks
     bool buttonsVisible = true;    // l_next visible (bottom buttons)
 };
 

@@ -89,12 +89,12 @@ struct PaintState {
     int SliderTrans1 = 75, SliderTrans2 = 0;
     bool LowMinimumAlpha = false;
     bool roundRect = false, highlightEnabled = false, incList = false, appActive = true;
-    int alignment = 0;  // btAlignment.Tag
+    int alignment = 0;  // 0 left, 1 centre, 2 right
 
     // modes
     bool mini = false, minimalist = false, desktopLrc = false;  // compact variants (geo.modes.compact)
     bool playingView = false;   // pmPlaying checked
-    bool playingTag = false;    // pmPlaying.Tag 1
+    bool playingTag = false;    // the now-playing view is chosen
     bool fullScreen = false, maximized = false;
     bool visPanelVisible = false, tsForm = false, buttonsVisible = true;
     int VisMode = 1;

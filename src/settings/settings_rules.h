@@ -58,7 +58,7 @@ struct LayoutStyles {
     // inputs of the check-mark rules
     bool occupied = false;  // compact mode, vision or the playing panel shown
     bool sidebar = false;   // pmWin8 checked
-    int playingTag = 0;     // pmPlaying.Tag
+    int playingTag = 0;     // the now-playing view is chosen
     // results
     int allInOneTag = 0;
     bool doubanFmChecked = false, airplayChecked = false, win10Checked = false;

@@ -23,8 +23,8 @@ struct LanguageRow {
     QString english, simplified, traditional;
     // A copy row takes the same property of this main-window component where its text is empty.
     QString copyFrom;
-    // The caption is a name the user may have given and the settings stored (an equaliser preset
-    // with Tag 1); such a name is kept.
+    // The caption is a name the user may have given and the settings stored (a built-in equaliser
+    // preset the user changed); such a name is kept.
     bool storedName = false;
 };
 

@@ -12,9 +12,6 @@
 
 namespace shell {
 
-// cbGlobal.Tag and lbLocal.Tag after an automatic switch-on: global keys without the tray wheel.
-inline constexpr int kGlobalWithoutWheel = 2;
-
 // Hiding the window with neither global keys ever set up nor a tray icon that can bring it back
 // switches global keys on. A tray icon counts only when a tray host exists to show it.
 bool ShouldSwitchOnGlobalKeys(int globalTag, bool trayChecked, bool trayHostExists);

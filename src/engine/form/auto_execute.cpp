@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr int kAutoExecuteMode = 5;  // Form1->Tag of the auto execute page
 constexpr int kPanelLeft = 8, kPanelTop = 8, kPanelWidth = 290;
 
 engine::AutoField fieldOf(const TForm1& o, const Edit* e)
@@ -30,9 +29,9 @@ engine::AutoField fieldOf(const TForm1& o, const Edit* e)
 // One run of the fields' change handler; rollOver turns a moment already past today into tomorrow.
 void convertFields(TForm1& o, TMainForm& m, Edit* sender, bool rollOver)
 {
-    if (o.EditMinutes.Tag == 1)
+    if (o.AutoFieldsBeingSet())
         return;
-    o.EditMinutes.Tag = 1;  // the texts set here run this handler again
+    o.SetAutoFieldsBeingSet(true);  // the texts set here run this handler again
     const engine::AutoFields current{o.EditMinutes.text(), o.edDay.text(), o.edHour.text(), o.edMin.text()};
     const bool playing = m.StreamOpen && !m.IsPaused();
     const engine::AutoField field = fieldOf(o, sender);
@@ -48,7 +47,7 @@ void convertFields(TForm1& o, TMainForm& m, Edit* sender, bool rollOver)
             e->Hint = e->text();
     if (r.commitMinutes)
         o.EditMinutes.Hint = o.EditMinutes.text();
-    o.EditMinutes.Tag = 0;
+    o.SetAutoFieldsBeingSet(false);
     if (o.OptionsActive)
         m.SettingsChanged = true;
 }
@@ -56,9 +55,9 @@ void convertFields(TForm1& o, TMainForm& m, Edit* sender, bool rollOver)
 // A text set without running the change handler for it.
 void setQuietly(TForm1& o, Edit& e, const QString& text)
 {
-    o.EditMinutes.Tag = 1;
+    o.SetAutoFieldsBeingSet(true);
     e.setText(text);
-    o.EditMinutes.Tag = 0;
+    o.SetAutoFieldsBeingSet(false);
 }
 
 platform::UiLanguage languageOf(const TMainForm& m)
@@ -178,7 +177,7 @@ void TMainForm::UpdateAutoExecuteState()
     }
     const QRect panel = o.pnAutoshut.Bounds;
     o.pnAutoshut.setBounds(panel.left(), panel.top(), panel.width(), engine::AutoPanelHeight(o.cbMinutes.checked(), playing));
-    if (o.isVisible() && o.Tag == kAutoExecuteMode)
+    if (o.isVisible() && o.Mode() == settings::omAutoExecute)
         o.setFixedHeight(o.pnAutoshut.Height() + 2 * o.pnAutoshut.Top());
     pmAutoShut.setCaption(c.menu);
     pmAutoShut__.setChecked(pmAutoShut.checked());
@@ -187,10 +186,10 @@ void TMainForm::UpdateAutoExecuteState()
 
 void TMainForm::pmAutoShutClick(MenuItem*)
 {
-    PopupMenu1.Tag = 0;
+    SetPopupOpen(false);
     if (!Form1)
         return;
-    Form1->Tag = kAutoExecuteMode;
+    Form1->SetMode(settings::omAutoExecute);
     ShowOptionsPage();
     UpdateAutoExecuteState();
     ShowOptionsForm();

@@ -98,14 +98,14 @@ void TMainForm::BuildOutputDevices()
     if (!Form1)
         return;
     TForm1& o = *Form1;
-    if (o.edBuffer.Tag == 0) {
-        o.edBuffer.Tag = 600;
+    if (o.BufferMs() == 0) {
+        o.SetBufferMs(600);
         o.edBuffer.setText(QStringLiteral("600"));
     }
-    if (o.edPos.Tag == 0)
-        o.edPos.Tag = 5;
-    if (o.edVolume.Tag == 0)
-        o.edVolume.Tag = 2;
+    if (o.SeekStep() == 0)
+        o.SetSeekStep(5);
+    if (o.VolumeStep() == 0)
+        o.SetVolumeStep(2);
     o.cmbDevice.setEnabled(true);
     o.cmbDevice.OnChange = [this](ComboBox*) { cmbDeviceSelect(); };
     o.cbExclusive.OnClick = [this](CheckBox*) { cbExclusiveClick(); };
@@ -142,8 +142,9 @@ void TMainForm::ListAllOutputs()
     AllOutputsListed = true;
     ComboBox& list = Form1->cmbDevice;
     const auto entry = [this](int item) { return std::pair(engine_form::ItemType(*this, item), engine_form::ItemDevice(*this, item)); };
-    const auto selected = entry(list.itemIndex()), open = entry(list.Tag);
-    const bool anySelected = list.itemIndex() >= 0, anyOpen = list.Tag >= 0 && list.Tag < int(OutputTypes.size());
+    const int openItem = Form1->OpenOutputItem();
+    const auto selected = entry(list.itemIndex()), open = entry(openItem);
+    const bool anySelected = list.itemIndex() >= 0, anyOpen = openItem >= 0 && openItem < int(OutputTypes.size());
     BuildOutputDevices();
     const auto find = [this](std::pair<int, int> e) {
         for (size_t i = 0; i < OutputTypes.size() && i < OutputDevices.size(); ++i)
@@ -154,7 +155,7 @@ void TMainForm::ListAllOutputs()
     if (anySelected)
         list.setItemIndex(find(selected));
     if (anyOpen)
-        list.Tag = find(open);
+        Form1->SetOpenOutputItem(find(open));
 }
 
 void TMainForm::LoadFormatAddons()
@@ -217,7 +218,7 @@ void TMainForm::cmbDeviceSelect()
         StopVisualisation();
     }
     // a running effect stops with the mixer but keeps its mark: the next open starts it again
-    if ((o.cbVST.enabled() || o.cbWadsp.enabled()) && o.OptionsActive && (o.VSTList.Tag == 1 || o.DSPList.Tag == 1))
+    if ((o.cbVST.enabled() || o.cbWadsp.enabled()) && o.OptionsActive && o.AnyPluginRunning())
         o.btnStopClick(nullptr);
     const engine_form::OutputRoute& old = engine_form::OpenRoute(*this);
     if (old.free) {
@@ -291,7 +292,7 @@ void TMainForm::cbExclusiveClick()
         StopVisualisation();
         FreeVisStream();
         // a running effect stops with the output but keeps its mark: the reopen starts it again
-        if (Form1->OptionsActive && (Form1->VSTList.Tag == 1 || Form1->DSPList.Tag == 1))
+        if (Form1->OptionsActive && Form1->AnyPluginRunning())
             Form1->btnStopClick(nullptr);
         if (MixerStream)
             audio::ChannelFree(MixerStream);

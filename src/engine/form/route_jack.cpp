@@ -32,7 +32,7 @@ void select(TMainForm& f, int device)
         f.JackDeviceName = QString::fromUtf8(ji.name ? ji.name : "");
     const bool dsd = f.AsioReady && f.DsdAvailable && audio::JackSetDSD(1);
     o.cbDSDNative.setEnabled(dsd);
-    o.cbDSDNative.Tag = dsd ? 1 : 0;
+    o.SetDsdNativeOffered(dsd);
     if (dsd && !o.cbDSDNative.checked())
         audio::JackSetDSD(0);
     if (!dsd)
@@ -46,7 +46,7 @@ int open(TMainForm& f, std::uint32_t channel, const audio::ChannelInfo& info, bo
         return engine::oeJackStart;
     audio::JackInfo ji;
     audio::JackGetInfo(&ji);
-    f.AsioBufferLength = engine::JackBufferLength(f.Form1->edBuffer.Tag, ji.bufpref, ji.bufmin, ji.bufmax, ji.bufgran);
+    f.AsioBufferLength = engine::JackBufferLength(f.Form1->BufferMs(), ji.bufpref, ji.bufmin, ji.bufmax, ji.bufgran);
     int n = engine::JackChannelCount(int(ji.outputs), int(info.chans), f.JackDeviceName);
     if (n < 1)
         n = 2;

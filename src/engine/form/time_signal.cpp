@@ -33,7 +33,7 @@ void TMainForm::TimeSignalStep()
         // not a manual command: an armed auto action stays armed
         PlayPause(&pmPlay);
         if (IsPaused()) {
-            pmRadio.Tag = 1;
+            MarkRadioPause();
             RadioPauseHour = hour;
             RadioToneDone = false;
             shell::TestTrace(QStringLiteral("Signal pause"));
@@ -130,7 +130,7 @@ void TMainForm::EndTone()
 
 void TMainForm::pmRadioClick(MenuItem*)
 {
-    PopupMenu1.Tag = 0;
+    SetPopupOpen(false);
     pmRadio.setChecked(!pmRadio.checked());
     SettingsChanged = true;
 }

@@ -69,7 +69,7 @@ bool TvstForm::event(QEvent* e)
 void TvstForm::FormActivate()
 {
     if (MainForm)
-        MainForm->PopupMenu1.Tag = 1;
+        MainForm->SetPopupOpen(true);
 }
 
 void TvstForm::ShowEffect(std::uint32_t handle)

@@ -138,7 +138,7 @@ bool TMainForm::DropSideFile(const QString& name)
         FindCover();
     } else {
         LyricsLoaded = false;
-        pmSelLrc.Tag = 0;  // the candidate number starts again
+        ResetLyricCandidate();
         ReloadLyrics();
     }
     return true;
@@ -212,7 +212,7 @@ void TMainForm::pmAddClick(MenuItem*)
         return;
     if (!Form1)
         return;
-    Form1->Tag = settings::omAdd;  // "Add Folder or URL"
+    Form1->SetMode(settings::omAdd);  // "Add Folder or URL"
     ShowOptionsPage();
     ShowOptionsForm();
 }
@@ -229,7 +229,7 @@ void TMainForm::pmListClick(MenuItem* sender)
         pmVisionClick(sender);
     if (Form1 && Form1->cbLrcPanel.checked() && !Form1->cbList.checked() && !Form1->cbWin10.checked())
         pmLrcPanelClick(&pmList);
-    if (pmPlaying.Tag == 1)
+    if (NowPlayingChosen())
         pmPlayingClick(&pmPlaying);
     if (!MListPanel.visible() && (!Form1 || !Form1->cbList.checked()))
         MListPanel.setVisible(true);

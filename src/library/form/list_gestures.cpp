@@ -15,7 +15,7 @@ void TMainForm::BindListGestures()
 
 void TMainForm::ListPressArmsWindowDrag(Qt::KeyboardModifiers modifiers)
 {
-    const bool gestures = Form1 && Form1->cbGesture.Tag == 1;
+    const bool gestures = Form1 && Form1->GesturesOn();
     ListWindowDrag = !gestures || modifiers.testFlag(Qt::AltModifier);
 }
 
@@ -45,11 +45,11 @@ void TMainForm::MListGesture(QPoint press, QPoint release)
         return;
     const TForm1& o = *Form1;
     library::ListDragInput in;
-    in.gesturesOn = o.cbGesture.Tag == 1;
+    in.gesturesOn = o.GesturesOn();
     in.gesturesIncludeList = o.cbGtIncList.ShowHint;
     in.userPicked = UserPicked;
     in.multiSelection = ListMultiSelection;
-    in.upPages = shell::GestureKindOf(true, o.cmbUp.Tag) == shell::gkPageOrFullScreen;
+    in.upPages = shell::GestureKindOf(true, TForm1::CommittedItem(o.cmbUp)) == shell::gkPageOrFullScreen;
     in.press = press;
     in.release = release;
     in.workArea = WorkArea().size();
@@ -62,7 +62,7 @@ void TMainForm::MListGesture(QPoint press, QPoint release)
         const CheckBox& box = g.vertical ? (g.upOrLeft ? o.cbUp : o.cbDown) : (g.upOrLeft ? o.cbLeft : o.cbRight);
         const ComboBox& action = g.vertical ? (g.upOrLeft ? o.cmbUp : o.cmbDown) : (g.upOrLeft ? o.cmbLeft : o.cmbRight);
         if (box.ShowHint)
-            RunGestureAction(g.vertical, g.upOrLeft, action.Tag, g.n, g.delta);
+            RunGestureAction(g.vertical, g.upOrLeft, TForm1::CommittedItem(action), g.n, g.delta);
     }
 }
 

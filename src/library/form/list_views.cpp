@@ -62,7 +62,7 @@ bool TMainForm::ListMouseDown(Qt::MouseButton button, QPoint p, Qt::KeyboardModi
     }
     if (button != Qt::LeftButton)
         return false;
-    if (PopupMenu1.Tag == 1 || (list == &ListView1 && (ListBusy || GroupingBusy)))
+    if (PopupOpen() || (list == &ListView1 && (ListBusy || GroupingBusy)))
         return true;
     ListPressArmsWindowDrag(modifiers);
     // a new click begins: a rename armed by the one before waits for this one's release instead of

@@ -39,7 +39,7 @@ void TMainForm::pmGroupClick(controls::Control* sender)
     if (sender == &pmGroup || sender == &pmGroup__) {
         pmGroup.setChecked(!pmGroup.checked());
         pmGroup__.setChecked(pmGroup.checked());
-        pmGroup.Tag = laAsStored;
+        SetGroupTag(laAsStored);
         SettingsChanged = true;
         if (pmGroup.checked()) {
             pmSort.setChecked(true);
@@ -96,7 +96,7 @@ void TMainForm::pmSortClick(MenuItem*)
     }
     for (MenuItem* item : {&pmListGroup, &pmListGroup__, &pmGroup, &pmGroup__, &pmSortRating})
         item->setChecked(false);
-    pmGroup.Tag = laAsStored;
+    SetGroupTag(laAsStored);
 }
 
 void TMainForm::pmListGroupClick(MenuItem*)

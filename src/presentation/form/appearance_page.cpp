@@ -162,8 +162,8 @@ void TForm1::cmbFontSelect()
 void TForm1::btAlignmentClick()
 {
     if (OptionsActive)
-        btAlignment.Tag = (btAlignment.Tag + 1) % kAlignmentCount;
-    const int tag = btAlignment.Tag >= 0 && btAlignment.Tag < kAlignmentCount ? btAlignment.Tag : 0;
+        SetAlignment((Alignment() + 1) % kAlignmentCount);
+    const int tag = Alignment() >= 0 && Alignment() < kAlignmentCount ? Alignment() : 0;
     btAlignment.setCaption(shell::MessageText(kAlignmentNames[tag], Language()));
     for (Label* l : {&lbFore1, &lbFore2}) {
         Qt::Alignment a = Aligned(*l, kHorizontalAlignments[tag], Qt::AlignHorizontal_Mask);

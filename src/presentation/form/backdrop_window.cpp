@@ -46,7 +46,7 @@ presentation::BackdropView TMainForm::CurrentBackdropView() const
 
 void TMainForm::ApplyBackdrop()
 {
-    if (pmMinimize.Tag != 0)
+    if (StartMode() != smNormal)
         return;
     const presentation::BackdropView v = CurrentBackdropView();
     if (!BackdropForm) {
@@ -83,8 +83,8 @@ void TMainForm::Timer3Timer()
     }
     presentation::RefreshGuards g;
     g.uiReady = UiReady;
-    g.dragging = lbMove.Tag == 1;
-    g.menuOpen = PopupMenu1.Tag == 1;
+    g.dragging = WindowTracking();
+    g.menuOpen = PopupOpen();
     g.windowVisible = isVisible();
     Timer3.setEnabled(false);
     BackdropForm->Backdrop.Refresh(g, ClientOnScreen());
@@ -94,7 +94,7 @@ void TMainForm::Timer3Timer()
 void TMainForm::pmTsFormClick(MenuItem*)
 {
     if (UiReady) {
-        PopupMenu1.Tag = 0;
+        SetPopupOpen(false);
         pmTsForm.setChecked(!pmTsForm.checked());
         pmTsForm___.setChecked(pmTsForm.checked());
         SettingsChanged = true;
@@ -115,9 +115,9 @@ void TMainForm::pmTsFormClick(MenuItem*)
 
 void TMainForm::pmToDesktopClick(MenuItem* sender)
 {
-    pmToDesktop.Tag = 0;
+    ClearPinWhenShown();
     if (sender) {
-        PopupMenu1.Tag = 0;
+        SetPopupOpen(false);
         pmToDesktop.setChecked(!pmToDesktop.checked());
         pmToDesktop___.setChecked(pmToDesktop.checked());
         SettingsChanged = true;
@@ -145,13 +145,13 @@ void TMainForm::AppMinimize()
 void TMainForm::AppRestore()
 {
     RefreshMediaLibrary(library::RefreshSender::Activation);
-    if (pmMinimize.Tag <= 0) {
+    if (StartMode() <= smNormal) {
         if (BackdropForm && (BackdropFillsClient || AnimatedCoverShown))
             BackdropForm->Backdrop.Restore(ClientOnScreen());
     } else {
         if (pmOnTop.checked())
             SetAppTopmost();
-        pmMinimize.Tag = 0;
+        SetStartMode(smNormal);
         if (BackdropFillsClient || AnimatedCoverShown)
             pmTransp_Click(nullptr);
         if (MListPanel.visible()) {
@@ -177,7 +177,7 @@ void TMainForm::AppRestore()
 void TMainForm::AppDeactivate()
 {
     EndInPlaceEdit();
-    PopupMenu1.Tag = 0;
+    SetPopupOpen(false);
     if (ControlsShown) {
         Timer2.setInterval(cmIdle);
         ControlsShown = false;

@@ -141,7 +141,7 @@ void TMainForm::PaintAnimatedCoverFrame(const QRect& area)
 {
     if (!CoverAnimator || !AnimatedCoverShown || BackBuffer.isNull() || !UiReady || !LayeredMode)
         return;
-    const bool stretched = Form1 && Form1->cbFormFitImage.Tag >= 1;
+    const bool stretched = Form1 && Form1->CoverFit() > TForm1::cfNone;
     presentation::ComposeAnimatedFrame(BackBuffer, CoverRect, area, CoverAnimator->currentImage(), CoverOverlay,
                                        stretched);
     update(area.intersected(CoverRect));

@@ -1,6 +1,6 @@
 // The layout styles: all-in-one in three styles (a now-playing panel beside, a header above with a
 // cover tile, or a header with the cover as its background), the lyrics panel, the now-playing view
-// and the compact variants. The check boxes hold the shown state in Checked and the committed one in Tag.
+// and the compact variants. The check boxes hold the shown state in Checked apart from the chosen one.
 #include "shell/form/main_form.h"
 
 #include "presentation/layout.h"
@@ -12,7 +12,7 @@ namespace {
 void SetBox(CheckBox& box, bool on)
 {
     box.setChecked(on);
-    box.Tag = on ? 1 : 0;
+    TForm1::SetStyleChosen(box, on);
 }
 
 }  // namespace
@@ -21,7 +21,7 @@ bool TMainForm::StyleChangeBlocked() const { return !Form1 || pmMini_.checked() 
 
 void TMainForm::LeaveNowPlaying()
 {
-    if (pmPlaying.Tag == 1)
+    if (NowPlayingChosen())
         pmPlayingClick(&pmPlaying);
 }
 
@@ -34,7 +34,7 @@ void TMainForm::SetLyricsPanel(bool on)
 void TMainForm::FollowAllInOne(const CheckBox& style)
 {
     pmAllInOne.setChecked(style.checked());
-    pmAllInOne.Tag = style.checked() ? 1 : 0;
+    SetAllInOneChosen(style.checked());
 }
 
 void TMainForm::ApplyDoubanFmMode()
@@ -63,12 +63,12 @@ void TMainForm::ApplyDoubanFmMode()
     }
     FollowAllInOne(d.cbDoubanFm);
     if (d.cbDoubanFm.checked()) {
-        d.cbDoubanFm.Tag = 1;
+        TForm1::SetStyleChosen(d.cbDoubanFm, true);
         if (d.cbList.checked() && !pmShowCover.checked() && !pmLrcPanel.checked())
             pmShowCoverClick(&pmShowCover);
         EnforceMinimumSize();
     } else {
-        d.cbDoubanFm.Tag = 0;
+        TForm1::SetStyleChosen(d.cbDoubanFm, false);
     }
     if (!(pmShowCover.checked() && pmLrcPanel.checked())) {
         if (!d.cbDoubanFm.checked() && !pmShowCover.checked())
@@ -78,7 +78,7 @@ void TMainForm::ApplyDoubanFmMode()
     }
     if (!d.cbDoubanFm.checked())
         ArrangeLayout();
-    if (d.cbFormFitImage.Tag == 1)
+    if (d.CoverFit() == TForm1::cfWindowFitsImage)
         RefreshCoverDisplay();
     ShowAnimatedCover();
     RedrawAll();
@@ -99,8 +99,8 @@ void TMainForm::ApplyAirplayMode()
     }
     FollowAllInOne(d.cbAirplay);
     if (d.cbAirplay.checked()) {
-        d.cbAirplay.Tag = 1;
-        if (d.cbLrcPanel.Tag == 1) {
+        TForm1::SetStyleChosen(d.cbAirplay, true);
+        if (TForm1::StyleChosen(d.cbLrcPanel)) {
             d.cbLrcPanel.setChecked(true);
             pmLrcPanel.setChecked(true);
         }
@@ -108,12 +108,12 @@ void TMainForm::ApplyAirplayMode()
             ShowVisionLayout();
         EnforceMinimumSize();
     } else {
-        d.cbAirplay.Tag = 0;
+        TForm1::SetStyleChosen(d.cbAirplay, false);
         if (d.cbLrcPanel.checked() && d.cbList.checked())
             SetLyricsPanel(false);
         ArrangeLayout();
     }
-    if (d.cbFormFitImage.Tag == 1)
+    if (d.CoverFit() == TForm1::cfWindowFitsImage)
         RefreshCoverDisplay();
     else if (ViewMode >= 1 && ViewMode <= 3 && !d.cbAirplay.checked() && pmShowCover.checked() && !CoverImage.isNull())
         RecreateBackBuffer();
@@ -128,7 +128,7 @@ void TMainForm::ApplyWin10Mode()
     TForm1& d = *Form1;
     SettingsChanged = true;
     if (d.cbWin10.checked()) {
-        d.cbWin10.Tag = 1;
+        TForm1::SetStyleChosen(d.cbWin10, true);
         LeaveNowPlaying();
         SetBox(d.cbDoubanFm, false);
         SetBox(d.cbAirplay, false);
@@ -137,7 +137,7 @@ void TMainForm::ApplyWin10Mode()
         if (top < height() / 3 || (top < 90 && UiScale == 2) || (top < 120 && UiScale > 2))
             Geometry.lbResiz6.moveTop(0);
     } else {
-        d.cbWin10.Tag = 0;
+        TForm1::SetStyleChosen(d.cbWin10, false);
         if (d.cbLrcPanel.checked() && d.cbList.checked())
             SetBox(d.cbList, false);
         else if (!d.cbLrcPanel.checked() && !d.cbList.checked())
@@ -153,7 +153,7 @@ void TMainForm::ApplyWin10Mode()
     } else {
         ArrangeLayout();
     }
-    if (d.cbFormFitImage.Tag == 1)
+    if (d.CoverFit() == TForm1::cfWindowFitsImage)
         RefreshCoverDisplay();
     ShowAnimatedCover();
     RedrawAll();
@@ -190,14 +190,14 @@ void TMainForm::pmAllInOneClick(MenuItem* sender)
         pmWin8Click(sender);
         return;
     }
-    if (pmLrcPanel.Tag == 1) {
+    if (LyricsPanelToReturn()) {
         pmLrcPanelClick(sender);
         return;
     }
-    PopupMenu1.Tag = 0;
+    SetPopupOpen(false);
     if (!Form1)
         return;
-    Form1->Tag = settings::omLayout;
+    Form1->SetMode(settings::omLayout);
     ShowOptionsPage();
     ShowOptionsForm();
 }
@@ -208,7 +208,7 @@ void TMainForm::pmLrcPanelClick(MenuItem* sender)
     if (!Form1)
         return;
     TForm1& d = *Form1;
-    PopupMenu1.Tag = 0;
+    SetPopupOpen(false);
     pmLrcPanel.setChecked(!pmLrcPanel.checked());
     SettingsChanged = true;
     d.cbLrcPanel.setChecked(pmLrcPanel.checked());
@@ -222,18 +222,18 @@ void TMainForm::pmLrcPanelClick(MenuItem* sender)
         d.cbLrcPanelMouseUp();
         return;
     }
-    if (d.cbLrcPanel.Tag != 0) {
-        d.cbLrcPanel.Tag = 0;
+    if (TForm1::StyleChosen(d.cbLrcPanel)) {
+        TForm1::SetStyleChosen(d.cbLrcPanel, false);
         if (!pmAllInOne.checked() && sender == &pmList)
-            pmLrcPanel.Tag = 1;
+            SetLyricsPanelToReturn(true);
     } else {
-        d.cbLrcPanel.Tag = 1;
-        pmLrcPanel.Tag = 0;
+        TForm1::SetStyleChosen(d.cbLrcPanel, true);
+        SetLyricsPanelToReturn(false);
     }
     if (on) {
         if (!pmLrc.checked())
             pmLrcClick(&pmLrc);
-        pmPlaying.Tag = 0;
+        SetNowPlayingChosen(false);
         pmPlaying.setChecked(false);
         if (d.cbDoubanFm.checked() && !pmShowCover.checked()) {
             pmShowCoverClick(&pmShowCover);
@@ -249,7 +249,7 @@ void TMainForm::pmLrcPanelClick(MenuItem* sender)
         }
     } else if (d.cbWin10.checked()) {
         ArrangeLayout();
-        if (d.cbFormFitImage.Tag == 1)
+        if (d.CoverFit() == TForm1::cfWindowFitsImage)
             RefreshCoverDisplay();
     } else if (pmAllInOne.checked() || d.cbList.checked()) {
         ShowListLayout();
@@ -263,14 +263,14 @@ void TMainForm::pmLrcPanelClick(MenuItem* sender)
 void TMainForm::pmPlayingClick(MenuItem*)
 {
     Step("pmPlayingClick");
-    pmPlaying.Tag = pmPlaying.Tag == 1 ? 0 : 1;
-    pmPlaying.setChecked(PlayStarted && pmPlaying.Tag == 1);
+    SetNowPlayingChosen(!NowPlayingChosen());
+    pmPlaying.setChecked(PlayStarted && NowPlayingChosen());
     if (Form1) {
-        Form1->cbList.Tag = pmPlaying.Tag == 1 ? 0 : 1;
-        Form1->cbList.setChecked(Form1->cbList.Tag == 1);
+        TForm1::SetStyleChosen(Form1->cbList, !NowPlayingChosen());
+        Form1->cbList.setChecked(TForm1::StyleChosen(Form1->cbList));
     }
     SettingsChanged = true;
-    if (pmPlaying.Tag == 1)
+    if (NowPlayingChosen())
         ShowVisionLayout();
     else
         ShowListLayout();
@@ -278,13 +278,13 @@ void TMainForm::pmPlayingClick(MenuItem*)
 
 void TMainForm::ChooseCompactVariant(MenuItem& variant, MenuItem& other, controls::Control* sender)
 {
-    PopupMenu1.Tag = 0;
+    SetPopupOpen(false);
     variant.setChecked(!variant.checked());
     if (variant.checked()) {
-        variant.Tag = 1;
+        SetVariantChosen(variant, true);
         pmMini_.setChecked(false);
         other.setChecked(false);
-        other.Tag = 0;
+        SetVariantChosen(other, false);
     }
     pmMiniClick(sender);
 }

@@ -60,7 +60,7 @@ void TMainForm::RedrawAll()
     Step("RedrawAll");
     if (!UiReady)
         return;
-    if (lbMove.Tag != 1)
+    if (!WindowTracking())
         PaintHeld = false;
     SidebarRepaint = true;
     BottomRepaint = true;
@@ -134,8 +134,8 @@ void TMainForm::ArrangeLayout()
     pmFind.setVisible(pmNewlist.visible() && g.trackScrollMarks);
     if (pnList.visible()) {
         ScrollIntoView(&ListView1, ListView1.ItemIndex());
-        if (pnList.Tag == 1) {  // the playlists wait for their first paint
-            pnList.Tag = 0;
+        if (PlaylistsAwaitRefresh()) {  // the playlists wait for their first paint
+            ClearPlaylistsRefresh();
             if (UiReady)
                 MListCustomDraw(&ListView1);
         }
@@ -184,10 +184,10 @@ presentation::PaintState TMainForm::MakePaintState() const
     s.appActive = AppActive;
     if (Form1) {
         s.highlightEnabled = Form1->cbHighlightEnabled.checked();
-        s.formFitTag = Form1->cbFormFitImage.Tag;
+        s.formFitTag = Form1->CoverFit();
         s.roundRect = Form1->cbRoundRect.checked();
         s.incList = Form1->cbIncList.checked();
-        s.alignment = Form1->btAlignment.Tag;
+        s.alignment = Form1->Alignment();
         s.SliderTrans1 = Form1->SliderTrans1.position();
         s.SliderTrans2 = Form1->SliderTrans2.position();
         s.SliderImgBlur = Form1->SliderImgBlur.position();
@@ -201,7 +201,7 @@ presentation::PaintState TMainForm::MakePaintState() const
     s.minimalist = pmMinimalist.checked();
     s.desktopLrc = pmDesktopLrc.checked();
     s.playingView = pmPlaying.checked();
-    s.playingTag = pmPlaying.Tag == 1;
+    s.playingTag = NowPlayingChosen();
     s.tsForm = pmTsForm.checked();
     s.visPanelVisible = VisPanel.visible();
     s.VisMode = VisMode;
@@ -320,9 +320,9 @@ presentation::PaintState TMainForm::MakePaintState() const
 bool TMainForm::PaintHeldForMove()
 {
     // a move or size in progress paints nothing; the move's end repaints what it held back
-    if (lbMove.Tag == 1)
+    if (WindowTracking())
         PaintHeld = true;
-    return lbMove.Tag == 1;
+    return WindowTracking();
 }
 
 void TMainForm::QueueFormPaint()
@@ -439,7 +439,7 @@ void TMainForm::ShowStoppedState()
     else
         UpdatePlayButton();
     PlayStarted = false;
-    if (Form1 && (Form1->VSTList.Tag == 1 || Form1->DSPList.Tag == 1))
+    if (Form1 && Form1->AnyPluginRunning())
         Form1->btnStopClick(nullptr);
     if (pmMini_.checked()) {
         lbTime.setVisible(false);
@@ -460,7 +460,7 @@ void TMainForm::ShowStoppedState()
     if (pmWin8.checked())
         SidebarRepaint = true;
     if (Form1)
-        Form1->cbDSDNative.setEnabled(Form1->cbDSDNative.Tag == 1);
+        Form1->cbDSDNative.setEnabled(Form1->DsdNativeOffered());
     pmVision.setVisible(false);
     pmEQ.setVisible(true);
     BottomRepaint = true;

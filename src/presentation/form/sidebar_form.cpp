@@ -61,7 +61,7 @@ void TMainForm::pmWin8Click(MenuItem*)
     if (UiReady) {
         if (pmAllInOne.checked() || (MList.visible() && !MListPanel.visible()))
             return;
-        PopupMenu1.Tag = 0;
+        SetPopupOpen(false);
         pmWin8.setChecked(!pmWin8.checked());
         if (StreamOpen)
             UpdateTrayTip();
@@ -70,9 +70,10 @@ void TMainForm::pmWin8Click(MenuItem*)
     if (pmWin8.checked()) {
         pmAllInOne.setChecked(false);
         pmLrcPanel.setChecked(false);
-        pmAllInOne.Tag = 0;
+        SetAllInOneChosen(false);
         if (Form1)
-            Form1->cbAirplay.Tag = Form1->cbWin10.Tag = 0;
+            for (CheckBox* style : {&Form1->cbAirplay, &Form1->cbWin10})
+                TForm1::SetStyleChosen(*style, false);
     }
     lbBottom.setVisible(pmWin8.checked());
     const bool buttons = MList.visible() && Form1 && Form1->cbButton.checked() && !pmWin8.checked();
@@ -181,10 +182,10 @@ void TMainForm::r2_repeatMouseUp(Label* sender)
 
 void TMainForm::pmSetFontClick(MenuItem*)
 {
-    PopupMenu1.Tag = 0;
+    SetPopupOpen(false);
     if (!Form1)
         return;
-    Form1->Tag = settings::omAppearance;
+    Form1->SetMode(settings::omAppearance);
     ShowOptionsPage();
     ShowOptionsForm();
 }
@@ -192,7 +193,7 @@ void TMainForm::pmSetFontClick(MenuItem*)
 void TMainForm::pmPowerClick(MenuItem*)
 {
     Step("pmPowerClick");
-    PopupMenu1.Tag = 0;
+    SetPopupOpen(false);
     if (UiReady)
         close();
 }

@@ -67,11 +67,11 @@ bool TMainForm::SizeDragPress(QPoint p)
 
 void TMainForm::lbResiz7MouseDown(Label* sender, int button, int x, int y)
 {
-    PopupMenu1.Tag = 0;
+    SetPopupOpen(false);
     if (pmMaximize.checked() || pmFullScr.checked() || button != Qt::LeftButton)
         return;
     EndInPlaceEdit();
-    lbMove.Tag = 1;
+    SetWindowTracking(true);
     SizeDrag.sender = sender;
     SizeDrag.pressGlobal = mapToGlobal(sender->Bounds.topLeft() + QPoint(x, y));
     SizeDrag.start = geometry();
@@ -80,11 +80,11 @@ void TMainForm::lbResiz7MouseDown(Label* sender, int button, int x, int y)
 
 void TMainForm::lbResiz6MouseDown(Label* sender, int button, int x, int y)
 {
-    PopupMenu1.Tag = 0;
+    SetPopupOpen(false);
     if (button != Qt::LeftButton)
         return;
     EndInPlaceEdit();
-    lbMove.Tag = 1;
+    SetWindowTracking(true);
     SizeDrag.sender = sender;
     SizeDrag.pressGlobal = mapToGlobal(sender->Bounds.topLeft() + QPoint(x, y));
     SizeDrag.start = sender == &lbResiz6 ? Geometry.pnPlaying : Geometry.pnLeft;
@@ -139,7 +139,7 @@ void TMainForm::FinishSizeDrag(QPoint global)
         else
             Geometry.lbResiz2_.moveLeft(SizeDrag.split);
         SettingsChanged = true;
-        if (Form1 && Form1->cbFormFitImage.Tag == 1) {
+        if (Form1 && Form1->CoverFit() == TForm1::cfWindowFitsImage) {
             BackBuffer = QImage();
             RecreateBackBuffer();
         } else {
@@ -147,7 +147,7 @@ void TMainForm::FinishSizeDrag(QPoint global)
             ShowAnimatedCover();
         }
     }
-    lbMove.Tag = 0;
+    SetWindowTracking(false);
     if (LayeredMode)
         RedrawAll();
 }

@@ -31,7 +31,7 @@ SchemeTags TagsOf(TForm1& d, int palette)
     SchemeTags t;
     const auto labels = TagLabels(d, palette);
     for (size_t r = 0; r < labels.size(); ++r)
-        t[r] = labels[r] ? labels[r]->Tag : kNoColour;
+        t[r] = labels[r] ? TForm1::LabelColour(*labels[r]) : kNoColour;
     return t;
 }
 
@@ -60,7 +60,7 @@ int& TMainForm::ColourPreset(int palette) { return palette == 1 ? ColourPreset1 
 void TMainForm::pmTransp_Click(MenuItem* sender)
 {
     Step("pmTransp_Click");
-    PopupMenu1.Tag = 0;
+    SetPopupOpen(false);
     const bool panelTaken = VisPanel.visible() && (VideoMode || VisMode >= vmFirstPlugin);
     if (sender && panelTaken)
         return;
@@ -77,7 +77,7 @@ void TMainForm::pmTransp_Click(MenuItem* sender)
         pmTsFormClick(sender);
     if (sender && UiReady && ViewMode == kImageViewMode && !compact && !VisPanel.visible()) {
         if (StreamOpen && !CoverImage.isNull()) {
-            if (Form1 && Form1->cbFormFitImage.Tag == 1)
+            if (Form1 && Form1->CoverFit() == TForm1::cfWindowFitsImage)
                 RecreateBackBuffer();
         } else {
             CoverSearchNeeded = true;
@@ -116,12 +116,12 @@ void TMainForm::ApplyColourScheme()
     const int palette = PaletteOf(ViewMode);
     int& preset = ColourPreset(palette);
     const auto tagLabels = TagLabels(d, palette);
-    if (pmSetFont.Tag == 1) {
+    if (ApplyingAppearance()) {
         const SchemeColours shown = ShownColours(d, palette);
         preset = RecognisePreset(palette, shown);
         for (size_t r = 0; r < tagLabels.size(); ++r)
             if (tagLabels[r])
-                tagLabels[r]->Tag = preset != 0 ? kNoColour : shown[r].packed();
+                TForm1::SetLabelColour(*tagLabels[r], preset != 0 ? kNoColour : shown[r].packed());
     }
     const SchemeColours c = SchemeInEffect(palette, preset, TagsOf(d, palette));
     Color = c[crBack];
@@ -156,9 +156,9 @@ void TMainForm::ApplyColourScheme()
 
 void TMainForm::ApplyAppearance()
 {
-    pmSetFont.Tag = 1;
+    SetApplyingAppearance(true);
     ApplyColourScheme();
-    pmSetFont.Tag = 0;
+    SetApplyingAppearance(false);
     SetupSpectrum();
     RedrawAll();
     SettingsChanged = true;
@@ -185,8 +185,8 @@ Palette TMainForm::CurrentPalette() const
     take(p.Highlight2, d.lbHighlight2.Color);
     take(p.Fore1Back, d.lbFore1.Color);
     take(p.Shadow2, d.lbFore2.Color);
-    p.Fore2Tag = d.lbFore2.Tag;
-    p.ShadowTag = d.lbShadow.Tag;
+    p.Fore2Tag = TForm1::LabelColour(d.lbFore2);
+    p.ShadowTag = TForm1::LabelColour(d.lbShadow);
     return p;
 }
 
@@ -204,7 +204,7 @@ void TMainForm::UpdateViewCaptions()
 void TMainForm::pmChSkinClick(controls::Control* sender)
 {
     Step("pmChSkinClick");
-    PopupMenu1.Tag = 0;
+    SetPopupOpen(false);
     if (!LayeredMode)
         return;
     const bool cyclePalette = pmMini_.checked() || (Form1 && sender == &Form1->btPreset)
@@ -259,7 +259,7 @@ void TMainForm::PickWallpaper()
     }
     if (UiReady && !BackgroundFile.isEmpty()) {
         const bool fit = ViewMode == kImageViewMode && !pmMini_.checked() && !VisPanel.visible()
-                         && !pmFullScr.checked() && !pmMaximize.checked() && Form1 && Form1->cbFormFitImage.Tag == 1;
+                         && !pmFullScr.checked() && !pmMaximize.checked() && Form1 && Form1->CoverFit() == TForm1::cfWindowFitsImage;
         if (fit)
             RecreateBackBuffer();
         else

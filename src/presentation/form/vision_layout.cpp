@@ -7,11 +7,6 @@
 
 #include <QFileInfo>
 
-namespace {
-// pmVision_.Tag: the view the toggle returns to from the list.
-enum VisionReturn : int { vrVision = 0, vrNowPlaying = 1, vrMini = 2 };
-}  // namespace
-
 void TMainForm::BindVisionCommands()
 {
     VisPanel.setVisible(false);
@@ -50,11 +45,11 @@ void TMainForm::ShowVisionLayout()
     VisPanel.setVisible(pmVision_.checked() && (AudioStreamOpen || VideoMode));
     const bool vision = VisPanel.visible();
     // the header style keeps its list beside the lyrics: only the lyrics panel comes back
-    if (!vision && Form1 && Form1->cbWin10.checked() && Form1->cbLrcPanel.Tag == 1) {
+    if (!vision && Form1 && Form1->cbWin10.checked() && TForm1::StyleChosen(Form1->cbLrcPanel)) {
         pmLrcPanel.setChecked(true);
         Form1->cbLrcPanel.setChecked(true);
         ArrangeLayout();
-        if (Form1->cbFormFitImage.Tag == 1)
+        if (Form1->CoverFit() == TForm1::cfWindowFitsImage)
             RefreshCoverDisplay();
         RedrawAll();
         return;
@@ -90,10 +85,10 @@ void TMainForm::ShowVisionLayout()
         m->setVisible(LayeredMode);
     pmShowCover.setVisible(!vision);
     if (Form1) {
-        Form1->cbLrcPanel.setChecked(Form1->cbLrcPanel.Tag == 1 && !vision);
+        Form1->cbLrcPanel.setChecked(TForm1::StyleChosen(Form1->cbLrcPanel) && !vision);
         pmLrcPanel.setChecked(Form1->cbLrcPanel.checked());
     }
-    pmPlaying.setChecked(SourceStream && pmPlaying.Tag == 1 && !vision);
+    pmPlaying.setChecked(SourceStream && NowPlayingChosen() && !vision);
     pmVision.setChecked(vision);
     pmChange.setVisible(vision);
     pmWin8.setVisible(false);
@@ -101,7 +96,7 @@ void TMainForm::ShowVisionLayout()
     // the styles' committed Tags bring them back with the list
     if (Form1 && !(!vision && Form1->cbAirplay.checked() && Form1->cbLrcPanel.checked())) {
         TForm1& d = *Form1;
-        if (!d.cbLrcPanel.checked() || d.cbDoubanFm.Tag != 1) {
+        if (!d.cbLrcPanel.checked() || !TForm1::StyleChosen(d.cbDoubanFm)) {
             pmAllInOne.setChecked(false);
             d.cbDoubanFm.setChecked(false);
         } else if (!pmAllInOne.checked()) {
@@ -129,7 +124,7 @@ void TMainForm::ShowListLayout()
     SpectrumActive = false;
     VisIsAvs = VisIsMilkdrop = false;
     ControlsShown = false;
-    const bool listShown = Form1 && (Form1->cbList.checked() || Form1->cbWin10.Tag == 1);
+    const bool listShown = Form1 && (Form1->cbList.checked() || TForm1::StyleChosen(Form1->cbWin10));
     if (listShown) {
         ShowListMenuItems(true);
         pmWin8.setVisible(!pmAllInOne.checked());
@@ -152,18 +147,18 @@ void TMainForm::ShowListLayout()
         TForm1& d = *Form1;
         MListPanel.setVisible(true);
         Geometry.modes.listPanelVisible = true;
-        d.cbLrcPanel.setChecked(d.cbLrcPanel.Tag == 1);
+        d.cbLrcPanel.setChecked(TForm1::StyleChosen(d.cbLrcPanel));
         pmLrcPanel.setChecked(d.cbLrcPanel.checked());
         // the all-in-one style the vision view set aside comes back
         if (pmAllInOne.checked()) {
             ArrangeLayout();
-        } else if (d.cbDoubanFm.Tag == 1) {
+        } else if (TForm1::StyleChosen(d.cbDoubanFm)) {
             d.cbDoubanFm.setChecked(true);
             ApplyDoubanFmMode();
-        } else if (d.cbAirplay.Tag == 1) {
+        } else if (TForm1::StyleChosen(d.cbAirplay)) {
             d.cbAirplay.setChecked(true);
             ApplyAirplayMode();
-        } else if (d.cbWin10.Tag == 1) {
+        } else if (TForm1::StyleChosen(d.cbWin10)) {
             d.cbWin10.setChecked(true);
             ApplyWin10Mode();
         } else {
@@ -224,7 +219,7 @@ void TMainForm::pmVisionClick(MenuItem* sender)
         ShowVision();
         return;
     }
-    if (Form1 && (Form1->cbList.checked() || Form1->cbWin10.Tag != 0)) {
+    if (Form1 && (Form1->cbList.checked() || TForm1::StyleChosen(Form1->cbWin10))) {
         ShowListLayout();
         return;
     }
@@ -237,7 +232,7 @@ void TMainForm::pmVisionClick(MenuItem* sender)
     lbTitle.setVisible(true);
     pmShowCover.setVisible(true);
     pmChange.setVisible(false);
-    pmPlaying.setChecked(pmPlaying.Tag == 1);
+    pmPlaying.setChecked(NowPlayingChosen());
     pmVision.setChecked(false);
     ArrangeLayout();
     RedrawAll();
@@ -246,7 +241,7 @@ void TMainForm::pmVisionClick(MenuItem* sender)
 void TMainForm::pmVision_Click(MenuItem* sender)
 {
     if (MListPanel.visible()) {
-        switch (pmVision_.Tag) {
+        switch (VisionReturnView()) {
         case vrNowPlaying:
             pmPlayingClick(sender);
             break;
@@ -263,6 +258,6 @@ void TMainForm::pmVision_Click(MenuItem* sender)
         }
         return;
     }
-    pmVision_.Tag = pmVision.checked() ? vrVision : pmPlaying.Tag == 1 ? vrNowPlaying : vrMini;
+    SetVisionReturnView(pmVision.checked() ? vrVision : NowPlayingChosen() ? vrNowPlaying : vrMini);
     pmListClick(sender);
 }

@@ -62,7 +62,7 @@ void TMainForm::StartVisualisation()
         VisStartQueued = true;
         return;
     }
-    if (lbMove.Tag == 1) {
+    if (WindowTracking()) {
         // a move or size loop runs: the start follows it
         VisStartQueued = true;
         VisStopTimer.start();
@@ -126,7 +126,7 @@ void TMainForm::VisStopPoll()
 {
     if (VisPhase == presentation::VisPhase::Idle) {
         // a start waiting for a move or size loop to end
-        if (lbMove.Tag != 1) {
+        if (!WindowTracking()) {
             VisStopTimer.stop();
             if (std::exchange(VisStartQueued, false))
                 StartVisualisation();
@@ -186,7 +186,7 @@ void TMainForm::UpdateAppTitle()
 void TMainForm::HandOverVisualisation()
 {
     StartVisPending = VisMode >= presentation::vmFirstPlugin && !VisRunning;
-    if (VisMode < presentation::vmFirstPlugin || pmMinimize.Tag > 0 || !pmVision_.checked()
+    if (VisMode < presentation::vmFirstPlugin || StartMode() > smNormal || !pmVision_.checked()
         || (FirstActivationDone && !isVisible())) {
         ShowVisionLayout();
         StartVisPending = false;

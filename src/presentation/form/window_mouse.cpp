@@ -5,6 +5,7 @@
 #include "shell/form/main_form.h"
 
 #include "settings/form/options_form.h"
+#include "shell/gesture.h"
 
 #include <QMouseEvent>
 
@@ -163,9 +164,12 @@ bool TMainForm::IsSidebarLabel(const Label* l)
 
 int TMainForm::LyricDragAxis(bool alt) const
 {
-    if (!Form1 || alt || Form1->cbGesture.Tag != 1 || !pmLrc.checked() || LyricLines.isEmpty() || !pmLrcPanel.checked())
+    if (!Form1 || alt || !Form1->GesturesOn() || !pmLrc.checked() || LyricLines.isEmpty() || !pmLrcPanel.checked())
         return 0;
-    auto seeks = [](const CheckBox& on, const ComboBox& action) { return on.ShowHint && (action.Tag == 2 || action.Tag == 3); };
+    auto seeks = [](const CheckBox& on, const ComboBox& action) {
+        const auto kind = shell::GestureKindOf(true, TForm1::CommittedItem(action));
+        return on.ShowHint && (kind == shell::gkForward || kind == shell::gkRewind);
+    };
     if (seeks(Form1->cbDown, Form1->cmbDown))
         return 1;
     return seeks(Form1->cbRight, Form1->cmbRight) ? 2 : 0;
@@ -177,9 +181,9 @@ void TMainForm::lbMoveMouseDown(Label*, int button, int x, int y)
         ClickValid = false;  // the press ends the rename (closing it belongs to the rename module)
     if (button != Qt::LeftButton)
         return;
-    if (PopupMenu1.Tag == 1) {
+    if (PopupOpen()) {
         ClickValid = false;
-        PopupMenu1.Tag = 0;
+        SetPopupOpen(false);
     }
     PressX = x;
     PressY = y;

@@ -8,6 +8,7 @@
 #include "presentation/window_size.h"
 #include "settings/form/options_form.h"
 #include "settings/settings_rules.h"
+#include "shell/gesture.h"
 #include "shell/window_rules.h"
 
 #include <QCursor>
@@ -48,7 +49,7 @@ QRect TMainForm::ScreenRect() const
     return s ? s->geometry() : QRect(0, 0, 1024, 768);
 }
 
-bool TMainForm::WideLayout() const { return pmWin8.checked() || pmAllInOne.Tag == 1; }
+bool TMainForm::WideLayout() const { return pmWin8.checked() || AllInOneChosen(); }
 
 void TMainForm::pmDouble_Click(MenuItem*)
 {
@@ -157,7 +158,7 @@ void TMainForm::EnforceMinimumSize()
 void TMainForm::pmFullScrClick(MenuItem* sender)
 {
     Step("pmFullScrClick");
-    PopupMenu1.Tag = 0;
+    SetPopupOpen(false);
     if (!sender)
         return;
     // the kind follows the item; any other sender counts as full screen, never as a cast
@@ -199,7 +200,7 @@ void TMainForm::pmFullScrClick(MenuItem* sender)
 void TMainForm::pmMiniClick(controls::Control* sender)
 {
     Step("pmMiniClick");
-    PopupMenu1.Tag = 0;
+    SetPopupOpen(false);
     if (UiReady && !isVisible())
         return;
     if (UiReady) {
@@ -210,16 +211,17 @@ void TMainForm::pmMiniClick(controls::Control* sender)
         SettingsChanged = true;
     }
     const bool mini = pmMini_.checked();
-    pmDesktopLrc.setChecked(pmDesktopLrc.Tag == 1 && mini);
-    pmMinimalist.setChecked(pmMinimalist.Tag == 1 && mini);
+    pmDesktopLrc.setChecked(VariantChosen(pmDesktopLrc) && mini);
+    pmMinimalist.setChecked(VariantChosen(pmMinimalist) && mini);
     if (sender == &pmMini && (pmDesktopLrc.checked() || pmMinimalist.checked())) {
         pmDesktopLrc.setChecked(false);
         pmMinimalist.setChecked(false);
-        pmDesktopLrc.Tag = pmMinimalist.Tag = 0;
+        for (MenuItem* variant : {&pmDesktopLrc, &pmMinimalist})
+            SetVariantChosen(*variant, false);
     }
     pmMini.setChecked(mini && !pmDesktopLrc.checked() && !pmMinimalist.checked());
-    pmLrcPanel.setChecked(Form1 && Form1->cbLrcPanel.Tag == 1 && !mini);
-    pmPlaying.setChecked(PlayStarted && pmPlaying.Tag == 1 && !mini);
+    pmLrcPanel.setChecked(Form1 && TForm1::StyleChosen(Form1->cbLrcPanel) && !mini);
+    pmPlaying.setChecked(PlayStarted && NowPlayingChosen() && !mini);
     pmVision.setChecked(PlayStarted && pmVision_.checked() && !mini);
 
     if (mini)
@@ -333,7 +335,7 @@ void TMainForm::LeaveCompactMode()
     lbTime.setCaption(QString());
     ControlsShown = false;
     if (!pmVision.checked()) {
-        if (MList.visible() && Form1 && (Form1->cbList.Tag == 1 || Form1->cbWin10.Tag == 1))
+        if (MList.visible() && Form1 && (TForm1::StyleChosen(Form1->cbList) || TForm1::StyleChosen(Form1->cbWin10)))
             MListPanel.setVisible(true);
     } else if (VideoMode || VisMode < presentation::vmFirstPlugin) {
         ShowVisionLayout();
@@ -344,7 +346,7 @@ void TMainForm::LeaveCompactMode()
         // the all-in-one style the settings remember comes back
         if (Form1)
             for (CheckBox* style : {&Form1->cbDoubanFm, &Form1->cbAirplay, &Form1->cbWin10})
-                if (style->Tag == 1 && !pmAllInOne.checked()) {
+                if (TForm1::StyleChosen(*style) && !pmAllInOne.checked()) {
                     style->setChecked(true);
                     pmAllInOne.setChecked(true);
                 }
@@ -402,11 +404,12 @@ void TMainForm::lbMoveMouseMove(QPoint p, bool leftDown, bool alt)
     if (DragAxis != 0 && presentation::AlongDragAxis(DragAxis, press, p) && Form1) {
         const bool vertical = DragAxis == 1;
         const int distance = vertical ? p.y() - press.y() : p.x() - press.x();
-        const int item = vertical ? Form1->cmbDown.Tag : Form1->cmbRight.Tag;
-        const bool forward = vertical ? !((distance > 0 && item == 3) || (distance < 0 && item == 2))
-                                      : ((distance > 0 && item == 2) || (distance < 0 && item == 3));
+        const auto kind = shell::GestureKindOf(vertical, TForm1::CommittedItem(vertical ? Form1->cmbDown : Form1->cmbRight));
+        const bool rewind = kind == shell::gkRewind, ahead = kind == shell::gkForward;
+        const bool forward = vertical ? !((distance > 0 && rewind) || (distance < 0 && ahead))
+                                      : ((distance > 0 && ahead) || (distance < 0 && rewind));
         const QRect work = WorkArea();
-        const int t = presentation::PreviewTime(Position, TrackLength(), Form1->edPos.Tag, distance,
+        const int t = presentation::PreviewTime(Position, TrackLength(), Form1->SeekStep(), distance,
                                                 vertical ? work.height() : work.width(), forward);
         const int line = presentation::LyricLineAt(LyricTimes, LyricOffset, t);
         if (line != LyricLine) {
@@ -421,7 +424,7 @@ void TMainForm::lbMoveMouseMove(QPoint p, bool leftDown, bool alt)
         return;
     if (ListPressAt(press))
         return;  // a list's press drags the window by the list's own rule
-    const bool gestures = Form1 && Form1->cbGesture.Tag == 1;
+    const bool gestures = Form1 && Form1->GesturesOn();
     if (!alt && gestures && !(MListPanel.visible() && !Form1->cbGtIncList.ShowHint && !pmAllInOne.checked()))
         return;
     PressX = -1;
@@ -431,8 +434,8 @@ void TMainForm::lbMoveMouseMove(QPoint p, bool leftDown, bool alt)
 void TMainForm::DragMoveWindow()
 {
     Step("DragMoveWindow");
-    PopupMenu1.Tag = 0;
-    lbMove.Tag = 1;
+    SetPopupOpen(false);
+    SetWindowTracking(true);
     WindowDrag.active = true;
     WindowDrag.pressGlobal = QCursor::pos();
     WindowDrag.origin = pos();
@@ -460,7 +463,7 @@ void TMainForm::FinishWindowDrag()
         SettingsChanged = true;
         CentreOnShow = false;
     }
-    lbMove.Tag = 0;
+    SetWindowTracking(false);
     if (std::exchange(PaintHeld, false) || (pmMLib.checked() && MListPanel.visible()))
         RedrawAll();
 }
@@ -493,7 +496,7 @@ void TMainForm::ShowMainWindow()
         return;
     }
     if (StartMode() == smMinimised || StartMode() == smInTray)
-        pmMinimize.Tag = StartMode() == smMinimised ? smMinimisedShown : smInTrayShown;
+        SetStartMode(StartMode() == smMinimised ? smMinimisedShown : smInTrayShown);
     // a cover the hidden window did not look for
     if ((pmShowCover.checked() && (pmShowCover.visible() || pmMinimalist.checked()))
         || (pmShowCover.visible() && !pmShowCover.checked() && ViewMode == presentation::kImageViewMode
@@ -509,7 +512,7 @@ void TMainForm::ShowMainWindow()
     if (hidden)
         AppRestore();
     pmShow___.setChecked(true);
-    if (pmToDesktop.Tag == 1)
+    if (PinsWhenShown())
         pmToDesktopClick(nullptr);
 }
 

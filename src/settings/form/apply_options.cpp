@@ -25,15 +25,15 @@ void ApplyBuffer(TMainForm& m, TForm1& d)
         d.edBuffer.setText(*b.corrected);
         d.OptionsActive = active;
     }
-    if (b.ms == d.edBuffer.Tag)
+    if (b.ms == d.BufferMs())
         return;
     const bool wasOpen = m.StreamOpen;
     const int position = m.Position;
     if (wasOpen)
         m.FreePlayingChannel();
-    if (m.UiReady && (d.VSTList.Tag == 1 || d.DSPList.Tag == 1))
+    if (m.UiReady && d.AnyPluginRunning())
         d.btnStopClick();
-    d.edBuffer.Tag = b.ms;
+    d.SetBufferMs(b.ms);
     m.SettingsChanged = true;
     switch (engine_form::ItemType(m, d.OpenOutputItem())) {
     case engine::otPulse:
@@ -60,8 +60,8 @@ void ApplyBuffer(TMainForm& m, TForm1& d)
 void TMainForm::ApplyOptions()
 {
     TForm1& d = *Form1;
-    if (d.Tag == settings::omOptions) {
-        if (d.cbGlobal.Tag != 1)
+    if (d.Mode() == settings::omOptions) {
+        if (d.GlobalKeys() != TForm1::hkGlobal)
             RemoveMouseHook();
         RegisterHotKeys();
         if (d.IsEdited(TForm1::Edited::Buffer))
@@ -70,17 +70,17 @@ void TMainForm::ApplyOptions()
             WriteFileAssociations();
         return;
     }
-    if (d.Tag == settings::omAutoExecute) {
+    if (d.Mode() == settings::omAutoExecute) {
         ArmAutoExecute();
         return;
     }
-    if (d.Tag == settings::orAddFiles) {
+    if (d.Mode() == settings::orAddFiles) {
         // the file dialog runs once the options dialog has gone, never inside its closing
         QMetaObject::invokeMethod(this, [this] { AddChosenFiles(); }, Qt::QueuedConnection);
         return;
     }
-    if (d.Tag == settings::orAddFolder || d.Tag == settings::orAddLines)
-        AddFromOptions(d.Tag, {});
+    if (d.Mode() == settings::orAddFolder || d.Mode() == settings::orAddLines)
+        AddFromOptions(d.Mode(), {});
 }
 
 void TMainForm::AddChosenFiles()
@@ -111,7 +111,7 @@ void TMainForm::AddFromOptions(int result, const QStringList& chosenFiles)
             ListMode = library::lmNormal;
         if (d.cbRename.checked())
             RenameFilesToCaptions(n);
-        pmGroup.Tag = 0;
+        SetGroupTag(laAsStored);
         int keep = n;
         if (pmRandom.checked() && empty)
             keep = platform::RandomBelow(MList.Count());

@@ -14,7 +14,7 @@ void TForm1::cbRatioClick()
     if (!OptionsActive || !MainForm)
         return;
     MainForm->ArrangeLayout();
-    if (cbFormFitImage.Tag == 1)
+    if (CoverFit() == TForm1::cfWindowFitsImage)
         MainForm->RefreshCoverDisplay();
     MainForm->ShowAnimatedCover();
     MainForm->RedrawAll();
@@ -69,10 +69,10 @@ void TForm1::cbLrcPanelMouseUp()
         return;
     }
     if (cbLrcPanel.checked()) {
-        cbLrcPanel.Tag = 1;
+        SetStyleChosen(cbLrcPanel, true);
         LyricsOn(m);
     } else {
-        cbLrcPanel.Tag = 0;
+        SetStyleChosen(cbLrcPanel, false);
         cbList.setChecked(true);
     }
     m.pmLrcPanel.setChecked(cbLrcPanel.checked());
@@ -81,14 +81,14 @@ void TForm1::cbLrcPanelMouseUp()
 
 void TForm1::cbListMouseUp()
 {
-    cbList.Tag = cbList.checked() ? 1 : 0;
+    SetStyleChosen(cbList, cbList.checked());
     if (!MainForm)
         return;
     TMainForm& m = *MainForm;
     if (cbAirplay.checked()) {
         if (!cbList.checked()) {
             cbLrcPanel.setChecked(true);
-            cbLrcPanel.Tag = 1;
+            SetStyleChosen(cbLrcPanel, true);
             m.pmLrcPanel.setChecked(true);
             LyricsOn(m);
         }

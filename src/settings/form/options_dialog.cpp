@@ -128,7 +128,7 @@ void TMainForm::ShowOptionsPage()
         SettingsChanged = true;
     }
 
-    const settings::OptionsPagePlan plan = settings::PlanOptionsPage(d.Tag);
+    const settings::OptionsPagePlan plan = settings::PlanOptionsPage(d.Mode());
     d.setWindowTitle(PanelTitle(plan.panel, UiLang));
     Panel* shown = nullptr;
     switch (plan.panel) {
@@ -156,7 +156,7 @@ void TMainForm::ShowOptionsPage()
     } else if (plan.panel == OptionsPanel::RadioButtonsOnly) {
         height = TForm1::kRadioTop + TForm1::kRadioHeight + TForm1::kMargin;
     } else if (plan.panel == OptionsPanel::Layout) {
-        d.cbLrcPanel.setChecked(pmLrcPanel.checked() || (d.cbAirplay.checked() && d.cbLrcPanel.Tag == 1));
+        d.cbLrcPanel.setChecked(pmLrcPanel.checked() || (d.cbAirplay.checked() && TForm1::StyleChosen(d.cbLrcPanel)));
         d.cbList.setEnabled(!d.cbWin10.checked());
     } else if (plan.panel == OptionsPanel::AddFolder) {
         d.ShellView.setBounds(d.ShellView.Left(), d.ShellView.Top(), d.pnAddFolder.Width(),
@@ -198,8 +198,8 @@ void TMainForm::ApplyLocalShortCuts()
 
 void TMainForm::pmOptionClick(MenuItem*)
 {
-    PopupMenu1.Tag = 0;
-    Form1->Tag = settings::omOptions;
+    SetPopupOpen(false);
+    Form1->SetMode(settings::omOptions);
     ShowOptionsPage();
     if (Form1->cbGlobal.checked())
         UnregisterHotKeys();
@@ -210,7 +210,7 @@ void TMainForm::pmEQClick(MenuItem*)
 {
     if (!pmEQ.visible())
         return;
-    Form1->Tag = settings::omEqualiser;
+    Form1->SetMode(settings::omEqualiser);
     ShowOptionsPage();
     ShowOptionsForm();
     RedrawAll();
@@ -250,14 +250,14 @@ void TForm1::FormActivate()
 {
     if (!MainForm)
         return;
-    if (Tag == settings::omOptions) {
+    if (Mode() == settings::omOptions) {
         RadioButton* page = rbHk.checked() ? &rbHk : rbDev.checked() ? &rbDev : rbFa.checked() ? &rbFa : &rbGen;
         rbPageClick(page);
         edLrcDir.setText(MainForm->LrcDir.isEmpty() ? DefaultLrcDir() : MainForm->LrcDir);
-    } else if (Tag == settings::omAdd && MainForm->OpenDialog1.Tag != 1) {
+    } else if (Mode() == settings::omAdd && MainForm->OpenDialog1.TreePositionedFor != TMainForm::ftAdding) {
         if (PositionFolderTree && QFileInfo(MainForm->OpenDialog1.InitialDir).isDir())
             PositionFolderTree(MainForm->OpenDialog1.InitialDir);
-        MainForm->OpenDialog1.Tag = 1;
+        MainForm->OpenDialog1.TreePositionedFor = TMainForm::ftAdding;
     }
     if (pnEQ.visible())
         btnEQCancelClick();
@@ -269,7 +269,7 @@ void TForm1::FormActivate()
         MarkersClearedThisOpening = true;
     }
     OptionsActive = true;
-    MainForm->PopupMenu1.Tag = 1;
+    MainForm->SetPopupOpen(true);
 }
 
 // --- the hot-key recorder and the three-state boxes ---
@@ -286,8 +286,8 @@ void TForm1::Edit3KeyDown(Edit* sender, int key, int modifiers)
         label = sender == &Edit1_ ? &lbHk1_ : sender == &Edit3_ ? &lbHk3_ : sender == &Edit4_ ? &lbHk4_ : &lbHk6_;
     } else if (sender == &Edit2_) {
         kind = settings::RecorderLabel::None;
-    } else if (sender->Tag >= 0 && sender->Tag < 12) {
-        label = rowLabels[sender->Tag];
+    } else if (const int row = HotKeyRow(*sender); row >= 0 && row < 12) {
+        label = rowLabels[row];
     }
     const settings::RecordedKey r = settings::RecordHotKey(key, modifiers, sender->text(), sender->Hint, kind);
     sender->setText(r.text);
@@ -299,25 +299,25 @@ void TForm1::Edit3KeyDown(Edit* sender, int key, int modifiers)
 
 void TForm1::cbGlobalClick()
 {
-    cbGlobal.Tag = settings::NextTriState(cbGlobal.Tag);
-    const bool checked = cbGlobal.Tag > 0;
+    SetGlobalKeys(settings::NextTriState(GlobalKeys()));
+    const bool checked = GlobalKeys() > TForm1::hkLocal;
     cbGlobal.setCheckedQuietly(checked);
-    cbGlobal.setCaption(cbGlobal.Tag == 2 ? lbLocal.Hint : lbLocal.Hint.section(u'(', 0, 0));
+    cbGlobal.setCaption(GlobalKeys() == TForm1::hkGlobalWithoutWheel ? lbLocal.Hint : lbLocal.Hint.section(u'(', 0, 0));
     MarkEdited(Edited::HotKeys);
 }
 
 void TForm1::cbFormFitImageClick()
 {
-    cbFormFitImage.Tag = settings::NextTriState(cbFormFitImage.Tag);
-    const bool checked = cbFormFitImage.Tag > 0;
+    SetCoverFit(settings::NextTriState(CoverFit()));
+    const bool checked = CoverFit() > TForm1::cfNone;
     cbFormFitImage.setCheckedQuietly(checked);
-    if (cbFormFitImage.Tag != 1) {
+    if (CoverFit() != TForm1::cfWindowFitsImage) {
         const QString caption = cbFormFitImage.Caption;
         cbFormFitImage.setCaption(cbFormFitImage.Hint);
         cbFormFitImage.Hint = caption;
     }
     if (MainForm) {
-        if (cbFormFitImage.Tag == 1)
+        if (CoverFit() == TForm1::cfWindowFitsImage)
             MainForm->RefreshCoverDisplay();
         MainForm->RedrawAll();
     }
@@ -390,7 +390,7 @@ void TForm1::Memo1Exit()
 
 void TForm1::btnAddfileClick()
 {
-    Tag = settings::orAddFiles;
+    SetMode(settings::orAddFiles);
     CloseDialog();
 }
 
@@ -398,10 +398,10 @@ void TForm1::btnBrowseClick()
 {
     setWindowTitle(shell::MessageText(shell::Message::BrowseFolder, Language()));
     EnsureFolderTree();
-    if (MainForm && MainForm->OpenDialog1.Tag != 2) {
+    if (MainForm && MainForm->OpenDialog1.TreePositionedFor != TMainForm::ftLyricsFolder) {
         if (PositionFolderTree && QFileInfo(edLrcDir.text()).isDir())
             PositionFolderTree(edLrcDir.text());
-        MainForm->OpenDialog1.Tag = 2;
+        MainForm->OpenDialog1.TreePositionedFor = TMainForm::ftLyricsFolder;
     }
     ShellView.setBounds(ShellView.Left(), ShellView.Top(), ClientWidth - 2 * ShellView.Left(),
                         ClientHeight - 2 * ShellView.Top());
@@ -436,9 +436,9 @@ void TForm1::btnOkClick()
         LeaveBrowse();
         return;
     }
-    if (Tag == settings::omOptions) {
+    if (Mode() == settings::omOptions) {
         if (IsEdited(Edited::HotKeys)) {
-            lbLocal.Tag = cbGlobal.Tag;
+            SetCommittedGlobalKeys(GlobalKeys());
             for (Edit* e : HotKeyEdits())
                 e->Hint = e->text();
             for (Label* l : HotKeyLabels())
@@ -449,7 +449,7 @@ void TForm1::btnOkClick()
         if (IsEdited(Edited::Steps)) {
             for (auto [edit, lo, hi, fallback] : {std::tuple{&edPos, 1, 600, 5}, std::tuple{&edVolume, 1, 50, 2}}) {
                 const int v = settings::CheckedStep(edit->text(), lo, hi, 0);
-                edit->Tag = v ? v : fallback;
+                SetCommittedNumber(*edit, v ? v : fallback);
                 if (!v)
                     edit->setText(QString::number(fallback));
             }
@@ -459,18 +459,18 @@ void TForm1::btnOkClick()
             CommitGeneralPage();
         if (IsEdited(Edited::LyricsFolder))
             CommitLrcDir();
-    } else if (Tag == settings::omAdd) {
+    } else if (Mode() == settings::omAdd) {
         if (Memo1.Focused) {
-            Tag = settings::orAddLines;
+            SetMode(settings::orAddLines);
         } else {
             const QString folder = QFileInfo(ShellView.Hint).isDir() ? ShellView.Hint : QString();
             if (folder.toUpper() != m.OpenDialog1.InitialDir.toUpper()) {
                 m.OpenDialog1.InitialDir = folder;
                 m.SettingsChanged = true;
             }
-            Tag = settings::orAddFolder;
+            SetMode(settings::orAddFolder);
         }
-    } else if (Tag == settings::omFind) {
+    } else if (Mode() == settings::omFind) {
         btFindClick();
     }
     CloseDialog();
@@ -482,7 +482,7 @@ void TForm1::CommitGeneralPage()
     for (CheckBox* b : {&cbMicroResize, &cbAdd2List, &cbDel2Recycle, &cbPlayFollowCursor, &cbReadOnly, &cbSavePos,
                         &cbAutoplay, &cbWheelTran, &cbSideHide})
         b->ShowHint = b->checked();
-    cbMicroResize.Tag = cbFormFitImage.Tag;
+    SetCommittedCoverFit(CoverFit());
     struct Effect {
         CheckBox* box;
         void (TMainForm::*apply)();
@@ -501,8 +501,8 @@ void TForm1::CommitGeneralPage()
     for (CheckBox* b : {&cbClick, &cbDblClick, &cbTrayClk, &cbTrayDblClk})
         b->ShowHint = b->checked();
     for (ComboBox* c : {&cmbClick, &cmbDblClick, &cmbTrayClk, &cmbTrayDblClk, &cmbRight, &cmbLeft, &cmbUp, &cmbDown})
-        c->Tag = c->itemIndex();
-    cbGesture.Tag = cbGesture.checked() ? 1 : 0;
+        SetCommittedItem(*c, c->itemIndex());
+    SetGesturesOn(cbGesture.checked());
     for (CheckBox* b : {&cbGtIncList, &cbRight, &cbLeft, &cbUp, &cbDown, &cbLrcDir})
         b->ShowHint = b->checked();
     m.SettingsChanged = true;
@@ -539,8 +539,8 @@ void TForm1::btnCancelClick()
 {
     if (!FormCloseQuery())  // browsing for the lyrics folder: Cancel leaves the browse only
         return;
-    if (Tag == settings::omOptions)
-        Tag = settings::orCancelled;
+    if (Mode() == settings::omOptions)
+        SetMode(settings::orCancelled);
     CloseDialog();
 }
 
@@ -549,8 +549,8 @@ void TForm1::CloseBox()
     if (!FormCloseQuery())
         return;
     // the close box in the options mode gives the edits up, as Cancel does
-    if (Tag == settings::omOptions)
-        Tag = settings::orCancelled;
+    if (Mode() == settings::omOptions)
+        SetMode(settings::orCancelled);
     FormClose();
 }
 
@@ -567,28 +567,28 @@ void TForm1::RestoreMarkedPages()
 {
     TMainForm* m = MainForm;
     if (IsEdited(Edited::HotKeys)) {
-        cbGlobal.setCheckedQuietly(lbLocal.Tag > 0);
-        cbGlobal.setCaption(lbLocal.Tag == 2 ? lbLocal.Hint : lbLocal.Hint.section(u'(', 0, 0));
-        cbGlobal.Tag = lbLocal.Tag;
+        cbGlobal.setCheckedQuietly(CommittedGlobalKeys() > TForm1::hkLocal);
+        cbGlobal.setCaption(CommittedGlobalKeys() == TForm1::hkGlobalWithoutWheel ? lbLocal.Hint : lbLocal.Hint.section(u'(', 0, 0));
+        SetGlobalKeys(CommittedGlobalKeys());
         for (Edit* e : HotKeyEdits())
             e->setText(e->Hint);
         for (Label* l : HotKeyLabels())
             l->setCaption(l->Hint);
     }
     if (IsEdited(Edited::Buffer))
-        edBuffer.setText(QString::number(edBuffer.Tag));
+        edBuffer.setText(QString::number(BufferMs()));
     if (IsEdited(Edited::Steps)) {
-        edPos.setText(QString::number(edPos.Tag));
-        edVolume.setText(QString::number(edVolume.Tag));
+        edPos.setText(QString::number(SeekStep()));
+        edVolume.setText(QString::number(VolumeStep()));
     }
     if (IsEdited(Edited::Associations))
         for (CheckBox* b : AssociationBoxes())
             b->setChecked(b->ShowHint);
     if (IsEdited(Edited::General)) {
         cbMicroResize.setChecked(cbMicroResize.ShowHint);
-        if (cbMicroResize.Tag != cbFormFitImage.Tag) {
-            cbFormFitImage.Tag = cbMicroResize.Tag;
-            cbFormFitImage.setCheckedQuietly(cbFormFitImage.Tag > 0);
+        if (CommittedCoverFit() != CoverFit()) {
+            SetCoverFit(CommittedCoverFit());
+            cbFormFitImage.setCheckedQuietly(CoverFit() > TForm1::cfNone);
             if (m)
                 m->RedrawAll();
         }
@@ -600,12 +600,12 @@ void TForm1::RestoreMarkedPages()
                             &cbDownLrc, &cbDownCover, &cbLocalVol, &cbClick, &cbDblClick, &cbTrayClk, &cbTrayDblClk})
             b->setChecked(b->ShowHint);
         for (ComboBox* c : {&cmbClick, &cmbDblClick, &cmbTrayClk, &cmbTrayDblClk})
-            c->setItemIndex(c->Tag);
-        cbGesture.setChecked(cbGesture.Tag == 1);
+            c->setItemIndex(CommittedItem(*c));
+        cbGesture.setChecked(GesturesOn());
         for (CheckBox* b : {&cbGtIncList, &cbRight, &cbLeft, &cbUp, &cbDown})
             b->setChecked(b->ShowHint);
         for (ComboBox* c : {&cmbRight, &cmbLeft, &cmbUp, &cmbDown})
-            c->setItemIndex(c->Tag);
+            c->setItemIndex(CommittedItem(*c));
         cbLrcDir.setChecked(cbLrcDir.ShowHint);
     }
     MarkEdited(Edited::Buffer, false);
@@ -616,8 +616,8 @@ void TForm1::RestoreMarkedPages()
 
 void TForm1::FormClose()
 {
-    if (Tag == settings::orCancelled) {
-        Tag = settings::omOptions;
+    if (Mode() == settings::orCancelled) {
+        SetMode(settings::omOptions);
         OptionsActive = false;  // the restoring writes must not mark the pages again
         RestoreMarkedPages();
     }

@@ -58,7 +58,7 @@ void designCombo(ComboBox& box, const QStringList& items, int index)
 {
     box.setItems(items);
     box.setItemIndex(index);
-    box.Tag = index;
+    TForm1::SetCommittedItem(box, index);
 }
 
 }  // namespace
@@ -79,14 +79,14 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent, Qt::Dialog)
     SetupAssociationBoxes();
 
     // layout styles: the list panel on, the others off
-    cbList.Tag = 1;
+    SetStyleChosen(cbList, true);
     cbList.setChecked(true);
     cbRatio.setChecked(true);
 
     // appearance: no colours chosen, the slider positions of a fresh start
     for (Label* l : {&lbBack1, &lbPlaying1, &lbFore1, &lbSelected1, &lbHighlight1, &lbBack2, &lbPlaying2, &lbFore2,
                      &lbShadow, &lbSelected2, &lbHighlight2})
-        l->Tag = -1;
+        SetLabelColour(*l, -1);
     cbIncList.setChecked(true);
     for (TrackBar* s : {&SliderTrans1, &SliderTrans2, &SliderImgTrans, &SliderImgBlur}) {
         s->Min = 0;
@@ -143,7 +143,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent, Qt::Dialog)
         designEdit(*r.edit, QString::fromUtf8(r.global));
         r.label->Caption = r.label->Hint = QString::fromUtf8(r.local);
         if (row < 12)
-            r.edit->Tag = row;
+            SetHotKeyRow(*r.edit, row);
         ++row;
     }
 
@@ -152,11 +152,11 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent, Qt::Dialog)
     cbExclusive.setVisible(false);
     cbDSDNative.setVisible(false);
     designEdit(edBuffer, QStringLiteral("600"));
-    edBuffer.Tag = 600;
+    SetBufferMs(600);
     designEdit(edPos, QStringLiteral("5"));
-    edPos.Tag = 5;
+    SetSeekStep(5);
     designEdit(edVolume, QStringLiteral("2"));
-    edVolume.Tag = 2;
+    SetVolumeStep(2);
     designCheck(cbMicroResize, true);
     designCheck(cbAdd2List, true);
     designCheck(cbPlayFollowCursor, true);
@@ -255,11 +255,11 @@ void TForm1::SliderTrans1Change(TrackBar* sender)
 
 void TForm1::ApplyStartFixups()
 {
-    if (cbGlobal.Tag == 2)
+    if (GlobalKeys() == TForm1::hkGlobalWithoutWheel)
         cbGlobal.setCaption(lbLocal.Hint);
-    if (cbEQ.Tag == 1)
+    if (EqualiserOnAtStart())
         cbEQ.setChecked(true);
-    if (cbFormFitImage.Tag == 2) {
+    if (CoverFit() == TForm1::cfImageFitsWindow) {
         const QString caption = cbFormFitImage.Caption;
         cbFormFitImage.setCaption(cbFormFitImage.Hint);
         cbFormFitImage.Hint = caption;

@@ -6,6 +6,7 @@
 #include "engine/effects.h"
 #include "engine/equaliser.h"
 #include "platform/codepage.h"
+#include "settings/options_logic.h"
 
 #include <QElapsedTimer>
 #include <QWidget>
@@ -65,6 +66,9 @@ public:
     // --- all-in-one layout page ---
     CheckBox cbShowCover{"cbShowCover"}, cbLrcPanel{"cbLrcPanel"}, cbList{"cbList"}, cbDoubanFm{"cbDoubanFm"};
     CheckBox cbAirplay{"cbAirplay"}, cbWin10{"cbWin10"}, cbRatio{"cbRatio"}, cbLeftRight{"cbLeftRight"};
+    // The style boxes show a style in Checked and keep the one chosen in Tag.
+    static bool StyleChosen(const CheckBox& box) { return box.Tag == 1; }
+    static void SetStyleChosen(CheckBox& box, bool chosen) { box.Tag = chosen ? 1 : 0; }
     // The page's handlers: the boxes' captions and clicks (a "mouse up" runs for a user's click only,
     // never for a program's check).
     void BindLayoutPage();
@@ -82,7 +86,13 @@ public:
     Label lbBack1{"lbBack1"}, lbPlaying1{"lbPlaying1"}, lbSelected1{"lbSelected1"}, lbHighlight1{"lbHighlight1"};
     Label lbBack2{"lbBack2"}, lbPlaying2{"lbPlaying2"}, lbSelected2{"lbSelected2"}, lbHighlight2{"lbHighlight2"};
     CheckBox cbRoundRect{"cbRoundRect"}, cbHighlightEnabled{"cbHighlightEnabled"}, cbIncList{"cbIncList"};
-    Label btAlignment{"btAlignment"};  // Tag: 0 left, 1 centre, 2 right
+    // The colour labels keep their colour as 0xRRGGBB, or -1 when none is set.
+    static int LabelColour(const Label& label) { return label.Tag; }
+    static void SetLabelColour(Label& label, int colour) { label.Tag = colour; }
+    Label btAlignment{"btAlignment"};
+    // the title's alignment: 0 left, 1 centre, 2 right
+    int Alignment() const { return btAlignment.Tag; }
+    void SetAlignment(int alignment) { btAlignment.Tag = alignment; }
     Button btPreset{"btPreset"}, btFontSize{"btFontSize"};  // btFontSize: the zoom step's percentage
     TrackBar SliderTrans1{"SliderTrans1"}, SliderTrans2{"SliderTrans2"};
     TrackBar SliderImgTrans{"SliderImgTrans"}, SliderImgBlur{"SliderImgBlur"};
@@ -125,6 +135,9 @@ public:
 
     // --- equaliser page ---
     CheckBox cbEQ{"cbEQ"};
+    // the equaliser was on when the settings were read; it is switched on once the engine is ready
+    bool EqualiserOnAtStart() const { return cbEQ.Tag == 1; }
+    void SetEqualiserOnAtStart(bool on) { cbEQ.Tag = on ? 1 : 0; }
     TrackBar Slider1{"Slider1"}, Slider2{"Slider2"}, Slider3{"Slider3"}, Slider4{"Slider4"}, Slider5{"Slider5"};
     TrackBar Slider6{"Slider6"}, Slider7{"Slider7"}, Slider8{"Slider8"}, Slider9{"Slider9"}, Slider10{"Slider10"};
     TrackBar* EqSlider(int band);  // band 1..engine::kEqBandCount
@@ -132,6 +145,9 @@ public:
     MenuItem EQ_Classic{"EQ_Classic"}, EQ_Loudness{"EQ_Loudness"}, EQ_Pop{"EQ_Pop"}, EQ_Rock{"EQ_Rock"};
     MenuItem pmSplit{"pmSplit"}, pmEQSave{"pmEQSave"}, pmEQDel{"pmEQDel"};
     PopupMenuItems PopupMenu2;
+    // A built-in preset the user renamed or saved other gains under.
+    static bool PresetChanged(const controls::Control& item) { return item.Tag == 1; }
+    static void SetPresetChanged(MenuItem& item, bool changed) { item.Tag = changed ? 1 : 0; }
     // A preset item clicked: only it is checked among the presets and its gains go onto the sliders.
     void EQ_ClassicClick(MenuItem* sender);
     Panel pnEQ{"pnEQ"};
@@ -169,23 +185,44 @@ public:
 
     // --- hot-key pages ---
     CheckBox cbNextPage{"cbNextPage"}, cbGlobal{"cbGlobal"};
+    // Where the hot keys work: cbGlobal shows it, lbLocal keeps the committed one.
+    enum HotKeyScope : int { hkLocal, hkGlobal, hkGlobalWithoutWheel };
+    int GlobalKeys() const { return cbGlobal.Tag; }
+    void SetGlobalKeys(int scope) { cbGlobal.Tag = scope; }
+    int CommittedGlobalKeys() const { return lbLocal.Tag; }
+    void SetCommittedGlobalKeys(int scope) { lbLocal.Tag = scope; }
     Edit Edit1{"Edit1"}, Edit2{"Edit2"}, Edit3{"Edit3"}, Edit4{"Edit4"}, Edit5{"Edit5"}, Edit6{"Edit6"};
     Edit Edit7{"Edit7"}, Edit8{"Edit8"}, Edit9{"Edit9"}, Edit10{"Edit10"}, Edit11{"Edit11"}, Edit12{"Edit12"};
     Edit Edit1_{"Edit1_"}, Edit2_{"Edit2_"}, Edit3_{"Edit3_"}, Edit4_{"Edit4_"}, Edit5_{"Edit5_"}, Edit6_{"Edit6_"};
     Label lbHk1{"lbHk1"}, lbHk2{"lbHk2"}, lbHk3{"lbHk3"}, lbHk4{"lbHk4"}, lbHk5{"lbHk5"}, lbHk6{"lbHk6"};
     Label lbHk7{"lbHk7"}, lbHk8{"lbHk8"}, lbHk9{"lbHk9"}, lbHk10{"lbHk10"}, lbHk11{"lbHk11"}, lbHk12{"lbHk12"};
     Label lbHk1_{"lbHk1_"}, lbHk2_{"lbHk2_"}, lbHk3_{"lbHk3_"}, lbHk4_{"lbHk4_"}, lbHk5_{"lbHk5_"}, lbHk6_{"lbHk6_"};
+    // Edit1..Edit12 keep their row, which names their label lbHk1..lbHk12.
+    static int HotKeyRow(const Edit& edit) { return edit.Tag; }
+    static void SetHotKeyRow(Edit& edit, int row) { edit.Tag = row; }
 
     // --- device, effects and tuning page ---
     ComboBox cmbDevice{"cmbDevice"};
-    // The device list's item of the output that is open (kept in cmbDevice.Tag).
+    // The device list's item of the output that is open.
     int OpenOutputItem() const { return cmbDevice.Tag; }
     void SetOpenOutputItem(int item) { cmbDevice.Tag = item; }
-    Edit edBuffer{"edBuffer"};        // Tag: the committed buffer in ms
+    Edit edBuffer{"edBuffer"};
+    // The number edits keep the committed number apart from the text being typed.
+    static int CommittedNumber(const Edit& edit) { return edit.Tag; }
+    static void SetCommittedNumber(Edit& edit, int number) { edit.Tag = number; }
+    int BufferMs() const { return CommittedNumber(edBuffer); }
+    void SetBufferMs(int ms) { SetCommittedNumber(edBuffer, ms); }
     CheckBox cbExclusive{"cbExclusive"}, cbDSDNative{"cbDSDNative"}, cbVST{"cbVST"}, cbWadsp{"cbWadsp"};
     // The disabled placeholder in the mode boxes' place while a PulseAudio sink is chosen.
     CheckBox cbTmp{"cbTmp"};
+    // the open device can play DSD natively, so cbDSDNative is offered
+    bool DsdNativeOffered() const { return cbDSDNative.Tag == 1; }
+    void SetDsdNativeOffered(bool offered) { cbDSDNative.Tag = offered ? 1 : 0; }
     controls::ListView VSTList{"VSTList"}, DSPList{"DSPList"}, DSPModules{"DSPModules"};
+    // VSTList's and DSPList's plug-in runs, or is to be started once the engine is ready.
+    static bool PluginRunning(const controls::ListView& list) { return list.Tag == 1; }
+    static void SetPluginRunning(controls::ListView& list, bool running) { list.Tag = running ? 1 : 0; }
+    bool AnyPluginRunning() const { return PluginRunning(VSTList) || PluginRunning(DSPList); }
     // The effect plug-ins (engine/form/effects.cpp). A VSTList row's SubItems[0] is what the host
     // loads: the bundle, with "#" and the plug-in's URI when the bundle holds several.
     Panel gbDsp{"gbDsp"};
@@ -202,8 +239,19 @@ public:
     void BindEffectControls();
     // The effect group on the device page, from top down to the page's bottom.
     void BuildEffectWidgets(QWidget* page, int top);
-    Edit edPos{"edPos"}, edVolume{"edVolume"};  // Tag: the committed seek and volume steps
+    Edit edPos{"edPos"}, edVolume{"edVolume"};
+    // the committed seek step in seconds and volume step in percent
+    int SeekStep() const { return CommittedNumber(edPos); }
+    void SetSeekStep(int seconds) { SetCommittedNumber(edPos, seconds); }
+    int VolumeStep() const { return CommittedNumber(edVolume); }
+    void SetVolumeStep(int percent) { SetCommittedNumber(edVolume, percent); }
     CheckBox cbMicroResize{"cbMicroResize"}, cbFormFitImage{"cbFormFitImage"}, cbAdd2List{"cbAdd2List"};
+    // How window and cover fit: cbFormFitImage shows it, cbMicroResize keeps the committed one.
+    enum CoverFitMode : int { cfNone, cfWindowFitsImage, cfImageFitsWindow };
+    int CoverFit() const { return cbFormFitImage.Tag; }
+    void SetCoverFit(int fit) { cbFormFitImage.Tag = fit; }
+    int CommittedCoverFit() const { return cbMicroResize.Tag; }
+    void SetCommittedCoverFit(int fit) { cbMicroResize.Tag = fit; }
     CheckBox cbDel2Recycle{"cbDel2Recycle"}, cbPlayFollowCursor{"cbPlayFollowCursor"};
     CheckBox cbTaskbarProgress{"cbTaskbarProgress"};
 
@@ -211,9 +259,18 @@ public:
     CheckBox cbReadOnly{"cbReadOnly"}, cbSavePos{"cbSavePos"}, cbAutoplay{"cbAutoplay"}, cbButton{"cbButton"};
     CheckBox cbWheelTran{"cbWheelTran"}, cbSystray{"cbSystray"}, cbSideHide{"cbSideHide"}, cbDownLrc{"cbDownLrc"};
     CheckBox cbDownCover{"cbDownCover"}, cbLocalVol{"cbLocalVol"};
+    // the player's own volume is muted
+    bool LocalMuted() const { return cbLocalVol.Tag == 1; }
+    void SetLocalMuted(bool muted) { cbLocalVol.Tag = muted ? 1 : 0; }
     CheckBox cbTrayClk{"cbTrayClk"}, cbTrayDblClk{"cbTrayDblClk"}, cbClick{"cbClick"}, cbDblClick{"cbDblClick"};
     ComboBox cmbClick{"cmbClick"}, cmbDblClick{"cmbDblClick"}, cmbTrayClk{"cmbTrayClk"}, cmbTrayDblClk{"cmbTrayDblClk"};
+    // The action boxes keep the committed item apart from the one shown.
+    static int CommittedItem(const ComboBox& box) { return box.Tag; }
+    static void SetCommittedItem(ComboBox& box, int item) { box.Tag = item; }
     CheckBox cbGesture{"cbGesture"}, cbGtIncList{"cbGtIncList"};
+    // the committed gestures switch
+    bool GesturesOn() const { return cbGesture.Tag == 1; }
+    void SetGesturesOn(bool on) { cbGesture.Tag = on ? 1 : 0; }
     CheckBox cbRight{"cbRight"}, cbLeft{"cbLeft"}, cbUp{"cbUp"}, cbDown{"cbDown"};
     ComboBox cmbRight{"cmbRight"}, cmbLeft{"cmbLeft"}, cmbUp{"cmbUp"}, cmbDown{"cmbDown"};
     // The gesture page keeps left and right, up and down mirrored (shell/form/gesture_page.cpp).
@@ -232,6 +289,9 @@ public:
     // --- auto execute page (committed times in Hint) ---
     CheckBox cbMinutes{"cbMinutes"};
     Edit EditMinutes{"EditMinutes"}, edDay{"edDay"}, edHour{"edHour"}, edMin{"edMin"};
+    // the fields' texts are being set by the program, so their change handler stays out
+    bool AutoFieldsBeingSet() const { return EditMinutes.Tag == 1; }
+    void SetAutoFieldsBeingSet(bool set) { EditMinutes.Tag = set ? 1 : 0; }
     CheckBox cbAutostop{"cbAutostop"}, cbAutoshut{"cbAutoshut"};
     // The page's handlers (engine/form/auto_execute.cpp); the binding gives the boxes and edits theirs.
     void BindAutoExecutePage();
@@ -319,9 +379,11 @@ public:
     void ShowDialog();
     // In panel order; cbAll, no group, is the last.
     std::vector<CheckBox*> AssociationBoxes();
-    bool Browsing() const { return ShellView.visible() && Tag == 3; }
-    // The form's mode or result (what the design keeps in the form's Tag).
+    bool Browsing() const { return ShellView.visible() && Tag == settings::omOptions; }
+    // The form's mode or result (a settings::OptionsMode).
     int Tag = 0;
+    int Mode() const { return Tag; }
+    void SetMode(int mode) { Tag = mode; }
     // Closes the window (or, before it was ever shown, runs the closing alone).
     void CloseDialog();
     // What the window does when it exists: position the folder tree and scroll to its selection.

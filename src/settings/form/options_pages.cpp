@@ -583,9 +583,9 @@ void TForm1::closeEvent(QCloseEvent* event)
     if (closingByButton_) {
         FormClose();
     } else {
-        const int before = Tag;
+        const int before = Mode();
         CloseBox();
-        if (Tag == before && Browsing()) {  // refused: the browse was left instead
+        if (Mode() == before && Browsing()) {  // refused: the browse was left instead
             event->ignore();
             return;
         }
@@ -624,7 +624,7 @@ void TForm1::ShowDialog()
         setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
         BuildPages();
         pagesBuilt_ = true;
-        if (Tag == settings::omAdd || Tag < 0)
+        if (Mode() == settings::omAdd || Mode() < 0)
             EnsureFolderTree();
     }
     if (ShellView.visible())
@@ -637,7 +637,7 @@ void TForm1::ShowDialog()
     show();
     raise();
     activateWindow();
-    if (Tag == settings::omFind)
+    if (Mode() == settings::omFind)
         focusable_[&edFind]->setFocus();
 }
 

@@ -67,7 +67,7 @@ void TMainForm::LoadViewSettings()
     const std::unique_ptr<TIniFile> ini = openForReading();
     if (ini && readPass(*this, nullptr, *ini, settings::Pass::View))
         SettingsChanged = true;
-    // (the taskbar button itself follows pmTaskbar and pmMinimize.Tag in FormShow)
+    // (the taskbar button itself follows pmTaskbar and StartMode() in FormShow)
 }
 
 void TMainForm::LoadSettings()

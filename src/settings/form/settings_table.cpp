@@ -143,17 +143,15 @@ Binding checkMarks(std::initializer_list<MenuItem TMainForm::*> items)
             [first = all.front()](SettingsSave& s) -> std::optional<Value> { return (s.m.*first).checked(); }};
 }
 
-// A check mark whose true also sets the item's Tag, which the window acts on later.
-Binding checkMarkWithTag(MenuItem TMainForm::*item)
+// A check mark whose true marks what the window does at its start.
+Binding checkMarkAtStart(MenuItem TMainForm::*item, void (TMainForm::*markStart)())
 {
-    // the start clicks an item whose Tag is 1, and that click checks it: checked here, it would uncheck
-    return on(
-        item,
-        [](MenuItem& x, const Value& v) {
-            if (asBool(v))
-                x.Tag = 1;
-        },
-        [](MenuItem& x) { return x.checked(); });
+    // the start clicks the marked item, and that click checks it: checked here, it would uncheck
+    return {[markStart](SettingsLoad& l, const Value& v) {
+                if (asBool(v))
+                    (l.m.*markStart)();
+            },
+            [item](SettingsSave& s) -> std::optional<Value> { return (s.m.*item).checked(); }};
 }
 
 Binding slider(TrackBar TForm1::*s)
@@ -162,40 +160,40 @@ Binding slider(TrackBar TForm1::*s)
         s, [](TrackBar& x, const Value& v) { x.setPosition(asInt(v)); }, [](TrackBar& x) { return x.position(); });
 }
 
-// A combo box's selection: into its ItemIndex and its committed copy in Tag.
+// A combo box's selection: into its ItemIndex and its committed copy.
 Binding selection(ComboBox TForm1::*c)
 {
     return on(
         c,
         [](ComboBox& x, const Value& v) {
             x.setItemIndex(asInt(v));
-            x.Tag = asInt(v);
+            TForm1::SetCommittedItem(x, asInt(v));
         },
-        [](ComboBox& x) { return x.Tag; });
+        [](ComboBox& x) { return TForm1::CommittedItem(x); });
 }
 
-// A number typed into an edit: its text, and the committed copy in Tag.
+// A number typed into an edit: its text, and the committed copy.
 Binding typedNumber(Edit TForm1::*e)
 {
     return on(
         e,
         [](Edit& x, const Value& v) {
             x.setText(QString::number(asInt(v)));
-            x.Tag = asInt(v);
+            TForm1::SetCommittedNumber(x, asInt(v));
         },
-        [](Edit& x) { return x.Tag; });
+        [](Edit& x) { return TForm1::CommittedNumber(x); });
 }
 
-// An effect plug-in that was running: true sets its list's Tag, which starts it later.
+// An effect plug-in that was running: true marks it, which starts it later.
 Binding running(controls::ListView TForm1::*list)
 {
     return on(
         list,
         [](controls::ListView& x, const Value& v) {
             if (asBool(v))
-                x.Tag = 1;
+                TForm1::SetPluginRunning(x, true);
         },
-        [](controls::ListView& x) { return x.Tag == 1; });
+        [](controls::ListView& x) { return TForm1::PluginRunning(x); });
 }
 
 Binding writeOnly(Binding b)
@@ -359,7 +357,7 @@ void TakeWallpaper(SettingsLoad& l, const Value& v)
 // The stored alignment, shown on its button.
 void TakeAlignment(SettingsLoad& l, const Value& v)
 {
-    l.d->btAlignment.Tag = asInt(v);
+    l.d->SetAlignment(asInt(v));
     l.d->btAlignmentClick();
 }
 
@@ -389,29 +387,29 @@ void ApplyLayoutStyles(SettingsLoad& l)
     TMainForm& m = l.m;
     TForm1& d = *l.d;
     settings::LayoutStyles st;
-    st.showCoverTag = d.cbShowCover.Tag;
+    st.showCoverTag = TForm1::StyleChosen(d.cbShowCover);
     st.showCoverChecked = d.cbShowCover.checked();
-    st.lrcPanelTag = d.cbLrcPanel.Tag;
-    st.listTag = d.cbList.Tag;
-    st.doubanFmTag = d.cbDoubanFm.Tag;
-    st.airplayTag = d.cbAirplay.Tag;
-    st.win10Tag = d.cbWin10.Tag;
-    st.occupied = m.pmMini_.checked() || m.pmVision_.checked() || m.pmPlaying.Tag == 1;
+    st.lrcPanelTag = TForm1::StyleChosen(d.cbLrcPanel);
+    st.listTag = TForm1::StyleChosen(d.cbList);
+    st.doubanFmTag = TForm1::StyleChosen(d.cbDoubanFm);
+    st.airplayTag = TForm1::StyleChosen(d.cbAirplay);
+    st.win10Tag = TForm1::StyleChosen(d.cbWin10);
+    st.occupied = m.pmMini_.checked() || m.pmVision_.checked() || m.NowPlayingChosen();
     st.sidebar = m.pmWin8.checked();
-    st.playingTag = m.pmPlaying.Tag;
-    st.allInOneTag = m.pmAllInOne.Tag;
+    st.playingTag = m.NowPlayingChosen();
+    st.allInOneTag = m.AllInOneChosen();
     st.doubanFmChecked = d.cbDoubanFm.checked();
     st.airplayChecked = d.cbAirplay.checked();
     st.win10Checked = d.cbWin10.checked();
     if (settings::ApplyLayoutStyleRules(st))
         l.changed = true;
-    d.cbShowCover.Tag = st.showCoverTag;
-    d.cbList.Tag = st.listTag;
-    d.cbDoubanFm.Tag = st.doubanFmTag;
-    d.cbAirplay.Tag = st.airplayTag;
-    d.cbWin10.Tag = st.win10Tag;
-    m.pmAllInOne.Tag = st.allInOneTag;
-    m.pmPlaying.Tag = st.playingTag;
+    TForm1::SetStyleChosen(d.cbShowCover, st.showCoverTag == 1);
+    TForm1::SetStyleChosen(d.cbList, st.listTag == 1);
+    TForm1::SetStyleChosen(d.cbDoubanFm, st.doubanFmTag == 1);
+    TForm1::SetStyleChosen(d.cbAirplay, st.airplayTag == 1);
+    TForm1::SetStyleChosen(d.cbWin10, st.win10Tag == 1);
+    m.SetAllInOneChosen(st.allInOneTag == 1);
+    m.SetNowPlayingChosen(st.playingTag == 1);
     d.cbDoubanFm.setChecked(st.doubanFmChecked);
     d.cbAirplay.setChecked(st.airplayChecked);
     d.cbWin10.setChecked(st.win10Checked);
@@ -430,7 +428,7 @@ void FitWindowSize(SettingsLoad& l)
     QScreen* screen = QGuiApplication::primaryScreen();
     const double dpi = screen ? screen->logicalDotsPerInch() : 96.0;
     const QSize work = screen ? screen->availableGeometry().size() : QSize();
-    const bool wide = m.pmWin8.checked() || m.pmAllInOne.Tag == 1;
+    const bool wide = m.pmWin8.checked() || m.AllInOneChosen();
     const double scale = settings::ZoomFactor(m.ZoomStep) * dpi / 96.0;
     const settings::StoredSize sz =
         settings::FitStoredSize(*l.number("pos_w"), *l.number("pos_h"), l.d->cbMicroResize.checked(), scale, wide,
@@ -519,7 +517,7 @@ Binding optionsCorner(bool left)
 // A set on its own colours (preset 0) while one of them is none falls back to preset 1, unmarked.
 void correctColourSet(SettingsLoad& l, int& preset, std::initializer_list<Label TForm1::*> colours)
 {
-    const auto none = [&](Label TForm1::*c) { return (l.d->*c).Tag == -1; };
+    const auto none = [&](Label TForm1::*c) { return TForm1::LabelColour(l.d->*c) == presentation::kNoColour; };
     const bool anyNone = std::any_of(colours.begin(), colours.end(), none);
     if (preset == 0 && anyNone)
         preset = 1;
@@ -557,7 +555,7 @@ Binding builtInPresetState(int n)
                 } else {
                     item.setCaption(p.caption);
                     item.Hint = p.gains;
-                    item.Tag = 1;
+                    TForm1::SetPresetChanged(item, true);
                 }
             },
             [n](SettingsSave& s) -> std::optional<Value> {
@@ -566,7 +564,7 @@ Binding builtInPresetState(int n)
                 const MenuItem& item = builtInPreset(*s.d, n);
                 if (!item.visible())
                     return QStringLiteral("0");
-                return item.Tag == 0 ? QStringLiteral("1") : item.Caption + u':' + item.Hint;
+                return !TForm1::PresetChanged(item) ? QStringLiteral("1") : item.Caption + u':' + item.Hint;
             }};
 }
 
@@ -689,9 +687,9 @@ Binding hotKey(Edit TForm1::*edit, Label TForm1::*label, MenuItem TMainForm::*it
 
 void TakeHotKeyScope(SettingsLoad& l, const Value& v)
 {
-    l.d->cbGlobal.Tag = asInt(v);
-    l.d->cbGlobal.setCheckedQuietly(l.d->cbGlobal.Tag > 0);
-    l.d->lbLocal.Tag = l.d->cbGlobal.Tag;
+    l.d->SetGlobalKeys(asInt(v));
+    l.d->cbGlobal.setCheckedQuietly(l.d->GlobalKeys() > TForm1::hkLocal);
+    l.d->SetCommittedGlobalKeys(l.d->GlobalKeys());
 }
 
 // --- output and effects ---
@@ -748,9 +746,9 @@ Binding withLibrary(CheckBox TForm1::*b, bool TMainForm::*loaded)
 
 void TakeWindowFit(SettingsLoad& l, const Value& v)
 {
-    l.d->cbFormFitImage.Tag = asInt(v);
+    l.d->SetCoverFit(asInt(v));
     l.d->cbFormFitImage.setCheckedQuietly(asInt(v) > 0);
-    l.d->cbMicroResize.Tag = asInt(v);
+    l.d->SetCommittedCoverFit(asInt(v));
 }
 
 void ReadPlayPosition(SettingsLoad& l)
@@ -782,7 +780,7 @@ void ReadLocalVolume(SettingsLoad& l)
     if (const std::optional<Value> v = l.take("local_volume_value"))
         l.m.LocalVolume = float(std::get<double>(*v));
     if (const std::optional<int> mute = l.number("local_volume_mute"))
-        l.d->cbLocalVol.Tag = *mute;
+        l.d->SetLocalMuted(*mute == 1);
 }
 
 std::optional<Value> LocalVolumeLevel(SettingsSave& s)
@@ -796,7 +794,7 @@ std::optional<Value> LocalVolumeMute(SettingsSave& s)
 {
     if (!s.d || !s.d->cbLocalVol.ShowHint)
         return std::nullopt;
-    return s.d->cbLocalVol.Tag;
+    return s.d->LocalMuted() ? 1 : 0;
 }
 
 // --- lyrics and the options page ---
@@ -835,21 +833,21 @@ std::optional<Value> OpenOptionPage(SettingsSave& s)
 void TakeManagedList(SettingsLoad& l, const Value& v)
 {
     if (asInt(v) == 1)
-        l.m.pmList.Tag = 1;
+        l.m.SetPlaylistsShown(true);
 }
 
-// The list panel is shown exactly when its Tag is 1.
+// The list panel is shown exactly when it is chosen.
 void TakeListPanel(SettingsLoad& l, const Value& v)
 {
-    l.d->cbList.Tag = asInt(v);
-    l.d->cbList.setChecked(l.d->cbList.Tag == 1);
+    TForm1::SetStyleChosen(l.d->cbList, asInt(v) == 1);
+    l.d->cbList.setChecked(TForm1::StyleChosen(l.d->cbList));
 }
 
-// The equaliser is switched on from cbEQ.Tag once the engine is ready.
+// The equaliser is switched on once the engine is ready.
 void TakeEqualiserOn(SettingsLoad& l, const Value& v)
 {
     if (asBool(v))
-        l.d->cbEQ.Tag = 1;
+        l.d->SetEqualiserOnAtStart(true);
 }
 
 // The module is kept in Tag until the plug-in's modules are listed; the writer takes the selection.
@@ -862,17 +860,19 @@ Binding effectModule()
             }};
 }
 
-// Gestures: on also sets the committed copy in Tag, which the writer keeps.
+// Gestures: on also sets the committed switch, which the writer keeps.
 Binding gestures()
 {
-    return on(
-        &TForm1::cbGesture,
-        [](CheckBox& x, const Value& v) {
-            x.setChecked(asBool(v));
-            if (x.checked())
-                x.Tag = 1;
-        },
-        [](CheckBox& x) { return x.Tag == 1; });
+    return {[](SettingsLoad& l, const Value& v) {
+                l.d->cbGesture.setChecked(asBool(v));
+                if (l.d->cbGesture.checked())
+                    l.d->SetGesturesOn(true);
+            },
+            [](SettingsSave& s) -> std::optional<Value> {
+                if (!s.d)
+                    return std::nullopt;
+                return s.d->GesturesOn();
+            }};
 }
 
 std::vector<SettingRow> makeTable()
@@ -917,8 +917,8 @@ std::vector<SettingRow> makeTable()
         row("win10_mode", Int, Rest, 0, {0, 1}, tag(&D::cbWin10)).ruledBy(ApplyLayoutStyles),
         row("ratio_adjust", Bool, Rest, true, box(&D::cbRatio)),
         row("left_right_adjust", Bool, Rest, false, box(&D::cbLeftRight)),
-        row("maximized", Bool, View, false, checkMarkWithTag(&M::pmMaximize)),
-        row("full_screen", Bool, View, false, checkMarkWithTag(&M::pmFullScr)),
+        row("maximized", Bool, View, false, checkMarkAtStart(&M::pmMaximize, &M::MarkStartsMaximised)),
+        row("full_screen", Bool, View, false, checkMarkAtStart(&M::pmFullScr, &M::MarkStartsFullScreen)),
         row("vision", Bool, View, false, checkMarks({&M::pmVision_})),
         row("vis", Int, View, -1, {0, any}, field(&M::VisMode)),
         row("vis_sub", Int, View, 0, {1, any}, field(&M::VisSubStyle)),

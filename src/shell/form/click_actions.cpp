@@ -24,7 +24,7 @@ void TMainForm::RunClickAction(int action)
     case caStop: pmStopClick(nullptr); break;
     case caNext: pmNextClick(nullptr); break;
     case caPrev: pmPrevClick(nullptr); break;
-    case caMini: (pmMinimalist.Tag == 1 ? pmMini : pmMini_).click(); break;
+    case caMini: (VariantChosen(pmMinimalist) ? pmMini : pmMini_).click(); break;
     case caMinimalist: pmMinimalistClick(&pmMinimalist); break;
     case caMaximise: pmFullScrClick(&pmMaximize); break;
     case caAllInOne: pmAllInOneClick(&pmAllInOne); break;
@@ -54,11 +54,11 @@ void TMainForm::RunGestureAction(bool vertical, bool upOrLeft, int action, int n
         return;
     // the seek step counts N times for this action only, whatever path it leaves by
     struct SeekStepScope {
-        int& step;
+        TForm1& d;
         int saved;
-        ~SeekStepScope() { step = saved; }
-    } scope{Form1->edPos.Tag, Form1->edPos.Tag};
-    Form1->edPos.Tag *= n;
+        ~SeekStepScope() { d.SetSeekStep(saved); }
+    } scope{*Form1, Form1->SeekStep()};
+    Form1->SetSeekStep(scope.saved * n);
     switch (*kind) {
     case shell::gkNext:
         if (StreamOpen)
@@ -139,7 +139,7 @@ void TMainForm::lbMoveMouseUp(Label*, int button, int x, int y)
                 RunGestureAction(d.vertical, d.upOrLeft, list.itemIndex(), d.n, d.delta);
         }
     }
-    PopupMenu1.Tag = 0;
+    SetPopupOpen(false);
     PressX = -1;
     UserPicked = false;
     DragAxis = 0;

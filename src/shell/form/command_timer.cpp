@@ -35,7 +35,7 @@ void TMainForm::Timer2Timer()
     switch (Timer2.interval()) {
     case cmAfterActivation:
         Timer2.setInterval(cmIdle);
-        if (pmToDesktop.visible() && pmToDesktop.checked() && pmToDesktop.Tag == 0)
+        if (pmToDesktop.visible() && pmToDesktop.checked() && !PinsWhenShown())
             pmToDesktopClick(nullptr);
         RefreshMediaLibrary(library::RefreshSender::Activation);
         break;

@@ -103,7 +103,7 @@ void TMainForm::ApplyTextTable(int language, bool mainWindow, bool otherWindows)
             if (vstForm)
                 vstForm->setWindowTitle(text);
         } else if (controls::Control* c = TextComponent(int(row.window), row.component)) {
-            if (row.storedName && c->Tag == 1)
+            if (row.storedName && TForm1::PresetChanged(*c))
                 continue;
             AssignTableText(*c, row, text);
         }

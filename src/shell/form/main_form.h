@@ -184,8 +184,8 @@ public:
     void pmSetPos1_Click(MenuItem* sender);
     void pmSetPos2_Click(MenuItem* sender);
     void UpdatePositionMarkers();
-    // The options dialog's Tags the transport reads: the seek step in seconds, the volume step in
-    // percent, and the mute of the channel's own volume (cbLocalVol.Tag 1).
+    // What the transport reads from the options dialog: the seek step in seconds, the volume step in
+    // percent, and the mute of the channel's own volume.
     int SeekStep() const;
     int VolumeStep() const;
     bool LocalMuted() const;
@@ -201,14 +201,19 @@ public:
     bool KeyMenuKeyDown(int qtKey, Qt::KeyboardModifiers modifiers);
 
     // --- window state ---
-    // pmMinimize.Tag: how the window started; the first show turns 1 and 2 into 3 and 4
+    // how the window started (kept in pmMinimize); the first show turns 1 and 2 into 3 and 4
     enum StartModeMark : int { smNormal, smMinimised, smInTray, smMinimisedShown, smInTrayShown };
     int StartMode() const { return pmMinimize.Tag; }
-    // pmToDesktop.Tag 1: the window is pinned to the desktop again when it is next shown
+    void SetStartMode(int mode) { pmMinimize.Tag = mode; }
+    // the window is pinned to the desktop again when it is next shown
     void PinWhenShown() { pmToDesktop.Tag = 1; }
-    // pmFullScr.Tag and pmMaximize.Tag 1: the window was left in full screen or maximised
+    bool PinsWhenShown() const { return pmToDesktop.Tag == 1; }
+    void ClearPinWhenShown() { pmToDesktop.Tag = 0; }
+    // the window was left in full screen or maximised
     bool StartsFullScreen() const { return pmFullScr.Tag == 1; }
     bool StartsMaximised() const { return pmMaximize.Tag == 1; }
+    void MarkStartsFullScreen() { pmFullScr.Tag = 1; }
+    void MarkStartsMaximised() { pmMaximize.Tag = 1; }
     int MiniLeft = 0, MiniTop = 0;
     int NormalLeft = 0, NormalTop = 0, NormalClientWidth = 480, NormalClientHeight = 270;
 
@@ -434,12 +439,14 @@ public:
     void DisarmAutoExecute();
     bool AutoExecuteArmed() const;
     bool SleepInhibited() const;
+    // the pause was made by the time signal
+    void MarkRadioPause() { pmRadio.Tag = 1; }
     // The idle tick's auto action; true when it acted (the time signal then skips that tick).
     bool AutoExecuteTick();
     // Step 4 of the play, pause and stop commands: a manual command cancels an armed stop and a
     // shutdown that is not timed.
     void DisarmOnManualCommand();
-    // The options dialog laid out for Form1->Tag, and shown (settings).
+    // The options dialog laid out for its mode, and shown (settings).
     // Radio mode: the schedule step of the idle tick, the tone, the menu command.
     void TimeSignalStep();
     void PlayTone(int frequency, int milliseconds, double amplitude);
@@ -492,10 +499,12 @@ public:
     // the list of playlists has the keyboard focus: "Delete" deletes the selected list
     bool PlaylistsFocused = false;
 
-    // pmList.Tag 1: the list of playlists is shown beside the tracks; pnList.Tag 1: it waits for a refresh
+    // the list of playlists is shown beside the tracks, and whether it waits for a refresh
     bool PlaylistsShown() const { return pmList.Tag == 1; }
     void SetPlaylistsShown(bool shown) { pmList.Tag = shown ? 1 : 0; }
     void MarkPlaylistsForRefresh() { pnList.Tag = 1; }
+    bool PlaylistsAwaitRefresh() const { return pnList.Tag == 1; }
+    void ClearPlaylistsRefresh() { pnList.Tag = 0; }
 
     void LoadPlaylists();
     // Switching the current list when a row of ListView1 is selected.
@@ -704,10 +713,11 @@ public:
     bool AssociationTypesPending = false;
 
     // The file-open dialog's remembered state: its initial folder, and which use the options
-    // dialog's folder tree was last positioned for (1 adding, 2 the lyrics folder).
+    // dialog's folder tree was last positioned for.
+    enum FolderTreeUse : int { ftNone, ftAdding, ftLyricsFolder };
     struct OpenDialogState {
         QString InitialDir;
-        int Tag = 0;
+        int TreePositionedFor = ftNone;
     } OpenDialog1;
     // A failed save is reported once per run, not at every later attempt.
     bool SaveFailureReported = false;
@@ -730,7 +740,10 @@ public:
     void AddFromOptions(int result, const QStringList& chosenFiles);
     void AddChosenFiles();
     MenuItem pmOption{"pmOption"}, pmOption_{"pmOption_"}, pmEQ_{"pmEQ_"};
-    controls::PopupMenu PopupMenu1{"PopupMenu1"};  // Tag 1 while a pop-up menu or the options dialog is open
+    controls::PopupMenu PopupMenu1{"PopupMenu1"};
+    // a pop-up menu or the options dialog is open
+    bool PopupOpen() const { return PopupMenu1.Tag == 1; }
+    void SetPopupOpen(bool open) { PopupMenu1.Tag = open ? 1 : 0; }
     // Entry points of other subsystems that applying the options calls.
     void RenameFilesToCaptions(int fromRow);
     void WriteFileAssociations();
@@ -889,6 +902,10 @@ public:
     bool IsPlayerInFront();
     void pmVisionClick(MenuItem* sender);
     void pmVision_Click(MenuItem* sender);
+    // The view pmVision_ returns to from the list.
+    enum VisionReturn : int { vrVision, vrNowPlaying, vrMini };
+    int VisionReturnView() const { return pmVision_.Tag; }
+    void SetVisionReturnView(int view) { pmVision_.Tag = view; }
     void pmOnTopClick(MenuItem* sender);
     void BindVisionCommands();
     // A JACK or ALSA output is selected: the display reads the visualisation stream.
@@ -979,6 +996,9 @@ public:
     MenuItem pmDouble_{"pmDouble_"};
     Label lbTime{"lbTime"};  // the track length in plain mini mode
     Label lbResiz7{"lbResiz7"}, lbResiz8{"lbResiz8"};  // the bottom-left and bottom-right size grips
+    // the window is moved or sized by the mouse
+    bool WindowTracking() const { return lbMove.Tag == 1; }
+    void SetWindowTracking(bool tracking) { lbMove.Tag = tracking ? 1 : 0; }
     QString TrayTip;  // plain text, as the tray shows it
     void SetTrayTip(const QString& title);
     // The window's own move: it follows the pointer from the press and snaps on release.
@@ -1041,6 +1061,17 @@ public:
     void SetLyricsPanel(bool on);
     void FollowAllInOne(const CheckBox& style);
     void ChooseCompactVariant(MenuItem& variant, MenuItem& other, controls::Control* sender);
+    // The layouts chosen, which the check marks show only where they can be shown now.
+    bool NowPlayingChosen() const { return pmPlaying.Tag == 1; }
+    void SetNowPlayingChosen(bool chosen) { pmPlaying.Tag = chosen ? 1 : 0; }
+    bool AllInOneChosen() const { return pmAllInOne.Tag == 1; }
+    void SetAllInOneChosen(bool chosen) { pmAllInOne.Tag = chosen ? 1 : 0; }
+    // the lyrics panel was left for the list, and the all-in-one command goes back to it
+    bool LyricsPanelToReturn() const { return pmLrcPanel.Tag == 1; }
+    void SetLyricsPanelToReturn(bool back) { pmLrcPanel.Tag = back ? 1 : 0; }
+    // pmMinimalist or pmDesktopLrc: the compact variant the mini mode takes
+    static bool VariantChosen(const MenuItem& variant) { return variant.Tag == 1; }
+    static void SetVariantChosen(MenuItem& variant, bool chosen) { variant.Tag = chosen ? 1 : 0; }
 
     // --- the size grips and the splitters: the window's own tracking under the implicit grab, an
     //     outline while the button is down, the size applied on release (presentation/form/size_grips_form.cpp) ---
@@ -1069,6 +1100,9 @@ public:
     // ColourPreset1 or ColourPreset2
     int& ColourPreset(int palette);
     void ApplyAppearance();
+    // the appearance is being applied: the shown colours name the preset
+    bool ApplyingAppearance() const { return pmSetFont.Tag == 1; }
+    void SetApplyingAppearance(bool applying) { pmSetFont.Tag = applying ? 1 : 0; }
     // The painter's colours: the ones in effect on the window and the appearance page.
     presentation::Palette CurrentPalette() const;
 

@@ -256,7 +256,7 @@ void TMainForm::pmTaskbarClick(MenuItem*)
     Step("pmTaskbarClick");
     if (!UiReady)
         return;
-    PopupMenu1.Tag = 0;
+    SetPopupOpen(false);
     pmTaskbar.setChecked(!pmTaskbar.checked());
     pmTaskbar___.setChecked(pmTaskbar.checked());
     if (QWindow* w = windowHandle())

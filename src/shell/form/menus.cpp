@@ -119,7 +119,7 @@ QMenu* TMainForm::MenuView(controls::PopupMenu& menu)
         QObject::connect(view, &QMenu::aboutToHide, this, [this] {
             ClickValid = false;
             PressX = -1;
-            PopupMenu1.Tag = 0;
+            SetPopupOpen(false);
         });
         QObject::connect(view, &QMenu::aboutToShow, this, [&menu] {
             shell::TestTrace(QStringLiteral("popup ") + menu.Name + QLatin1Char(' ') + TraceCaptions(menu));

@@ -118,13 +118,13 @@ void TMainForm::pmNextClick(MenuItem* sender)
 
 void TMainForm::pmMute_Click(MenuItem*) { ChangeVolume(0); }
 
-int TMainForm::SeekStep() const { return Form1 ? Form1->edPos.Tag : 0; }
-int TMainForm::VolumeStep() const { return Form1 ? Form1->edVolume.Tag : 0; }
-bool TMainForm::LocalMuted() const { return Form1 && Form1->cbLocalVol.Tag == 1; }
+int TMainForm::SeekStep() const { return Form1 ? Form1->SeekStep() : 0; }
+int TMainForm::VolumeStep() const { return Form1 ? Form1->VolumeStep() : 0; }
+bool TMainForm::LocalMuted() const { return Form1 && Form1->LocalMuted(); }
 void TMainForm::SetLocalMuted(bool muted)
 {
     if (Form1)
-        Form1->cbLocalVol.Tag = muted ? 1 : 0;
+        Form1->SetLocalMuted(muted);
 }
 
 void TMainForm::SeekTo(int tenths)
@@ -268,7 +268,7 @@ void TMainForm::UpdatePositionMarkers()
 {
     if (!StreamOpen || !Gauge1.visible())
         return;
-    const int left = lbProgress.Left(), width = lbProgress.Width(), length = Gauge1.Tag;
+    const int left = lbProgress.Left(), width = lbProgress.Width(), length = TrackLength();
     auto place = [&](Label& marker, int at) {
         marker.setBounds(library::MarkerLeft(left, width, at, length), marker.Top(), marker.Width(), marker.Height());
     };

@@ -133,7 +133,7 @@ void TMainForm::TrayActivated(int reason)
         if (!UiReady)
             break;
         // the desktop stays in front of a window pinned to it
-        if (isVisible() && !(pmToDesktop.visible() && pmToDesktop.checked() && pmToDesktop.Tag == 0)) {
+        if (isVisible() && !(pmToDesktop.visible() && pmToDesktop.checked() && !PinsWhenShown())) {
             raise();
             activateWindow();
         }
@@ -141,7 +141,7 @@ void TMainForm::TrayActivated(int reason)
         break;
     case QSystemTrayIcon::MiddleClick:
         // the wheel watch's volume mode would take it: it leaves the tray's own buttons to the tray
-        if (Form1 && Form1->cbGlobal.Tag == 1)
+        if (Form1 && Form1->GlobalKeys() == TForm1::hkGlobal)
             ChangeVolume(engine::vkMute);
         break;
     default:
@@ -164,7 +164,7 @@ void TMainForm::RemoveMouseHook()
     Step("RemoveMouseHook");
     MouseHookMode = presentation::mhNone;
     // the armed watch stays while the global keys are on outside full screen
-    TrayWheelArmed = TrayWheelArmed && Form1 && Form1->cbGlobal.Tag == 1 && !pmFullScr.checked();
+    TrayWheelArmed = TrayWheelArmed && Form1 && Form1->GlobalKeys() == TForm1::hkGlobal && !pmFullScr.checked();
     if (WheelHook && !TrayWheelArmed)
         WheelHook->stop();
 }

@@ -36,17 +36,17 @@ void TMainForm::BindWindowCommands()
 
 void TMainForm::pmMinimizeClick(MenuItem*)
 {
-    PopupMenu1.Tag = 0;
+    SetPopupOpen(false);
     PlayerWasInFront = IsPlayerInFront();
     ShowHideMainWindow();
     if (!Form1 || isVisible())
         return;
     TForm1& o = *Form1;
     // hidden with no way back but a hot key: switch global keys on, without the tray wheel
-    if (shell::ShouldSwitchOnGlobalKeys(o.cbGlobal.Tag, o.cbSystray.checked(), TrayHostExists && TrayHostExists())) {
+    if (shell::ShouldSwitchOnGlobalKeys(o.GlobalKeys(), o.cbSystray.checked(), TrayHostExists && TrayHostExists())) {
         o.cbGlobal.setChecked(true);
-        o.cbGlobal.Tag = shell::kGlobalWithoutWheel;
-        o.lbLocal.Tag = shell::kGlobalWithoutWheel;
+        o.SetGlobalKeys(TForm1::hkGlobalWithoutWheel);
+        o.SetCommittedGlobalKeys(TForm1::hkGlobalWithoutWheel);
         o.cbGlobal.setCaption(o.lbLocal.Hint);
         RegisterHotKeys();
         SettingsChanged = true;
@@ -62,9 +62,9 @@ void TMainForm::ShowHideMainWindow()
             return;
         }
     } else {
-        if (!(pmTaskbar.checked() && pmMinimize.Tag == smMinimised)) {
-            if (pmMinimize.Tag == smMinimised || pmMinimize.Tag == smInTray)
-                pmMinimize.Tag += smMinimisedShown - smMinimised;
+        if (!(pmTaskbar.checked() && StartMode() == smMinimised)) {
+            if (StartMode() == smMinimised || StartMode() == smInTray)
+                SetStartMode(StartMode() + smMinimisedShown - smMinimised);
             const bool coverWanted =
                 (pmShowCover.checked() && (pmMinimalist.checked() || pmTaskbar.checked()))
                 || (pmShowCover.visible() && (pmShowCover.checked() || (ViewMode == 4 && !CoverShown)));
@@ -74,13 +74,13 @@ void TMainForm::ShowHideMainWindow()
                 FindCover();
             }
         }
-        if (pmMini_.checked() && pmMinimize.Tag == smInTrayShown)
+        if (pmMini_.checked() && StartMode() == smInTrayShown)
             MListPanel.setVisible(false);
         if (LayeredMode) {
             const QRect client = rect();
             if (SpectrumActive) {
                 PaintRegion(client, ppVision);
-            } else if (VisPanelShown() || pmMini_.checked() || pmPlaying.Tag == 1
+            } else if (VisPanelShown() || pmMini_.checked() || NowPlayingChosen()
                        || (pmLrcPanel.checked() && !(Form1 && Form1->cbWin10.checked()))) {
                 PaintRegion(client, ppClient);
             } else {
@@ -101,7 +101,7 @@ void TMainForm::ShowHideMainWindow()
 
 void TMainForm::pmChangeClick(MenuItem*)
 {
-    PopupMenu1.Tag = 0;
+    SetPopupOpen(false);
     if (!VideoMode) {
         const auto next = shell::NextVisualisation({VisMode, VisSubStyle}, int(VisPlugins.size()), [this](int i) {
             return QFileInfo::exists(VisPlugins[i]);
@@ -169,7 +169,7 @@ void TMainForm::SetupFonts()
 
 void TMainForm::pmLrcClick(MenuItem*)
 {
-    PopupMenu1.Tag = 0;
+    SetPopupOpen(false);
     pmLrc.setChecked(!pmLrc.checked());
     pmSelLrc.setVisible(PlayStarted && pmLrc.checked() && !VideoMode);
     if (StreamOpen) {
@@ -183,7 +183,7 @@ void TMainForm::pmLrcClick(MenuItem*)
                 RedrawAll();
             r2_sellrc.setCaption(r_lrc.Hint);
         } else if (LyricsLoaded) {
-            r2_sellrc.setCaption(pmLrc.Hint + QStringLiteral("%1").arg(pmSelLrc.Tag, 2, 10, QLatin1Char('0')));
+            r2_sellrc.setCaption(pmLrc.Hint + QStringLiteral("%1").arg(LyricCandidate(), 2, 10, QLatin1Char('0')));
         } else {
             ReloadLyrics();
         }
@@ -198,7 +198,7 @@ void TMainForm::pmLrcClick(MenuItem*)
 
 void TMainForm::PopupMenu1Popup(controls::PopupMenu* sender)
 {
-    PopupMenu1.Tag = 1;
+    SetPopupOpen(true);
     if (sender == &PopupMenu1) {
         pmDelete.setVisible(ListRightClicked);
         ListRightClicked = false;
@@ -208,5 +208,5 @@ void TMainForm::PopupMenu1Popup(controls::PopupMenu* sender)
 void TMainForm::FormKeyUp(int key)
 {
     if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape)
-        PopupMenu1.Tag = 0;
+        SetPopupOpen(false);
 }
