@@ -135,7 +135,7 @@ void TMainForm::ShowVstEffects(const std::vector<ListedEffect>& effects)
     ShowEffectLists(d);
     EnableEffectButtons(d);
     // an effect an open could not start while the list was unknown starts now
-    if (d.cbVST.checked() && d.VSTList.Tag == 1 && !VstHandle && MixerStream && StreamOpen)
+    if (d.cbVST.checked() && TForm1::PluginRunning(d.VSTList) && !VstHandle && MixerStream && StreamOpen)
         d.btnStartClick(&d);
 }
 
@@ -150,7 +150,7 @@ void TMainForm::TakeVstList()
 void TMainForm::StopEffects()
 {
     Step("StopEffects");
-    if (Form1 && Form1->btnStart.Tag == 1)
+    if (Form1 && Form1->EffectsStarted())
         Form1->btnStopClick(nullptr);
 }
 
@@ -214,8 +214,8 @@ void TForm1::ListDspModules()
         audio::WadspFreeDSP(lib);
     if (DSPModules.Count() == 0)
         return;
-    if (!isVisible() && DSPModules.Tag >= 0 && DSPModules.Tag < DSPModules.Count())
-        DSPModules.SetItemIndex(DSPModules.Tag);
+    if (!isVisible() && StoredDspModule() >= 0 && StoredDspModule() < DSPModules.Count())
+        DSPModules.SetItemIndex(StoredDspModule());
     if (DSPModules.ItemIndex() < 0)
         DSPModules.SetItemIndex(0);
     DSPDescript.setCaption(DSPModules.Selected()->Caption);
@@ -239,7 +239,7 @@ void TForm1::cbWadspClick(CheckBox* sender)
         m.StopVisualisation();
         m.FreeVisStream();
     }
-    if (btnStart.Tag == 1 || VSTList.Tag == 1 || DSPList.Tag == 1)
+    if (EffectsStarted() || AnyPluginRunning())
         btnStopClick(this);
     if (pull && m.MixerStream) {
         audio::ChannelFree(m.MixerStream);
@@ -257,7 +257,7 @@ void TForm1::btnStartClick(QObject* sender)
     if (cbVST.checked()) {
         if (m.VstHandle)
             btnStopClick(nullptr);
-        VSTList.Tag = 1;
+        SetPluginRunning(VSTList, true);
         const ListItem* row = VSTList.Selected();
         // A stored path picks from the scanned list by name; it never names the code to load.
         if (row && m.MixerStream && engine::StoredItem({row->Caption}, VSTList.Hint, engine::kVstExt) == 0) {
@@ -278,7 +278,7 @@ void TForm1::btnStartClick(QObject* sender)
     if (cbWadsp.checked()) {
         if (m.WadspDspHandle || m.WadspPlugin)
             btnStopClick(nullptr);
-        DSPList.Tag = 1;
+        SetPluginRunning(DSPList, true);
         const QPoint at = m.vstForm ? m.vstForm->pos() : QPoint();
         if (DSPList.Selected() && m.MixerStream)
             m.WadspPlugin = audio::WadspLoad(DSPList.Hint.toUtf8().constData(), at.x(), at.y(), 100, 100, nullptr);
@@ -292,13 +292,13 @@ void TForm1::btnStartClick(QObject* sender)
     }
     // Without a mixer yet (a pull output before the first open) only the marks are set: the next
     // open starts the effect.
-    btnStart.Tag = m.MixerStream ? 1 : 0;
+    SetEffectsStarted(m.MixerStream != 0);
 }
 
 void TForm1::btnStopClick(QObject* sender)
 {
     TMainForm& m = *MainForm;
-    if (VSTList.Tag == 1) {
+    if (PluginRunning(VSTList)) {
         if (m.VstHandle) {
             engine::TVstState state;
             ReadVstState(m.VstHandle, state);
@@ -312,11 +312,11 @@ void TForm1::btnStopClick(QObject* sender)
             m.VstHandle = 0;
         }
         if (sender) {
-            VSTList.Tag = 0;
+            SetPluginRunning(VSTList, false);
             m.SettingsChanged = true;
         }
     }
-    if (DSPList.Tag == 1) {
+    if (PluginRunning(DSPList)) {
         if (m.WadspDspHandle || m.WadspPlugin) {
             if (g_dspWindow && g_dspWindow->isVisible() && m.vstForm) {
                 m.vstForm->move(g_dspWindow->pos());
@@ -336,11 +336,11 @@ void TForm1::btnStopClick(QObject* sender)
             m.WadspPlugin = 0;
         }
         if (sender) {
-            DSPList.Tag = 0;
+            SetPluginRunning(DSPList, false);
             m.SettingsChanged = true;
         }
     }
-    btnStart.Tag = 0;
+    SetEffectsStarted(false);
 }
 
 void TForm1::btnConfigClick()

@@ -148,9 +148,10 @@ void TForm1::Slider1Change(TrackBar* sender)
         ShowHintAtCursor(sender->Hint);
     if (sender->userMoving())
         CheckPresetItem(nullptr);
-    if (MainForm && sender->Tag >= 1 && sender->Tag <= kEqBandCount) {
-        MainForm->EqSliderGains[size_t(sender->Tag - 1)] = float(gain);
-        MainForm->SetEqBandGain(sender->Tag - 1, float(gain));
+    const int band = SliderBand(*sender);
+    if (MainForm && band >= 1 && band <= kEqBandCount) {
+        MainForm->EqSliderGains[size_t(band - 1)] = float(gain);
+        MainForm->SetEqBandGain(band - 1, float(gain));
     }
     markChanged(*this);
 }
@@ -200,7 +201,7 @@ void TForm1::btnEQOkClick()
     if (MenuItem* checked = CheckedPresetItem()) {
         checked->setCaption(name);
         if (IsBuiltInPreset(checked))
-            checked->Tag = 1;
+            SetPresetChanged(*checked, true);
     } else {
         MenuItem* item = nullptr;
         const QString wanted = engine::WithoutAccelerators(name);
@@ -215,7 +216,7 @@ void TForm1::btnEQOkClick()
         }
         item->Hint = SliderGains();
         if (IsBuiltInPreset(item))
-            item->Tag = 1;
+            SetPresetChanged(*item, true);
         CheckPresetItem(item);
     }
     btnEQCancelClick();

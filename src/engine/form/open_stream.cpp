@@ -133,7 +133,7 @@ void TMainForm::OpenStream(std::function<void()> then)
                 channel = engine::CreateChannel(call, p8, {engine::kUnicode | routing, engine::kMusicFlags | routing,
                                                            dsdNative ? engine::kDsdRawFlags : engine::kUnicode | routing});
             if (call == engine::CreateCall::Dsd)
-                o.cbDSDNative.setEnabled(o.cbDSDNative.Tag == 1);
+                o.cbDSDNative.setEnabled(o.DsdNativeOffered());
         }
     };
     createAudio();
@@ -184,7 +184,7 @@ void TMainForm::OpenStreamWith(std::uint32_t channel, int startPosition)
         pmEQ.setVisible(true);
     }
     if (o.cbLocalVol.checked() && selected.localVolume)
-        audio::ChannelSetAttribute(channel, audio::ATTRIB_VOL, o.cbLocalVol.Tag == 1 ? 0.0f : LocalVolume);
+        audio::ChannelSetAttribute(channel, audio::ATTRIB_VOL, o.LocalMuted() ? 0.0f : LocalVolume);
 
     const int tenths = engine::LengthTenths(audio::ChannelBytes2Seconds(channel, audio::ChannelGetLength(channel, audio::POS_BYTE)));
     if (CurrentKind != library::fkCueTrack)
@@ -209,7 +209,7 @@ void TMainForm::OpenStreamWith(std::uint32_t channel, int startPosition)
         return;
     }
     // an effect that ran before the output was stopped starts again
-    if (o.btnStart.Tag == 0 && (o.VSTList.Tag == 1 || o.DSPList.Tag == 1))
+    if (!o.EffectsStarted() && o.AnyPluginRunning())
         o.btnStartClick(this);
 
     ShowTimeInMini();
@@ -256,13 +256,13 @@ void TMainForm::ReportPlayError()
 void TMainForm::RestoreSetAsideStyle()
 {
     TForm1& d = *Form1;
-    if (d.cbDoubanFm.Tag == 1 && !d.cbDoubanFm.checked()) {
+    if (TForm1::StyleChosen(d.cbDoubanFm) && !d.cbDoubanFm.checked()) {
         d.cbDoubanFm.setChecked(true);
         ApplyDoubanFmMode();
-    } else if (d.cbAirplay.Tag == 1 && !d.cbAirplay.checked()) {
+    } else if (TForm1::StyleChosen(d.cbAirplay) && !d.cbAirplay.checked()) {
         d.cbAirplay.setChecked(true);
         ApplyAirplayMode();
-    } else if (d.cbWin10.Tag == 1 && !d.cbWin10.checked()) {
+    } else if (TForm1::StyleChosen(d.cbWin10) && !d.cbWin10.checked()) {
         d.cbWin10.setChecked(true);
         ApplyWin10Mode();
     }

@@ -332,7 +332,7 @@ void TMainForm::pmRandomClick(MenuItem*)
         else
             OrderPos = -1;
     }
-    PopupMenu1.Tag = 0;
+    SetPopupOpen(false);
     SettingsChanged = true;
     MediaStateChanged();
 }
@@ -403,9 +403,9 @@ void TMainForm::GoPastFailedEntry()
         PlayStarted = true;
         const bool track = pmTrackPlay.checked();
         pmTrackPlay.setChecked(false);
-        pmPrev.Tag = back ? 1 : 0;
+        SetGoingBack(back);
         AdvanceAfterTrack();
-        pmPrev.Tag = 0;
+        SetGoingBack(false);
         pmTrackPlay.setChecked(track);
         UpdatePlayButton();
     }, Qt::QueuedConnection);

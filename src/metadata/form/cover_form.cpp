@@ -167,7 +167,7 @@ void TMainForm::FindCover()
     CoverShown = false;
     if (ViewMode == 4 && !pmMini.checked() && !VisPanelShown()) {
         if (IsWallpaperFile(BackgroundFile)) {
-            const bool fit = Form1 && Form1->cbFormFitImage.Tag == 1 && !pmFullScr.checked() && !pmMaximize.checked();
+            const bool fit = Form1 && Form1->CoverFit() == TForm1::cfWindowFitsImage && !pmFullScr.checked() && !pmMaximize.checked();
             if (fit)
                 RecreateBackBuffer();
             else
@@ -206,7 +206,7 @@ void TMainForm::ForgetCoverCandidates() { CoverState::ForgetCoverCandidates(); }
 
 void TMainForm::LoadFittedCover()
 {
-    const bool fit = Form1 && Form1->cbFormFitImage.Tag == 1 && !pmMini.checked() && !pmFullScr.checked()
+    const bool fit = Form1 && Form1->CoverFit() == TForm1::cfWindowFitsImage && !pmMini.checked() && !pmFullScr.checked()
                      && !pmMaximize.checked() && !VisPanelShown() && (!Form1->cbAirplay.checked() || ViewMode == 4);
     if (fit)
         RecreateBackBuffer();
@@ -226,7 +226,7 @@ void TMainForm::LoadCoverImage()
         }
         TakeDecodedCover();
     }
-    const bool fitWindow = !CoverImage.isNull() && UiReady && Form1 && Form1->cbFormFitImage.Tag == 1
+    const bool fitWindow = !CoverImage.isNull() && UiReady && Form1 && Form1->CoverFit() == TForm1::cfWindowFitsImage
                            && !pmFullScr.checked() && !pmMaximize.checked() && !pmMini.checked() && !VisPanelShown()
                            && (!pmAllInOne.checked() || (Form1->cbAirplay.checked() && ViewMode == 4));
     if (fitWindow) {
@@ -292,7 +292,7 @@ void TMainForm::pmShowCoverClick(MenuItem*)
         FindCover();
         if (doubanFm && pmLrcPanel.checked() && MList.visible()) {
             Form1->cbLrcPanel.setChecked(false);
-            Form1->cbLrcPanel.Tag = 0;
+            TForm1::SetStyleChosen(Form1->cbLrcPanel, false);
             pmLrcPanel.setChecked(false);
             ArrangeLayout();
             if (Form1->cbLrcPanel.checked())
@@ -310,11 +310,11 @@ void TMainForm::pmShowCoverClick(MenuItem*)
     if (!on && doubanFm) {
         if (Form1->cbLrcPanel.checked()) {
             Form1->cbList.setChecked(true);
-            Form1->cbList.Tag = 1;
+            TForm1::SetStyleChosen(Form1->cbList, true);
             ArrangeLayout();
         } else {
             Form1->cbLrcPanel.setChecked(true);
-            Form1->cbLrcPanel.Tag = 1;
+            TForm1::SetStyleChosen(Form1->cbLrcPanel, true);
             pmLrcPanel.setChecked(true);
             ArrangeLayout();
         }

@@ -156,7 +156,7 @@ void TMainForm::ReloadLyrics()
 
 void TMainForm::pmSelLrcClick(MenuItem* /*Sender*/)
 {
-    PopupMenu1.Tag = 0;
+    SetPopupOpen(false);
     const bool plugin = !metadata::VersefindFile(AppDir).isEmpty();
     if (!pmLrc.checked() || LrcSearchPending || !plugin)
         return;

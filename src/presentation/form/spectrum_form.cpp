@@ -73,7 +73,7 @@ std::uint32_t TMainForm::VisChannel()
 
 void TMainForm::CreateVisStream()
 {
-    if (VisStream || pmMinimize.Tag > 0 || (FirstActivationDone && !isVisible()))
+    if (VisStream || StartMode() > smNormal || (FirstActivationDone && !isVisible()))
         return;
     audio::ChannelInfo info;
     if (!MixerStream || !audio::ChannelGetInfo(MixerStream, &info))
@@ -135,7 +135,7 @@ void TMainForm::PaintVisChanges()
 
 void TMainForm::TimerFFTTimer()
 {
-    if (!FirstActivationDone || lbMove.Tag == 1)
+    if (!FirstActivationDone || WindowTracking())
         return;
     {
         shell::TickGuard guard(TimerFFT);
@@ -161,7 +161,7 @@ bool TMainForm::SpectrumShown() const
 
 bool TMainForm::TimerFFTHasWork() const
 {
-    if (!FirstActivationDone || lbMove.Tag == 1 || EdgeSlideTimer.enabled())
+    if (!FirstActivationDone || WindowTracking() || EdgeSlideTimer.enabled())
         return true;
     // the drawn bars still move, or the stream plays
     if (SpectrumShown() && !(SpectrumStill && IsPaused()))
@@ -171,7 +171,7 @@ bool TMainForm::TimerFFTHasWork() const
     // a quiet pointer over the shown controls starts their hiding count on the next tick
     if (ControlsShown && Timer2.interval() == cmIdle)
         return true;
-    const bool global = Form1 && Form1->cbGlobal.Tag == 1;
+    const bool global = Form1 && Form1->GlobalKeys() == TForm1::hkGlobal;
     const bool fullScreen = pmFullScr.checked();
     if (TrayWheelArmed != (global && !fullScreen) || (global && (MouseHookMode == presentation::mhTray) != fullScreen))
         return true;
@@ -211,7 +211,7 @@ void TMainForm::EdgeHide()
         return;
     const bool inside = window.contains(QCursor::pos());
     int target = 0;
-    if (!inside && (pmMini.checked() || pmDesktopLrc.checked() || pmMinimize.Tag == smNormal))
+    if (!inside && (pmMini.checked() || pmDesktopLrc.checked() || StartMode() == smNormal))
         target = presentation::HiddenPosition(dock, window, s->geometry());
     else if (inside && IsPlayerInFront())
         target = presentation::ShownPosition(dock);
@@ -249,7 +249,7 @@ void TMainForm::SwitchMouseHook()
 {
     presentation::HookInputs in;
     in.mode = MouseHookMode;
-    in.global = Form1 && Form1->cbGlobal.Tag == 1;
+    in.global = Form1 && Form1->GlobalKeys() == TForm1::hkGlobal;
     in.fullScreen = pmFullScr.checked();
     // Outside full screen the tray's mode hangs on the pointer being over the icon, which counts
     // only when the wheel turns: the watch stays armed and MouseHookButton asks for the pointer and
@@ -309,7 +309,7 @@ bool TMainForm::IsPlayerInFront()
 
 void TMainForm::pmOnTopClick(MenuItem*)
 {
-    PopupMenu1.Tag = 0;
+    SetPopupOpen(false);
     pmOnTop.setChecked(!pmOnTop.checked());
     pmOnTop___.setChecked(pmOnTop.checked());
     if (pmOnTop.checked() && pmToDesktop.visible() && pmToDesktop.checked())

@@ -107,7 +107,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent, Qt::Dialog)
         s->Min = 0;
         s->Max = engine::kEqSliderMax;
         s->setPosition(engine::EqSliderPosition(0));
-        s->Tag = band;
+        SetSliderBand(*s, band);
         s->Hint = QStringLiteral("0");
     }
     for (int i = 0; i < engine::kBuiltInEqPresets; ++i) {

@@ -141,6 +141,9 @@ public:
     TrackBar Slider1{"Slider1"}, Slider2{"Slider2"}, Slider3{"Slider3"}, Slider4{"Slider4"}, Slider5{"Slider5"};
     TrackBar Slider6{"Slider6"}, Slider7{"Slider7"}, Slider8{"Slider8"}, Slider9{"Slider9"}, Slider10{"Slider10"};
     TrackBar* EqSlider(int band);  // band 1..engine::kEqBandCount
+    // The band (1..engine::kEqBandCount) a slider sets; 0 for a slider of no band.
+    static int SliderBand(const TrackBar& slider) { return slider.Tag; }
+    static void SetSliderBand(TrackBar& slider, int band) { slider.Tag = band; }
     // The preset menu: the four built-in presets, the user's presets, then pmSplit, pmEQSave, pmEQDel.
     MenuItem EQ_Classic{"EQ_Classic"}, EQ_Loudness{"EQ_Loudness"}, EQ_Pop{"EQ_Pop"}, EQ_Rock{"EQ_Rock"};
     MenuItem pmSplit{"pmSplit"}, pmEQSave{"pmEQSave"}, pmEQDel{"pmEQDel"};
@@ -223,6 +226,11 @@ public:
     static bool PluginRunning(const controls::ListView& list) { return list.Tag == 1; }
     static void SetPluginRunning(controls::ListView& list, bool running) { list.Tag = running ? 1 : 0; }
     bool AnyPluginRunning() const { return PluginRunning(VSTList) || PluginRunning(DSPList); }
+    // btnStart: the plug-ins were started on the playing channel's mixer.
+    bool EffectsStarted() const { return btnStart.Tag == 1; }
+    void SetEffectsStarted(bool started) { btnStart.Tag = started ? 1 : 0; }
+    // DSPModules: the module the stored settings chose, taken when the list is filled out of sight.
+    int StoredDspModule() const { return DSPModules.Tag; }
     // The effect plug-ins (engine/form/effects.cpp). A VSTList row's SubItems[0] is what the host
     // loads: the bundle, with "#" and the plug-in's URI when the bundle holds several.
     Panel gbDsp{"gbDsp"};
