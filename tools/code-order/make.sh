@@ -36,7 +36,8 @@ for run in runs:
     for line in open(run, errors='replace'):
         if line.startswith('ob='):
             obj = line[3:].strip()
-        elif line.startswith('fn=') and obj.endswith('/tavix'):
+        # callgrind names the program's own object "???" once its code is laid out by this list
+        elif line.startswith('fn=') and (obj.endswith('/tavix') or obj == '???'):
             name = re.sub(r"'\d+$", '', line[3:].strip())
             # addresses without a symbol, and names no section can carry
             if re.fullmatch(r'[A-Za-z_.$][\w.$]*', name) and not name.startswith('0x'):
