@@ -18,18 +18,15 @@ inline constexpr int kEqSliderMax = 2 * kEqSliderOffset;
 inline constexpr int EqSliderPosition(int gain) { return gain + kEqSliderOffset; }
 inline constexpr int EqGainOfSlider(int position) { return position - kEqSliderOffset; }
 
-// The presets the player comes with, in menu order: caption and gains ("g1,...,g10" in dB).
-struct EqPreset {
-    const char* caption;
-    const char* gains;
-};
+// The gains of the presets the player comes with, in menu order ("g1,...,g10" in dB); their names
+// are the language table's rows of their menu items (EQ_Classic, EQ_Loudness, EQ_Pop, EQ_Rock).
 inline constexpr int kBuiltInEqPresets = 4;
-inline constexpr std::array<EqPreset, kBuiltInEqPresets> kBuiltInEqPresetTable{{
-    {"Classic", "3,-1,-4,-1,1,3,4,5,6,6"},
-    {"Loudness", "6,3,1,0,0,0,2,4,6,7"},
-    {"Pop", "0,2,3,2,1,0,0,0,0,0"},
-    {"Rock", "4,2,0,-2,-1,1,3,4,5,5"},
-}};
+inline constexpr std::array<const char*, kBuiltInEqPresets> kBuiltInEqPresetGains{
+    "3,-1,-4,-1,1,3,4,5,6,6",
+    "6,3,1,0,0,0,2,4,6,7",
+    "0,2,3,2,1,0,0,0,0,0",
+    "4,2,0,-2,-1,1,3,4,5,5",
+};
 // Gains this close are the same setting: the effect is not touched again.
 inline constexpr float kEqGainTolerance = 0.001f;
 

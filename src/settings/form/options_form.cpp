@@ -112,8 +112,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent, Qt::Dialog)
     }
     for (int i = 0; i < engine::kBuiltInEqPresets; ++i) {
         MenuItem* item = BuiltInPresetItems()[size_t(i)];
-        item->Caption = QString::fromLatin1(engine::kBuiltInEqPresetTable[size_t(i)].caption);
-        item->Hint = QString::fromLatin1(engine::kBuiltInEqPresetTable[size_t(i)].gains);
+        item->Hint = QString::fromLatin1(engine::kBuiltInEqPresetGains[size_t(i)]);  // named by the table
         item->OnClick = [this](MenuItem* sender) { EQ_ClassicClick(sender); };
         PopupMenu2.Add(item);
     }
