@@ -257,23 +257,36 @@ QString DecodeCodePage(const QByteArray& bytes, const QByteArray& codePage)
     return decodeWith(codePage.constData(), bytes);
 }
 
+namespace {
+
+// UTF-16 text whose surrogate has no partner (a cut or damaged file): the unit reads as U+FFFD, as an
+// invalid UTF-8 sequence does, so the text held is the text a save in UTF-8 writes back.
+QString Utf16Text(QStringDecoder::Encoding encoding, QByteArrayView bytes)
+{
+    QStringDecoder d(encoding);
+    QString text = d.decode(bytes);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
+            ++i;
+        else if (text.at(i).isSurrogate())
+            text[i] = QChar::ReplacementCharacter;
+    }
+    return text;
+}
+
+}  // namespace
+
 QString DecodeText(const QByteArray& bytes)
 {
     if (bytes.startsWith("\xEF\xBB\xBF"))
         return QString::fromUtf8(bytes.constData() + 3, bytes.size() - 3);
-    if (bytes.startsWith("\xFF\xFE")) {
-        QStringDecoder d(QStringDecoder::Utf16LE);
-        return d.decode(QByteArrayView(bytes).sliced(2));
-    }
-    if (bytes.startsWith("\xFE\xFF")) {
-        QStringDecoder d(QStringDecoder::Utf16BE);
-        return d.decode(QByteArrayView(bytes).sliced(2));
-    }
+    if (bytes.startsWith("\xFF\xFE"))
+        return Utf16Text(QStringDecoder::Utf16LE, QByteArrayView(bytes).sliced(2));
+    if (bytes.startsWith("\xFE\xFF"))
+        return Utf16Text(QStringDecoder::Utf16BE, QByteArrayView(bytes).sliced(2));
     // zero bytes are valid UTF-8 too, so UTF-16 is told first
-    if (const auto utf16 = utf16ByZeros(bytes)) {
-        QStringDecoder d(*utf16);
-        return d.decode(bytes);
-    }
+    if (const auto utf16 = utf16ByZeros(bytes))
+        return Utf16Text(*utf16, bytes);
     if (IsValidUtf8(bytes))
         return QString::fromUtf8(bytes);
     // Which lines are UTF-8: a file that is mostly UTF-8 keeps those lines and decodes only the
