@@ -29,12 +29,18 @@ constexpr int kNarrowFill = 8;
 
 QRgb Premultiplied(QRgb c) { return qPremultiply(c); }
 
-// A transparent picture whose pages the system hands out zeroed as a frame first draws into them:
-// the bars and the wave only ever draw in a band of the window's size.
-QImage TransparentPicture(QSize size)
+// A transparent picture. For the bars and the wave, which only ever draw in a band of the window's
+// size, its pages are zeroed memory the system hands out as a frame first draws into them; the
+// spectrogram scrolls over all of it, so it takes its pages at once and its frames never wait for one.
+QImage TransparentPicture(QSize size, int visMode)
 {
     if (size.isEmpty())
         return QImage();
+    if (visMode == vmSpectrogram) {
+        QImage whole(size, QImage::Format_ARGB32_Premultiplied);
+        whole.fill(Qt::transparent);
+        return whole;
+    }
     const qsizetype bytesPerLine = qsizetype(size.width()) * qsizetype(sizeof(QRgb));
     void* pixels = std::calloc(size_t(bytesPerLine) * size_t(size.height()), 1);
     if (!pixels)
@@ -209,7 +215,7 @@ void SpectrumDisplay::Setup(QSize client, QSize panel, int visMode, int subStyle
     VisMode = visMode;
     VisSubStyle = subStyle;
     geo = ComputeSpectrumGeometry(panel.width(), panel.height(), visMode, subStyle);
-    VisBitmap = TransparentPicture(client);
+    VisBitmap = TransparentPicture(client, visMode);
     Clear();
     StripeBitmap = QImage();
     GradientBitmap = QImage();
@@ -231,8 +237,10 @@ void SpectrumDisplay::Setup(QSize client, QSize panel, int visMode, int subStyle
 void SpectrumDisplay::Clear()
 {
     PeakCaps.fill(0);
-    if (!VisBitmap.isNull())
-        VisBitmap = TransparentPicture(VisBitmap.size());
+    if (VisMode == vmSpectrogram)
+        VisBitmap.fill(Qt::transparent);
+    else if (!VisBitmap.isNull())
+        VisBitmap = TransparentPicture(VisBitmap.size(), VisMode);
     ForgetDrawn();
     waveTop_ = waveBottom_ = 0;
     scrollTop_ = scrollRows_ = 0;
