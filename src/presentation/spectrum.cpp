@@ -29,18 +29,13 @@ constexpr int kNarrowFill = 8;
 
 QRgb Premultiplied(QRgb c) { return qPremultiply(c); }
 
-// A transparent picture. For the bars and the wave, which only ever draw in a band of the window's
-// size, its pages are zeroed memory the system hands out as a frame first draws into them; the
-// spectrogram scrolls over all of it, so it takes its pages at once and its frames never wait for one.
-QImage TransparentPicture(QSize size, int visMode)
+// A transparent picture whose pages are zeroed memory the system hands out as a frame first draws
+// into them: the bars and the wave only ever draw in a band of the window's size. (The spectrogram
+// scrolls over all of it: its picture takes its pages at once, so its frames never wait for one.)
+QImage TransparentPicture(QSize size)
 {
     if (size.isEmpty())
         return QImage();
-    if (visMode == vmSpectrogram) {
-        QImage whole(size, QImage::Format_ARGB32_Premultiplied);
-        whole.fill(Qt::transparent);
-        return whole;
-    }
     const qsizetype bytesPerLine = qsizetype(size.width()) * qsizetype(sizeof(QRgb));
     void* pixels = std::calloc(size_t(bytesPerLine) * size_t(size.height()), 1);
     if (!pixels)
@@ -215,7 +210,9 @@ void SpectrumDisplay::Setup(QSize client, QSize panel, int visMode, int subStyle
     VisMode = visMode;
     VisSubStyle = subStyle;
     geo = ComputeSpectrumGeometry(panel.width(), panel.height(), visMode, subStyle);
-    VisBitmap = TransparentPicture(client, visMode);
+    // Clear() below makes it transparent: the spectrogram's in place, the others' as a new picture
+    VisBitmap = visMode == vmSpectrogram ? QImage(client, QImage::Format_ARGB32_Premultiplied)
+                                         : TransparentPicture(client);
     Clear();
     StripeBitmap = QImage();
     GradientBitmap = QImage();
@@ -239,8 +236,8 @@ void SpectrumDisplay::Clear()
     PeakCaps.fill(0);
     if (VisMode == vmSpectrogram)
         VisBitmap.fill(Qt::transparent);
-    else if (!VisBitmap.isNull())
-        VisBitmap = TransparentPicture(VisBitmap.size(), VisMode);
+    else
+        VisBitmap = TransparentPicture(VisBitmap.size());
     ForgetDrawn();
     waveTop_ = waveBottom_ = 0;
     scrollTop_ = scrollRows_ = 0;
