@@ -98,10 +98,8 @@ public:
                 break;
             pa_threaded_mainloop_wait(server().loop);
         }
-        if (ok_ && s16_) {  // what the server lets us write at once is its target length
-            const pa_buffer_attr* got = pa_stream_get_buffer_attr(s_);
-            scratch_.resize(std::max<size_t>(got ? got->tlength : 0, attr.tlength) / frameBytes_ * size_t(f.chans));
-        }
+        if (ok_ && s16_)
+            scratch_.resize(kScratchFrames * size_t(f.chans));
     }
     ~PulseOutput() override
     {
@@ -208,9 +206,16 @@ private:
             int asked = int(bytes / frameBytes_);
             int frames = 0;
             if (s16_) {
-                asked = std::min(asked, int(scratch_.size() / size_t(chans_)));
-                frames = PullFeed(feed_, true, scratch_.data(), asked, chans_, true);
-                FloatToS16(scratch_.data(), static_cast<int16_t*>(data), size_t(frames) * size_t(chans_));
+                // through a small float block: the server's first ask is its whole buffer
+                auto* out = static_cast<int16_t*>(data);
+                while (frames < asked) {
+                    const int chunk = std::min(asked - frames, int(kScratchFrames));
+                    const int got = PullFeed(feed_, true, scratch_.data(), chunk, chans_, true);
+                    FloatToS16(scratch_.data(), out + size_t(frames) * size_t(chans_), size_t(got) * size_t(chans_));
+                    frames += got;
+                    if (got < chunk)
+                        break;
+                }
             } else {
                 frames = PullFeed(feed_, true, static_cast<float*>(data), asked, chans_, true);
             }
@@ -282,6 +287,7 @@ private:
     pa_stream* s_ = nullptr;
     bool s16_ = false;       // the stream carries 16-bit samples, converted from scratch_
     size_t frameBytes_ = 0;  // of the stream's samples
+    static constexpr size_t kScratchFrames = 4096;
     std::vector<float> scratch_;  // the feed's floats before a 16-bit write; sized once, at the open
     bool ok_ = false;
     bool running_ = false;  // between Start and Pause; under the loop's lock
