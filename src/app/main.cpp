@@ -20,11 +20,15 @@
 #include <QMessageBox>
 #include <QTimer>
 
+#include <malloc.h>
 
 namespace {
 
 // Room the window manager's title bar takes besides the caption (buttons, icon, margins).
 constexpr int kTitleBarButtonsWidth = 160;
+// The threads (the window's, decoding, the sound server's, D-Bus, X events) share two heaps: glibc
+// would give each its own, each holding its free memory apart from the others'.
+constexpr int kMallocArenas = 2;
 
 int showMessageBox(const QString& text, const QString& caption, int flags)
 {
@@ -64,6 +68,7 @@ int showMessageBox(const QString& text, const QString& caption, int flags)
 
 int main(int argc, char** argv)
 {
+    mallopt(M_ARENA_MAX, kMallocArenas);  // before any thread starts
     // Always X11 (XWayland on a Wayland desktop) unless the user chose a platform; the player
     // scales itself with its zoom step, so Qt's own scaling stays off.
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
