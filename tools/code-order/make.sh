@@ -29,11 +29,12 @@ for f in wav mp3 flac; do
   kill -TERM "$pid"; wait "$pid" || true
 done
 
-deps=$(sed -n 's/^TAVIX_DEPS_DIR:PATH=//p' "$build/CMakeCache.txt")
-libgcc=$(${CXX:-c++} -print-libgcc-file-name)
-python3 - "$src/cmake/code-order.ld" "$build/bin/tavix" "$deps" "$libgcc" "$work"/calls.* <<'PY'
-import bisect, collections, glob, os, re, subprocess, sys
-out, program, deps, libgcc, runs = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4], sys.argv[5:]
+# the static archives the program is linked with: FFmpeg's, as configure found them, and libgcc
+archives=$(sed -n 's/^pkgcfg_lib_FFMPEG_LEAN_[a-z0-9]*:FILEPATH=\(.*\.a\)$/\1/p' "$build/CMakeCache.txt")
+archives="$archives $(${CXX:-c++} -print-libgcc-file-name)"
+python3 - "$src/cmake/code-order.ld" "$build/bin/tavix" "$archives" "$work"/calls.* <<'PY'
+import bisect, collections, os, re, subprocess, sys
+out, program, archives, runs = sys.argv[1], sys.argv[2], sys.argv[3].split(), sys.argv[4:]
 
 def lines(*cmd):
     return subprocess.run(cmd, capture_output=True, text=True).stdout.splitlines()
@@ -90,7 +91,7 @@ for run in runs:
 # Objects built without a section per function (FFmpeg's assembly, libgcc's CPU probe) keep their code in
 # one .text: the members that define a function that ran are placed whole, as "archive:member" patterns.
 members = {}
-for archive in sorted(glob.glob(os.path.join(deps, '*', 'lib', '*.a'))) + [libgcc]:
+for archive in archives:
     text = set()
     member = None
     for line in lines('readelf', '-SW', archive):
@@ -111,7 +112,8 @@ with open(out, 'w') as f:
             'SECTIONS\n{\n  .text.tavix.playing :\n  {\n')
     placed = set()
     for n in names:
-        base = n.rpartition('.')[0] if n not in clones and n.rpartition('.')[0] in clones else n
+        head = n.rpartition('.')[0]
+        base = head if n not in clones and head in clones else n  # a clone that ran places all of them
         for section in [base] + sorted(clones.get(base, ())):
             if section not in placed:
                 placed.add(section)
