@@ -29,6 +29,11 @@ constexpr int kTitleBarButtonsWidth = 160;
 // The threads (the window's, decoding, the sound server's, D-Bus, X events) share two heaps: glibc
 // would give each its own, each holding its free memory apart from the others'.
 constexpr int kMallocArenas = 2;
+// Buffers this big (pictures of the window's size, the decoded audio's ring, the record of what is
+// heard) get pages of their own: pages never drawn or written into are never backed, and a freed one
+// goes back to the system. glibc would raise the bound after the first such free, and later ones
+// would come from the heap, cleared in full by calloc and kept by free.
+constexpr int kOwnPagesFrom = 128 * 1024;
 
 int showMessageBox(const QString& text, const QString& caption, int flags)
 {
@@ -69,6 +74,7 @@ int showMessageBox(const QString& text, const QString& caption, int flags)
 int main(int argc, char** argv)
 {
     mallopt(M_ARENA_MAX, kMallocArenas);  // before any thread starts
+    mallopt(M_MMAP_THRESHOLD, kOwnPagesFrom);
     // Always X11 (XWayland on a Wayland desktop) unless the user chose a platform; the player
     // scales itself with its zoom step, so Qt's own scaling stays off.
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
