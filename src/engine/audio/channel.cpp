@@ -84,7 +84,7 @@ void MakeHistory(Chan& c)
 {
     const DWORD bufferMs = std::max<DWORD>(Config(CONFIG_BUFFER), kMinHistoryBufferMs);
     c.histFrames = size_t(c.rate) * (bufferMs + kHistoryBeyondBufferMs) / 1000;
-    c.hist.reset(static_cast<float*>(std::calloc(c.histFrames * c.chans, sizeof(float))));
+    c.hist.reset(static_cast<std::int16_t*>(std::calloc(c.histFrames * c.chans, sizeof(std::int16_t))));
     if (!c.hist)
         throw std::bad_alloc();
 }

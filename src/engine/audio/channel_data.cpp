@@ -1,5 +1,6 @@
 // Channels: reading their data (decoded, or what is being heard), their information and tags.
 #include "engine/audio/channel_parts.h"
+#include "engine/audio/pcm16.h"
 
 #include <algorithm>
 #include <atomic>
@@ -69,7 +70,7 @@ void ReadHeard(Chan& c, float* out, size_t frames)
     while (i < total) {
         const size_t run = std::min(total - i, cap - at);
         for (size_t k = 0; k < run; ++k)
-            out[i + k] = std::atomic_ref<float>(c.hist[at + k]).load(std::memory_order_relaxed);
+            out[i + k] = float(std::atomic_ref<std::int16_t>(c.hist[at + k]).load(std::memory_order_relaxed)) / kS16Scale;
         i += run;
         at = 0;
     }

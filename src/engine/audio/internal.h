@@ -148,10 +148,12 @@ struct Chan {
     std::atomic<uint64_t> epoch{0};     // odd while the output side processes this channel
     std::atomic<uint64_t> mixEpoch{0};  // odd while a mixer pass of this channel runs
 
-    // what was rendered, for data reads of what is heard: zeroed pages the system hands out as they
-    // are first written, so a channel that never plays (the mixer kept ready beside a channel that
-    // plays on its own) holds no memory for it; read and written through std::atomic_ref
-    std::unique_ptr<float[], FreeDeleter> hist;
+    // what was rendered, for data reads of what is heard, at the 16 bits a sink plays (half the
+    // memory of floats; a spectrum or a wave drawn from it looks the same): zeroed pages the system
+    // hands out as they are first written, so a channel that never plays (the mixer kept ready beside
+    // a channel that plays on its own) holds no memory for it; read and written through
+    // std::atomic_ref
+    std::unique_ptr<std::int16_t[], FreeDeleter> hist;
     size_t histFrames = 0;
     std::atomic<uint64_t> histWritten{0};
 

@@ -7,7 +7,6 @@
 namespace audio::detail {
 namespace {
 
-constexpr float kS16Scale = 32767.0f;
 constexpr std::size_t kBlock = 8;  // samples per SSE2 step: two float vectors to one of int16
 
 std::int16_t One(float v)

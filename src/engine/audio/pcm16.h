@@ -7,6 +7,9 @@
 
 namespace audio::detail {
 
+// Full scale: a 16-bit sample s is the float s / kS16Scale.
+constexpr float kS16Scale = 32767.0f;
+
 // Converts samples floats from in to out. out may be in itself (converted in place).
 void FloatToS16(const float* in, std::int16_t* out, std::size_t samples);
 

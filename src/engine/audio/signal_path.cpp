@@ -4,6 +4,7 @@
 //   -> ApplyVolume -> history (for data reads of what is heard) -> the sink (out_*.cpp) -> device.
 // Everything here runs on output threads: no lock, no allocation, no I/O.
 #include "engine/audio/internal.h"
+#include "engine/audio/pcm16.h"
 
 #include <algorithm>
 #include <cstring>
@@ -89,6 +90,9 @@ void ApplyVolume(Chan& c, float* buf, int frames)
 }
 
 namespace {
+// Samples converted to the history's 16 bits at a time, on the output thread's stack.
+constexpr size_t kHistoryStep = 1024;
+
 int RenderBlock(Chan& c, float* out, int frames, bool shortOk)
 {
     Inside inside(c.epoch);
@@ -117,12 +121,14 @@ int RenderBlock(Chan& c, float* out, int frames, bool shortOk)
         uint64_t w = c.histWritten.load(std::memory_order_relaxed);
         const size_t total = size_t(frames) * c.chans, cap = c.histFrames * c.chans;
         size_t at = size_t((w * c.chans) % cap);
-        for (size_t i = 0; i < total;) {  // in at most two runs: to the ring's end, then from its start
-            const size_t run = std::min(total - i, cap - at);
+        std::int16_t s16[kHistoryStep];
+        for (size_t i = 0; i < total;) {  // up to the ring's end, then from its start
+            const size_t run = std::min({total - i, cap - at, kHistoryStep});
+            FloatToS16(out + i, s16, run);
             for (size_t k = 0; k < run; ++k)
-                std::atomic_ref<float>(c.hist[at + k]).store(out[i + k], std::memory_order_relaxed);
+                std::atomic_ref<std::int16_t>(c.hist[at + k]).store(s16[k], std::memory_order_relaxed);
             i += run;
-            at = 0;
+            at = at + run == cap ? 0 : at + run;
         }
         c.histWritten.store(w + frames, std::memory_order_release);
     }
