@@ -189,7 +189,7 @@ TEST_F(ListViews, AClickOnEmptyListSpaceOpensNoEditor)
     for (int i = 0; i < 6; ++i)
         m().Timer2.fire();
     EXPECT_FALSE(m().InPlaceEditing) << "the click landed on no row";
-    EXPECT_TRUE(m().TitleEditor->isHidden());
+    EXPECT_TRUE(!m().TitleEditor || m().TitleEditor->isHidden()) << "an editor shows";
 }
 
 TEST_F(ListViews, ARenameWaitsForAClickInProgressAndOpensWithItsTextSelected)

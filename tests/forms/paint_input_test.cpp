@@ -165,6 +165,8 @@ TEST(PaintedInput, RenameEditorsAreRealEditBoxesThePainterDraws)
 {
     Window w;
     TMainForm& m = w.main;
+    EXPECT_EQ(m.TitleEditor, nullptr) << "edit boxes were made before any rename";
+    m.EnsureRenameEditors();
     ASSERT_NE(m.TitleEditor, nullptr);
     ASSERT_NE(m.AlbumEditor, nullptr);
     EXPECT_TRUE(m.TitleEditor->isHidden());

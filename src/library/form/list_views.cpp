@@ -20,7 +20,6 @@ void TMainForm::BindListViewCommands()
 {
     pmSelAll_.OnClick = [this](MenuItem* s) { pmSelAll_Click(s); };
     pmPosition_.OnClick = [this](MenuItem* s) { pmPosition_Click(s); };
-    BindRenameEditors();
     BindListGestures();
     // the summary holds while the shown list keeps its rows
     auto listChanged = [this] {

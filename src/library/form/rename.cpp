@@ -52,9 +52,11 @@ private:
 
 }  // namespace
 
-void TMainForm::BindRenameEditors()
+void TMainForm::EnsureRenameEditors()
 {
-    SetupPaintedInput();
+    if (TitleEditor)
+        return;
+    CreateRenameEditors();
     QLineEdit* editors[] = {TitleEditor, AlbumEditor};
     for (int e = 0; e < 2; ++e) {
         editors[e]->installEventFilter(new EditorKeys(this, editors[e]));
@@ -75,8 +77,9 @@ void TMainForm::OpenInPlaceEditor()
 {
     ListView* list = RenameList ? RenameList : &MList;
     ListItem* row = list->Selected();
-    if (!row || InPlaceEditing || !TitleEditor)
+    if (!row || InPlaceEditing)
         return;
+    EnsureRenameEditors();
     const bool tracks = list == &MList;
     const QString location = library::ExpandPortablePath(*this, library::SubItem(row, library::tsLocation));
     const bool local = tracks && library::IsLocalFile(location);

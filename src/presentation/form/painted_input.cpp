@@ -19,9 +19,8 @@ protected:
 
 }  // namespace
 
-void TMainForm::SetupPaintedInput()
+void TMainForm::CreateRenameEditors()
 {
-    setMouseTracking(true);  // a move with no button down makes the next press count
     for (QLineEdit** slot : {&TitleEditor, &AlbumEditor}) {
         if (*slot)
             continue;
@@ -35,6 +34,11 @@ void TMainForm::SetupPaintedInput()
         QObject::connect(ed, &QLineEdit::selectionChanged, this, [this] { RepaintEditedList(); });
         *slot = ed;
     }
+}
+
+void TMainForm::SetupPaintedInput()
+{
+    setMouseTracking(true);  // a move with no button down makes the next press count
     TitleEditorList = &MList;
     LyricTimer.OnTimer = [this] { LyricTimerTimer(); };
     // The lists are rows without pixels of their own: a change of rows or selection repaints the

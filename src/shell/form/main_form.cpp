@@ -118,7 +118,7 @@ void TMainForm::FormCreate()
     Step("ApplicationTitle");
     QGuiApplication::setApplicationDisplayName(QString());
     setWindowTitle(lbAbout.Caption);
-    Step("RenameEditors");
+    Step("PaintedInput");
     SetupPaintedInput();
     Step("ApplicationEvents");
 }

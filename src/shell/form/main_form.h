@@ -617,7 +617,8 @@ public:
     QString EditorFirstText[2];      // each editor's opening text, forgotten at its first change
     int EditorCaret[2] = {0, 0};     // each editor's caret as its last move left it
     QString TitleOpeningText;        // the title editor's opening text, kept through edits
-    void BindRenameEditors();
+    // The editors are made at the first rename: a session that renames nothing keeps no edit boxes.
+    void EnsureRenameEditors();
     // The command timer's code 100: the editors open over the selected row of RenameList.
     void OpenInPlaceEditor();
     // Target: the edited list commits, nullptr cancels.
@@ -827,6 +828,7 @@ public:
     int EditorTextOffset[2] = {2, 2};        // where each editor's text starts, scrolled by the rename module
     bool ListRepaintQueued = false;  // a change of the lists' rows or selection waits for its repaint
     void SetupPaintedInput();
+    void CreateRenameEditors();
     void RepaintEditedList();
 
     // --- the lyric panel's line change: five steps driven by a timer, never a sleep inside a paint ---
