@@ -51,21 +51,19 @@ std::optional<Value> ReadKey(const TIniFile& f, const KeySpec& k, bool& refused)
         return hasDefault(k) ? std::optional(k.def) : std::nullopt;
     }
     default: {
-        std::optional<double> v = stored ? storedNumber(text, k.type) : std::nullopt;
+        const std::optional<double> v = stored ? storedNumber(text, k.type) : std::nullopt;
         if (stored && !v && k.range.limited()) {
             refused = true;
             return std::nullopt;
         }
-        if (!v) {
-            if (!hasDefault(k))
-                return std::nullopt;
-            v = defaultNumber(k);
-        }
-        if (!k.range.holds(*v)) {
+        if (!v && !hasDefault(k))
+            return std::nullopt;
+        const double n = v ? *v : defaultNumber(k);
+        if (!k.range.holds(n)) {
             refused = true;
             return std::nullopt;
         }
-        return asNumber(*v, k.type);
+        return asNumber(n, k.type);
     }
     }
 }
