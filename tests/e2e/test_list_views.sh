@@ -106,7 +106,15 @@ click_row 1
 sleep 1
 click_row 1
 wait_for 5 grep -q '^Rename open' "$TAVIX_TEST_TRACE" || fail "two slow clicks opened no editor"
+# the edited row as the screen shows it: what is typed must reach the screen, not only the window
+row_on_screen() {
+  eval "$(xdotool getwindowgeometry --shell "$WID")"
+  import -window root -crop "${WIDTH}x16+${X}+$((Y + ${ROW_Y[1]} - 8))" +repage rgb:- | md5sum
+}
+before_typing=$(row_on_screen)
 xdotool type --delay 20 "Queen - Bohemian Rhapsody"
+row_changed() { [ "$(row_on_screen)" != "$before_typing" ]; }
+wait_for 5 row_changed || fail "what was typed into the editor does not show on the screen"
 xdotool key Return
 renamed="$music/Queen - Bohemian Rhapsody.flac"
 wait_for 5 test -f "$renamed" || fail "no renamed file: $(ls "$music")"

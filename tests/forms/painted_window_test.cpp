@@ -2,6 +2,7 @@
 // starts it (the start runs from the window's show, its timers live), driven by keys and clicks on
 // the window, and judged by the back buffer's pixels.
 #include "forms/app_folders.h"
+#include "forms/screen_pixels.h"
 #include "forms/started_form.h"
 #include "presentation/form/t_slider.h"
 #include "presentation/painter.h"
@@ -638,4 +639,28 @@ TEST_F(Painted, ARowsHintShowsAgainWhenThePointerComesBackFromOutsideTheWindow)
     EXPECT_TRUE(Wait([&] { return m.ListHintText.isEmpty(); })) << "the hint stays with the pointer gone";
     hover(row);
     EXPECT_TRUE(QToolTip::isVisible()) << "back on the row, its hint does not show again";
+}
+
+TEST_F(Painted, TheScreenKeepsTheWholeWindowThroughViewsResizesAndAHide)
+{
+    TMainForm& m = start("", rowFiles(3));
+    // the window is still: what the screen shows is what a full repaint of its state paints
+    auto whole = [&] { return Wait([&] { return ScreenShows(m, repainted()); }); };
+    EXPECT_TRUE(whole()) << "the first paint";
+    key(Qt::Key_Down);
+    EXPECT_TRUE(whole()) << "a new selection";
+    key(Qt::Key_V);
+    EXPECT_TRUE(whole()) << "the next view mode";
+    const QSize before = m.size();
+    pick(m.pmFullScr.Caption);
+    ASSERT_TRUE(Wait([&] { return m.size() != before; }));
+    EXPECT_TRUE(whole()) << "a full-screen window";
+    pick(m.pmFullScr.Caption);
+    ASSERT_TRUE(Wait([&] { return m.size() == before; }));
+    EXPECT_TRUE(whole()) << "the window back at its size";
+    m.hide();
+    m.show();
+    EXPECT_TRUE(whole()) << "the window shown again";
+    // the pixels are held once: the window paints into the memory the screen is sent from
+    EXPECT_TRUE(Wait([&] { return m.BackBufferInStore(); }));
 }

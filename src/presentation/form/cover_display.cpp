@@ -139,10 +139,11 @@ void TMainForm::KeepCoverOverlay(const QRect& painted)
 
 void TMainForm::PaintAnimatedCoverFrame(const QRect& area)
 {
+    CheckBackBufferStore();
     if (!CoverAnimator || !AnimatedCoverShown || BackBuffer.isNull() || !UiReady || !LayeredMode)
         return;
     const bool stretched = Form1 && Form1->CoverFit() > TForm1::cfNone;
     presentation::ComposeAnimatedFrame(BackBuffer, CoverRect, area, CoverAnimator->currentImage(), CoverOverlay,
                                        stretched);
-    update(area.intersected(CoverRect));
+    ShowPainted(area.intersected(CoverRect));
 }

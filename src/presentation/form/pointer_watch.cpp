@@ -79,5 +79,7 @@ bool TMainForm::event(QEvent* e)
         PointerAt = e->type() == QEvent::Enter ? static_cast<QEnterEvent*>(e)->position().toPoint() : QPoint(-1, -1);
         WakeTimerFFT();
     }
+    if (e->type() == QEvent::UpdateRequest)
+        DetachBackBufferFromStore();  // Qt repaints parts of the store, clearing them first
     return QWidget::event(e);
 }

@@ -343,6 +343,7 @@ bool TMainForm::PaintAllowed()
 {
     if (!LayeredMode || !UiReady || PaintHeldForMove())
         return false;
+    CheckBackBufferStore();
     if (BackBuffer.isNull())
         RecreateBackBuffer();
     return true;
@@ -352,7 +353,7 @@ std::vector<int> TMainForm::PaintRegionWith(const presentation::PaintState& s, c
 {
     presentation::PaintResult r = presentation::PaintRegion(BackBuffer, s, rect, part);
     KeepCoverOverlay(rect);
-    update();
+    ShowPainted(rect);
     return std::move(r.rowsToExamine);
 }
 

@@ -13,6 +13,7 @@
 
 void TMainForm::resizeEvent(QResizeEvent* event)
 {
+    DetachBackBufferFromStore();  // the store is made again at the new size
     QWidget::resizeEvent(event);
     AnchorSizeGrips();
     FormResize();

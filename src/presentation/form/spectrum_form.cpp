@@ -117,6 +117,7 @@ void TMainForm::PaintVisChanges()
 {
     if (!LayeredMode || !UiReady)
         return;
+    CheckBackBufferStore();
     if (BackBuffer.isNull())
         RecreateBackBuffer();
     const presentation::PaintState state = MakePaintState();
@@ -130,7 +131,7 @@ void TMainForm::PaintVisChanges()
         shown += part;
     }
     // the window shows the repainted parts alone: a whole-window update would copy all of it each tick
-    update(shown);
+    ShowPainted(shown);
 }
 
 void TMainForm::TimerFFTTimer()

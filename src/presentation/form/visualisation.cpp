@@ -246,11 +246,12 @@ void TMainForm::ShowPanelPicture(const QImage& picture)
         PaintRegion(VisPanel.Bounds, presentation::PartVisualisation);
         return;
     }
+    CheckBackBufferStore();
     if (BackBuffer.isNull())
         return;
     // the opaque window paints nothing more: the plug-in or video draws its own panel
     QPainter p(&BackBuffer);
     p.drawImage(VisPanel.Bounds.topLeft(), picture);
     p.end();
-    update(VisPanel.Bounds);
+    ShowPainted(VisPanel.Bounds);
 }

@@ -444,20 +444,6 @@ void TMainForm::OpenExternalFile(const QString& path)
     OpenShellFile(path);
 }
 
-void TMainForm::paintEvent(QPaintEvent*)
-{
-    QPainter p(this);
-    p.setCompositionMode(QPainter::CompositionMode_Source);
-    if (BackBuffer.isNull()) {
-        p.fillRect(rect(), Qt::transparent);
-        return;
-    }
-    // The copy is clamped to the buffer: a window larger than its buffer shows transparency there.
-    const QRect r = rect().intersected(BackBuffer.rect());
-    p.fillRect(rect(), Qt::transparent);
-    p.drawImage(r.topLeft(), BackBuffer, r);
-}
-
 void TMainForm::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);

@@ -30,6 +30,7 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QPointer>
 #include <QTimer>
 #include <QStringList>
 #include <QWidget>
@@ -1242,8 +1243,28 @@ public:
     // The icon shows at start when the option is on, with the product name as its tip.
     void ShowTrayIconAtStart();
 
-    // The back buffer: paintEvent only copies it.
+    // The window's pixels as painted. Once the window is shown on X11 this is a view of the
+    // backing store's own memory, which the X server is sent from, so the pixels are held once;
+    // otherwise (before the first paint, across a resize, elsewhere than X11) a buffer of its own
+    // that paintEvent copies. (presentation/form/store_pixels.cpp)
     QImage BackBuffer;
+    // True while BackBuffer is a view of the backing store's memory.
+    bool BackBufferInStore() const;
+    // BackBuffer's painted region reaches the screen: sent from the store, or by a paint event.
+    void ShowPainted(const QRegion& region);
+    // The store's memory, when the painter can draw into it as it draws into its own buffer.
+    QImage* StoreImage();
+    // The buffer takes the store's pixels before Qt repaints the store, which it clears first.
+    void DetachBackBufferFromStore();
+    // After a paint event has filled the store from the buffer, the buffer becomes the store.
+    void AttachBackBufferToStore(const QRegion& painted);
+    // A view of a store that is no longer there is let go, and the window painted again.
+    void CheckBackBufferStore();
+    void SendPendingShow();
+    const uchar* StorePixels = nullptr;
+    QRegion PendingShow;
+    bool ShowQueued = false;
+    QPointer<QWindow> ExposeWatched;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -1252,6 +1273,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     bool event(QEvent* event) override;
+    // the window's expose events, which may repaint the store (presentation/form/store_pixels.cpp)
+    bool eventFilter(QObject* watched, QEvent* event) override;
     // the painted labels take the mouse (presentation/form/window_mouse.cpp)
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
