@@ -17,7 +17,14 @@ command -v "$peer" >/dev/null || { echo "$peer is not installed" >&2; exit 2; }
 
 echo "load before: $(uptime)"
 bash "$pb/bench_one.sh" "$peer" "$peer FILE" --setup "$pb/profiles/$peer.sh" >/dev/null || exit 2
-TAVIX_BIN=$build/bin/tavix bash "$pb/bench_one.sh" tavix './tavix/tavix FILE' --setup "$pb/profiles/tavix.sh"
+# The harness runs its setup hook with an environment of its own (TAVIX_BIN does not reach it), and
+# the hook copies build/bin/tavix under the folder the harness was started from: start it from a
+# folder whose build/bin/tavix is the build to measure.
+stage=$(mktemp -d /tmp/tavix-memory-stage.XXXXXX)
+trap 'rm -rf "$stage"' EXIT
+mkdir -p "$stage/build/bin"
+ln -s "$build/bin/tavix" "$stage/build/bin/tavix"
+(cd "$stage" && bash "$pb/bench_one.sh" tavix './tavix/tavix FILE' --setup "$pb/profiles/tavix.sh")
 echo "load after: $(uptime)"
 
 python3 - "$out/$peer.json" "$out/tavix.json" <<'PY'
