@@ -2,7 +2,6 @@
 // starts it (the start runs from the window's show, its timers live), driven by keys and clicks on
 // the window, and judged by the back buffer's pixels.
 #include "forms/app_folders.h"
-#include "forms/screen_pixels.h"
 #include "forms/started_form.h"
 #include "presentation/form/t_slider.h"
 #include "presentation/painter.h"
@@ -11,6 +10,7 @@
 #include <QCheckBox>
 #include <QFontMetricsF>
 #include <QMenu>
+#include <QScreen>
 #include <QTest>
 #include <QToolTip>
 
@@ -61,6 +61,23 @@ bool SameArea(const QImage& a, const QImage& b, const QRect& area)
     for (int y = r.top(); y <= r.bottom(); ++y)
         for (int x = r.left(); x <= r.right(); ++x)
             if (a.pixel(x, y) != b.pixel(x, y))
+                return false;
+    return true;
+}
+
+// The screen holds these pixels where the window has them, colour for colour. Alpha is left out:
+// how a translucent window reads back depends on the screen's depth.
+bool ScreenShows(TMainForm& m, const QImage& expected)
+{
+    if (expected.isNull() || !m.isVisible())
+        return false;
+    const QImage shown = m.screen()->grabWindow(m.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    const QRect area = expected.rect().intersected(shown.rect());
+    if (area.isEmpty())
+        return false;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if ((expected.pixel(x, y) & RGB_MASK) != (shown.pixel(x, y) & RGB_MASK))
                 return false;
     return true;
 }

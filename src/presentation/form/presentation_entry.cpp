@@ -22,6 +22,7 @@ void TMainForm::RecreateBackBuffer()
     const int h = (pmMaximize.checked() || pmFullScr.checked()) ? height() : NormalClientHeight;
     if (BackBuffer.isNull() || BackBuffer.width() != w || BackBuffer.height() != h) {
         BackBuffer = presentation::NewBackBuffer(w, h);
+        update();  // a new buffer shows whole, not only the parts painted into it next
         PlaceBackdropForm();
     }
     if (!UiReady)

@@ -72,13 +72,12 @@ void TMainForm::CheckBackBufferStore()
     Step("BackBufferStoreLost");
     StorePixels = nullptr;
     BackBuffer = presentation::NewBackBuffer(BackBuffer.width(), BackBuffer.height());
+    update();
     QMetaObject::invokeMethod(this, [this] { RedrawAll(); }, Qt::QueuedConnection);
 }
 
 void TMainForm::DetachBackBufferFromStore()
 {
-    if (!BackBufferInStore())
-        return;
     CheckBackBufferStore();
     if (!BackBufferInStore())
         return;
@@ -164,34 +163,25 @@ void TMainForm::paintEvent(QPaintEvent* event)
 {
     QPainter p(this);
     p.setCompositionMode(QPainter::CompositionMode_Source);
-    if (BackBufferInStore()) {
-        CheckBackBufferStore();
-        if (BackBufferInStore()) {
-            if (PaintedDevice(p) != StoreImage()) {
-                // a grab of the window: the store holds its pixels
-                p.fillRect(rect(), Qt::transparent);
-                p.drawImage(QPoint(0, 0), BackBuffer);
-                return;
-            }
-            // Qt cleared this region of the store without its paint being seen coming: paint all again
-            p.end();
-            Step("StoreRepaintedUnseen");
-            RedrawAll();
-            if (VisPanel.visible() && LayeredMode)
-                PaintRegion(VisPanel.Bounds, presentation::PartVisualisation);
-            PaintAnimatedCoverFrame(CoverRect);
-            return;
-        }
-    }
-    if (BackBuffer.isNull()) {
-        p.fillRect(rect(), Qt::transparent);
+    const bool toStore = PaintedDevice(p) == StoreImage();
+    CheckBackBufferStore();
+    if (toStore && BackBufferInStore()) {
+        // Qt cleared this region of the store without its paint being seen coming: paint all again
+        p.end();
+        Step("StoreRepaintedUnseen");
+        RedrawAll();
+        if (VisPanel.visible() && LayeredMode)
+            PaintRegion(VisPanel.Bounds, presentation::PartVisualisation);
+        PaintAnimatedCoverFrame(CoverRect);
         return;
     }
-    // The copy is clamped to the buffer: a window larger than its buffer shows transparency there.
-    const QRect r = rect().intersected(BackBuffer.rect());
+    // A copy of the buffer, into the store or a grab's picture, clamped to the buffer: a window
+    // larger than its buffer shows transparency there.
     p.fillRect(rect(), Qt::transparent);
-    p.drawImage(r.topLeft(), BackBuffer, r);
-    const bool toStore = PaintedDevice(p) == StoreImage();
+    if (!BackBuffer.isNull()) {
+        const QRect r = rect().intersected(BackBuffer.rect());
+        p.drawImage(r.topLeft(), BackBuffer, r);
+    }
     p.end();
     if (toStore)
         AttachBackBufferToStore(event->region());
