@@ -1,13 +1,12 @@
 #pragma once
 // A pop-up menu's state: its items in order, sub-menus among them, its Tag and the handler that runs
-// as it opens. A QMenu view (BuildMenuView) shows it; tests read the items by name.
+// as it opens. A QMenu view (BuildMenuView, controls/form/views.h) shows it; tests read the items by name.
 #include "controls/control.h"
 
 #include <functional>
 #include <vector>
 
 class QMenu;
-class QWidget;
 
 namespace controls {
 
@@ -34,9 +33,5 @@ public:
 private:
     std::vector<Entry> entries_;
 };
-
-// Builds a QMenu view of the menu: each item a bound action (views.h), each sub-menu a QMenu of its
-// own; aboutToShow runs OnPopup.
-QMenu* BuildMenuView(PopupMenu& menu, QWidget* parent);
 
 }  // namespace controls

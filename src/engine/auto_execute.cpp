@@ -1,6 +1,6 @@
 #include "engine/auto_execute.h"
 
-#include "shell/language_table.h"
+#include "lang/language_table.h"
 
 #include <QLocale>
 
@@ -107,8 +107,8 @@ AutoConversion ConvertAutoFields(const AutoFields& current, AutoField sender, QT
 AutoCaptions AutoExecuteCaptions(bool playing, bool minutesChecked, bool stopChecked, bool shutChecked,
                                  platform::UiLanguage lang)
 {
-    using M = shell::Message;
-    auto text = [lang](M m) { return shell::MessageText(m, lang); };
+    using M = lang::Message;
+    auto text = [lang](M m) { return lang::MessageText(m, lang); };
     AutoCaptions c;
     if (!playing) {
         c.stop = text(M::AutoPlay);

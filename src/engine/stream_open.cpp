@@ -3,9 +3,9 @@
 #include "engine/audio/audio.h"
 #include "engine/output_devices.h"
 
+#include "lang/language_table.h"
 #include "platform/address.h"
 #include "platform/folder_list.h"
-#include "shell/language_table.h"
 
 #include <QFileInfo>
 #include <QUrl>
@@ -141,8 +141,7 @@ OpenErrorText OpenErrorMessage(int code, const QString& title, platform::UiLangu
 {
     const QString info = QStringLiteral("Infomation");
     switch (code) {
-    case oeNoChannel:
-        return {shell::MessageText(shell::Message::InvalidStream, language), title};
+    case oeNoChannel: return {lang::MessageText(lang::Message::InvalidStream, language), title};
     case oePlayFailed: return {QStringLiteral("Error playing stream !"), info};
     case oeJackStart: return {QStringLiteral("Can't start JACK output !"), info};
     case oeAlsaStart: return {QStringLiteral("Error Playing File !"), info};
@@ -163,7 +162,7 @@ OpenErrorText UnavailableOutputMessage(int type)
 
 QString ConnectingText(platform::UiLanguage language)
 {
-    return shell::MessageText(shell::Message::Connecting, language);
+    return lang::MessageText(lang::Message::Connecting, language);
 }
 
 }  // namespace engine

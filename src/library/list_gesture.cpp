@@ -20,10 +20,10 @@ ListDragDecision ClassifyListDrag(const ListDragInput& in)
 {
     ListDragDecision d;
     const QPoint move = in.release - in.press;
-    const bool click = std::abs(move.x()) < shell::kClickSlop && std::abs(move.y()) < shell::kClickSlop;
+    const bool click = std::abs(move.x()) < controls::kClickSlop && std::abs(move.y()) < controls::kClickSlop;
     if (click || in.userPicked || in.multiSelection || !in.gesturesOn || !in.gesturesIncludeList)
         return d;
-    shell::ReleaseInput r;
+    controls::ReleaseInput r;
     r.gesturesOn = true;
     r.listPanelVisible = true;
     r.gesturesIncludeList = true;
@@ -32,8 +32,8 @@ ListDragDecision ClassifyListDrag(const ListDragInput& in)
     r.x = in.release.x();
     r.y = in.release.y();
     r.workArea = in.workArea;
-    d.gesture = shell::ClassifyRelease(r);
-    if (d.gesture.kind != shell::ReleaseKind::Gesture)
+    d.gesture = controls::ClassifyRelease(r);
+    if (d.gesture.kind != controls::ReleaseKind::Gesture)
         return d;
     d.kind = d.gesture.vertical && in.upPages ? ListDragKind::Page : ListDragKind::Action;
     return d;

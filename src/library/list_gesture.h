@@ -2,7 +2,7 @@
 // A left-button drag over the track list: a gesture whose strength counts twelfths of the work area,
 // as on the window's surface, or, with "Pg UpDn/FullScr" chosen for "Up", whole pages of the list;
 // and the release at the list's top or bottom edge, after which the list is repainted.
-#include "shell/gesture.h"
+#include "controls/gesture.h"
 
 #include <QPoint>
 #include <QSize>
@@ -25,7 +25,7 @@ enum class ListDragKind { None, Action, Page };
 
 struct ListDragDecision {
     ListDragKind kind = ListDragKind::None;
-    shell::ReleaseDecision gesture;  // axis, direction, N and the signed move
+    controls::ReleaseDecision gesture;  // axis, direction, N and the signed move
 };
 
 // A click, a diagonal drag or a drag the options leave out is None.

@@ -1,5 +1,6 @@
 #include "library/playlist_file.h"
 
+#include "lang/language_table.h"
 #include "library/cue_sheet.h"
 #include "library/list_sort.h"
 #include "library/play_order.h"
@@ -12,7 +13,6 @@
 #include "platform/permutation.h"
 #include "platform/runtime.h"
 #include "platform/safe_file.h"
-#include "shell/language_table.h"
 
 #include <QDir>
 #include <QFile>
@@ -437,7 +437,8 @@ bool LoadPlaylist(ListState& s, ListHost& h)
         }
         // nothing left: the list goes, with its file
         h.ShowMainWindow();
-        h.ShowMessage(shell::MessageText(shell::Message::InvalidPlaylist, platform::CurrentUiLanguage()), s.PlaylistFile, platform::MB_OK);
+        h.ShowMessage(lang::MessageText(lang::Message::InvalidPlaylist, platform::CurrentUiLanguage()), s.PlaylistFile,
+                      platform::MB_OK);
         s.PlaylistChanged = false;
         const controls::ListItem* sel = s.ListView1 ? s.ListView1->Selected() : nullptr;
         if (h.WindowUp() && sel && !SubItem(sel, psFile).isEmpty()) {
@@ -496,8 +497,8 @@ QByteArray PlaylistFileBytes(const ListState& s, ListHost& h)
 
 void ReportUnwritable(ListHost& h, const QString& file, const QString& reason)
 {
-    h.ShowMessage(shell::MessageText(shell::Message::UnableToWrite, platform::CurrentUiLanguage()).arg(file, reason), file,
-                  platform::MB_OK | platform::MB_ICONERROR);
+    h.ShowMessage(lang::MessageText(lang::Message::UnableToWrite, platform::CurrentUiLanguage()).arg(file, reason),
+                  file, platform::MB_OK | platform::MB_ICONERROR);
 }
 
 // Whether a save may run, and its folder made; false (reported) when the folder cannot be made.

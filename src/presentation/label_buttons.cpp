@@ -1,7 +1,7 @@
 #include "presentation/label_buttons.h"
 
+#include "lang/language_table.h"
 #include "presentation/layout.h"
-#include "shell/language_table.h"
 
 namespace presentation {
 
@@ -71,10 +71,10 @@ void SwapStateText(controls::Label& button)
 QString RepeatCaption(RepeatMarks m, int language)
 {
     // by trackPlay then repeat: off, on, track play, track repeat
-    using M = shell::Message;
+    using M = lang::Message;
     static constexpr M captions[4] = {M::RepeatOff, M::RepeatOn, M::TrackPlay, M::TrackRepeat};
     const auto lang = language >= 0 && language < 3 ? platform::UiLanguage(language) : platform::UiLanguage::English;
-    return shell::MessageText(captions[(m.trackPlay ? 2 : 0) + (m.repeat ? 1 : 0)], lang);
+    return lang::MessageText(captions[(m.trackPlay ? 2 : 0) + (m.repeat ? 1 : 0)], lang);
 }
 
 }  // namespace presentation

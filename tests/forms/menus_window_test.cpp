@@ -4,8 +4,9 @@
 
 #include "app_folders.h"
 
+#include "controls/form/views.h"
 #include "engine/form/output_routes.h"
-#include "shell/language_table.h"
+#include "lang/language_table.h"
 
 #include <QAction>
 #include <QApplication>
@@ -446,14 +447,14 @@ TEST(GesturePage, MirrorsTheOppositeDirection)
 
 namespace {
 
-QString PropertyText(TMainForm& m, const shell::LanguageRow& r)
+QString PropertyText(TMainForm& m, const lang::LanguageRow& r)
 {
     controls::Control* c = m.TextComponent(int(r.window), r.component);
     if (!c)
         return QStringLiteral("<missing>");
-    if (r.property == shell::TextProperty::Hint)
+    if (r.property == lang::TextProperty::Hint)
         return c->Hint;
-    if (r.property == shell::TextProperty::Item)
+    if (r.property == lang::TextProperty::Item)
         return static_cast<ComboBox*>(c)->Items.value(r.item);
     return c->Caption;
 }
@@ -464,11 +465,11 @@ TEST(LanguageTexts, EnglishIsTheDesignTextAndChineseReplacesIt)
 {
     {
         Window w;
-        for (const shell::LanguageRow& r : shell::LanguageTable()) {
-            if (r.window == shell::TextWindow::Vst)
+        for (const lang::LanguageRow& r : lang::LanguageTable()) {
+            if (r.window == lang::TextWindow::Vst)
                 continue;
             // the started window names its view mode after the view item's text
-            const bool viewCaption = r.component == "pmView" && r.property == shell::TextProperty::Caption;
+            const bool viewCaption = r.component == "pmView" && r.property == lang::TextProperty::Caption;
             EXPECT_EQ(PropertyText(w.main, r), viewCaption ? r.english + ": Windows 8" : r.english)
                 << r.component.toStdString();
         }
@@ -483,11 +484,12 @@ TEST(LanguageTexts, EnglishIsTheDesignTextAndChineseReplacesIt)
         w.main.ApplyLanguageTexts();
         w.main.ApplyMenuTexts();
         o.ApplyStartFixups();
-        for (const shell::LanguageRow& r : shell::LanguageTable()) {
-            if (r.window == shell::TextWindow::Vst)
+        for (const lang::LanguageRow& r : lang::LanguageTable()) {
+            if (r.window == lang::TextWindow::Vst)
                 continue;
-            const shell::LanguageRow source{shell::TextWindow::Main, r.copyFrom, r.property, -1, {}, {}, {}, {}, false};
-            const QString want = !shell::RowText(r, lang).isEmpty() ? shell::RowText(r, lang) : PropertyText(w.main, source);
+            const lang::LanguageRow source{lang::TextWindow::Main, r.copyFrom, r.property, -1, {}, {}, {}, {}, false};
+            const QString want
+                = !lang::RowText(r, lang).isEmpty() ? lang::RowText(r, lang) : PropertyText(w.main, source);
             EXPECT_EQ(PropertyText(w.main, r), want) << r.component.toStdString();
         }
         const bool sc = w.main.UiLang == platform::UiLanguage::SimplifiedChinese;

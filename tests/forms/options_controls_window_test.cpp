@@ -8,7 +8,7 @@
 #include "library/track_rows.h"
 #include "metadata/versefind.h"
 #include "settings/options_logic.h"
-#include "shell/language_table.h"
+#include "lang/language_table.h"
 #include "support/test_support.h"
 
 #include <QAbstractItemView>
@@ -387,14 +387,14 @@ TEST(OptionsWindow, EveryShownCaptionIsTheLanguageTablesText)
         int compared = 0;
         ForEachPage(f, [&](const QString& page) {
             SCOPED_TRACE(page.toStdString());
-            for (const shell::LanguageRow& row : shell::LanguageTable()) {
-                if (row.window != shell::TextWindow::Options || row.property == shell::TextProperty::Item)
+            for (const lang::LanguageRow& row : lang::LanguageTable()) {
+                if (row.window != lang::TextWindow::Options || row.property == lang::TextProperty::Item)
                     continue;
                 // a caption shows on the widget of that name, a hint shown as a caption on its "Caption"
-                const QString name = row.component + (row.property == shell::TextProperty::Hint ? "Caption" : "");
-                QString want = shell::RowText(row, l.lang);
+                const QString name = row.component + (row.property == lang::TextProperty::Hint ? "Caption" : "");
+                QString want = lang::RowText(row, l.lang);
                 if (want.isEmpty())
-                    want = shell::RowText(row, platform::UiLanguage::English);
+                    want = lang::RowText(row, platform::UiLanguage::English);
                 for (auto [w, text] : ShownTexts(f.options)) {
                     if (w->objectName() != name || row.storedName)
                         continue;

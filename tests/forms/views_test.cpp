@@ -1,5 +1,5 @@
 // Qt views show the control objects' state and route the user's actions to their handlers.
-#include "controls/views.h"
+#include "controls/form/views.h"
 
 #include <QAction>
 #include <QCheckBox>

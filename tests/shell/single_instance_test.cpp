@@ -1,4 +1,3 @@
-#include "shell/language_table.h"
 #include "shell/single_instance.h"
 
 #include "support/test_support.h"
@@ -125,14 +124,4 @@ TEST(HandOver, IdleConnectionsAreTakenAFewAtATime)
     }
     ::setrlimit(RLIMIT_NOFILE, &files);
     qputenv("XDG_RUNTIME_DIR", oldRuntime);
-}
-
-TEST(Language, StartFailureTextsPerLanguage)
-{
-    using platform::UiLanguage;
-    EXPECT_EQ(MessageText(Message::CantInitDevice, UiLanguage::English), QStringLiteral("Can't initialize device !"));
-    EXPECT_EQ(MessageText(Message::InformationCaption, UiLanguage::English), QStringLiteral("Infomation"));
-    EXPECT_EQ(MessageText(Message::CantInitDevice, UiLanguage::SimplifiedChinese), QString::fromUtf8("声卡未安装或被占用, 不能运行 !"));
-    EXPECT_EQ(MessageText(Message::CantInitDevice, UiLanguage::TraditionalChinese), QString::fromUtf8("音效卡未安裝或被佔用, 無法運行 !"));
-    EXPECT_EQ(MessageText(Message::InformationCaption, UiLanguage::SimplifiedChinese), QString::fromUtf8("提示"));
 }

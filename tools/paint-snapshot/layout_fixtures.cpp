@@ -1,8 +1,8 @@
 // The layout fixtures: the default state with the modes of one layout, the geometry arranged again.
 #include "fixture.h"
 
+#include "lang/language_table.h"
 #include "presentation/label_buttons.h"
-#include "shell/language_table.h"
 
 #include <QFontMetricsF>
 
@@ -31,8 +31,9 @@ bool MakeLayoutFixture(const QString& name, Fixture& f)
         const auto rects = LayoutSidebarButtons(g.CW, g.UiScale, H, g.RowHeight, false);
         g.SidebarLeft = rects[0].left();
         for (int i = 0; i < kSidebarButtonCount; ++i) {
-            const QString caption = shell::TableText(shell::TextWindow::Main, QString::fromLatin1(kSidebarButtons[i].name),
-                                                     shell::TextProperty::Caption, platform::UiLanguage::English);
+            const QString caption
+                = lang::TableText(lang::TextWindow::Main, QString::fromLatin1(kSidebarButtons[i].name),
+                                  lang::TextProperty::Caption, platform::UiLanguage::English);
             s.sidebarButtons.push_back({rects[i], caption});
         }
         m.buttonsVisible = s.buttonsVisible = false;

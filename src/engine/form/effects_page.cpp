@@ -1,6 +1,6 @@
 // The effect controls' widgets on the options dialog's device page: the two boxes, the plug-in and
 // module lists (list views shown as list widgets), the module's description and the three buttons.
-#include "controls/views.h"
+#include "controls/form/views.h"
 #include "settings/form/options_form.h"
 
 #include <QCheckBox>

@@ -5,13 +5,13 @@
 #include "engine/audio/audio.h"
 #include "engine/output_devices.h"
 #include "engine/stream_open.h"
+#include "lang/language_table.h"
 #include "library/play_order.h"
 #include "library/track_rows.h"
 #include "platform/address.h"
 #include "platform/safe_file.h"
 #include "presentation/label_buttons.h"
 #include "settings/form/options_form.h"
-#include "shell/language_table.h"
 #include "shell/test_trace.h"
 
 #include <QFileInfo>
@@ -92,9 +92,9 @@ void TMainForm::PlayOpened(bool stoppedShown)
         PlayStarted = true;
     if (stoppedShown || wasPaused)
         UpdatePlayButton();
-    pmVision.setCaption(VideoMode ? shell::MessageText(shell::Message::Video, UiLang)
-                                  : shell::TableText(shell::TextWindow::Main, pmVision.Name,
-                                                     shell::TextProperty::Caption, UiLang));
+    pmVision.setCaption(
+        VideoMode ? lang::MessageText(lang::Message::Video, UiLang)
+                  : lang::TableText(lang::TextWindow::Main, pmVision.Name, lang::TextProperty::Caption, UiLang));
     UpdateAppTitle();
     setWindowTitle(CurrentTitle);  // the application title is the window's title here
     UpdateTrayTip();

@@ -1,8 +1,8 @@
 #include "engine/form/vst_form.h"
 
 #include "engine/audio/effect_hosts.h"
+#include "lang/language_table.h"
 #include "shell/form/main_form.h"
-#include "shell/language_table.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -53,8 +53,8 @@ QString ValueText(const audio::VstParamInfo& p, float value)
 
 TvstForm::TvstForm(QWidget* parent, bool editor) : QWidget(parent, Qt::Tool | Qt::MSWindowsFixedSizeDialogHint)
 {
-    setWindowTitle(shell::TableText(shell::TextWindow::Vst, QStringLiteral("vstForm"), shell::TextProperty::Caption,
-                                    platform::UiLanguage::English));
+    setWindowTitle(lang::TableText(lang::TextWindow::Vst, QStringLiteral("vstForm"), lang::TextProperty::Caption,
+                                   platform::UiLanguage::English));
     if (editor)
         vstForm = this;
 }

@@ -1,13 +1,13 @@
 // The delete commands: track rows (with or without their files), the whole track list, a list.
 #include "shell/form/main_form.h"
 
+#include "lang/language_table.h"
 #include "library/delete_entries.h"
 #include "library/play_order.h"
 #include "library/playlist_file.h"
 #include "library/track_rows.h"
 #include "platform/message.h"
 #include "settings/form/options_form.h"
-#include "shell/language_table.h"
 
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -57,7 +57,7 @@ void TMainForm::pmDel_Click(controls::Control* sender)
                 QString reason;
                 if (library::DeleteRowFile(*this, location, toTrash, &reason) == library::FileDeletion::Failed) {
                     // the file stays where it was, and so does its row
-                    notDeleted << shell::MessageText(shell::Message::NotDeleted, UiLang)
+                    notDeleted << lang::MessageText(lang::Message::NotDeleted, UiLang)
                                       .arg(library::EntryFile(*this, location), reason);
                     continue;
                 }

@@ -49,13 +49,13 @@ void TMainForm::MListGesture(QPoint press, QPoint release)
     in.gesturesIncludeList = o.cbGtIncList.ShowHint;
     in.userPicked = UserPicked;
     in.multiSelection = ListMultiSelection;
-    in.upPages = shell::GestureKindOf(true, TForm1::CommittedItem(o.cmbUp)) == shell::gkPageOrFullScreen;
+    in.upPages = controls::GestureKindOf(true, TForm1::CommittedItem(o.cmbUp)) == controls::gkPageOrFullScreen;
     in.press = press;
     in.release = release;
     in.workArea = WorkArea().size();
     const library::ListDragDecision d = library::ClassifyListDrag(in);
     ListMultiSelection = false;
-    const shell::ReleaseDecision& g = d.gesture;
+    const controls::ReleaseDecision& g = d.gesture;
     if (d.kind == library::ListDragKind::Page) {
         StartListPaging(g.upOrLeft, std::abs(g.delta));
     } else if (d.kind == library::ListDragKind::Action) {

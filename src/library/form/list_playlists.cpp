@@ -2,13 +2,13 @@
 // empty state of a player without lists.
 #include "shell/form/main_form.h"
 
+#include "lang/language_table.h"
 #include "library/play_order.h"
 #include "library/playlist_file.h"
 #include "library/playlists.h"
 #include "library/track_rows.h"
 #include "platform/background_write.h"
 #include "settings/form/options_form.h"
-#include "shell/language_table.h"
 
 #include <QFile>
 
@@ -17,7 +17,7 @@ namespace {
 // The panel caption a new list is named after.
 QString NewListCaption(const TMainForm& f)
 {
-    return shell::TableText(shell::TextWindow::Main, f.pnList.Name, shell::TextProperty::Caption, f.UiLang);
+    return lang::TableText(lang::TextWindow::Main, f.pnList.Name, lang::TextProperty::Caption, f.UiLang);
 }
 
 }  // namespace

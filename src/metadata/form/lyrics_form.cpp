@@ -12,7 +12,7 @@
 #include "platform/folder_list.h"
 #include "platform/message.h"
 #include "platform/safe_file.h"
-#include "shell/language_table.h"
+#include "lang/language_table.h"
 #include "settings/form/options_form.h"
 #include "shell/test_trace.h"
 
@@ -137,8 +137,8 @@ void TMainForm::SaveLyrics()
     Step("SaveLyrics");
     if (!LyricsFromTag && !LrcFile.isEmpty()) {
         ShowMainWindow();
-        const QString text = shell::MessageText(shell::Message::LyricsChangedQuestion, UiLang);
-        const QString caption = shell::MessageText(shell::Message::InformationCaption, UiLang);
+        const QString text = lang::MessageText(lang::Message::LyricsChangedQuestion, UiLang);
+        const QString caption = lang::MessageText(lang::Message::InformationCaption, UiLang);
         if (platform::ShowMessage(text, caption, platform::MB_YESNO | platform::MB_ICONQUESTION) == platform::IDYES)
             platform::WriteFileAtomic(LrcFile, metadata::LrcFileBytes(metadata::LrcOf(*this)));
     }

@@ -1,8 +1,8 @@
 // The appearance page of the options dialog: the colour samples, the preset and zoom buttons, the
 // font and the title alignment. Its colours go into effect through the main window's palette.
+#include "lang/language_table.h"
 #include "settings/form/options_form.h"
 #include "shell/form/main_form.h"
-#include "shell/language_table.h"
 
 #include <QColorDialog>
 
@@ -18,8 +18,8 @@ std::optional<QColor> AskColour(QColor initial)
     return c;
 }
 
-constexpr shell::Message kAlignmentNames[] = {shell::Message::AlignLeft, shell::Message::AlignCenter,
-                                               shell::Message::AlignRight};
+constexpr lang::Message kAlignmentNames[]
+    = {lang::Message::AlignLeft, lang::Message::AlignCenter, lang::Message::AlignRight};
 constexpr int kAlignmentCount = 3;
 constexpr Qt::Alignment kHorizontalAlignments[] = {Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignRight};
 // From this zoom step on the text samples stand on their bottom edge and are 5/3 as high.
@@ -164,7 +164,7 @@ void TForm1::btAlignmentClick()
     if (OptionsActive)
         SetAlignment((Alignment() + 1) % kAlignmentCount);
     const int tag = Alignment() >= 0 && Alignment() < kAlignmentCount ? Alignment() : 0;
-    btAlignment.setCaption(shell::MessageText(kAlignmentNames[tag], Language()));
+    btAlignment.setCaption(lang::MessageText(kAlignmentNames[tag], Language()));
     for (Label* l : {&lbFore1, &lbFore2}) {
         Qt::Alignment a = Aligned(*l, kHorizontalAlignments[tag], Qt::AlignHorizontal_Mask);
         if (!(a & Qt::AlignVertical_Mask))

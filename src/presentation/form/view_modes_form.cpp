@@ -1,4 +1,5 @@
 // The view modes, the palettes in effect, "Change skin" and the wallpapers of the painted window.
+#include "lang/language_table.h"
 #include "library/track_rows.h"
 #include "platform/runtime.h"
 #include "presentation/colours.h"
@@ -8,7 +9,6 @@
 #include "presentation/view_modes.h"
 #include "settings/form/options_form.h"
 #include "shell/form/main_form.h"
-#include "shell/language_table.h"
 
 #include <QFileInfo>
 #include <QImageReader>
@@ -193,7 +193,7 @@ Palette TMainForm::CurrentPalette() const
 void TMainForm::UpdateViewCaptions()
 {
     Step("UpdateViewCaptions");
-    const QString separator = shell::MessageText(shell::Message::NameSeparator, UiLang);
+    const QString separator = lang::MessageText(lang::Message::NameSeparator, UiLang);
     pmView.setCaption(pmView.Hint + separator + ViewModeName(ViewMode));
     if (ViewMode == kImageViewMode && IsWallpaperFile(BackgroundFile))
         pmChSkin.setCaption(pmChSkin.Hint + separator + library::CaptionFromPath(BackgroundFile));

@@ -4,8 +4,8 @@
 // happens.
 #include "shell/form/main_form.h"
 
+#include "controls/gesture.h"
 #include "settings/form/options_form.h"
-#include "shell/gesture.h"
 
 #include <QMouseEvent>
 
@@ -167,8 +167,8 @@ int TMainForm::LyricDragAxis(bool alt) const
     if (!Form1 || alt || !Form1->GesturesOn() || !pmLrc.checked() || LyricLines.isEmpty() || !pmLrcPanel.checked())
         return 0;
     auto seeks = [](const CheckBox& on, const ComboBox& action) {
-        const auto kind = shell::GestureKindOf(true, TForm1::CommittedItem(action));
-        return on.ShowHint && (kind == shell::gkForward || kind == shell::gkRewind);
+        const auto kind = controls::GestureKindOf(true, TForm1::CommittedItem(action));
+        return on.ShowHint && (kind == controls::gkForward || kind == controls::gkRewind);
     };
     if (seeks(Form1->cbDown, Form1->cmbDown))
         return 1;

@@ -3,12 +3,12 @@
 // tracking under the implicit grab, never the window manager's move loop (xcb reports no end of it).
 #include "shell/form/main_form.h"
 
+#include "controls/gesture.h"
 #include "library/track_rows.h"
 #include "presentation/view_modes.h"
 #include "presentation/window_size.h"
 #include "settings/form/options_form.h"
 #include "settings/settings_rules.h"
-#include "shell/gesture.h"
 #include "shell/window_rules.h"
 
 #include <QCursor>
@@ -404,8 +404,9 @@ void TMainForm::lbMoveMouseMove(QPoint p, bool leftDown, bool alt)
     if (DragAxis != 0 && presentation::AlongDragAxis(DragAxis, press, p) && Form1) {
         const bool vertical = DragAxis == 1;
         const int distance = vertical ? p.y() - press.y() : p.x() - press.x();
-        const auto kind = shell::GestureKindOf(vertical, TForm1::CommittedItem(vertical ? Form1->cmbDown : Form1->cmbRight));
-        const bool rewind = kind == shell::gkRewind, ahead = kind == shell::gkForward;
+        const auto kind
+            = controls::GestureKindOf(vertical, TForm1::CommittedItem(vertical ? Form1->cmbDown : Form1->cmbRight));
+        const bool rewind = kind == controls::gkRewind, ahead = kind == controls::gkForward;
         const bool forward = vertical ? !((distance > 0 && rewind) || (distance < 0 && ahead))
                                       : ((distance > 0 && ahead) || (distance < 0 && rewind));
         const QRect work = WorkArea();

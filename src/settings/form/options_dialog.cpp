@@ -2,12 +2,12 @@
 // boxes, the page markers and what OK, Cancel and closing do with them.
 #include "settings/form/options_form.h"
 
+#include "lang/language_table.h"
 #include "metadata/versefind.h"
 #include "platform/folder_list.h"
 #include "platform/message.h"
 #include "settings/options_logic.h"
 #include "shell/form/main_form.h"
-#include "shell/language_table.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -28,10 +28,10 @@ void SetChanged()
 // The window's title for each panel, in OptionsPanel's order.
 QString PanelTitle(OptionsPanel panel, platform::UiLanguage language)
 {
-    using M = shell::Message;
+    using M = lang::Message;
     static constexpr M titles[] = {M::AddFolderTitle, M::EqualiserTitle,   M::AppearanceTitle, M::OptionsTitle,
                                    M::FindTitle,      M::AutoExecuteTitle, M::LayoutTitle};
-    return shell::MessageText(titles[int(panel)], language);
+    return lang::MessageText(titles[int(panel)], language);
 }
 
 QString DefaultLrcDir() { return (MainForm ? MainForm->AppDir : QString()) + QStringLiteral("plugins/lyrics/"); }
@@ -396,7 +396,7 @@ void TForm1::btnAddfileClick()
 
 void TForm1::btnBrowseClick()
 {
-    setWindowTitle(shell::MessageText(shell::Message::BrowseFolder, Language()));
+    setWindowTitle(lang::MessageText(lang::Message::BrowseFolder, Language()));
     EnsureFolderTree();
     if (MainForm && MainForm->OpenDialog1.TreePositionedFor != TMainForm::ftLyricsFolder) {
         if (PositionFolderTree && QFileInfo(edLrcDir.text()).isDir())
@@ -516,9 +516,9 @@ void TForm1::CommitLrcDir()
         path = platform::WithSlash(path);
     } else if (!path.isEmpty()) {
         const platform::UiLanguage lang = Language();
-        const int answer = platform::ShowMessage(
-            shell::MessageText(shell::Message::CreateFolderQuestion, lang),
-            shell::MessageText(shell::Message::InformationCaption, lang), platform::MB_OKCANCEL);
+        const int answer
+            = platform::ShowMessage(lang::MessageText(lang::Message::CreateFolderQuestion, lang),
+                                    lang::MessageText(lang::Message::InformationCaption, lang), platform::MB_OKCANCEL);
         if (answer == platform::IDOK && QDir().mkpath(path))
             path = platform::WithSlash(path);
         else

@@ -1,9 +1,9 @@
 #include "settings/form/options_form.h"
 
 #include "engine/equaliser.h"
+#include "lang/language_table.h"
 #include "settings/settings_rules.h"
 #include "shell/form/main_form.h"
-#include "shell/language_table.h"
 
 TForm1* Form1 = nullptr;
 
@@ -172,7 +172,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent, Qt::Dialog)
     designCheck(cbLeft, true);
     // the double-click and opposite lists are their partners' copies
     auto items = [](const char* combo) {
-        return shell::TableItems(shell::TextWindow::Options, QString::fromLatin1(combo), platform::UiLanguage::English);
+        return lang::TableItems(lang::TextWindow::Options, QString::fromLatin1(combo), platform::UiLanguage::English);
     };
     const QStringList clickActions = items("cmbClick"), trayActions = items("cmbTrayClk"),
                       sideGestures = items("cmbRight"), upDownGestures = items("cmbUp");
@@ -224,10 +224,10 @@ QString TForm1::SliderName(const TrackBar* slider) const
 {
     const platform::UiLanguage lang = Language();
     if (slider == &SliderImgTrans)
-        return shell::MessageText(shell::Message::ImageTransparency, lang);
+        return lang::MessageText(lang::Message::ImageTransparency, lang);
     if (slider == &SliderImgBlur)
-        return shell::MessageText(shell::Message::ImageBlur, lang);
-    return shell::MessageText(shell::Message::Transparency, lang);
+        return lang::MessageText(lang::Message::ImageBlur, lang);
+    return lang::MessageText(lang::Message::Transparency, lang);
 }
 
 void TForm1::SliderTrans1Change(TrackBar* sender)

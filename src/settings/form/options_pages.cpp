@@ -2,7 +2,7 @@
 // the keys Enter and Escape, and activation, moves and closing.
 #include "settings/form/options_form.h"
 
-#include "controls/views.h"
+#include "controls/form/views.h"
 #include "engine/auto_execute.h"
 #include "engine/equaliser.h"
 #include "presentation/form/t_slider.h"

@@ -1,7 +1,7 @@
 // A left click on the window's free surface runs the click or double-click action; a drag over it is
 // a gesture. The tray has its own shorter action list.
+#include "controls/gesture.h"
 #include "shell/form/main_form.h"
-#include "shell/gesture.h"
 
 #include "engine/transport_math.h"
 #include "settings/form/options_form.h"
@@ -49,7 +49,7 @@ void TMainForm::RunTrayClickAction(int action)
 
 void TMainForm::RunGestureAction(bool vertical, bool upOrLeft, int action, int n, int delta)
 {
-    const auto kind = shell::GestureKindOf(vertical, action);
+    const auto kind = controls::GestureKindOf(vertical, action);
     if (!kind || !Form1)
         return;
     // the seek step counts N times for this action only, whatever path it leaves by
@@ -60,16 +60,16 @@ void TMainForm::RunGestureAction(bool vertical, bool upOrLeft, int action, int n
     } scope{*Form1, Form1->SeekStep()};
     Form1->SetSeekStep(scope.saved * n);
     switch (*kind) {
-    case shell::gkNext:
+    case controls::gkNext:
         if (StreamOpen)
             pmNextClick(nullptr);
         else
             pmPlayClick(nullptr);
         break;
-    case shell::gkPrev: pmPrevClick(nullptr); break;
-    case shell::gkForward: pmForward_Click(nullptr); break;
-    case shell::gkRewind: pmRewind_Click(nullptr); break;
-    case shell::gkPageOrFullScreen:
+    case controls::gkPrev: pmPrevClick(nullptr); break;
+    case controls::gkForward: pmForward_Click(nullptr); break;
+    case controls::gkRewind: pmRewind_Click(nullptr); break;
+    case controls::gkPageOrFullScreen:
         if (upOrLeft) {
             if (VisPanelShown())
                 pmChangeClick(nullptr);
@@ -77,18 +77,18 @@ void TMainForm::RunGestureAction(bool vertical, bool upOrLeft, int action, int n
             pmFullScrClick(&pmFullScr);
         }
         break;
-    case shell::gkVolumeUp:
-    case shell::gkVolumeDown:
+    case controls::gkVolumeUp:
+    case controls::gkVolumeDown:
         for (int i = 0; i <= n; ++i)
-            ChangeVolume(*kind == shell::gkVolumeUp ? engine::vkUp : engine::vkDown);
+            ChangeVolume(*kind == controls::gkVolumeUp ? engine::vkUp : engine::vkDown);
         break;
-    case shell::gkLrcTune:
+    case controls::gkLrcTune:
         if (pmLrc.checked() && LyricsLoaded) {
             LyricOffset += delta / 2;  // C++ division truncates toward zero, as the design's div
             RedrawAll();
         }
         break;
-    case shell::gkExit: pmPowerClick(nullptr); break;
+    case controls::gkExit: pmPowerClick(nullptr); break;
     }
 }
 
@@ -104,7 +104,7 @@ void TMainForm::lbMoveMouseUp(Label*, int button, int x, int y)
         return;
     if (Form1) {
         TForm1& o = *Form1;
-        shell::ReleaseInput in;
+        controls::ReleaseInput in;
         in.clickValid = ClickValid;
         in.userPicked = UserPicked;
         in.gesturesOn = o.cbGesture.checked();
@@ -116,8 +116,8 @@ void TMainForm::lbMoveMouseUp(Label*, int button, int x, int y)
         in.x = x;
         in.y = y;
         in.workArea = WorkArea().size();
-        const shell::ReleaseDecision d = shell::ClassifyRelease(in);
-        if (d.kind == shell::ReleaseKind::Click) {
+        const controls::ReleaseDecision d = controls::ClassifyRelease(in);
+        if (d.kind == controls::ReleaseKind::Click) {
             if (!o.cbClick.checked() || o.cbDblClick.checked()) {
                 if (ClickTicks != 0) {
                     ClickTicks = 0;
@@ -131,7 +131,7 @@ void TMainForm::lbMoveMouseUp(Label*, int button, int x, int y)
             } else {
                 RunClickAction(o.cmbClick.itemIndex());
             }
-        } else if (d.kind == shell::ReleaseKind::Gesture) {
+        } else if (d.kind == controls::ReleaseKind::Gesture) {
             const CheckBox& box = d.vertical ? (d.upOrLeft ? o.cbUp : o.cbDown) : (d.upOrLeft ? o.cbLeft : o.cbRight);
             const ComboBox& list = d.vertical ? (d.upOrLeft ? o.cmbUp : o.cmbDown)
                                               : (d.upOrLeft ? o.cmbLeft : o.cmbRight);

@@ -1,15 +1,15 @@
 // The options dialog's gesture page: choosing an action for one direction of a pair gives the
 // opposite direction the counterpart, and the seek and page actions switch both directions together.
+#include "controls/gesture.h"
 #include "settings/form/options_form.h"
-#include "shell/gesture.h"
 
 namespace {
 
 void MirrorList(TForm1& o, bool vertical, const ComboBox& chosen, const CheckBox& chosenBox, ComboBox& opposite,
                 CheckBox& oppositeBox)
 {
-    const shell::MirrorResult r = shell::MirrorChoice(vertical, chosen.itemIndex(), chosenBox.checked(),
-                                                      opposite.itemIndex());
+    const controls::MirrorResult r
+        = controls::MirrorChoice(vertical, chosen.itemIndex(), chosenBox.checked(), opposite.itemIndex());
     if (r.oppositeIndex)
         opposite.setItemIndex(*r.oppositeIndex);
     if (r.switchOppositeOn)
@@ -20,7 +20,7 @@ void MirrorList(TForm1& o, bool vertical, const ComboBox& chosen, const CheckBox
 void MirrorBox(TForm1& o, bool vertical, const ComboBox& chosen, const CheckBox& chosenBox, CheckBox& oppositeBox)
 {
     // the settings readers set the boxes one by one at start: only the user's changes mirror
-    if (o.OptionsActive && shell::BoxFollowsOpposite(vertical, chosen.itemIndex()))
+    if (o.OptionsActive && controls::BoxFollowsOpposite(vertical, chosen.itemIndex()))
         oppositeBox.setChecked(chosenBox.checked());
     o.cbReadOnlyClick();
 }

@@ -1,12 +1,12 @@
 // The global hot keys: the slots' chords grabbed on the X server, and the action a pressed one runs.
 #include "shell/form/main_form.h"
 
+#include "lang/language_table.h"
 #include "library/delete_entries.h"
 #include "library/track_rows.h"
 #include "platform/message.h"
 #include "settings/form/options_form.h"
 #include "shell/hotkey_plan.h"
-#include "shell/language_table.h"
 
 #include <QFileInfo>
 
@@ -74,7 +74,7 @@ void TMainForm::WMHotKey(int id)
         if (selected.empty() || !MList.visible())
             return;
         const QString first = library::SubItem(MList.Item(selected.front()), library::tsLocation);
-        const QString text = shell::MessageText(shell::Message::TrueDeleteQuestion, UiLang)
+        const QString text = lang::MessageText(lang::Message::TrueDeleteQuestion, UiLang)
                                  .arg(selected.size())
                                  .arg(QFileInfo(first).fileName());
         if (ShowMessage(text, lbAbout.Caption, platform::MB_YESNO | platform::MB_ICONWARNING | platform::MB_DEFBUTTON2)

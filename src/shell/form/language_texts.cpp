@@ -6,12 +6,12 @@
 #include "engine/form/vst_form.h"
 #include "settings/form/options_form.h"
 
-void AssignTableText(controls::Control& c, const shell::LanguageRow& row, const QString& text)
+void AssignTableText(controls::Control& c, const lang::LanguageRow& row, const QString& text)
 {
     switch (row.property) {
-    case shell::TextProperty::Caption: c.setCaption(text); break;
-    case shell::TextProperty::Hint: c.Hint = text; break;
-    case shell::TextProperty::Item:
+    case lang::TextProperty::Caption: c.setCaption(text); break;
+    case lang::TextProperty::Hint: c.Hint = text; break;
+    case lang::TextProperty::Item:
         if (auto* combo = dynamic_cast<ComboBox*>(&c); combo && row.item < combo->Items.size()) {
             // the list keeps its selection; only the shown text follows
             combo->Items[row.item] = text;
@@ -25,9 +25,9 @@ void AssignTableText(controls::Control& c, const shell::LanguageRow& row, const 
 
 namespace {
 
-QString TextOf(const controls::Control& c, shell::TextProperty p)
+QString TextOf(const controls::Control& c, lang::TextProperty p)
 {
-    return p == shell::TextProperty::Hint ? c.Hint : c.Caption;
+    return p == lang::TextProperty::Hint ? c.Hint : c.Caption;
 }
 
 controls::Control* Named(const QString& name, std::initializer_list<controls::Control*> all)
@@ -61,16 +61,16 @@ controls::Control* TForm1::TextComponent(const QString& name)
 
 void TForm1::TakeTableTexts(platform::UiLanguage language)
 {
-    for (const shell::LanguageRow& row : shell::LanguageTable())
-        if (row.window == shell::TextWindow::Options)
+    for (const lang::LanguageRow& row : lang::LanguageTable())
+        if (row.window == lang::TextWindow::Options)
             if (controls::Control* c = TextComponent(row.component))
-                AssignTableText(*c, row, shell::RowText(row, language));
+                AssignTableText(*c, row, lang::RowText(row, language));
 }
 
 controls::Control* TMainForm::TextComponent(int window, const QString& name)
 {
-    switch (shell::TextWindow(window)) {
-    case shell::TextWindow::Main:
+    switch (lang::TextWindow(window)) {
+    case lang::TextWindow::Main:
         return Named(name, {&lbNext, &r_random, &r_del, &r_add, &r_prev, &r_play, &r_next, &r_more, &r_vision, &r_lrc,
                             &r_view, &r_ontop, &r_power, &r2_repeat, &r2_clear, &r2_newlist, &r2_list, &r2_locate,
                             &r2_eq, &r2_win8, &r2_setfont, &r2_sellrc, &r2_chskin, &r2_mini, &r2_hide, &pnList,
@@ -81,10 +81,8 @@ controls::Control* TMainForm::TextComponent(int window, const QString& name)
                             &pmRefresh, &pmLocate, &pmFind, &pmSort, &pmRandom, &pmTrackPlay, &pmRepeat, &pmSwitch,
                             &pmGroup, &pmListGroup, &pmSortRating, &pmMLib, &pmPrev, &pmStop, &pmPlay, &pmNext,
                             &pmMinimize, &pmPower, &pmTrueDel__, &pmClearAll__, &pmShow___});
-    case shell::TextWindow::Options:
-        return Form1 ? Form1->TextComponent(name) : nullptr;
-    case shell::TextWindow::Vst:
-        return nullptr;  // the editor window's caption is its title
+    case lang::TextWindow::Options: return Form1 ? Form1->TextComponent(name) : nullptr;
+    case lang::TextWindow::Vst: return nullptr;  // the editor window's caption is its title
     }
     return nullptr;
 }
@@ -92,14 +90,14 @@ controls::Control* TMainForm::TextComponent(int window, const QString& name)
 void TMainForm::ApplyTextTable(int language, bool mainWindow, bool otherWindows)
 {
     const auto lang = platform::UiLanguage(language);
-    for (const shell::LanguageRow& row : shell::LanguageTable()) {
-        if (!(row.window == shell::TextWindow::Main ? mainWindow : otherWindows))
+    for (const lang::LanguageRow& row : lang::LanguageTable()) {
+        if (!(row.window == lang::TextWindow::Main ? mainWindow : otherWindows))
             continue;
-        QString text = shell::RowText(row, lang);
+        QString text = lang::RowText(row, lang);
         if (text.isEmpty() && !row.copyFrom.isEmpty())
-            if (controls::Control* source = TextComponent(int(shell::TextWindow::Main), row.copyFrom))
+            if (controls::Control* source = TextComponent(int(lang::TextWindow::Main), row.copyFrom))
                 text = TextOf(*source, row.property);
-        if (row.window == shell::TextWindow::Vst) {
+        if (row.window == lang::TextWindow::Vst) {
             if (vstForm)
                 vstForm->setWindowTitle(text);
         } else if (controls::Control* c = TextComponent(int(row.window), row.component)) {

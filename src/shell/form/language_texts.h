@@ -1,7 +1,7 @@
 #pragma once
 // The language table's texts on the windows' components.
 #include "controls/control.h"
-#include "shell/language_table.h"
+#include "lang/language_table.h"
 
 // Sets the row's property of its component to the text; a combo box keeps its selection.
-void AssignTableText(controls::Control& c, const shell::LanguageRow& row, const QString& text);
+void AssignTableText(controls::Control& c, const lang::LanguageRow& row, const QString& text);

@@ -15,7 +15,7 @@
 #include "settings/form/options_form.h"
 #include "engine/form/vst_form.h"
 #include "presentation/form/backdrop_form.h"
-#include "shell/language_table.h"
+#include "lang/language_table.h"
 #include "shell/test_trace.h"
 #include "shell/window_rules.h"
 #include "library/track_rows.h"
@@ -125,8 +125,8 @@ void TMainForm::FormCreate()
 
 void TMainForm::ReportStartFailure()
 {
-    platform::ShowMessage(shell::MessageText(shell::Message::CantInitDevice, UiLang),
-                          shell::MessageText(shell::Message::InformationCaption, UiLang), platform::MB_OK);
+    platform::ShowMessage(lang::MessageText(lang::Message::CantInitDevice, UiLang),
+                          lang::MessageText(lang::Message::InformationCaption, UiLang), platform::MB_OK);
     resize(0, 0);
     QMetaObject::invokeMethod(this, [this] { close(); }, Qt::QueuedConnection);
 }
@@ -229,12 +229,12 @@ void TMainForm::FormShow()
     }
     Step("OpenDialogFilter");
     {
-        auto text = [this](shell::Message m) { return shell::MessageText(m, UiLang); };
-        OpenDialogFilter = text(shell::Message::AudioFiles) + u'(' + AudioExts + QStringLiteral(")|") + AudioExts;
+        auto text = [this](lang::Message m) { return lang::MessageText(m, UiLang); };
+        OpenDialogFilter = text(lang::Message::AudioFiles) + u'(' + AudioExts + QStringLiteral(")|") + AudioExts;
         if (!VideoExts.isEmpty())
-            OpenDialogFilter += u'|' + text(shell::Message::VideoFiles) + u'(' + VideoExts + QStringLiteral(")|")
-                                + VideoExts;
-        OpenDialogFilter += u'|' + text(shell::Message::AllFiles) + QStringLiteral("(*.*)|*.*");
+            OpenDialogFilter
+                += u'|' + text(lang::Message::VideoFiles) + u'(' + VideoExts + QStringLiteral(")|") + VideoExts;
+        OpenDialogFilter += u'|' + text(lang::Message::AllFiles) + QStringLiteral("(*.*)|*.*");
     }
     CheckFileAssociations();
     Step("Sidebar");

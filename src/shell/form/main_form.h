@@ -1215,7 +1215,7 @@ public:
     QMenu* MenuView(controls::PopupMenu& menu);
 
     // --- language texts (shell/form/language_texts.cpp) ---
-    // The component of a window (shell::TextWindow) with that name; null when the window has none.
+    // The component of a window (lang::TextWindow) with that name; null when the window has none.
     controls::Control* TextComponent(int window, const QString& name);
     // Assigns the text table's column of a language (platform::UiLanguage) to the rows of the main
     // window, of the other windows, or both.

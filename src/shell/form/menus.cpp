@@ -1,6 +1,7 @@
 // The window's pop-up menus: their items in order, and the QMenu views that show them at the pointer.
 #include "shell/form/main_form.h"
 
+#include "controls/form/views.h"
 #include "platform/codepage.h"
 #include "shell/test_trace.h"
 

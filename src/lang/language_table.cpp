@@ -1,10 +1,10 @@
-#include "shell/language_table.h"
+#include "lang/language_table.h"
 
 #include <QStringList>
 
 #include <iterator>
 
-namespace shell {
+namespace lang {
 
 namespace {
 
@@ -397,4 +397,4 @@ const QString& RowText(const LanguageRow& row, platform::UiLanguage language)
     }
 }
 
-}  // namespace shell
+}  // namespace lang

@@ -1,6 +1,7 @@
 #pragma once
 // Qt views of the control objects: they show the state and route the user's actions to the handlers.
 #include "controls/control.h"
+#include "controls/popup_menu.h"
 
 class QAbstractButton;
 class QAction;
@@ -9,6 +10,7 @@ class QSlider;
 class QWidget;
 class QComboBox;
 class QLineEdit;
+class QMenu;
 class QRadioButton;
 
 namespace controls {
@@ -26,5 +28,9 @@ void BindTrackBar(QSlider* slider, TrackBar& state);
 void BindLabel(QLabel* label, Label& state);
 // Any widget that follows a control's visible and enabled state (and, for a label, its rectangle).
 void BindVisible(QWidget* widget, Control& state);
+
+// Builds a QMenu view of the menu: each item a bound action, each sub-menu a QMenu of its
+// own; aboutToShow runs OnPopup.
+QMenu* BuildMenuView(PopupMenu& menu, QWidget* parent);
 
 }  // namespace controls

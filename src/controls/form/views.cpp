@@ -1,10 +1,11 @@
-#include "controls/views.h"
+#include "controls/form/views.h"
 
 #include <QAction>
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPointer>
 #include <QRadioButton>
 #include <QSignalBlocker>
@@ -151,6 +152,32 @@ void BindVisible(QWidget* widget, Control& state)
         w->setEnabled(state.enabled());
         w->setVisible(state.visible());
     });
+}
+
+QMenu* BuildMenuView(PopupMenu& menu, QWidget* parent)
+{
+    auto* view = new QMenu(parent);
+    view->setObjectName(menu.Name);
+    QPointer<QMenu> v(view);
+    auto sync = [v, &menu] {
+        if (!v)
+            return;
+        v->setTitle(menu.Caption);
+        v->menuAction()->setVisible(menu.visible());
+        v->menuAction()->setEnabled(menu.enabled());
+    };
+    sync();
+    menu.addListener(sync);
+    for (const PopupMenu::Entry& e : menu.Entries()) {
+        if (e.item)
+            BindAction(view->addAction(e.item->Caption), *e.item);
+        else if (e.subMenu)
+            view->addMenu(BuildMenuView(*e.subMenu, view));
+        else
+            view->addSeparator();
+    }
+    QObject::connect(view, &QMenu::aboutToShow, view, [&menu] { menu.popup(); });
+    return view;
 }
 
 }  // namespace controls

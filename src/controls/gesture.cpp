@@ -1,8 +1,8 @@
-#include "shell/gesture.h"
+#include "controls/gesture.h"
 
 #include <cstdlib>
 
-namespace shell {
+namespace controls {
 
 ReleaseDecision ClassifyRelease(const ReleaseInput& in)
 {
@@ -85,4 +85,4 @@ bool BoxFollowsOpposite(bool vertical, int chosenIndex)
     return kind && (*kind == gkForward || *kind == gkRewind || (vertical && *kind == gkPageOrFullScreen));
 }
 
-}  // namespace shell
+}  // namespace controls

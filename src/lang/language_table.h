@@ -10,7 +10,7 @@
 
 #include <vector>
 
-namespace shell {
+namespace lang {
 
 enum class TextWindow { Main, Options, Vst };
 enum class TextProperty { Caption, Hint, Item };
@@ -83,4 +83,4 @@ enum class Message {
 };
 QString MessageText(Message message, platform::UiLanguage language);
 
-}  // namespace shell
+}  // namespace lang

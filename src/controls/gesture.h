@@ -5,7 +5,7 @@
 
 #include <optional>
 
-namespace shell {
+namespace controls {
 
 // A release this close to its press (in both X and Y) is a click.
 inline constexpr int kClickSlop = 3;
@@ -53,4 +53,4 @@ MirrorResult MirrorChoice(bool vertical, int chosenIndex, bool chosenBoxOn, int 
 // Whether switching a direction's box also switches the opposite one (seek and page actions).
 bool BoxFollowsOpposite(bool vertical, int chosenIndex);
 
-}  // namespace shell
+}  // namespace controls

@@ -1,8 +1,8 @@
-#include "shell/gesture.h"
+#include "controls/gesture.h"
 
 #include <gtest/gtest.h>
 
-using namespace shell;
+using namespace controls;
 
 namespace {
 

@@ -1,5 +1,5 @@
+#include "lang/language_table.h"
 #include "platform/codepage.h"
-#include "shell/language_table.h"
 
 #include <gtest/gtest.h>
 
@@ -23,12 +23,12 @@ TEST(LanguageTable, LocalesChooseTheLanguage)
 
 TEST(LanguageTable, EveryRowHasItsTexts)
 {
-    ASSERT_FALSE(shell::LanguageTable().empty());
+    ASSERT_FALSE(lang::LanguageTable().empty());
     std::set<std::tuple<int, QString, int, int>> seen;
-    for (const shell::LanguageRow& r : shell::LanguageTable()) {
+    for (const lang::LanguageRow& r : lang::LanguageTable()) {
         EXPECT_FALSE(r.english.isEmpty()) << r.component.toStdString();
         for (UiLanguage l : {UiLanguage::SimplifiedChinese, UiLanguage::TraditionalChinese})
-            EXPECT_TRUE(!shell::RowText(r, l).isEmpty() || !r.copyFrom.isEmpty()) << r.component.toStdString();
+            EXPECT_TRUE(!lang::RowText(r, l).isEmpty() || !r.copyFrom.isEmpty()) << r.component.toStdString();
         EXPECT_TRUE(seen.insert({int(r.window), r.component, int(r.property), r.item}).second)
             << "assigned twice: " << r.component.toStdString();
     }
@@ -36,7 +36,16 @@ TEST(LanguageTable, EveryRowHasItsTexts)
 
 TEST(LanguageTable, EveryMessageHasItsTexts)
 {
-    for (int m = 0; m < int(shell::Message::Count); ++m)
+    for (int m = 0; m < int(lang::Message::Count); ++m)
         for (UiLanguage l : {UiLanguage::English, UiLanguage::SimplifiedChinese, UiLanguage::TraditionalChinese})
-            EXPECT_FALSE(shell::MessageText(shell::Message(m), l).isEmpty()) << m << ' ' << int(l);
+            EXPECT_FALSE(lang::MessageText(lang::Message(m), l).isEmpty()) << m << ' ' << int(l);
+}
+
+TEST(Language, StartFailureTextsPerLanguage)
+{
+    EXPECT_EQ(lang::MessageText(lang::Message::CantInitDevice, UiLanguage::English), QStringLiteral("Can't initialize device !"));
+    EXPECT_EQ(lang::MessageText(lang::Message::InformationCaption, UiLanguage::English), QStringLiteral("Infomation"));
+    EXPECT_EQ(lang::MessageText(lang::Message::CantInitDevice, UiLanguage::SimplifiedChinese), QString::fromUtf8("声卡未安装或被占用, 不能运行 !"));
+    EXPECT_EQ(lang::MessageText(lang::Message::CantInitDevice, UiLanguage::TraditionalChinese), QString::fromUtf8("音效卡未安裝或被佔用, 無法運行 !"));
+    EXPECT_EQ(lang::MessageText(lang::Message::InformationCaption, UiLanguage::SimplifiedChinese), QString::fromUtf8("提示"));
 }
