@@ -25,6 +25,9 @@ function(tavix_test_folder name dir label)
   target_compile_definitions(${name} PRIVATE
     TAVIX_SOURCE_DIR="${PROJECT_SOURCE_DIR}" TAVIX_BINARY_DIR="${PROJECT_BINARY_DIR}")
   target_link_libraries(${name} PRIVATE tavix_testmain ${ARGN})
+  if(label STREQUAL "unit" AND TARGET tavix_unit_tests)
+    add_dependencies(tavix_unit_tests ${name})
+  endif()
   # A hung test fails on its own instead of holding the whole run until CI gives up. A DISABLED_
   # test is run by an add_test of its own, so it is not listed once more as one that did not run.
   # A test named "...Corpus..." after its suite reads the tag corpus and skips without it: its name

@@ -15,8 +15,8 @@ PKGS=(
   libxcb1-dev libxcb-keysyms1-dev libxcb-xinput-dev libxcb-shape0-dev libx11-xcb-dev libicu-dev
   libpng-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  # fuzz targets: clang with libFuzzer
-  clang libclang-rt-14-dev
+  # fuzz targets: clang with libFuzzer; the format check
+  clang libclang-rt-14-dev clang-format
   # run
   timgm6mb-soundfont fonts-dejavu-core fonts-wqy-microhei
   libqt6svg6 qt6-qpa-plugins

@@ -20,8 +20,15 @@ cmake --build "$build" -j"$jobs" || exit 1
 
 source "$root/scripts/test-env.sh"
 status=0
-stage "unit and gui tests"
-ctest --test-dir "$build" -j"$jobs" --output-on-failure -L 'unit|gui' || status=1
+if [ "${TAVIX_UNIT_TESTED:-0}" = 1 ]; then
+  # .ci/run's first stage ran the unit tests but the tools' test, which needs the whole build
+  stage "gui tests and the tools' test"
+  ctest --test-dir "$build" -j"$jobs" --output-on-failure -L gui || status=1
+  ctest --test-dir "$build" -j"$jobs" --output-on-failure -L unit -R '^tools\.' || status=1
+else
+  stage "unit and gui tests"
+  ctest --test-dir "$build" -j"$jobs" --output-on-failure -L 'unit|gui' || status=1
+fi
 
 # The whole-program tests spend most of their time waiting for sound played in real time, so the
 # sanitizer and fuzz builds run beside them at the lowest priority, where they take only idle time.
