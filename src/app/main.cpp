@@ -105,7 +105,6 @@ int main(int argc, char** argv)
     mainForm.CommandLine = args;
     TForm1 options;
     TvstForm vst;
-    mainForm.Form1 = &options;
     mainForm.vstForm = &vst;
     mainForm.FormCreate();
     instance.Listen([&mainForm](const QString& path) { mainForm.WMCopyData(path); });

@@ -54,7 +54,6 @@ TEST(DeviceSwitch, WhilePlayingKeepsThePositionOnEachOutput)
     TMainForm main;
     TForm1 options;
     TvstForm vst;
-    main.Form1 = &options;
     main.vstForm = &vst;
     QStringList messages;
     const platform::MessageHandler old = platform::SetMessageHandler([&](const QString& text, const QString& caption, int) {

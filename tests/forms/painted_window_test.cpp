@@ -539,18 +539,18 @@ TEST_F(Painted, TheLyricsPanelFromTheMenuInTheCoverTileStyleBringsTheLyricsAndGi
 {
     TMainForm& m = start("airplay_mode=1\r\nlist_panel=1\r\nshow_lrc=0\r\nlrc_panel=0\r\nshow_cover=1\r\n",
                          {tone("One.wav", 2)});
-    ASSERT_TRUE(m.Form1->cbAirplay.checked());
+    ASSERT_TRUE(Form1->cbAirplay.checked());
     ASSERT_FALSE(m.pmLrc.checked());
     // the user picks "LRC panel" in the window's menu
     pick(m.pmLrcPanel.Caption);
     EXPECT_TRUE(m.pmLrcPanel.checked());
     EXPECT_TRUE(m.pmLrc.checked()) << "the panel came on without the lyrics";
-    EXPECT_EQ(m.Form1->cbLrcPanel.Tag, 1) << "the panel is not kept for the next start";
-    m.Form1->cbList.setChecked(false);
+    EXPECT_EQ(Form1->cbLrcPanel.Tag, 1) << "the panel is not kept for the next start";
+    Form1->cbList.setChecked(false);
     pick(m.pmLrcPanel.Caption);
     EXPECT_FALSE(m.pmLrcPanel.checked());
-    EXPECT_TRUE(m.Form1->cbList.checked()) << "neither the list nor the lyrics are left";
-    EXPECT_EQ(m.Form1->cbLrcPanel.Tag, 0);
+    EXPECT_TRUE(Form1->cbList.checked()) << "neither the list nor the lyrics are left";
+    EXPECT_EQ(Form1->cbLrcPanel.Tag, 0);
 }
 
 TEST_F(Painted, InTheSidebarOnlyTheListsKeepTheirMenuOnARightClick)

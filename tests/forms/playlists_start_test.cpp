@@ -39,7 +39,6 @@ TEST_F(StartFixture, SavedListsComeBackWithTheCurrentOneShown)
     testsupport::WriteAll(app + "tavix.ini", QByteArray("[main]\r\nm3u=second.m3u8\r\n"));
     TMainForm f;
     TForm1 options;
-    f.Form1 = &options;
     f.FormCreate();
     f.FormShow();
     ASSERT_EQ(f.ListView1.Count(), 2);
@@ -62,7 +61,6 @@ TEST_F(StartFixture, PlaylistOnTheCommandLineIsCopiedInAndBecomesCurrent)
     testsupport::WriteAll(outside, list({"b.wav", "c.wav"}));
     TMainForm f;
     TForm1 options;
-    f.Form1 = &options;
     f.CommandLine = {outside};
     f.FormCreate();
     f.FormShow();

@@ -31,7 +31,6 @@ struct Forms {
     TvstForm vst;
     Forms()
     {
-        main.Form1 = &options;
         main.vstForm = &vst;
         main.AppDir = platform::CurrentAppPaths().appDir;
         main.VisMode = 2;  // as the start leaves them before any save

@@ -32,7 +32,6 @@ struct StartedForm {
     explicit StartedForm(const QStringList& commandLine = {}, bool shown = false, Outputs outputs = Outputs::NoSound)
     {
         main.CommandLine = commandLine;
-        main.Form1 = &options;
         main.vstForm = &vst;
         oldHandler = platform::SetMessageHandler([this](const QString& text, const QString& caption, int) {
             messages << caption + QStringLiteral(": ") + text;

@@ -26,7 +26,6 @@ struct Forms {
     std::vector<QString> log;
     Forms()
     {
-        main.Form1 = &options;
         main.vstForm = &vst;
         main.StepLog = &log;
     }

@@ -49,7 +49,6 @@ struct Start : PrivateApp {
     });
     Start()
     {
-        main.Form1 = &options;
         main.StepLog = &log;
     }
     ~Start()

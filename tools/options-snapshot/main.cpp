@@ -63,7 +63,6 @@ int main(int argc, char** argv)
         TMainForm main;
         TForm1 options;
         TvstForm vst;
-        main.Form1 = &options;
         main.vstForm = &vst;
         main.FormCreate();
         main.FormShow();

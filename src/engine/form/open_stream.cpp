@@ -27,7 +27,7 @@ engine::CaptureBuffer Capture;
 
 bool CaptureWanted(const TMainForm& f)
 {
-    const int selected = f.Form1 ? f.Form1->cmbDevice.itemIndex() : -1;
+    const int selected = Form1 ? Form1->cmbDevice.itemIndex() : -1;
     return RouteOf(ItemType(f, selected)).kind.viaMixer || f.VisMode >= presentation::vmFirstPlugin;
 }
 }  // namespace engine_form

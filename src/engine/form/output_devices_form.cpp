@@ -48,7 +48,7 @@ int ItemType(const TMainForm& f, int item)
     return item >= 0 && item < int(f.OutputTypes.size()) ? f.OutputTypes[size_t(item)] : engine::otPulse;
 }
 
-int OpenOutputType(const TMainForm& f) { return ItemType(f, f.Form1 ? f.Form1->OpenOutputItem() : -1); }
+int OpenOutputType(const TMainForm& f) { return ItemType(f, Form1 ? Form1->OpenOutputItem() : -1); }
 
 const OutputRoute& OpenRoute(const TMainForm& f) { return RouteOf(OpenOutputType(f)); }
 

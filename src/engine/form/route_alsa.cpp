@@ -36,7 +36,7 @@ std::vector<engine::OutputDev> probeDefault()
 
 int open(TMainForm& f, std::uint32_t channel, const audio::ChannelInfo& info, bool effects)
 {
-    TForm1& o = *f.Form1;
+    TForm1& o = *Form1;
     const engine::AlsaSetup a = engine::AlsaBuffer(o.BufferMs(), o.cbExclusive.checked());
     const int device = ItemDevice(f, o.cmbDevice.itemIndex());
     auto init = [&](audio::DWORD rate) {

@@ -25,7 +25,7 @@ void listed(TMainForm& f, const std::vector<engine::OutputDev>& devices)
 
 void select(TMainForm& f, int device)
 {
-    TForm1& o = *f.Form1;
+    TForm1& o = *Form1;
     f.AsioReady = audio::JackInit(device, 0);
     audio::JackDeviceInfo ji;
     if (audio::JackGetDeviceInfo(audio::DWORD(device), &ji))
@@ -46,7 +46,7 @@ int open(TMainForm& f, std::uint32_t channel, const audio::ChannelInfo& info, bo
         return engine::oeJackStart;
     audio::JackInfo ji;
     audio::JackGetInfo(&ji);
-    f.AsioBufferLength = engine::JackBufferLength(f.Form1->BufferMs(), ji.bufpref, ji.bufmin, ji.bufmax, ji.bufgran);
+    f.AsioBufferLength = engine::JackBufferLength(Form1->BufferMs(), ji.bufpref, ji.bufmin, ji.bufmax, ji.bufgran);
     int n = engine::JackChannelCount(int(ji.outputs), int(info.chans), f.JackDeviceName);
     if (n < 1)
         n = 2;

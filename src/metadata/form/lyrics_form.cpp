@@ -53,9 +53,9 @@ public:
     bool CoverSearchPending() override { return f_.CoverSearchPending; }
     int Candidate() override { return f_.LyricCandidate(); }
     void SetCandidate(int n) override { f_.SetLyricCandidate(n); }
-    bool LrcDirEnabled() override { return !f_.Form1 || f_.Form1->cbLrcDir.ShowHint; }
+    bool LrcDirEnabled() override { return !Form1 || Form1->cbLrcDir.ShowHint; }
     QString LrcDir() override { return f_.LrcDir; }
-    bool DownloadLrc() override { return f_.Form1 && f_.Form1->cbDownLrc.ShowHint; }
+    bool DownloadLrc() override { return Form1 && Form1->cbDownLrc.ShowHint; }
     QString AppDir() override { return f_.AppDir; }
     bool LoadPlugin() override { return f_.LoadVersefind(); }
     metadata::LrcRead ReadLrc(const QString& path) override { return f_.ReadLyricsFile(path); }

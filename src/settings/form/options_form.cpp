@@ -68,6 +68,8 @@ TForm1::~TForm1()
     // the page widgets drive this form's control states (an edited font box commits as it loses
     // the focus): they go while the states still exist
     qDeleteAll(findChildren<QWidget*>(Qt::FindDirectChildrenOnly));
+    if (Form1 == this)
+        Form1 = nullptr;
 }
 
 TForm1::TForm1(QWidget* parent) : QWidget(parent, Qt::Dialog)

@@ -1,6 +1,21 @@
 #pragma once
 // TForm1: the options dialog. Created at start and kept until exit; its controls are the settings
 // store of the running program (committed text in Hint, on/off in ShowHint, number or index in Tag).
+//
+// The designer names and what they stand for:
+//   Form1             the one options dialog (global, options_form.cpp); MainForm the player window
+//   rbHk, rbDev,      the options mode's page buttons: hot keys, device, general, file associations;
+//   rbGen, rbFa       the other modes (equaliser, add, find, fonts, auto execute, layout) are one panel
+//   pn...             a page's panel: pnHotkey, pnHotkey2, pnDevice, pnGeneral, pnFileAss, pnAddFolder,
+//                     pnEQ, pnFind, pnSetFont, pnAutoshut, pnLayout; ShellView the folder tree
+//   Edit1..Edit12     the global hot keys, row by row; lbHk1..lbHk12 the same rows' local shortcuts
+//   cmbDevice         the output device list; its Tag: the item whose output is open
+//   VSTList, DSPList  the LV2 and LADSPA effect lists; DSPModules the chosen LADSPA library's effects
+//   Slider1..Slider10 the equaliser's bands, low to high; cbEQ its switch
+//   PopupMenu2        the equaliser's preset menu (not the window's PopupMenu2): EQ_Classic, EQ_Loudness,
+//                     EQ_Pop, EQ_Rock, the user's EQ_User1..., then pmSplit, pmEQSave, pmEQDel
+//   EditEQ            the name a preset is saved under, with btnEQOk and btnEQCancel
+//   Memo1             the add page's address box; btnOk, btnCancel (pmOK, pmCancel: Enter and Escape)
 #include "controls/control.h"
 #include "controls/list_view.h"
 #include "engine/effects.h"

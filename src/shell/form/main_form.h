@@ -1,6 +1,22 @@
 #pragma once
 // TMainForm: the player's one main window. It owns nearly all player state; its methods keep the
 // player's names and are defined in the form/ folder of the subsystem they belong to.
+//
+// The designer names and what they stand for:
+//   MainForm          the one TMainForm (global, main_form.cpp); Form1 the one options dialog, TForm1
+//                     (global, options_form.h); BackdropForm the backdrop window, vstForm the effect editor
+//   Timer1            100 ms: the position ticker (progress, title, lyrics) while a stream plays
+//   Timer2            the command timer: clicks waiting out the double-click time, the idle jobs
+//   Timer3            100 ms: the backdrop's refresh while there is a backdrop
+//   TimerFFT          33 ms: the spectrum, the edge hide and the pointer watch (the on-window controls)
+//   Gauge1            the progress thumb; its Tag holds the track's length (Gauge1_, Gauge2_ its edges)
+//   lbProgress        the progress strip the thumb runs on; lbMove the title strip that moves the window
+//   MList             the track list's rows (the playing list); ListView1 the playlists, one row per file
+//   PopupMenu1        the main pop-up menu (sub-menus mnOption, mnView, mnList); its Tag: a menu is open
+//   PopupMenu2        the hidden key menu (items with a "_" suffix): the shortcuts the window answers
+//   PopupMenu3        the sidebar's "More" menu (suffix "__"); PopupMenu4 the tray menu (suffix "___")
+//   pm...             menu items (pmPlay, pmNext...); cb... check boxes; lb... painted labels; r2_...
+//                     the sidebar's captioned buttons
 #include "controls/control.h"
 #include "controls/list_view.h"
 #include "controls/popup_menu.h"
@@ -242,8 +258,8 @@ public:
     MenuItem pmSetPos1_{"pmSetPos1_"}, pmSetPos2_{"pmSetPos2_"};
     Label lbAbout{"lbAbout"};
 
-    // The owned dialogs (created by the program entry in this order after the main window).
-    TForm1* Form1 = nullptr;
+    // The owned dialogs (created by the program entry in this order after the main window; the
+    // options dialog is the global Form1, options_form.h).
     TForm2* BackdropForm = nullptr;
     TvstForm* vstForm = nullptr;
 
