@@ -3,6 +3,7 @@
 // channel, and the LV2 and LADSPA effects running on the mixer. TMainForm holds one as a base; the
 // window starts and stops the effects (engine/form/equaliser.cpp, effects.cpp).
 #include "engine/equaliser.h"
+#include "engine/equaliser_model.h"
 
 #include <QString>
 
@@ -19,16 +20,14 @@ namespace engine {
 
 struct EffectsState {
     // --- equaliser: one effect per band on the source channel ---
+    // What the user set: on or off, the gains, the preset (the options page shows and sets it).
+    EqualiserModel Equaliser;
     std::array<EqBand, kEqBandCount> EqBands{};
     std::int16_t EqCount = 0;
-    std::array<float, kEqBandCount> EqGains{};              // dB, -15..15
     std::array<std::uint32_t, kEqBandCount> EqFxHandles{};  // 0: the band has no effect
-    std::array<float, kEqBandCount> EqSliderGains{};        // the sliders' gains as last moved
-    // The bands as the player starts with them, flat and without effects.
+    // The bands as the player starts with them, without effects.
     void ResetEqualiserBands();
-    // The band's gain stored, limited to -15..15; false for a band that is not there.
-    bool StoreEqGain(int band, float gain);
-    // What the band's effect is given: its centre, its bandwidth and the stored gain.
+    // What the band's effect is given: its centre, its bandwidth and the user's gain.
     audio::PeakEqParams EqBandParams(int band) const;
     // The source channel is gone, and its effects with it.
     void ForgetEqualiserEffects() { EqFxHandles.fill(0); }

@@ -327,9 +327,9 @@ TEST(Equaliser, GainsAreLimitedAndReachEffectsOnlyWhileOn)
     Dialog f;
     TMainForm& m = f.main;
     EXPECT_FALSE(m.SetEqBandGain(0, 20)) << "off: stored, no effect";
-    EXPECT_EQ(m.EqGains[0], 15.0f);
+    EXPECT_EQ(m.Equaliser.Gain(0), 15.0f);
     m.SetEqBandGain(1, -20);
-    EXPECT_EQ(m.EqGains[1], -15.0f);
+    EXPECT_EQ(m.Equaliser.Gain(1), -15.0f);
 
     testsupport::TempDir dir;
     f.play(f.tone(dir, "eq.wav"));
@@ -342,7 +342,7 @@ TEST(Equaliser, GainsAreLimitedAndReachEffectsOnlyWhileOn)
         audio::PeakEqParams p;
         ASSERT_TRUE(audio::FXGetParameters(m.EqFxHandles[size_t(i)], &p)) << i;
         EXPECT_EQ(p.fCenter, m.EqBands[size_t(i)].centre);
-        EXPECT_EQ(p.fGain, m.EqGains[size_t(i)]);
+        EXPECT_EQ(p.fGain, m.Equaliser.Gain(i));
     }
     EXPECT_TRUE(m.SetEqBandGain(0, 15.0005f)) << "within 0.001 dB nothing is set";
     const std::uint32_t first = m.EqFxHandles[0];
@@ -369,7 +369,7 @@ TEST(Equaliser, PresetsFollowTheSlidersAndSurviveARestart)
         EXPECT_TRUE(d.EQ_Rock.checked());
         d.Slider1.userMove(12);  // the user's
         EXPECT_FALSE(d.EQ_Rock.checked());
-        EXPECT_EQ(f.main.EqSliderGains[0], -3.0f);
+        EXPECT_EQ(f.main.Equaliser.Gain(0), -3.0f);
 
         // saving without a checked preset makes one; a second save under its name overwrites it
         d.pmEQSaveClick();
@@ -453,7 +453,7 @@ TEST(Equaliser, ASliderMovedByHandIsHeardAtOnce)
         QApplication::sendEvent(thumb, &move);
         QTest::mouseRelease(thumb, Qt::LeftButton, {}, to);
         EXPECT_EQ(band5->Value(), 27);
-        EXPECT_EQ(f.main.EqGains[4], 12.0f);
+        EXPECT_EQ(f.main.Equaliser.Gain(4), 12.0f);
         EXPECT_FALSE(f.options.EQ_Pop.checked()) << "a hand move leaves the preset";
         testsupport::Spin(1500);
         f.options.close();

@@ -5,6 +5,8 @@
 #include "presentation/label_buttons.h"
 #include "settings/form/options_form.h"
 
+#include <cmath>
+
 using engine::kEqBandCount;
 
 void TMainForm::InitEqualiserBands()
@@ -15,21 +17,46 @@ void TMainForm::InitEqualiserBands()
 
 bool TMainForm::SetEqBandGain(int band, float gain)
 {
-    if (!StoreEqGain(band, gain))
+    if (band < 0 || band >= kEqBandCount)
         return false;
+    Equaliser.SetGain(band, gain, false);
     const std::uint32_t fx = EqFxHandles[size_t(band)];
     audio::PeakEqParams p;
-    if (!Form1 || !Form1->cbEQ.checked() || !fx || !audio::FXGetParameters(fx, &p))
-        return false;
-    if (engine::EqGainUnchanged(p.fGain, EqGains[size_t(band)]))
-        return true;
+    return Equaliser.On() && fx && audio::FXGetParameters(fx, &p)
+        && engine::EqGainUnchanged(p.fGain, Equaliser.Gain(band));
+}
+
+void TMainForm::ApplyEqBand(int band)
+{
+    const std::uint32_t fx = EqFxHandles[size_t(band)];
+    audio::PeakEqParams p;
+    if (!Equaliser.On() || !fx || !audio::FXGetParameters(fx, &p))
+        return;
+    if (engine::EqGainUnchanged(p.fGain, Equaliser.Gain(band)))
+        return;
     p = EqBandParams(band);
-    return audio::FXSetParameters(fx, &p);
+    audio::FXSetParameters(fx, &p);
+}
+
+void TMainForm::EqualiserChanged(engine::EqChange what, int band)
+{
+    switch (what) {
+    case engine::EqChange::Switch:
+        presentation::SwapStateText(r2_eq);
+        pmEQ.setChecked(Equaliser.On());
+        ApplyEqualizer();
+        break;
+    case engine::EqChange::Gain:
+        for (int b = band < 0 ? 0 : band; b < kEqBandCount && (band < 0 || b == band); ++b)
+            ApplyEqBand(b);
+        break;
+    case engine::EqChange::Preset: break;
+    }
 }
 
 void TMainForm::ApplyEqualizer()
 {
-    const bool on = Form1 && Form1->cbEQ.checked();
+    const bool on = Equaliser.On();
     for (int i = 0; i < EqCount && i < kEqBandCount; ++i) {
         std::uint32_t& fx = EqFxHandles[size_t(i)];
         if (!on) {
@@ -66,6 +93,30 @@ void ShowNameEditor(TForm1& d, bool shown)
 }
 
 }  // namespace
+
+void TForm1::BindEqualiser(engine::EqualiserModel* model)
+{
+    if (Equaliser)
+        Equaliser->RemoveListener(equaliserListener_);
+    Equaliser = model;
+    if (!model)
+        return;
+    // the page shows the model; the widgets' handlers set it
+    equaliserListener_ = model->AddListener([this](engine::EqChange what, int band) {
+        switch (what) {
+        case engine::EqChange::Switch: cbEQ.setChecked(Equaliser->On()); break;
+        case engine::EqChange::Gain:
+            for (int b = band < 0 ? 1 : band + 1; b <= kEqBandCount && (band < 0 || b == band + 1); ++b)
+                EqSlider(b)->setPosition(engine::EqSliderPosition(int(std::nearbyint(Equaliser->Gain(b - 1)))));
+            break;
+        case engine::EqChange::Preset: ShowChosenPreset(); break;
+        }
+    });
+    cbEQ.setChecked(model->On());
+    for (int b = 1; b <= kEqBandCount; ++b)
+        EqSlider(b)->setPosition(engine::EqSliderPosition(int(std::nearbyint(model->Gain(b - 1)))));
+    ShowChosenPreset();
+}
 
 void TForm1::BindEqualiserPage()
 {
@@ -105,10 +156,23 @@ std::vector<MenuItem*> TForm1::PresetItems() const
 
 MenuItem* TForm1::CheckedPresetItem() const
 {
-    for (MenuItem* item : PresetItems())
-        if (item->checked())
-            return item;
-    return nullptr;
+    const std::vector<MenuItem*> items = PresetItems();
+    const int chosen = Equaliser ? Equaliser->Preset() : -1;
+    return chosen >= 0 && chosen < int(items.size()) ? items[size_t(chosen)] : nullptr;
+}
+
+int TForm1::PresetIndex(const MenuItem* item) const
+{
+    const std::vector<MenuItem*> items = PresetItems();
+    const auto at = std::find(items.begin(), items.end(), item);
+    return at == items.end() ? -1 : int(at - items.begin());
+}
+
+void TForm1::ShowChosenPreset()
+{
+    const MenuItem* chosen = CheckedPresetItem();
+    for (MenuItem* i : PresetItems())
+        i->setChecked(i == chosen);
 }
 
 bool TForm1::IsBuiltInPreset(const MenuItem* item) const
@@ -119,58 +183,41 @@ bool TForm1::IsBuiltInPreset(const MenuItem* item) const
 
 void TForm1::CheckPresetItem(const MenuItem* item)
 {
-    for (MenuItem* i : PresetItems())
-        i->setChecked(i == item);
+    if (Equaliser)
+        Equaliser->SetPreset(PresetIndex(item));
 }
 
-QString TForm1::SliderGains()
-{
-    QStringList gains;
-    for (int band = 1; band <= kEqBandCount; ++band)
-        gains << QString::number(engine::EqGainOfSlider(EqSlider(band)->position()));
-    return gains.join(u',');
-}
+QString TForm1::SliderGains() { return Equaliser ? Equaliser->GainsText() : QString(); }
 
 void TForm1::SetSliderGains(const std::vector<int>& gains)
 {
-    for (size_t b = 0; b < gains.size() && b < size_t(kEqBandCount); ++b) {
-        TrackBar* s = EqSlider(int(b) + 1);
-        s->setPosition(engine::EqSliderPosition(gains[b]));
-        s->Hint = QString::number(engine::EqGainOfSlider(s->position()));
-    }
+    if (Equaliser)
+        Equaliser->ApplyPreset(Equaliser->Preset(), gains);
 }
 
 void TForm1::Slider1Change(TrackBar* sender)
 {
     const int gain = engine::EqGainOfSlider(sender->position());
-    sender->Hint = QString::number(gain);
     if (ShowHintAtCursor)
-        ShowHintAtCursor(sender->Hint);
-    if (sender->userMoving())
-        CheckPresetItem(nullptr);
+        ShowHintAtCursor(QString::number(gain));
     const int band = SliderBand(*sender);
-    if (MainForm && band >= 1 && band <= kEqBandCount) {
-        MainForm->EqSliderGains[size_t(band - 1)] = float(gain);
-        MainForm->SetEqBandGain(band - 1, float(gain));
-    }
+    if (Equaliser && band >= 1 && band <= kEqBandCount)
+        Equaliser->SetGain(band - 1, float(gain), sender->userMoving());
     markChanged(*this);
 }
 
 void TForm1::cbEQClick(CheckBox*)
 {
-    if (!MainForm)
+    if (!Equaliser)
         return;
-    presentation::SwapStateText(MainForm->r2_eq);
-    MainForm->pmEQ.setChecked(cbEQ.checked());
-    MainForm->ApplyEqualizer();
+    Equaliser->SetOn(cbEQ.checked());
     markChanged(*this);
 }
 
 void TForm1::btnEQResetClick()
 {
-    for (int band = 1; band <= kEqBandCount; ++band)
-        EqSlider(band)->setPosition(engine::EqSliderPosition(0));
-    CheckPresetItem(nullptr);
+    if (Equaliser)
+        Equaliser->Reset();
     if (MainForm)
         MainForm->SettingsChanged = true;
 }

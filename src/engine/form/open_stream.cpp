@@ -174,8 +174,8 @@ void TMainForm::OpenStreamWith(std::uint32_t channel, int startPosition)
     if (dsdNative) {
         pmVision_.setChecked(false);
         pmVision.setVisible(false);
-        if (pmEQ.checked() || o.cbEQ.checked()) {
-            o.cbEQ.setChecked(false);
+        if (pmEQ.checked() || Equaliser.On()) {
+            Equaliser.SetOn(false);
             SettingsChanged = true;
         }
         pmEQ.setVisible(false);
@@ -201,7 +201,7 @@ void TMainForm::OpenStreamWith(std::uint32_t channel, int startPosition)
     }
     audio::ChannelInfo info;
     audio::ChannelGetInfo(channel, &info);
-    if (o.cbEQ.checked())
+    if (Equaliser.On())
         ApplyEqualizer();
 
     if (const int error = route.open(*this, channel, info, effects)) {

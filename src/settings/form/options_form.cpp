@@ -68,6 +68,7 @@ TForm1::~TForm1()
     // the page widgets drive this form's control states (an edited font box commits as it loses
     // the focus): they go while the states still exist
     qDeleteAll(findChildren<QWidget*>(Qt::FindDirectChildrenOnly));
+    BindEqualiser(nullptr);
     if (Form1 == this)
         Form1 = nullptr;
 }
@@ -110,7 +111,6 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent, Qt::Dialog)
         s->Max = engine::kEqSliderMax;
         s->setPosition(engine::EqSliderPosition(0));
         SetSliderBand(*s, band);
-        s->Hint = QStringLiteral("0");
     }
     for (int i = 0; i < engine::kBuiltInEqPresets; ++i) {
         MenuItem* item = BuiltInPresetItems()[size_t(i)];
@@ -123,6 +123,8 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent, Qt::Dialog)
     PopupMenu2.Add(&pmEQSave);
     PopupMenu2.Add(&pmEQDel);
     BindEqualiserPage();
+    if (MainForm)
+        BindEqualiser(&MainForm->Equaliser);
 
     // hot keys: global text in the edits, local shortcut in the labels; committed copies in Hint
     // The global chords a new settings file starts with stay clear of those Linux desktops hold
@@ -216,8 +218,8 @@ TrackBar* TForm1::EqSlider(int band)
 
 void TForm1::EQ_ClassicClick(MenuItem* sender)
 {
-    CheckPresetItem(sender);
-    SetSliderGains(settings::ParseGains(sender->Hint));
+    if (Equaliser)
+        Equaliser->ApplyPreset(PresetIndex(sender), settings::ParseGains(sender->Hint));
     if (OptionsActive && MainForm)
         MainForm->SettingsChanged = true;
 }

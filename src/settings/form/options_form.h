@@ -11,7 +11,8 @@
 //   Edit1..Edit12     the global hot keys, row by row; lbHk1..lbHk12 the same rows' local shortcuts
 //   cmbDevice         the output device list; its Tag: the item whose output is open
 //   VSTList, DSPList  the LV2 and LADSPA effect lists; DSPModules the chosen LADSPA library's effects
-//   Slider1..Slider10 the equaliser's bands, low to high; cbEQ its switch
+//   Slider1..Slider10 the equaliser's bands, low to high; cbEQ its switch; both show the window's
+//                     engine::EqualiserModel (Equaliser)
 //   PopupMenu2        the equaliser's preset menu (not the window's PopupMenu2): EQ_Classic, EQ_Loudness,
 //                     EQ_Pop, EQ_Rock, the user's EQ_User1..., then pmSplit, pmEQSave, pmEQDel
 //   EditEQ            the name a preset is saved under, with btnEQOk and btnEQCancel
@@ -20,6 +21,7 @@
 #include "controls/list_view.h"
 #include "engine/effects.h"
 #include "engine/equaliser.h"
+#include "engine/equaliser_model.h"
 #include "platform/codepage.h"
 #include "settings/options_logic.h"
 
@@ -148,7 +150,10 @@ public:
     CheckBox cbByDir{"cbByDir"}, cbSubdir{"cbSubdir"}, cbRename{"cbRename"};
     CheckBox btnPortable{"btnPortable"};  // a toggle button: Checked is "down"
 
-    // --- equaliser page ---
+    // --- equaliser page: a view of the window's engine::EqualiserModel ---
+    // The model the page shows and sets (null: none); its changes reach the widgets through here.
+    engine::EqualiserModel* Equaliser = nullptr;
+    void BindEqualiser(engine::EqualiserModel* model);
     CheckBox cbEQ{"cbEQ"};
     // the equaliser was on when the settings were read; it is switched on once the engine is ready
     bool EqualiserOnAtStart() const { return cbEQ.Tag == 1; }
@@ -172,14 +177,18 @@ public:
     Button btnEQReset{"btnEQReset"}, btnEQPreset{"btnEQPreset"}, btnEQOk{"btnEQOk"}, btnEQCancel{"btnEQCancel"};
     Edit EditEQ{"EditEQ"};  // the name editor of a saved preset
     Label lbHz{"lbHz"};
+    // The model's chosen preset as its item, and an item's place in the model's preset list (-1: none).
     MenuItem* CheckedPresetItem() const;
+    int PresetIndex(const MenuItem* item) const;
+    // The check marks follow the model's choice.
+    void ShowChosenPreset();
     bool IsBuiltInPreset(const MenuItem* item) const;
     // The built-in presets' items in menu order, and every preset item (built-in, then the user's).
     std::array<MenuItem*, engine::kBuiltInEqPresets> BuiltInPresetItems();
     std::vector<MenuItem*> PresetItems() const;
-    // Checks item alone among the presets; null unchecks them all.
+    // Makes item the chosen preset; null chooses none.
     void CheckPresetItem(const MenuItem* item);
-    // The sliders' gains as a preset stores them ("g1,...,g10"), and gains put onto the sliders.
+    // The model's gains as a preset stores them ("g1,...,g10"), and gains set without choosing a preset.
     QString SliderGains();
     void SetSliderGains(const std::vector<int>& gains);
     void Slider1Change(TrackBar* sender);
@@ -447,6 +456,7 @@ private:
     void BuildPages();
     void EnsureFolderTree();
     std::map<const controls::Control*, QWidget*> focusable_;
+    int equaliserListener_ = 0;  // the page's listener on Equaliser
     bool pagesBuilt_ = false;
     QElapsedTimer shownAt_;
     bool closingByButton_ = false;

@@ -596,28 +596,19 @@ std::optional<Value> UserPresets(SettingsSave& s)
     return chain;
 }
 
-// The first checked preset counted from 1; 0 for the sliders' own gains.
-int checkedPreset(const TForm1& d)
-{
-    const std::vector<MenuItem*> items = d.PresetItems();
-    for (size_t i = 0; i < items.size(); ++i)
-        if (items[i]->checked())
-            return int(i) + 1;
-    return 0;
-}
-
+// The chosen preset counted from 1; 0 for the user's own gains.
 std::optional<Value> CheckedPreset(SettingsSave& s)
 {
     if (!s.d)
         return std::nullopt;
-    return checkedPreset(*s.d);
+    return s.m.Equaliser.Preset() + 1;
 }
 
 std::optional<Value> CustomGains(SettingsSave& s)
 {
     if (!s.d)
         return std::nullopt;
-    return checkedPreset(*s.d) == 0 ? s.d->SliderGains() : QString();
+    return s.m.Equaliser.Preset() < 0 ? s.m.Equaliser.GainsText() : QString();
 }
 
 // After the user's presets are in the menu: the stored preset is clicked (clamped into the menu,
@@ -850,6 +841,8 @@ void TakeEqualiserOn(SettingsLoad& l, const Value& v)
         l.d->SetEqualiserOnAtStart(true);
 }
 
+std::optional<Value> EqualiserOn(SettingsSave& s) { return s.m.Equaliser.On(); }
+
 // The module is kept in Tag until the plug-in's modules are listed; the writer takes the selection.
 Binding effectModule()
 {
@@ -972,7 +965,7 @@ std::vector<SettingRow> makeTable()
         row("mod_filename", Bool, Rest, false, box(&D::cbRename)),
         row("portable", Bool, Rest, false, box(&D::btnPortable)),
         // equaliser
-        row("eq_on", Bool, Rest, false, readAs(TakeEqualiserOn, box(&D::cbEQ))),
+        row("eq_on", Bool, Rest, false, readAs(TakeEqualiserOn, written(EqualiserOn))),
         row("eq_preset", Int, Rest, 0, written(CheckedPreset)).ruledBy(ApplyEqualiserPreset),
         row("eq_custom", Text, Rest, QString(), written(CustomGains)).ruledBy(ApplyEqualiserPreset),
         row("eq_preset1", Text, Rest, QString(), builtInPresetState(1)),

@@ -77,10 +77,15 @@ TMainForm::TMainForm(QWidget* parent) : QWidget(parent, Qt::FramelessWindowHint 
     BindTrayCommands();
     BindListViewCommands();
     BuildPopupMenus();
+    Equaliser.AddListener([this](engine::EqChange what, int band) { EqualiserChanged(what, band); });
+    if (Form1)
+        Form1->BindEqualiser(&Equaliser);
 }
 
 TMainForm::~TMainForm()
 {
+    if (Form1 && Form1->Equaliser == &Equaliser)
+        Form1->BindEqualiser(nullptr);
     if (MainForm == this) {
         MainForm = nullptr;
         ListView::KeepParked({});

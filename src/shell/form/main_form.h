@@ -346,10 +346,14 @@ public:
     void SetTrackLength(int tenths) { Gauge1.Tag = tenths; }
 
     // --- equaliser: one effect per band on the source channel; its state is engine::EffectsState, a
-    // base (EqBands, EqGains, EqFxHandles...) ---
-    // The band's gain stored (limited to -15..15) and given to its effect; false when the equaliser
-    // is off, the band has no effect or the effect refused.
+    // base (Equaliser, the model the options page shows; EqBands, EqFxHandles) ---
+    // The band's gain set on the model (limited to -15..15); false when the equaliser is off, the band
+    // has no effect or the effect does not carry the gain.
     bool SetEqBandGain(int band, float gain);
+    // Every change of the model, applied to the playing source's effects and the window's marks.
+    void EqualiserChanged(engine::EqChange what, int band);
+    // The band's effect given the model's gain, when it differs.
+    void ApplyEqBand(int band);
     // Puts one effect per band on the source when the equaliser is on; removes them when it is off.
     void ApplyEqualizer();
 
