@@ -16,7 +16,9 @@
 #include <QElapsedTimer>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QMouseEvent>
 #include <QTest>
 #include <QThread>
@@ -420,6 +422,39 @@ TEST(Equaliser, PresetsFollowTheSlidersAndSurviveARestart)
         d.pmEQDelClick();
         EXPECT_EQ(d.PopupMenu2.IndexOf(mine), -1);
     }
+}
+
+// Presets > Save on the shown page: a name of blanks is no name, so OK stays disabled until a name
+// is typed, and the name is kept without its blanks.
+TEST(Equaliser, ANameOfBlanksSavesNoPreset)
+{
+    Dialog f;
+    TForm1& d = f.options;
+    f.main.pmEQClick(&f.main.pmEQ);
+    QApplication::processEvents();
+    QAction* save = nullptr;
+    for (QMenu* menu : d.findChildren<QMenu*>())
+        for (QAction* a : menu->actions())
+            if (a->text() == QString(d.pmEQSave.Caption).replace(u'&', QStringLiteral("&&")))
+                save = a;
+    ASSERT_TRUE(save);
+    save->trigger();
+    auto* name = d.findChild<QLineEdit*>("EditEQ");
+    auto* ok = d.findChild<QPushButton*>("btnEQOk");
+    ASSERT_TRUE(name && ok);
+    ASSERT_TRUE(name->isVisible());
+    const int items = d.PopupMenu2.Count();
+    QTest::keyClicks(name, "   ");
+    EXPECT_FALSE(ok->isEnabled()) << "three spaces are no name";
+    QTest::mouseClick(ok, Qt::LeftButton);
+    EXPECT_EQ(d.PopupMenu2.Count(), items);
+    QTest::keyClicks(name, "Mine ");
+    ASSERT_TRUE(ok->isEnabled());
+    QTest::mouseClick(ok, Qt::LeftButton);
+    ASSERT_EQ(d.PopupMenu2.Count(), items + 1);
+    ASSERT_TRUE(d.CheckedPresetItem());
+    EXPECT_EQ(d.CheckedPresetItem()->Caption, "Mine");
+    d.close();
 }
 
 // Through the no-sound output's capture: band 5's slider dragged to +12 dB while a 1 kHz tone plays

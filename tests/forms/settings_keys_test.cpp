@@ -394,6 +394,38 @@ TEST(SettingsKeys, UserPresetChainStopsAtTheFirstGap)
     EXPECT_EQ(place.value("eq_custom"), "0,0,0,0,0,0,0,0,0,0");
 }
 
+// A stored choice names a preset by its place: one that is not read back (a blank name an older
+// save let through) or past the end chooses no other preset, and no other preset's gains are set.
+TEST(SettingsKeys, AStoredPresetThatIsGoneChoosesNoOther)
+{
+    struct Case {
+        const char* presets;
+        int stored;
+        const char* chosen;  // nullptr: none
+        int slider1;
+        const char* saved;  // the choice written back: Mine moves up to the first user's place
+    } cases[] = {
+        {"eq_save1=   :1,1,1,1,1,1,1,1,1,1\r\neq_save2=Mine:6,6,6,6,6,6,6,6,6,6", 5, nullptr, 15, "0"},
+        {"eq_save1=   :1,1,1,1,1,1,1,1,1,1\r\neq_save2=Mine:6,6,6,6,6,6,6,6,6,6", 6, "Mine", 21, "5"},
+        {"eq_save1=Mine:6,6,6,6,6,6,6,6,6,6", 9, nullptr, 15, "0"},
+    };
+    for (const Case& c : cases) {
+        Place place;
+        place.write(QStringLiteral("position_tune=5\r\nvolume_tune=2\r\nvis=3\r\nvis_sub=4\r\neq_preset=%1\r\n%2")
+                        .arg(c.stored)
+                        .arg(QString::fromUtf8(c.presets)));
+        Forms f;
+        f.load();
+        const MenuItem* chosen = f.options.CheckedPresetItem();
+        EXPECT_EQ(chosen ? chosen->Caption : QString(), QString::fromUtf8(c.chosen ? c.chosen : "")) << c.stored;
+        for (const MenuItem* item : f.options.PresetItems())
+            EXPECT_EQ(item->checked(), item == chosen) << item->Name.toStdString();
+        EXPECT_EQ(f.options.Slider1.position(), c.slider1) << c.stored;
+        ASSERT_TRUE(f.main.SaveSettings());
+        EXPECT_EQ(place.value("eq_preset"), c.saved);
+    }
+}
+
 TEST(SettingsKeys, StoredWindowPositionIsUsedOnlyOnAScreen)
 {
     const QRect screen = QGuiApplication::primaryScreen()->geometry();

@@ -240,11 +240,13 @@ void TForm1::pmEQSaveClick()
     SetClientSize(ClientWidth, 2 * pnEQ.Top() + pnEQ.Height());
 }
 
-void TForm1::EditEQChange() { btnEQOk.setEnabled(!EditEQ.text().isEmpty()); }
+void TForm1::EditEQChange() { btnEQOk.setEnabled(!engine::EqualiserModel::PresetName(EditEQ.text()).isEmpty()); }
 
 void TForm1::btnEQOkClick()
 {
-    const QString name = EditEQ.text();
+    const QString name = engine::EqualiserModel::PresetName(EditEQ.text());
+    if (name.isEmpty())
+        return;
     if (MenuItem* checked = CheckedPresetItem()) {
         checked->setCaption(name);
         if (IsBuiltInPreset(checked))

@@ -575,10 +575,11 @@ void AddUserPresets(SettingsLoad& l, const Value& v)
     for (int k = 1; k <= chain.size(); ++k) {
         const settings::PresetValue p = settings::SplitPreset(chain[k - 1]);
         // without a name or without gains ("eq_save1=:::") it is no preset: nothing to see or to apply
-        if (!p.hasColon || p.caption.trimmed().isEmpty() || p.gains.trimmed().isEmpty())
+        const QString name = engine::EqualiserModel::PresetName(p.caption);
+        if (!p.hasColon || name.isEmpty() || p.gains.trimmed().isEmpty())
             continue;
         auto item = std::make_unique<MenuItem>(QStringLiteral("EQ_User%1").arg(k));
-        item->Caption = p.caption;
+        item->Caption = name;
         item->Hint = p.gains;
         item->OnClick = [&d](MenuItem* sender) { d.EQ_ClassicClick(sender); };
         d.PopupMenu2.Insert(d.PopupMenu2.IndexOf(&d.pmSplit), std::move(item));
@@ -611,15 +612,26 @@ std::optional<Value> CustomGains(SettingsSave& s)
     return s.m.Equaliser.Preset() < 0 ? s.m.Equaliser.GainsText() : QString();
 }
 
-// After the user's presets are in the menu: the stored preset is clicked (clamped into the menu,
-// unmarked), or the custom gains go onto the sliders.
+// The preset a stored choice names: a built-in one by its place, a user's by its place in the
+// stored chain. One that was not read (no name, no gains) is gone, and no other stands in for it.
+MenuItem* storedPresetItem(TForm1& d, int preset)
+{
+    if (preset >= 1 && preset <= engine::kBuiltInEqPresets)
+        return &builtInPreset(d, preset);
+    const QString name = QStringLiteral("EQ_User%1").arg(preset - engine::kBuiltInEqPresets);
+    for (MenuItem* item : d.PresetItems())
+        if (item->Name == name)
+            return item;
+    return nullptr;
+}
+
+// After the user's presets are in the menu: the stored preset is clicked (unmarked), or the
+// custom gains are set.
 void ApplyEqualiserPreset(SettingsLoad& l)
 {
     TForm1& d = *l.d;
-    const std::vector<MenuItem*> items = d.PresetItems();
-    const int preset = std::clamp(*l.number("eq_preset"), 0, int(items.size()));
-    if (preset >= 1) {
-        items[size_t(preset - 1)]->click();
+    if (MenuItem* item = storedPresetItem(d, *l.number("eq_preset"))) {
+        item->click();
         return;
     }
     d.SetSliderGains(settings::ParseGains(*l.text("eq_custom")));
