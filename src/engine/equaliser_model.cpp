@@ -72,7 +72,10 @@ void EqualiserModel::SetPreset(int preset)
     Notify(EqChange::Preset, -1);
 }
 
-QString EqualiserModel::PresetName(const QString& typed) { return typed.trimmed(); }
+QString EqualiserModel::PresetName(const QString& typed)
+{
+    return typed.trimmed();
+}
 
 int EqualiserModel::AddListener(Listener listener)
 {

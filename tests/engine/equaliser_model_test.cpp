@@ -61,8 +61,9 @@ TEST(EqualiserModel, GainsAreLimitedAndAPresetSetsOnlyTheBandsItHas)
         int band;
         float gain, kept;
     } cases[] = {
-        {0, 6, 6}, {kEqBandCount - 1, -3.5f, -3.5f}, {4, 40, kEqMaxGain}, {5, -40, -kEqMaxGain},
-        {-1, 6, 0}, {kEqBandCount, 6, 0},
+        {0, 6, 6},           {kEqBandCount - 1, -3.5f, -3.5f},
+        {4, 40, kEqMaxGain}, {5, -40, -kEqMaxGain},
+        {-1, 6, 0},          {kEqBandCount, 6, 0},
     };
     for (const Case& c : cases) {
         eq.SetGain(c.band, c.gain, false);
@@ -95,7 +96,8 @@ TEST(EqualiserModel, APresetNameIsTheTypedTextWithoutItsBlanks)
         const char* typed;
         const char* name;
     } cases[] = {
-        {"Mine", "Mine"}, {"  Late night ", "Late night"}, {"   ", ""}, {"\t\n", ""}, {"", ""}, {"R&B: late", "R&B: late"},
+        {"Mine", "Mine"}, {"  Late night ", "Late night"}, {"   ", ""}, {"\t\n", ""},
+        {"", ""},         {"R&B: late", "R&B: late"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(EqualiserModel::PresetName(QString::fromUtf8(c.typed)), QString::fromUtf8(c.name)) << c.typed;

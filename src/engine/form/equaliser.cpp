@@ -187,7 +187,10 @@ void TForm1::CheckPresetItem(const MenuItem* item)
         Equaliser->SetPreset(PresetIndex(item));
 }
 
-QString TForm1::SliderGains() { return Equaliser ? Equaliser->GainsText() : QString(); }
+QString TForm1::SliderGains()
+{
+    return Equaliser ? Equaliser->GainsText() : QString();
+}
 
 void TForm1::SetSliderGains(const std::vector<int>& gains)
 {
@@ -240,7 +243,10 @@ void TForm1::pmEQSaveClick()
     SetClientSize(ClientWidth, 2 * pnEQ.Top() + pnEQ.Height());
 }
 
-void TForm1::EditEQChange() { btnEQOk.setEnabled(!engine::EqualiserModel::PresetName(EditEQ.text()).isEmpty()); }
+void TForm1::EditEQChange()
+{
+    btnEQOk.setEnabled(!engine::EqualiserModel::PresetName(EditEQ.text()).isEmpty());
+}
 
 void TForm1::btnEQOkClick()
 {

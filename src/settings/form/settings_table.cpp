@@ -853,7 +853,10 @@ void TakeEqualiserOn(SettingsLoad& l, const Value& v)
         l.d->SetEqualiserOnAtStart(true);
 }
 
-std::optional<Value> EqualiserOn(SettingsSave& s) { return s.m.Equaliser.On(); }
+std::optional<Value> EqualiserOn(SettingsSave& s)
+{
+    return s.m.Equaliser.On();
+}
 
 // The module is kept in Tag until the plug-in's modules are listed; the writer takes the selection.
 Binding effectModule()
