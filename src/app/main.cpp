@@ -3,6 +3,7 @@
 #include "engine/form/vst_form.h"
 #include "platform/app_paths.h"
 #include "platform/codepage.h"
+#include "platform/file_name.h"
 #include "platform/message.h"
 #include "platform/runtime.h"
 #include "platform/term_signal.h"
@@ -34,6 +35,10 @@ constexpr int kMallocArenas = 2;
 // goes back to the system. glibc would raise the bound after the first such free, and later ones
 // would come from the heap, cleared in full by calloc and kept by free.
 constexpr int kOwnPagesFrom = 128 * 1024;
+// How long a later start waits for the running player to take its file, and then for a closing
+// player to be gone.
+constexpr int kHandOverMs = 3000;
+constexpr int kTakeOverMs = 5000;
 
 int showMessageBox(const QString& text, const QString& caption, int flags)
 {
@@ -81,10 +86,18 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "xcb");
     qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
     platform::ReadTestWallClock();
-    // The first instance's command-line file starts sounding while the window is built.
     shell::SingleInstance instance;
-    const bool first = instance.Acquire();
-    engine_form::EarlySound early(argc, argv, first);
+    if (!instance.Acquire()) {
+        // A later instance hands over an existing file and ends, without starting Qt's GUI. A player
+        // that is closing does not take the file: this start takes its place once it has gone.
+        const QString arg = argc > 1 ? platform::FileNameFromBytes(argv[1]) : QString();
+        using R = shell::SingleInstance::HandOverResult;
+        if (shell::SingleInstance::HandOver(arg, kHandOverMs) != R::NotTaken || !platform::IsRegularFile(arg)
+            || !instance.Acquire(kTakeOverMs))
+            return 0;
+    }
+    // The first instance's command-line file starts sounding while the window is built.
+    engine_form::EarlySound early(argc, argv);
     TavixApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("Tavix"));
     app.setQuitOnLastWindowClosed(false);
@@ -93,13 +106,10 @@ int main(int argc, char** argv)
     platform::SetCurrentAppPaths(platform::ResolveAppPaths(QCoreApplication::applicationDirPath()));
     platform::SetUiLanguage(platform::LanguageFromLocaleName(QLocale::system().name()));
     platform::SetMessageHandler(showMessageBox);
-    const QStringList args = app.arguments().mid(1);
-
-    if (!first) {
-        // A later instance: its forms are never shown; it hands over an existing file and ends.
-        shell::SingleInstance::HandOver(args.value(0), 3000);
-        return 0;
-    }
+    // the arguments as their bytes: Qt's would replace a file name's bytes that are not UTF-8
+    QStringList args;
+    for (int i = 1; i < argc; ++i)
+        args << platform::FileNameFromBytes(argv[i]);
 
     TMainForm mainForm;
     mainForm.CommandLine = args;
@@ -107,7 +117,10 @@ int main(int argc, char** argv)
     TvstForm vst;
     mainForm.vstForm = &vst;
     mainForm.FormCreate();
-    instance.Listen([&mainForm](const QString& path) { mainForm.WMCopyData(path); });
+    instance.Listen([&mainForm](const QString& path, std::function<void(bool)> done) {
+        shell::TestTrace(QStringLiteral("HandOver ") + path);
+        mainForm.WMCopyData(path, std::move(done));
+    });
     // the desktop's power-off ends programs with SIGTERM: close as the window's close does
     platform::WatchTermSignal(&mainForm, [&mainForm] { mainForm.CloseOnSignal(); });
     shell::TestTrace(QStringLiteral("Started"));

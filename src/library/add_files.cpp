@@ -7,6 +7,7 @@
 #include "platform/address.h"
 #include "platform/background_write.h"
 #include "platform/codepage.h"
+#include "platform/file_name.h"
 #include "platform/folder_list.h"
 #include "platform/safe_file.h"
 
@@ -45,7 +46,7 @@ using VisitedFolders = std::set<std::pair<dev_t, ino_t>>;
 bool firstVisit(VisitedFolders& visited, const QString& folder)
 {
     struct stat st {};
-    if (::stat(QFile::encodeName(folder).constData(), &st) != 0 || !S_ISDIR(st.st_mode))
+    if (::stat(platform::FileNameBytes(folder).constData(), &st) != 0 || !S_ISDIR(st.st_mode))
         return false;
     return visited.insert({st.st_dev, st.st_ino}).second;
 }
@@ -81,6 +82,11 @@ bool appendedFolderList(const QString& file, const QStringList& paths, QByteArra
     const QByteArray bytes = f.readAll();
     f.close();
     QStringList lines = SplitLines(platform::DecodeText(bytes));
+    // lines the text encoding could not read whole keep their bytes
+    const QStringList kept = KeptBytesLines(bytes, lines.size());
+    for (qsizetype i = 0; i < kept.size(); ++i)
+        if (lines[i].contains(QChar::ReplacementCharacter))
+            lines[i] = kept[i];
     while (!lines.isEmpty() && lines.last().trimmed().isEmpty())
         lines.removeLast();
     QSet<QString> stored;
@@ -95,7 +101,7 @@ bool appendedFolderList(const QString& file, const QStringList& paths, QByteArra
         }
     }
     if (added)
-        *out = QByteArray("\xEF\xBB\xBF", 3) + (lines.join(kEol) + kEol).toUtf8();
+        *out = QByteArray("\xEF\xBB\xBF", 3) + platform::FileNameBytes(lines.join(kEol) + kEol);
     return true;
 }
 
@@ -144,7 +150,7 @@ bool WriteFolderList(ListHost& h, const QString& file, const QStringList& paths,
     };
     if (!isNew) {
         platform::WaitForBackgroundWrites();  // the file is read, and may be one still on its way
-        if (QFileInfo(file).isFile()) {
+        if (platform::IsRegularFile(file)) {
             QByteArray bytes;
             if (!appendedFolderList(file, paths, &bytes))
                 return false;
@@ -156,7 +162,7 @@ bool WriteFolderList(ListHost& h, const QString& file, const QStringList& paths,
     if (QFileInfo::exists(file))
         return false;
     const QString text = QStringLiteral("#EXTM3U") + kEol + paths.join(kEol) + kEol;
-    platform::WriteNewFileInBackground(file, QByteArray("\xEF\xBB\xBF", 3) + text.toUtf8(), context, report);
+    platform::WriteNewFileInBackground(file, QByteArray("\xEF\xBB\xBF", 3) + platform::FileNameBytes(text), context, report);
     return true;
 }
 
@@ -275,10 +281,9 @@ int AddDroppedPaths(ListState& s, ListHost& h, const QStringList& names, QString
     int appended = 0;
     QStringList files;
     for (const QString& name : names) {
-        const QFileInfo info(name);
-        if (info.isDir()) {
+        if (platform::IsFolder(name)) {
             appended += AddFolder(s, h, name, false);
-        } else if (info.isFile()) {
+        } else if (platform::IsRegularFile(name)) {
             if (KindExt(name).startsWith(QLatin1String(".m3u"))) {
                 if (playlists)
                     *playlists << name;

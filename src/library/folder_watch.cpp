@@ -3,6 +3,7 @@
 #include "library/delete_entries.h"
 #include "library/track_rows.h"
 #include "platform/address.h"
+#include "platform/file_name.h"
 
 #include <QDir>
 #include <QFile>
@@ -34,7 +35,7 @@ bool FolderWatch::start(const QString& folder)
     const int fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     if (fd < 0)
         return false;
-    if (::inotify_add_watch(fd, QFile::encodeName(folder).constData(), kWatchMask) < 0) {
+    if (::inotify_add_watch(fd, platform::FileNameBytes(folder).constData(), kWatchMask) < 0) {
         ::close(fd);
         return false;
     }

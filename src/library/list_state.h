@@ -4,6 +4,7 @@
 #include "controls/list_view.h"
 #include "platform/address.h"
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -51,6 +52,8 @@ struct ListState {
         QString file;  // the list file they came from
         QStringList lines;
     } Unlisted;
+    // List files found read-only and told so: the user made them so, and is not told at every save.
+    QSet<QString> ReadOnlyListsTold;
 
     // play order
     std::vector<int> PlayOrder;

@@ -8,6 +8,7 @@
 #include "platform/address.h"
 #include "platform/background_write.h"
 #include "platform/codepage.h"
+#include "platform/file_name.h"
 #include "platform/folder_list.h"
 #include "platform/message.h"
 #include "platform/permutation.h"
@@ -23,6 +24,7 @@
 
 #include <fcntl.h>
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <thread>
 #include <sys/stat.h>
@@ -39,7 +41,7 @@ public:
     ~FileProbe() { closeDir(); }
     bool isFile(const QString& path)
     {
-        const QByteArray p = QFile::encodeName(path);
+        const QByteArray p = platform::FileNameBytes(path);
         const qsizetype slash = p.lastIndexOf('/');
         struct stat st {};
         if (slash <= 0 || slash + 1 >= p.size())
@@ -68,7 +70,7 @@ private:
 bool isDir(const QString& path)
 {
     struct stat st {};
-    return ::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISDIR(st.st_mode);
+    return ::stat(platform::FileNameBytes(path).constData(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 bool startsHash(const QString& line) { return line.startsWith(u'#'); }
@@ -119,7 +121,18 @@ QString BesideList(const QString& listFolder, QString relative)
     return QDir::cleanPath(listFolder + relative.replace(u'\\', u'/'));
 }
 
-PlaylistText ParsePlaylistText(const QStringList& lines)
+QStringList KeptBytesLines(const QByteArray& bytes, qsizetype count)
+{
+    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF"))
+        return {};
+    const QByteArrayView body = bytes.startsWith("\xEF\xBB\xBF") ? QByteArrayView(bytes).sliced(3) : QByteArrayView(bytes);
+    if (body.contains('\0'))
+        return {};  // UTF-16 without a mark
+    QStringList kept = SplitLines(platform::FileNameFromBytes(body));
+    return kept.size() == count ? kept : QStringList();
+}
+
+PlaylistText ParsePlaylistText(const QStringList& lines, const QStringList& kept)
 {
     PlaylistText text;
     qsizetype i = 0;
@@ -154,7 +167,8 @@ PlaylistText ParsePlaylistText(const QStringList& lines)
             text.dropped = true;  // a sheet's tracks take their titles from the sheet
             info.clear();
         }
-        text.entries.push_back({line, info});
+        const QString keptLine = kept.size() == lines.size() ? kept[i].trimmed() : QString();
+        text.entries.push_back({line, info, false, keptLine != line ? keptLine : QString()});
         info.clear();
     }
     if (!info.isEmpty())
@@ -254,6 +268,25 @@ bool resolveEntry(EntryResolver& resolver, QString& location)
     return true;
 }
 
+// A name that is a file as its bytes stand is kept as those bytes; one the text encoding could not
+// read whole keeps its bytes too, so a save does not change them. Otherwise the encoding's reading,
+// which finds a file whose name is that text (a list written under a legacy code page).
+bool resolveKeepingBytes(EntryResolver& resolver, PlaylistEntry& e)
+{
+    if (!e.keptLocation.isEmpty()) {
+        QString kept = e.keptLocation;
+        if (resolveEntry(resolver, kept)) {
+            e.location = kept;
+            return true;
+        }
+        if (e.location.contains(QChar::ReplacementCharacter)) {
+            e.location = e.keptLocation;
+            return false;
+        }
+    }
+    return resolveEntry(resolver, e.location);
+}
+
 }  // namespace
 
 void ResolvePlaylistEntries(ListState& s, std::vector<PlaylistEntry>& entries)
@@ -266,7 +299,7 @@ void ResolvePlaylistEntries(ListState& s, std::vector<PlaylistEntry>& entries)
     auto resolveRun = [&](size_t from) {
         EntryResolver resolver(s, s.PlaylistFile);
         for (size_t i = from; i < std::min(n, from + share); ++i)
-            entries[i].missing = !resolveEntry(resolver, entries[i].location);
+            entries[i].missing = !resolveKeepingBytes(resolver, entries[i]);
     };
     std::vector<std::thread> helpers;
     for (size_t p = 1; p < parts; ++p)
@@ -280,11 +313,19 @@ void ResolvePlaylistEntries(ListState& s, std::vector<PlaylistEntry>& entries)
 QByteArray AnchoredPlaylistText(const QString& listFile, const QByteArray& bytes)
 {
     QStringList lines = SplitLines(platform::DecodeText(bytes));
+    const QStringList kept = KeptBytesLines(bytes, lines.size());
     const QString folder = platform::FolderWithSlash(QFileInfo(listFile).absoluteFilePath());
     FileProbe probe;
     auto anchored = [&folder](const QString& relative) { return BesideList(folder, relative); };
     bool changed = false;
-    for (QString& raw : lines) {
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        QString& raw = lines[i];
+        // a name kept as its bytes, as the list's loading takes it
+        if (!kept.isEmpty() && kept[i] != raw && !startsHash(raw.trimmed())) {
+            const QString name = kept[i].trimmed();
+            if (probe.isFile(name.startsWith(u'/') ? name : anchored(name)) || raw.contains(QChar::ReplacementCharacter))
+                raw = kept[i];
+        }
         const QString line = raw.trimmed();
         if (line.isEmpty() || startsHash(line) || line.startsWith(u'/') || line.startsWith(u'\\')
             || platform::IsAddress(line) || (line.size() > 1 && line[1] == u':'))
@@ -299,7 +340,7 @@ QByteArray AnchoredPlaylistText(const QString& listFile, const QByteArray& bytes
     }
     if (!changed)
         return {};
-    return QByteArray("\xEF\xBB\xBF", 3) + (lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8();
+    return QByteArray("\xEF\xBB\xBF", 3) + platform::FileNameBytes(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
 }
 
 bool AppendPlaylistRows(ListState& s, ListHost& h, const std::vector<PlaylistEntry>& entries)
@@ -418,7 +459,8 @@ bool LoadPlaylist(ListState& s, ListHost& h)
         }
         bytes = f.readAll();
     }
-    PlaylistText text = ParsePlaylistText(SplitLines(platform::DecodeText(bytes)));
+    const QStringList lines = SplitLines(platform::DecodeText(bytes));
+    PlaylistText text = ParsePlaylistText(lines, KeptBytesLines(bytes, lines.size()));
     h.SetGroupTag(text.groupTag);
     if (text.dropped)
         s.PlaylistChanged = true;
@@ -492,7 +534,8 @@ QByteArray PlaylistFileBytes(const ListState& s, ListHost& h)
     if (s.Unlisted.file == s.PlaylistFile)
         for (const QString& line : s.Unlisted.lines)
             out += line + QStringLiteral("\r\n");
-    return QByteArray("\xEF\xBB\xBF", 3) + out.toUtf8();
+    // names kept as their bytes go back as those bytes
+    return QByteArray("\xEF\xBB\xBF", 3) + platform::FileNameBytes(out);
 }
 
 void ReportUnwritable(ListHost& h, const QString& file, const QString& reason)
@@ -506,6 +549,13 @@ static bool readyToSave(ListState& s, ListHost& h)
 {
     if (!h.WindowUp() || !h.TrackListVisible() || s.PlaylistFile.isEmpty() || !s.MList)
         return false;
+    if (platform::IsReadOnlyFile(s.PlaylistFile)) {
+        if (!s.ReadOnlyListsTold.contains(s.PlaylistFile)) {
+            s.ReadOnlyListsTold.insert(s.PlaylistFile);
+            ReportUnwritable(h, s.PlaylistFile, QString::fromLocal8Bit(std::strerror(EACCES)));
+        }
+        return false;
+    }
     const QString folder = QFileInfo(s.PlaylistFile).absolutePath();
     if (QDir().mkpath(folder) && isDir(folder))
         return true;

@@ -19,6 +19,9 @@ struct PlaylistEntry {
     QString location;
     QString info;          // empty when the entry has none
     bool missing = false;  // its file could not be found: the row keeps the line as it was stored
+    // The line with its bytes that are not UTF-8 kept (platform/file_name.h), where that differs from
+    // the location as the file's text encoding reads it: the file may be named by those bytes.
+    QString keptLocation;
 };
 
 // A list file's text read as entries; nothing touches the file system.
@@ -29,8 +32,12 @@ struct PlaylistText {
 };
 // Lines in, entries out: the header, then each path line with the last "#EXTINF:" line before it
 // (other comment lines between them are dropped). An "#EXTINF:" before a ".cue" line, a comment with
-// no path line after it, an empty line and a line holding a NUL are dropped.
-PlaylistText ParsePlaylistText(const QStringList& lines);
+// no path line after it, an empty line and a line holding a NUL are dropped. kept: the same lines
+// with their bytes that are not UTF-8 kept (KeptBytesLines), or none.
+PlaylistText ParsePlaylistText(const QStringList& lines, const QStringList& kept = {});
+// The lines of a list file's bytes with the bytes that are not UTF-8 kept, line for line with
+// SplitLines(DecodeText(bytes)) (count lines); empty for a UTF-16 file, or when they do not pair up.
+QStringList KeptBytesLines(const QByteArray& bytes, qsizetype count);
 
 // An "#EXTINF:" line as row texts: sub-items 1 and 2 and the title (empty: the row takes its name).
 struct ExtinfFields {

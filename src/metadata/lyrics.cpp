@@ -8,6 +8,7 @@
 #include "metadata/wma_file.h"
 #include "platform/address.h"
 #include "platform/codepage.h"
+#include "platform/file_name.h"
 #include "platform/folder_list.h"
 #include "platform/safe_file.h"
 
@@ -327,14 +328,14 @@ QString LyricsEnvironment::FindFile(const QString& folder, const QString& name)
 bool LyricsEnvironment::Exists(const QString& path)
 {
     struct stat st;
-    return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
+    return ::lstat(platform::FileNameBytes(path).constData(), &st) == 0;
 }
 
 LrcRead ReadLrcFile(const QString& path)
 {
     LrcRead out;
     // a FIFO or device so named must not block the window, a folder gives no text
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int fd = ::open(platform::FileNameBytes(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return out;
     struct stat st;

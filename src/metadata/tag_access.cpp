@@ -4,6 +4,7 @@
 #include "metadata/id3v1_tag.h"
 #include "metadata/id3v2_tag.h"
 #include "platform/codepage.h"
+#include "platform/file_name.h"
 #include "platform/safe_file.h"
 
 #include <QByteArrayList>
@@ -51,7 +52,7 @@ TagFile::~TagFile() { Close(); }
 
 static int OpenFd(const QString& path, int flags, qint64& size)
 {
-    const QByteArray name = QFile::encodeName(path);
+    const QByteArray name = platform::FileNameBytes(path);
     int fd;
     do {
         // Non-blocking so that a FIFO named like a track cannot stall the reader; refused below.
@@ -60,7 +61,8 @@ static int OpenFd(const QString& path, int flags, qint64& size)
     if (fd < 0)
         return -1;
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    // a read-only file stays unchanged even for root, whom open lets write it
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ((flags & O_ACCMODE) != O_RDONLY && platform::WithoutWriteBits(st))) {
         ::close(fd);
         return -1;
     }

@@ -1,7 +1,9 @@
 #include "metadata/versefind.h"
 
 #include "metadata/lyrics.h"
+#include "platform/file_name.h"
 #include "platform/folder_list.h"
+#include "platform/plugin_trust.h"
 
 #include <QFile>
 #include <QMetaObject>
@@ -18,14 +20,18 @@ VersefindLibrary Versefind;
 
 QString VersefindFile(const QString& appDir)
 {
-    return platform::FindFileNoCase(appDir + QLatin1String(kPluginsFolder), QLatin1String(kVersefindName));
+    const QString file = platform::FindFileNoCase(appDir + QLatin1String(kPluginsFolder), QLatin1String(kVersefindName));
+    return file.isEmpty() || !platform::TrustedPluginPath(platform::FileNameBytes(file).toStdString()) ? QString() : file;
 }
 
 bool LoadVersefindLibrary(const QString& path)
 {
     if (Versefind.loaded())
         return true;
-    void* h = ::dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);
+    // checked again here: the file may have changed since it was found
+    if (!platform::TrustedPluginPath(platform::FileNameBytes(path).toStdString()))
+        return false;
+    void* h = ::dlopen(platform::FileNameBytes(path).constData(), RTLD_NOW | RTLD_LOCAL);
     if (!h)
         return false;
     auto lrc = reinterpret_cast<SearchLRCProc>(::dlsym(h, "SearchLRC"));

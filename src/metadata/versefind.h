@@ -21,7 +21,8 @@ struct VersefindLibrary {
 extern VersefindLibrary Versefind;
 
 // The plug-in file in the program folder's plugins/, its name matched without case (the one rule for
-// the dialog's download boxes and the searches); empty when there is none.
+// the dialog's download boxes and the searches); empty when there is none or another user could
+// have written it (platform::TrustedPluginPath).
 QString VersefindFile(const QString& appDir);
 
 // path: the plug-in file (VersefindFile). True when both exports resolved.

@@ -1,5 +1,7 @@
 #include "platform/address.h"
 
+#include "platform/file_name.h"
+
 #include <QFile>
 
 #include <sys/stat.h>
@@ -27,7 +29,7 @@ bool IsAddress(const QString& loc)
 static bool isFile(const QString& path)
 {
     struct stat st {};
-    return ::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
+    return ::stat(platform::FileNameBytes(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 static bool parseDigits(const QString& s, qsizetype from, qsizetype to, qint64* value)

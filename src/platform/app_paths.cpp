@@ -1,5 +1,6 @@
 #include "platform/app_paths.h"
 
+#include "platform/file_name.h"
 #include "platform/folder_list.h"
 
 #include <QDir>
@@ -24,7 +25,7 @@ AppPaths& current()
 
 bool writableFolder(const QString& dir)
 {
-    return ::access(QFile::encodeName(dir).constData(), W_OK | X_OK) == 0;
+    return ::access(platform::FileNameBytes(dir).constData(), W_OK | X_OK) == 0;
 }
 
 QString xdgFolder(const char* var, const QString& fallbackUnderHome)
@@ -40,7 +41,7 @@ QString MountRoot(const QString& path)
 {
     QString p = QFileInfo(path).absoluteFilePath();
     struct stat st {};
-    if (::stat(QFile::encodeName(p).constData(), &st) != 0)
+    if (::stat(platform::FileNameBytes(p).constData(), &st) != 0)
         return QStringLiteral("/");
     const dev_t dev = st.st_dev;
     while (p.size() > 1) {
@@ -48,7 +49,7 @@ QString MountRoot(const QString& path)
         if (parent == p)
             break;
         struct stat pst {};
-        if (::stat(QFile::encodeName(parent).constData(), &pst) != 0 || pst.st_dev != dev)
+        if (::stat(platform::FileNameBytes(parent).constData(), &pst) != 0 || pst.st_dev != dev)
             break;
         p = parent;
     }

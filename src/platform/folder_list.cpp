@@ -1,12 +1,15 @@
 #include "platform/folder_list.h"
 
-#include <QFile>
-#include <QFileInfo>
+#include "platform/file_name.h"
+
+#include <QRegularExpression>
 
 #include <cstring>
 #include <dirent.h>
+#include <sys/stat.h>
 
 #include <algorithm>
+#include <vector>
 
 namespace platform {
 
@@ -27,17 +30,41 @@ bool ListingLess(const QString& a, const QString& b)
     const int c = a.compare(b, Qt::CaseInsensitive);
     if (c != 0)
         return c < 0;
-    return a.toUtf8() < b.toUtf8();
+    return FileNameBytes(a) < FileNameBytes(b);
 }
 
 QStringList ListFolder(const QString& dir, const QStringList& masks, QDir::Filters filters)
 {
-    QDir d(dir);
-    d.setFilter(filters | QDir::NoDotAndDotDot);
-    d.setSorting(QDir::Unsorted);
-    if (!masks.isEmpty())
-        d.setNameFilters(masks);  // QDir matches name filters without case by default
-    QStringList names = d.entryList();
+    // read here rather than by QDir, whose names lose their bytes that are not UTF-8 (file_name.h)
+    QStringList names;
+    DIR* d = ::opendir(dir.isEmpty() ? "." : FileNameBytes(dir).constData());
+    if (!d)
+        return names;
+    std::vector<QRegularExpression> patterns;
+    for (const QString& mask : masks)
+        patterns.push_back(QRegularExpression::fromWildcard(mask, Qt::CaseInsensitive));
+    while (const dirent* e = ::readdir(d)) {
+        const char* n = e->d_name;
+        if (std::strcmp(n, ".") == 0 || std::strcmp(n, "..") == 0 || (n[0] == '.' && !(filters & QDir::Hidden)))
+            continue;
+        unsigned char type = e->d_type;
+        if (type == DT_UNKNOWN || type == DT_LNK) {  // what a link points at counts, as for QDir
+            struct stat st {};
+            if (::fstatat(::dirfd(d), n, &st, 0) != 0)
+                continue;
+            type = S_ISREG(st.st_mode) ? DT_REG : S_ISDIR(st.st_mode) ? DT_DIR : DT_UNKNOWN;
+        }
+        if (!((filters & QDir::Files) && type == DT_REG) && !((filters & QDir::Dirs) && type == DT_DIR))
+            continue;
+        const QString name = FileNameFromBytes(n);
+        // the expressions take only whole characters: a kept byte counts as one they cannot name
+        const QString matched = HasKeptBytes(name) ? QString::fromUtf8(FileNameBytes(name)) : name;
+        if (!patterns.empty()
+            && std::none_of(patterns.begin(), patterns.end(), [&](const QRegularExpression& p) { return p.match(matched).hasMatch(); }))
+            continue;
+        names << name;
+    }
+    ::closedir(d);
     std::sort(names.begin(), names.end(), ListingLess);
     return names;
 }
@@ -45,7 +72,8 @@ QStringList ListFolder(const QString& dir, const QStringList& masks, QDir::Filte
 QString FindFileNoCase(const QString& dir, const QString& name)
 {
     const QString base = WithSlash(dir);
-    if (QFileInfo::exists(base + name))
+    struct stat st {};
+    if (::stat(FileNameBytes(base + name).constData(), &st) == 0)
         return base + name;
     // One pass keeping the first match in listing order: a folder of thousands of songs is searched
     // at every track's start, and sorting its whole listing would cost more than reading it.
@@ -55,14 +83,14 @@ QString FindFileNoCase(const QString& dir, const QString& name)
     const QByteArray wanted = name.toUtf8();
     const bool asciiName = isAscii(wanted.constData());
     QString best;
-    DIR* d = ::opendir(dir.isEmpty() ? "." : QFile::encodeName(dir).constData());  // as QDir reads ""
+    DIR* d = ::opendir(dir.isEmpty() ? "." : platform::FileNameBytes(dir).constData());  // as QDir reads ""
     if (!d)
         return {};
     while (const dirent* e = ::readdir(d)) {
         if (asciiName && isAscii(e->d_name)
             && (std::strlen(e->d_name) != size_t(wanted.size()) || qstricmp(e->d_name, wanted.constData()) != 0))
             continue;
-        const QString n = QFile::decodeName(e->d_name);
+        const QString n = platform::FileNameFromBytes(e->d_name);
         if (n.size() == name.size() && n.compare(name, Qt::CaseInsensitive) == 0
             && (best.isEmpty() || ListingLess(n, best)))
             best = n;

@@ -32,4 +32,11 @@ MessageHandler SetMessageHandler(MessageHandler handler);
 // Whether a message is being shown: commands from outside wait until it is answered.
 bool MessageShowing();
 
+// The program is being closed by the system (a log-out): from now on nobody is there to answer, so
+// ShowMessage shows nothing, writes the text to stderr and gives the answer of a headless run; a
+// message that was showing answers that way too once its box has been ended.
+// ended false undoes it (tests).
+void EndMessages(bool ended = true);
+bool MessagesEnded();
+
 }  // namespace platform

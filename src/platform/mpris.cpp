@@ -1,11 +1,11 @@
 #include "platform/mpris.h"
 
+#include "platform/file_name.h"
 #include "platform/mpris_adaptors.h"
 
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusMetaType>
-#include <QFileInfo>
 #include <QUrl>
 
 #include <algorithm>
@@ -170,8 +170,8 @@ void MprisService::openUri(const QString& uri)
     const QUrl url(uri);
     if (!url.isValid() || url.scheme() != u"file" || !url.host().isEmpty())
         return;
-    const QString path = url.toLocalFile();
-    if (!QFileInfo(path).isFile())
+    const QString path = LocalFileOf(url);
+    if (!IsRegularFile(path))
         return;
     if (handlers_.openFile)
         handlers_.openFile(path);

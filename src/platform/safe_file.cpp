@@ -1,5 +1,7 @@
 #include "platform/safe_file.h"
 
+#include "platform/file_name.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -34,6 +36,19 @@ QString SafeFileNamePart(const QString& text)
         return {};
     return s;
 }
+
+bool WithoutWriteBits(const struct stat& st) { return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0; }
+
+namespace {
+bool ReadOnly(const QByteArray& path)
+{
+    struct stat st {};
+    return ::stat(path.constData(), &st) == 0
+           && (WithoutWriteBits(st) || ::faccessat(AT_FDCWD, path.constData(), W_OK, AT_EACCESS) != 0);
+}
+}  // namespace
+
+bool IsReadOnlyFile(const QString& path) { return ReadOnly(FileNameBytes(path)); }
 
 QString ResolvedPath(const QString& path)
 {
@@ -158,14 +173,14 @@ QString LastWriteErrorText() { return t_lastError; }
 
 void RemoveLeftoverTemporaries(const QString& path)
 {
-    const QByteArray target = QFile::encodeName(ResolvedPath(path));
+    const QByteArray target = platform::FileNameBytes(ResolvedPath(path));
     const int slash = target.lastIndexOf('/');
     RemoveStaleTemporaries(FolderOf(target), TempPrefix(target.mid(slash + 1)));
 }
 
 bool IsSafeRewriteTemporaryName(const QString& fileName)
 {
-    const QByteArray name = QFile::encodeName(fileName);
+    const QByteArray name = platform::FileNameBytes(fileName);
     const int marker = name.lastIndexOf(kTempMarker);
     return marker >= 0 && IsTempName(name.constData(), name.size(), name.left(marker + int(sizeof kTempMarker - 1)));
 }
@@ -187,11 +202,13 @@ bool SafeRewrite::open()
     abort();
     failed_ = false;
     error_.clear();
-    const QByteArray target = QFile::encodeName(target_);
+    const QByteArray target = platform::FileNameBytes(target_);
     const QByteArray dir = FolderOf(target);
     const QByteArray prefix = TempPrefix(target.mid(target.lastIndexOf('/') + 1));
     RemoveStaleTemporaries(dir, prefix);
 
+    if (ReadOnly(target))
+        return fail(EACCES);
     struct stat st {};
     const bool exists = ::stat(target.constData(), &st) == 0;
     constexpr int kAttempts = 16;  // only a collision of random names repeats
@@ -205,7 +222,7 @@ bool SafeRewrite::open()
             return fail(errno);
         }
         fd_ = fd;
-        temp_ = QFile::decodeName(name);
+        temp_ = platform::FileNameFromBytes(name);
         ::flock(fd_, LOCK_EX | LOCK_NB);  // tells other savers this temporary is alive
         if (exists) {
             // the new file keeps the old one's owner (only root may give it away) and mode
@@ -275,7 +292,7 @@ bool SafeRewrite::finish(bool replace)
     if (::close(fd_) != 0 && err == 0)
         err = errno;
     fd_ = -1;
-    const QByteArray from = QFile::encodeName(temp_), to = QFile::encodeName(target_);
+    const QByteArray from = platform::FileNameBytes(temp_), to = platform::FileNameBytes(target_);
     if (err == 0 && replace && ::rename(from.constData(), to.constData()) != 0)
         err = errno;
     if (err == 0 && !replace
@@ -297,7 +314,7 @@ void SafeRewrite::abort()
         fd_ = -1;
     }
     if (!temp_.isEmpty()) {
-        ::unlink(QFile::encodeName(temp_).constData());
+        ::unlink(platform::FileNameBytes(temp_).constData());
         temp_.clear();
     }
 }
@@ -342,7 +359,7 @@ int renameNoReplace(const QByteArray& f, const QByteArray& t)
 
 bool MoveNoReplace(const QString& from, const QString& to)
 {
-    const QByteArray f = QFile::encodeName(from), t = QFile::encodeName(to);
+    const QByteArray f = platform::FileNameBytes(from), t = platform::FileNameBytes(to);
     const int err = renameNoReplace(f, t);
     if (err == 0)
         return true;
@@ -421,7 +438,7 @@ QByteArray mountTop(const QByteArray& path, dev_t dev)
 QByteArray trashFor(const QByteArray& file, dev_t dev)
 {
     const QString dataFolder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    const QByteArray data = QFile::encodeName(dataFolder);
+    const QByteArray data = platform::FileNameBytes(dataFolder);
     if (!data.isEmpty() && !QDir().mkpath(dataFolder))
         return {};
     if (!data.isEmpty() && deviceOf(data) == dev)
@@ -463,7 +480,7 @@ bool MoveToTrash(const QString& path, QString* errorText)
             *errorText = QString::fromLocal8Bit(std::strerror(err));
         return false;
     };
-    const QByteArray file = QFile::encodeName(QFileInfo(path).absoluteFilePath());
+    const QByteArray file = platform::FileNameBytes(QFileInfo(path).absoluteFilePath());
     struct stat st {};
     if (::lstat(file.constData(), &st) != 0)
         return fail(errno);

@@ -4,11 +4,19 @@
 #include <QByteArray>
 #include <QString>
 
+#include <sys/stat.h>
+
 namespace platform {
 
 // A piece of a file name built from tags, captions or typed text: "/" and NUL become "_";
 // an empty result, "." and ".." are refused (empty string returned).
 QString SafeFileNamePart(const QString& text);
+
+// A file without any write permission bit is read-only for every writer: root too, whom the
+// system's own checks let through.
+bool WithoutWriteBits(const struct stat& st);
+// The file exists and this user may not change it: it has no write bit, or no permission for them.
+bool IsReadOnlyFile(const QString& path);
 
 // The path with symbolic links resolved, so a rewrite replaces the link's target, not the link.
 QString ResolvedPath(const QString& path);
@@ -28,7 +36,8 @@ public:
     SafeRewrite(const SafeRewrite&) = delete;
     SafeRewrite& operator=(const SafeRewrite&) = delete;
 
-    // Creates the temporary with O_EXCL|O_NOFOLLOW and the original's mode.
+    // Creates the temporary with O_EXCL|O_NOFOLLOW and the original's mode. An original this user
+    // may not write is refused (EACCES): the folder's permission alone would let the rename replace it.
     bool open();
     bool write(const char* data, qint64 size);
     bool write(const QByteArray& data) { return write(data.constData(), data.size()); }

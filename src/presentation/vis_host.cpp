@@ -1,5 +1,6 @@
 #include "presentation/vis_host.h"
 
+#include "platform/file_name.h"
 #include "platform/folder_list.h"
 
 #include <QDir>
@@ -62,7 +63,7 @@ bool VisHost::Execute(const QString& file, QSize panel)
     if (plugin_ || refused_.contains(file) || !QFileInfo(file).isAbsolute())
         return false;
     // RTLD_LOCAL: a plug-in's symbols stay its own; the library stays loaded for the run
-    void* lib = dlopen(QFile::encodeName(file).constData(), RTLD_NOW | RTLD_LOCAL);
+    void* lib = dlopen(platform::FileNameBytes(file).constData(), RTLD_NOW | RTLD_LOCAL);
     if (!lib)
         return false;
     const auto entry = reinterpret_cast<TavixVisEntry>(dlsym(lib, TAVIX_VIS_ENTRY));

@@ -31,10 +31,15 @@ QSize MinimumClientSize(double scale, bool wide)
     return wide ? QSize(360, 200) : QSize(200, 114);
 }
 
-StoredSize FitStoredSize(int w, int h, bool microResize, double scale, bool wide, QSize workArea)
+StoredSize FitStoredSize(int w, int h, bool microResize, double scale, bool wide, QSize workArea, int leastShown)
 {
     StoredSize r;
-    const QSize least = microResize ? QSize(2, 2) : MinimumClientSize(scale, wide);
+    if (w < leastShown || h < leastShown) {
+        r.marked = true;
+        r.apply = false;
+        return r;
+    }
+    const QSize least = microResize ? QSize() : MinimumClientSize(scale, wide);
     if (w < least.width()) {
         w = least.width();
         r.marked = true;

@@ -14,13 +14,15 @@ double ZoomFactor(int zoomStep);
 // The smallest client size at a scale (zoom factor x dots per inch / 96); wide: sidebar or all-in-one.
 QSize MinimumClientSize(double scale, bool wide);
 
-// The stored client size brought into bounds. apply is false for the untouched pair 480 x 270.
+// The stored client size brought into bounds. apply is false for the untouched pair 480 x 270. A
+// size narrower or lower than leastShown (the progress strip, the least the window shows) is no
+// size the user left the window at: the design pair replaces it.
 struct StoredSize {
     int w = 480, h = 270;
     bool marked = false;  // a value was changed: rewrite the file
     bool apply = true;
 };
-StoredSize FitStoredSize(int w, int h, bool microResize, double scale, bool wide, QSize workArea);
+StoredSize FitStoredSize(int w, int h, bool microResize, double scale, bool wide, QSize workArea, int leastShown);
 
 // "3,0,2,1": each part that is no number counts as 0. An order is used only when it is a
 // permutation of 0..n-1 (IsPermutation); anything else could point past the rows.

@@ -1,9 +1,10 @@
 #include "shell/single_instance.h"
 
+#include "platform/file_name.h"
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QPointer>
 #include <QSocketNotifier>
 #include <QTimer>
@@ -91,7 +92,7 @@ QString InstanceFolder()
         base = QStringLiteral("/tmp");
     const uid_t uid = ::getuid();
     const QString dir = base + QStringLiteral("/tavix-") + QLatin1String(kInstanceGuid) + u'-' + QString::number(uid);
-    const QByteArray enc = QFile::encodeName(dir);
+    const QByteArray enc = platform::FileNameBytes(dir);
     if (::mkdir(enc.constData(), 0700) != 0 && errno != EEXIST)
         return {};
     // The folder must be ours, private and a real folder (not a link planted in a shared /tmp).
@@ -124,19 +125,24 @@ QString SingleInstance::socketPath() const
     return dir.isEmpty() ? QString() : dir + QStringLiteral("/socket");
 }
 
-bool SingleInstance::Acquire()
+bool SingleInstance::Acquire(int waitMs)
 {
+    constexpr int kLockRetryMs = 50;
     const QString dir = InstanceFolder();
     if (dir.isEmpty())
         return true;  // nowhere safe to coordinate: run alone rather than not at all
-    const QByteArray lock = QFile::encodeName(dir + QStringLiteral("/lock"));
+    const QByteArray lock = platform::FileNameBytes(dir + QStringLiteral("/lock"));
     const int fd = ::open(lock.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0)
         return true;
     // flock dies with its process, so a killed first instance leaves no stale lock
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        ::close(fd);
-        return false;
+    const QDeadlineTimer deadline(waitMs);
+    while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if (deadline.hasExpired()) {
+            ::close(fd);
+            return false;
+        }
+        ::usleep(kLockRetryMs * 1000);
     }
     lockFd_ = fd;
     return true;
@@ -147,7 +153,7 @@ namespace {
 // The socket's address; false when the path does not fit.
 bool SocketAddress(const QString& path, sockaddr_un* addr)
 {
-    const QByteArray enc = QFile::encodeName(path);
+    const QByteArray enc = platform::FileNameBytes(path);
     *addr = sockaddr_un{};
     addr->sun_family = AF_UNIX;
     if (enc.isEmpty() || size_t(enc.size()) >= sizeof addr->sun_path)
@@ -212,7 +218,7 @@ bool ReadAtLeast(int fd, QByteArray& buf, qsizetype want, const QDeadlineTimer& 
 // One connected later instance, served on the first instance's event loop; deletes itself.
 class Peer : public QObject {
 public:
-    Peer(int fd, QObject* parent, std::function<void(const QString&)>* onPath, std::function<void()> onGone)
+    Peer(int fd, QObject* parent, SingleInstance::PathHandler* onPath, std::function<void()> onGone)
         : QObject(parent), fd_(fd), onPath_(onPath), onGone_(std::move(onGone)), notifier_(fd, QSocketNotifier::Read)
     {
         connect(&notifier_, &QSocketNotifier::activated, this, [this] { readable(); });
@@ -261,20 +267,26 @@ private:
         const std::optional<QString> path = DecodeCopyData(buf_.left(8 + qsizetype(count)), &err);
         // the peer is gone when the path has been opened, so it cannot wait on a stalled window
         notifier_.setEnabled(false);
-        // Opening may show a message box whose loop runs for as long as the user reads it: the time
-        // limit must not free this peer meanwhile, and the program may have ended it when it returns.
+        // Opening may wait for a message box for as long as the user reads it: the time limit must
+        // not free this peer meanwhile, and the program may have ended it when it is done.
         timeout_.stop();
-        const QPointer<Peer> alive(this);
-        if (path && QFileInfo(*path).isFile() && *onPath_)
-            (*onPath_)(*path);
-        if (!alive)
+        if (!path || !platform::IsRegularFile(*path) || !*onPath_) {
+            finish();
             return;
-        WriteAll(fd_, EncodeFrame(kFrameCopyData), QDeadlineTimer(kPeerTimeoutMs));
-        finish();
+        }
+        const QPointer<Peer> alive(this);
+        (*onPath_)(*path, [alive](bool opened) {
+            if (!alive)
+                return;
+            // only an opened file is acknowledged: the later instance takes over a closing player's place
+            if (opened)
+                WriteAll(alive->fd_, EncodeFrame(kFrameCopyData), QDeadlineTimer(kPeerTimeoutMs));
+            alive->finish();
+        });
     }
 
     int fd_;
-    std::function<void(const QString&)>* onPath_;
+    SingleInstance::PathHandler* onPath_;
     std::function<void()> onGone_;
     QSocketNotifier notifier_;
     QTimer timeout_;
@@ -283,7 +295,7 @@ private:
 
 }  // namespace
 
-bool SingleInstance::Listen(std::function<void(const QString&)> onPath)
+bool SingleInstance::Listen(PathHandler onPath)
 {
     if (lockFd_ < 0)
         return false;  // only the lock holder serves
@@ -336,17 +348,18 @@ void SingleInstance::serve(int fd)
     });
 }
 
-bool SingleInstance::HandOver(const QString& arg, int timeoutMs)
+SingleInstance::HandOverResult SingleInstance::HandOver(const QString& arg, int timeoutMs)
 {
+    using R = HandOverResult;
     QDeadlineTimer deadline(timeoutMs);
     const QString dir = InstanceFolder();
     sockaddr_un addr;
     if (dir.isEmpty() || !SocketAddress(dir + QStringLiteral("/socket"), &addr))
-        return false;
+        return R::NotTaken;
     // non-blocking, so that a first instance whose queue is full cannot hold this one past its time
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0)
-        return false;
+        return R::NotTaken;
     struct Closer {
         int fd;
         ~Closer() { ::close(fd); }
@@ -356,21 +369,22 @@ bool SingleInstance::HandOver(const QString& arg, int timeoutMs)
         if (errno == EINTR)
             continue;
         if (deadline.hasExpired())
-            return false;
+            return R::NotTaken;
         ::usleep(50 * 1000);
         if (deadline.hasExpired())
-            return false;
+            return R::NotTaken;
     }
     QByteArray answer;
     if (!ReadAtLeast(fd, answer, 8, deadline) || qFromLittleEndian<quint32>(answer.constData()) != kFrameAnswer)
-        return false;
-    const QFileInfo fi(arg);
-    if (arg.isEmpty() || !fi.isFile())
-        return false;
-    if (!WriteAll(fd, EncodeCopyData(fi.absoluteFilePath()), deadline))
-        return false;
+        return R::NotTaken;
+    if (!platform::IsRegularFile(arg))
+        return R::NothingToHand;
+    if (!WriteAll(fd, EncodeCopyData(platform::AbsoluteFileName(arg)), deadline))
+        return R::NotTaken;
     QByteArray reply;
-    return ReadAtLeast(fd, reply, 8, deadline) && qFromLittleEndian<quint32>(reply.constData()) == kFrameCopyData;
+    return ReadAtLeast(fd, reply, 8, deadline) && qFromLittleEndian<quint32>(reply.constData()) == kFrameCopyData
+               ? R::Opened
+               : R::NotTaken;
 }
 
 }  // namespace shell

@@ -5,7 +5,8 @@
 // Frames on the socket, little-endian: u32 code, u32 byte count, then that many bytes.
 //   answer (server -> client, on connect):   code 1, count 0
 //   hand-over (client -> server):            code 74, count = (UTF-16 units + 1) * 2, UTF-16LE path + 0
-//   opened (server -> client, after opening): code 74, count 0
+//   opened (server -> client, after opening): code 74, count 0; a player that is closing closes the
+//   connection without it
 #include <QByteArray>
 #include <QObject>
 #include <QString>
@@ -39,18 +40,25 @@ public:
     explicit SingleInstance(QObject* parent = nullptr);
     ~SingleInstance() override;
 
-    // Takes the lock; true makes this the first instance. A lock left by a killed process is free again.
-    bool Acquire();
-    // First instance only: serves later instances; onPath runs for each valid hand-over and must have
-    // opened the file when it returns.
-    bool Listen(std::function<void(const QString&)> onPath);
+    // Takes the lock, waiting up to waitMs for it; true makes this the first instance. A lock left by
+    // a killed process is free again.
+    bool Acquire(int waitMs = 0);
+    // Called for each valid hand-over; done(true) once the file has been opened, done(false) when it
+    // will not be (the player is closing). Until done the later instance waits.
+    using PathHandler = std::function<void(const QString& path, std::function<void(bool opened)> done)>;
+    // First instance only: serves later instances.
+    bool Listen(PathHandler onPath);
     bool isFirst() const { return lockFd_ >= 0; }
     QString socketPath() const;
 
     // A later instance: waits for the first instance's answer and hands over arg when it names an
-    // existing regular file. Returns true when something was handed over and acknowledged. Never
-    // waits longer than timeoutMs in all.
-    static bool HandOver(const QString& arg, int timeoutMs = 3000);
+    // existing regular file. Never waits longer than timeoutMs in all.
+    enum class HandOverResult {
+        Opened,       // handed over and opened
+        NothingToHand,  // no existing file named
+        NotTaken,     // no answer, or closed without opening it (the first instance is closing)
+    };
+    static HandOverResult HandOver(const QString& arg, int timeoutMs = 3000);
 
 private:
     void onConnection();
@@ -61,7 +69,7 @@ private:
     int listenFd_ = -1;
     int peers_ = 0;
     QSocketNotifier* listener_ = nullptr;
-    std::function<void(const QString&)> onPath_;
+    PathHandler onPath_;
 };
 
 }  // namespace shell

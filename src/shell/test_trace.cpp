@@ -1,5 +1,7 @@
 #include "shell/test_trace.h"
 
+#include "platform/file_name.h"
+
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTimer>
@@ -13,7 +15,7 @@ void TestTrace(const QString& line)
         return;
     QFile f(path);
     if (f.open(QIODevice::WriteOnly | QIODevice::Append))
-        f.write(line.toUtf8() + '\n');
+        f.write(platform::FileNameBytes(line) + '\n');  // names kept as their bytes read as those bytes
 }
 
 void WatchEventLoop(QObject* context)

@@ -3,9 +3,11 @@ set -uo pipefail
 : "${TAVIX_BIN:?TAVIX_BIN must name the folder of the built programs}"
 E2E_TMP=$(mktemp -d /tmp/tavix-e2e.XXXXXX)
 E2E_PIDS=()
+E2E_PULSE_MODULES=()
 e2e_cleanup() {
   local p
   for p in "${E2E_PIDS[@]}"; do kill -9 "$p" 2>/dev/null || true; done
+  for p in "${E2E_PULSE_MODULES[@]}"; do pactl unload-module "$p" 2>/dev/null || true; done
   rm -rf "$E2E_TMP"
 }
 trap e2e_cleanup EXIT
@@ -71,15 +73,70 @@ window_mapped() { xwininfo -id "$1" 2>/dev/null | grep -q "Map State: IsViewable
 net_wm_state_has() { xprop -id "$1" _NET_WM_STATE 2>/dev/null | grep -q "_NET_WM_STATE_$2"; }
 
 # start_player DIR [ARGS...]: the player in DIR (TAVIX_TEST_TRACE set), waited for until it has
-# started and shows its window; sets $player (its process) and $wid (its window)
+# started and shows its window; sets $player (its process) and $wid (its window). START_AS, when set,
+# is a command prefix it runs under (AS_USER).
+START_AS=()
 player_windows() { xdotool search --onlyvisible --pid "$player" 2>/dev/null; }
 player_has_window() { [ -n "$(player_windows)" ]; }
 start_player() {
   local dir=$1; shift
   : >"$TAVIX_TEST_TRACE"
-  "$dir/tavix" "$@" >>"$E2E_TMP/player.log" 2>&1 &
+  "${START_AS[@]}" "$dir/tavix" "$@" >>"$E2E_TMP/player.log" 2>&1 &
   player=$!; E2E_PIDS+=($player)
   wait_for 15 grep -q '^Started' "$TAVIX_TEST_TRACE" || fail "the player did not start"
   wait_for 10 player_has_window || fail "the player shows no window"
   wid=$(player_windows | head -1)
+}
+
+# box_of TITLE: the visible window of that title (an open error's box is titled by the entry);
+# press_enter TITLE: Enter on that box, as the user gives it; gone PID: the process has ended
+box_of() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1; }
+box_shown() { [ -n "$(box_of "$1")" ]; }
+press_enter() {
+  local box
+  box=$(box_of "$1")
+  [ -n "$box" ] || fail "no box titled $1 to press Enter on"
+  xdotool windowactivate --sync "$box" 2>/dev/null || xdotool windowfocus --sync "$box"
+  xdotool key --clearmodifiers Return
+}
+gone() { ! kill -0 "$1" 2>/dev/null; }
+
+# The player as an ordinary user (nobody) sees what root's permission checks hide: a file without
+# write permission is writable for root. user_setup (in the script's own shell, not in $(...)) makes
+# AS_USER, the command prefix that runs a program as that user with a home, XDG and runtime folders
+# of its own, the session's X server (which lets local users in) and the session's PulseAudio through
+# an anonymous socket; the session bus is not that user's. TAVIX_TEST_TRACE, when set, is made
+# writable for it (truncate it with ": >", which keeps its owner). make_user_player_dir NAME: a player
+# copy whose folder that user owns.
+E2E_USER=nobody
+AS_USER=()
+user_setup() {
+  [ ${#AS_USER[@]} -gt 0 ] && return 0
+  id "$E2E_USER" >/dev/null 2>&1 || fail "no user $E2E_USER to run the player as"
+  command -v setpriv >/dev/null || fail "setpriv is not installed"
+  chmod 755 "$E2E_TMP"
+  local home=$E2E_TMP/user-home
+  mkdir -p "$home/run" "$home/.config" "$home/.local/share" "$E2E_TMP/user-pulse"
+  chmod 700 "$home/run"
+  chown -R "$E2E_USER:" "$home"
+  chmod 755 "$E2E_TMP/user-pulse"
+  local module
+  module=$(pactl load-module module-native-protocol-unix socket="$E2E_TMP/user-pulse/native" auth-anonymous=1) \
+    || fail "no PulseAudio socket for $E2E_USER"
+  E2E_PULSE_MODULES+=("$module")
+  if [ -n "${TAVIX_TEST_TRACE:-}" ]; then
+    touch "$TAVIX_TEST_TRACE"
+    chown "$E2E_USER:" "$TAVIX_TEST_TRACE"
+  fi
+  AS_USER=(setpriv --reuid="$E2E_USER" --regid="$(id -g "$E2E_USER")" --clear-groups
+    env HOME="$home" XDG_RUNTIME_DIR="$home/run" XDG_CONFIG_HOME="$home/.config"
+    XDG_DATA_HOME="$home/.local/share" XDG_CACHE_HOME="$home/.cache"
+    PULSE_SERVER="unix:$E2E_TMP/user-pulse/native" DBUS_SESSION_BUS_ADDRESS="unix:path=/nonexistent")
+}
+make_user_player_dir() {
+  [ ${#AS_USER[@]} -gt 0 ] || fail "user_setup has not run"
+  local dir
+  dir=$(make_player_dir "$1")
+  chown -R "$E2E_USER:" "$dir"
+  echo "$dir"
 }

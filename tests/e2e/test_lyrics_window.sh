@@ -1,7 +1,8 @@
 #!/bin/bash
 # The lyric lines of a track follow its position: "Song.lrc" beside a tagged "Song.flac" (lines at 1.0,
 # 3.5 and 5.0 s) is traced at positions 11, 36 and 51 tenths; then, with the test build's search plug-in
-# in plugins/ and downloads on, a track without lyrics gets them downloaded and shown.
+# in plugins/ and downloads on, a track without lyrics gets them downloaded and shown; the same
+# plug-in where another user could have written it is not loaded.
 . "$(dirname "$0")/lib.sh"
 
 plugin=$TAVIX_BINARY_DIR/test-plugins/versefind/Versefind.so
@@ -48,3 +49,21 @@ head -1 "$TAVIX_VERSEFIND_LOG" | grep -q "^LRC .*|$dir/plugins/lyrics|0$" || fai
 near "$(line_at 0)" 5 || fail "the first downloaded line (0.5 s) became current at '$(line_at 0)'"
 kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null
 pass "lyrics downloaded through the search plug-in are shown"
+
+# --- a search plug-in anyone may have written is not loaded ---
+# The same plug-in, world-writable in a world-writable plugins/: as with a visualisation plug-in so
+# placed, the player does not run it (another user could have put code there).
+dir=$(make_player_dir lyrics-open-plugin)
+mkdir -p "$dir/plugins"
+cp "$plugin" "$dir/plugins/Versefind.so"
+chmod 777 "$dir/plugins" "$dir/plugins/Versefind.so"
+printf '[main]\r\ndownload_lrc=1\r\n' >"$dir/tavix.ini"
+rm -f "$TAVIX_VERSEFIND_LOG"
+: >"$TAVIX_TEST_TRACE"
+"$dir/tavix" "$music/Other.flac" >"$E2E_TMP/out3.log" 2>&1 &
+pid=$!; E2E_PIDS+=($pid)
+wait_for 15 grep -q "^Lyrics " "$TAVIX_TEST_TRACE" || fail "the lyrics were not looked for: $(cat "$TAVIX_TEST_TRACE")"
+kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null
+[ ! -s "$TAVIX_VERSEFIND_LOG" ] || fail "a world-writable search plug-in ran: $(cat "$TAVIX_VERSEFIND_LOG")"
+! grep -q "^LyricLine" "$TAVIX_TEST_TRACE" || fail "lyrics came from a world-writable search plug-in"
+pass "a world-writable search plug-in in a world-writable folder is not loaded"

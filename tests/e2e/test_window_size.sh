@@ -2,7 +2,8 @@
 # The window sizes and places itself under a window manager whose work area starts 48 px from the
 # left: a drag of the title strip snaps to the work area's edge within 9 px and not at 10; a grip drag
 # below 200 x 114 snaps up; mini mode is the strip alone at its own place; zoom raises the sidebar
-# layout to its least size; a stored full screen fills the screen; the places and the zoom are stored;
+# layout to its least size; a stored full screen fills the screen; a stored size that cannot show the
+# window gives the design size; the places and the zoom are stored;
 # a display of 144 dots per inch makes the strip 27 px high.
 source "$(dirname "$0")/lib.sh"
 
@@ -142,6 +143,15 @@ wait_for 5 not_fullscreen || fail "More > Full screen left the window in full sc
 wait_for 5 geometry_is 480x270+300+200 || fail "More > Full screen restored $(geometry), not 480x270+300+200"
 pass "More > Full screen restores the stored rectangle"
 close
+
+# 6c. a stored size that cannot show the window (a negative height) gives the design size, which is
+# what is stored back
+ini_with "$dir" "pos_x=300" "pos_y=200" "pos_w=480" "pos_h=-5" "gesture=0" "click_function=-1"
+start
+wait_for 5 geometry_is 480x270+300+200 || fail "a stored height of -5 started the window at $(geometry)"
+close
+grep -qx pos_h=270 <(ini_text "$dir/tavix.ini") || fail "the size stored back: $(ini_text "$dir/tavix.ini" | grep '^pos_[wh]=')"
+pass "a stored height of -5 starts and is stored back as 480 x 270"
 
 # 7. 144 dots per inch: the strip is round(19 x 1.5) made odd, 27 px (mini mode is the strip alone)
 command -v xrdb >/dev/null || fail "xrdb is not installed"

@@ -5,6 +5,7 @@
 #include "support/full_disk.h"
 #include "library/track_rows.h"
 #include "presentation/label_buttons.h"
+#include "platform/file_name.h"
 #include "platform/runtime.h"
 
 #include <QAction>
@@ -19,6 +20,8 @@
 #include <QTest>
 #include <QUrl>
 
+#include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -176,6 +179,31 @@ TEST_F(ListOps, AFolderTreeDroppedBesideAnotherListWritesAListPerFolder)
         EXPECT_EQ(bytes.count(".wav\r\n"), 1) << name;
     }
     EXPECT_EQ(m.ListView1.Count(), 4);
+}
+
+// A file manager names a file whose name is not UTF-8 by %-escapes of its bytes: the folder's files
+// (one such, one GBK-named) become rows that name them by those bytes, play, and the folder's list
+// file holds the same bytes.
+TEST_F(ListOps, ADroppedFolderOfNamesThatAreNotUtf8KeepsTheirBytes)
+{
+    const QByteArray raw[] = {"bad\xFF\xFEname.wav", "\xB2\xE2\xCA\xD4.wav"};
+    const QByteArray folder = QFile::encodeName(music + "Raw/");
+    for (const QByteArray& name : raw) {
+        const QString made = tone("Raw/made.wav");
+        ASSERT_EQ(::rename(QFile::encodeName(made).constData(), (folder + name).constData()), 0);
+    }
+    TMainForm& m = start();
+    w->options.cbAutoplay.setChecked(true);
+    drop({}, {QUrl::fromEncoded("file://" + folder.toPercentEncoding("/"))});
+    QList<QByteArray> rows;
+    for (const QString& location : locations())
+        rows << platform::FileNameBytes(location);
+    std::sort(rows.begin(), rows.end());
+    EXPECT_EQ(rows, (QList<QByteArray>{folder + raw[1], folder + raw[0]}));
+    EXPECT_TRUE(m.StreamOpen) << w->messages.join('\n').toStdString();
+    const QByteArray written = testsupport::ReadAll(app + "playlists/Raw.m3u8");
+    for (const QByteArray& name : raw)
+        EXPECT_TRUE(written.contains("\r\n" + folder + name + "\r\n")) << written.toHex().constData();
 }
 
 TEST_F(ListOps, SideFilesDroppedWhileATrackPlaysLandBesideIt)

@@ -3,6 +3,7 @@
 // place kept wherever it was moved.
 #include "forms/started_form.h"
 #include "platform/app_paths.h"
+#include "platform/message.h"
 #include "support/test_support.h"
 
 #include <QApplication>
@@ -199,4 +200,5 @@ TEST(WindowStart, ACloseBySignalWaitsForABusyVisualisationAndThenEnds)
     w.main.VisBox.setEnabled(true);
     testsupport::Spin(200);
     EXPECT_FALSE(w.main.isVisible()) << "the close went through once the plug-in was free";
+    platform::EndMessages(false);  // the next tests' messages are answered again
 }

@@ -274,8 +274,10 @@ TAVIX_FUZZ_TARGET(options)
     int w = 0, h = 0;
     for (const QString& part : rest.split(u','))
         (w ? h : w) = part.toInt();
-    const settings::StoredSize fitted = settings::FitStoredSize(w, h, size % 2, 1 + size % 3, size % 5 == 0, QSize(1920, 1040));
-    if (fitted.apply && (fitted.w <= 0 || fitted.h <= 0))
+    constexpr int kStrip = 19;
+    const settings::StoredSize fitted =
+        settings::FitStoredSize(w, h, size % 2, 1 + size % 3, size % 5 == 0, QSize(1920, 1040), kStrip);
+    if (fitted.apply && (fitted.w < kStrip || fitted.h < kStrip))
         fuzz::Fail("a stored window size brought to nothing", rest);
     return 0;
 }

@@ -89,3 +89,24 @@ TEST(TagAccess, FoldersAndPipesAreRefusedWithoutBlocking)
         EXPECT_FALSE(v2.SaveToFile(path));
     }
 }
+
+// A file without write permission keeps its tags whoever runs the player: written in place or
+// through a rewrite, root included.
+TEST(TagAccess, AReadOnlyFileIsNotWritten)
+{
+    TempDir dir;
+    const QString file = dir.file("song.mp3");
+    const QByteArray original = QByteArray(4096, '\0');
+    ASSERT_TRUE(testsupport::WriteAll(file, original));
+    ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0444), 0);
+    TagFile f;
+    EXPECT_TRUE(f.OpenRead(file));
+    EXPECT_FALSE(f.OpenReadWrite(file));
+    TID3v1 v1;
+    v1.SetTitle("x");
+    EXPECT_FALSE(v1.SaveToFile(file));
+    TID3v2 v2;
+    v2.SetTitle("x");
+    EXPECT_FALSE(v2.SaveToFile(file));
+    EXPECT_EQ(testsupport::ReadAll(file), original);
+}

@@ -140,6 +140,24 @@ TEST(SafeFile, FailedSaveLeavesTheFileByteIdenticalAndNoTemporary)
     }
 }
 
+// A file without write permission is refused whoever saves (root's own checks would let the rename
+// through): it keeps its bytes and mode, and the reason is the permission.
+TEST(SafeFile, AReadOnlyFileIsNeverReplaced)
+{
+    TempDir t;
+    const QString file = t.file("mine.m3u8");
+    ASSERT_TRUE(WriteAll(file, "stored"));
+    ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0444), 0);
+    QString reason;
+    EXPECT_FALSE(WriteFileAtomic(file, "new", &reason));
+    EXPECT_EQ(reason, QStringLiteral("Permission denied"));
+    EXPECT_EQ(ReadAll(file), QByteArray("stored"));
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0444u);
+    EXPECT_EQ(Names(t.path()), QStringList{"mine.m3u8"}) << "a temporary was left behind";
+}
+
 TEST(SafeFile, EachSaveHasItsOwnTemporaryAndKeepsMode)
 {
     TempDir t;

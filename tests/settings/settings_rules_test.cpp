@@ -6,28 +6,32 @@
 
 using namespace settings;
 
-TEST(SettingsRules, StoredSizeIsRaisedToTheMinimumAndLoweredToTheWorkArea)
+TEST(SettingsRules, StoredSizeIsRaisedToTheMinimumLoweredToTheWorkAreaOrReplacedWhenItShowsNothing)
 {
     const QSize work(1000, 700);
+    constexpr int kStrip = 19;  // the progress strip at scale 1
     struct Case { int w, h; bool micro; double scale; bool wide; int ww, wh; bool marked, apply; } cases[] = {
         {480, 270, false, 1, false, 480, 270, false, false},   // the design pair is left alone
         {480, 270, false, 1, false, 480, 270, false, false},
         {100, 50, false, 1, false, 200, 114, true, true},      // below the minimum
         {100, 50, false, 1, true, 360, 200, true, true},       // wide: sidebar or all-in-one
-        {100, 50, true, 1, false, 100, 50, false, true},       // micro resize: only at least 2
-        {1, 0, true, 1, false, 2, 2, true, true},
+        {100, 50, true, 1, false, 100, 50, false, true},       // micro resize: any size that shows
+        {19, 19, true, 1, false, 19, 19, false, true},         // the strip alone still shows
+        {480, -5, true, 1, false, 480, 270, true, false},      // no window to show: the design pair
+        {1, 0, false, 1, false, 480, 270, true, false},
+        {18, 300, true, 1, false, 480, 270, true, false},
         {5000, 5000, false, 1, false, 1000, 700, true, true},  // lowered to the work area
         {300, 200, false, 2, false, 300, 200, false, true},    // scale 2: 270 x 150 minimum
         {100, 100, false, 8, true, 1000, 700, true, true},     // raised to 1360 x 945, then lowered
     };
     for (const auto& c : cases) {
-        const StoredSize s = FitStoredSize(c.w, c.h, c.micro, c.scale, c.wide, work);
+        const StoredSize s = FitStoredSize(c.w, c.h, c.micro, c.scale, c.wide, work, kStrip);
         EXPECT_EQ(QSize(s.w, s.h), QSize(c.ww, c.wh)) << c.w << "x" << c.h;
         EXPECT_EQ(s.marked, c.marked) << c.w << "x" << c.h;
         EXPECT_EQ(s.apply, c.apply) << c.w << "x" << c.h;
     }
     // 480 x 270 stays untouched even on a smaller work area
-    EXPECT_FALSE(FitStoredSize(480, 270, false, 1, false, QSize(400, 200)).apply);
+    EXPECT_FALSE(FitStoredSize(480, 270, false, 1, false, QSize(400, 200), kStrip).apply);
     EXPECT_EQ(ZoomFactor(3), 1.5);
     EXPECT_EQ(ZoomFactor(0), 4.0);
 }

@@ -89,7 +89,10 @@ TEST(HandOver, IdleConnectionsAreTakenAFewAtATime)
         SingleInstance first;
         ASSERT_TRUE(first.Acquire());
         QStringList opened;
-        ASSERT_TRUE(first.Listen([&opened](const QString& p) { opened << p; }));
+        ASSERT_TRUE(first.Listen([&opened](const QString& p, std::function<void(bool)> done) {
+            opened << p;
+            done(true);
+        }));
         sockaddr_un addr{};
         addr.sun_family = AF_UNIX;
         const QByteArray sock = QFile::encodeName(first.socketPath());
@@ -113,7 +116,7 @@ TEST(HandOver, IdleConnectionsAreTakenAFewAtATime)
         ASSERT_TRUE(testsupport::WriteAll(song, "RIFF"));
         std::atomic<bool> done{false}, handed{false};
         std::thread later([&] {
-            handed = SingleInstance::HandOver(song, 10000);
+            handed = SingleInstance::HandOver(song, 10000) == SingleInstance::HandOverResult::Opened;
             done = true;
         });
         while (!done)
@@ -123,5 +126,41 @@ TEST(HandOver, IdleConnectionsAreTakenAFewAtATime)
         EXPECT_EQ(opened, QStringList{song});
     }
     ::setrlimit(RLIMIT_NOFILE, &files);
+    qputenv("XDG_RUNTIME_DIR", oldRuntime);
+}
+
+// A player that does not open the handed file (it is closing) does not acknowledge it: the later
+// start knows it was not taken.
+TEST(HandOver, AFileTheFirstInstanceDoesNotOpenIsNotAcknowledged)
+{
+    testsupport::TempDir runtime;
+    const QByteArray oldRuntime = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+    {
+        SingleInstance first;
+        ASSERT_TRUE(first.Acquire());
+        bool opens = false;
+        ASSERT_TRUE(first.Listen([&opens](const QString&, std::function<void(bool)> done) { done(opens); }));
+        // the later instance runs beside the first one's event loop
+        auto handOver = [](const QString& path) {
+            std::atomic<bool> done{false};
+            SingleInstance::HandOverResult result{};
+            std::thread later([&] {
+                result = SingleInstance::HandOver(path, 10000);
+                done = true;
+            });
+            while (!done)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            later.join();
+            return result;
+        };
+        const QString song = runtime.path() + QStringLiteral("/song.wav");
+        ASSERT_TRUE(testsupport::WriteAll(song, "RIFF"));
+        opens = false;
+        EXPECT_EQ(handOver(song), SingleInstance::HandOverResult::NotTaken);
+        opens = true;
+        EXPECT_EQ(handOver(song), SingleInstance::HandOverResult::Opened);
+        EXPECT_EQ(handOver(runtime.path() + QStringLiteral("/none.wav")), SingleInstance::HandOverResult::NothingToHand);
+    }
     qputenv("XDG_RUNTIME_DIR", oldRuntime);
 }

@@ -2,6 +2,8 @@
 // the Winamp DSP-shaped calls over LADSPA, and the check that a plug-in file is the user's own.
 #include "engine/audio/fx_host.h"
 
+#include "platform/plugin_trust.h"
+
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -51,12 +53,6 @@ FxEffect* Find(DWORD handle)
     return it->second.get();
 }
 
-bool OwnAndClosed(const struct stat& st)
-{
-    const bool owner = st.st_uid == geteuid() || st.st_uid == 0;
-    return owner && !(st.st_mode & (S_IWGRP | S_IWOTH));
-}
-
 }  // namespace
 
 float ClampControl(const VstParamInfo& p, float v)
@@ -77,21 +73,9 @@ float ClampControl(const VstParamInfo& p, float v)
     return p.integer ? std::nearbyint(v) : v;
 }
 
-bool TrustedPluginPath(const std::string& path)
-{
-    if (path.empty() || path[0] != '/')
-        return false;
-    struct stat st{}, dir{};
-    if (stat(path.c_str(), &st) != 0 || !(S_ISREG(st.st_mode) || S_ISDIR(st.st_mode)))
-        return false;
-    const size_t slash = path.find_last_of('/');
-    const std::string folder = slash == 0 ? std::string("/") : path.substr(0, slash);
-    return stat(folder.c_str(), &dir) == 0 && OwnAndClosed(st) && OwnAndClosed(dir);
-}
-
 bool TrustedBundle(const std::string& bundle)
 {
-    if (!TrustedPluginPath(bundle))
+    if (!platform::TrustedPluginPath(bundle))
         return false;
     DIR* d = opendir(bundle.c_str());
     if (!d)
@@ -101,7 +85,7 @@ bool TrustedBundle(const std::string& bundle)
         struct stat st{};
         const std::string name = e->d_name;
         if (name != "." && name != ".." && fstatat(dirfd(d), e->d_name, &st, 0) == 0)
-            ok = ok && OwnAndClosed(st);
+            ok = ok && platform::OwnAndClosed(st);
     }
     closedir(d);
     return ok;
@@ -384,7 +368,7 @@ std::string VstGetProgramName(HDSP handle, int program)
 
 HWADSP WadspLoad(const char* file, int, int, int, int, void*)
 {
-    if (!file || !TrustedPluginPath(file))
+    if (!file || !platform::TrustedPluginPath(file))
         return Fail(ERROR_FILEOPEN), 0;
     std::shared_ptr<LadspaLibrary> lib = OpenLadspa(file);
     if (!lib)

@@ -57,10 +57,7 @@ bool WithdrawEffect(DWORD channel, HDSP handle);
 // A rate and channel count for a channel (the test load's for channel 0); false for a bad handle.
 bool EffectFormat(DWORD channel, int* rate, int* chans);
 
-// A plug-in file may be opened: a regular file or folder named by an absolute path, which neither it
-// nor its folder lets another user write.
-bool TrustedPluginPath(const std::string& path);
-// The same for an LV2 bundle and every file in it.
+// A plug-in file may be opened (platform::TrustedPluginPath) as an LV2 bundle with every file in it.
 bool TrustedBundle(const std::string& bundle);
 
 // The value a control takes when nothing set it: its default clamped into range.

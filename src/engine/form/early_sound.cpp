@@ -6,6 +6,7 @@
 #include "engine/output_devices.h"
 #include "platform/address.h"
 #include "platform/app_paths.h"
+#include "platform/file_name.h"
 #include "settings/form/settings_table.h"
 #include "settings/ini_file.h"
 
@@ -57,7 +58,7 @@ void startSound(State& s)
     ConfigureSinkBuffer(s.plan.buffer);
     audio::SetConfig(audio::CONFIG_UPDATETHREADS, 1);
     // the file's decoder opens while the sound server connects: neither waits for the other
-    const QByteArray path = s.plan.path.toUtf8();
+    const QByteArray path = platform::FileNameBytes(s.plan.path);
     std::thread prefetch([&path] { audio::StreamPrefetchFile(path.constData()); });
     const bool up = audio::Init(s.plan.device, 44100, 0, nullptr, nullptr);
     prefetch.join();
@@ -84,7 +85,7 @@ std::optional<EarlyPlan> PlanEarlySound(const QStringList& args, const settings:
     if (args.size() != 1 || platform::IsAddress(args.first()))
         return std::nullopt;
     const QFileInfo file(args.first());
-    if (!file.isFile() || !kEarlyExtensions.contains(file.suffix(), Qt::CaseInsensitive))
+    if (!platform::IsRegularFile(args.first()) || !kEarlyExtensions.contains(file.suffix(), Qt::CaseInsensitive))
         return std::nullopt;
     // the window's own reader of each key, so the defaults are the table's
     bool refused = false;
@@ -99,7 +100,7 @@ std::optional<EarlyPlan> PlanEarlySound(const QStringList& args, const settings:
     const auto flag = [&](const char* key) { return std::get<bool>(value(key)); };
 
     EarlyPlan plan;
-    plan.path = file.absoluteFilePath();
+    plan.path = platform::AbsoluteFileName(args.first());
     const int output = number("output");
     const int device = number("device");
     if (output != engine::otPulse || (device != kStoredDefaultDevice && device != kDefaultSink))
@@ -120,12 +121,12 @@ std::optional<EarlyPlan> PlanEarlySound(const QStringList& args, const settings:
     return plan;
 }
 
-EarlySound::EarlySound(int argc, char** argv, bool first)
+EarlySound::EarlySound(int argc, char** argv)
 {
-    if (!first || argc != 2)
+    if (argc != 2)
         return;
     QStringList args;
-    args << QString::fromLocal8Bit(argv[1]);
+    args << platform::FileNameFromBytes(argv[1]);
     // the program's folder as the application object will report it
     const QString programDir = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
     if (programDir.isEmpty())

@@ -28,11 +28,11 @@ struct EarlyPlan {
 // args: the program's arguments after its name; ini: the stored settings (null when there are none).
 std::optional<EarlyPlan> PlanEarlySound(const QStringList& args, const settings::TIniFile* ini);
 
-// Starts the plan's worker in main(), before the application object; first: this process holds the
+// Starts the plan's worker in main(), before the application object, in the process that holds the
 // single-instance lock. The destructor frees a channel nobody adopted.
 class EarlySound {
 public:
-    EarlySound(int argc, char** argv, bool first);
+    EarlySound(int argc, char** argv);
     ~EarlySound();
     EarlySound(const EarlySound&) = delete;
     EarlySound& operator=(const EarlySound&) = delete;

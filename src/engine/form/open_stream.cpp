@@ -11,6 +11,7 @@
 #include "library/track_rows.h"
 #include "presentation/spectrum.h"
 #include "platform/background_task.h"
+#include "platform/file_name.h"
 #include "platform/message.h"
 #include "settings/form/options_form.h"
 #include "shell/test_trace.h"
@@ -60,7 +61,7 @@ void TMainForm::OpenStream(std::function<void()> then)
             SetTrackLength(ok);
         }
     }
-    if (!IsUrl && !QFileInfo(path).isFile())
+    if (!IsUrl && !platform::IsRegularFile(path))
         ok = 0;
     if (IsUrl && !engine::IsPlayableAddress(path))
         ok = 0;
@@ -123,7 +124,7 @@ void TMainForm::OpenStream(std::function<void()> then)
             }
             const QString ext = engine::CreationExt(path);
             o.cbDSDNative.setEnabled(false);
-            const QByteArray p8 = path.toUtf8();
+            const QByteArray p8 = platform::FileNameBytes(path);
             const engine::CreateCall call = engine::ChooseCreateCall(IsUrl, ext, DtsLoaded, DsdAvailable);
             const bool dsdNative = call == engine::CreateCall::Dsd && o.cbDSDNative.visible() && o.cbDSDNative.checked();
             channel = engine_form::AdoptEarlyChannel(path, call, engine::kUnicode | routing);

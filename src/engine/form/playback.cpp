@@ -9,6 +9,7 @@
 #include "library/play_order.h"
 #include "library/track_rows.h"
 #include "platform/address.h"
+#include "platform/file_name.h"
 #include "platform/safe_file.h"
 #include "presentation/label_buttons.h"
 #include "settings/form/options_form.h"
@@ -41,7 +42,7 @@ void TMainForm::PlayIndex()
     IsUrl = platform::IsAddress(CurrentPath);
     // A file that cannot be found now (its drive is not mounted) keeps its row, shown as missing;
     // the list plays on past it without trying it. One the user picked is tried and reported.
-    const bool missing = !IsUrl && !QFileInfo(library::EntryFile(*this, CurrentPath)).isFile();
+    const bool missing = !IsUrl && !platform::IsRegularFile(library::EntryFile(*this, CurrentPath));
     if (row->Missing != missing) {
         row->Missing = missing;
         RedrawAll();

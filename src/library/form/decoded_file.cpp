@@ -3,6 +3,7 @@
 #include "engine/audio/audio.h"
 #include "engine/stream_open.h"
 #include "library/track_rows.h"
+#include "platform/file_name.h"
 
 #include <QFileInfo>
 
@@ -15,7 +16,7 @@ DecodedFile ReadDecodedFile(const QString& path, const QString& audioExts, bool 
         return out;
     const std::uint32_t flags = audio::STREAM_DECODE | audio::UNICODE;
     const std::uint32_t channel = engine::CreateChannel(
-        engine::ChooseCreateCall(false, engine::CreationExt(path), dtsLoaded, dsdAvailable), path.toUtf8(),
+        engine::ChooseCreateCall(false, engine::CreationExt(path), dtsLoaded, dsdAvailable), platform::FileNameBytes(path),
         {flags, flags, flags});
     if (!channel)
         return out;

@@ -7,6 +7,7 @@
 #include "library/playlists.h"
 #include "library/track_rows.h"
 #include "platform/address.h"
+#include "platform/file_name.h"
 #include "platform/folder_list.h"
 #include "platform/runtime.h"
 #include "settings/form/options_form.h"
@@ -30,7 +31,7 @@ QStringList droppedPaths(const QMimeData* data)
         return paths;
     for (const QUrl& url : data->urls())
         if (url.isLocalFile())
-            paths << url.toLocalFile();
+            paths << platform::LocalFileOf(url);
     return paths;
 }
 

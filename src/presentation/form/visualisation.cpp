@@ -4,8 +4,9 @@
 #include "shell/form/main_form.h"
 
 #include "engine/audio/audio.h"
-#include "engine/audio/fx_host.h"
+#include "platform/file_name.h"
 #include "platform/folder_list.h"
+#include "platform/plugin_trust.h"
 #include "platform/runtime.h"
 
 #include <QDir>
@@ -40,7 +41,7 @@ void TMainForm::ListVisPlugins()
     for (const QString& name : platform::ListFolder(folder, {presentation::kVisPrefix + u'*' + QStringLiteral(".so")})) {
         if (VisPlugins.size() == presentation::kMaxVisPlugins)
             break;
-        if (audio::detail::TrustedPluginPath(QFile::encodeName(folder + name).toStdString()))
+        if (platform::TrustedPluginPath(platform::FileNameBytes(folder + name).toStdString()))
             VisPlugins << folder + name;
     }
     VisPluginCount = int(VisPlugins.size());

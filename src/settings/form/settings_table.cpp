@@ -8,6 +8,7 @@
 #include "engine/output_devices.h"
 #include "library/play_order.h"
 #include "library/track_rows.h"
+#include "presentation/layout.h"
 #include "presentation/view_modes.h"
 #include "settings/form/options_form.h"
 #include "settings/settings_rules.h"
@@ -432,7 +433,7 @@ void FitWindowSize(SettingsLoad& l)
     const double scale = settings::ZoomFactor(m.ZoomStep) * dpi / 96.0;
     const settings::StoredSize sz =
         settings::FitStoredSize(*l.number("pos_w"), *l.number("pos_h"), l.d->cbMicroResize.checked(), scale, wide,
-                                work);
+                                work, presentation::ProgressStripHeight(float(scale)));
     if (sz.marked)
         l.changed = true;
     if (sz.apply)

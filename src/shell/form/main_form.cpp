@@ -8,6 +8,7 @@
 #include "platform/app_paths.h"
 #include "platform/background_write.h"
 #include "platform/codepage.h"
+#include "platform/file_name.h"
 #include "platform/message.h"
 #include "platform/mpris.h"
 #include "platform/runtime.h"
@@ -22,6 +23,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QWindowStateChangeEvent>
 #include <QMoveEvent>
 #include <QCoreApplication>
@@ -249,7 +251,7 @@ void TMainForm::FormShow()
     if (!CommandLine.isEmpty()) {
         const QString arg = CommandLine.first();
         // a name that is neither an existing file nor an address is ignored
-        if (QFileInfo(arg).isFile() || platform::IsAddress(arg)) {
+        if (platform::IsRegularFile(arg) || platform::IsAddress(arg)) {
             if (GetFileKind(arg) == library::fkPlaylist)
                 AdoptCommandLinePlaylist(arg);
             else
@@ -406,18 +408,25 @@ void TMainForm::ApplicationEvents1Exception(const QString& /*what*/)
         SaveSettings();
 }
 
-void TMainForm::WMCopyData(const QString& path)
+void TMainForm::WMCopyData(const QString& path, std::function<void(bool)> done)
 {
     // Opened once nothing waits on the user or the list: an open run inside a message box's loop
     // or a list operation would change the list and the playing state under the code that waits.
     constexpr int kHandOverRetryMs = 50;
-    if (closing_)
+    if (closing_ || platform::MessagesEnded()) {
+        if (done)
+            done(false);
         return;
+    }
     if (QApplication::activeModalWidget() || ListBusy || GroupingBusy) {
-        QTimer::singleShot(kHandOverRetryMs, this, [this, path] { WMCopyData(path); });
+        QTimer::singleShot(kHandOverRetryMs, this, [this, path, done = std::move(done)]() mutable {
+            WMCopyData(path, std::move(done));
+        });
         return;
     }
     OpenExternalFile(path);
+    if (done)
+        done(true);
 }
 
 void TMainForm::OpenExternalFile(const QString& path)
@@ -497,8 +506,28 @@ void TMainForm::CloseOnSignal()
 {
     // the plug-in's stop ends within its deadline, so the tries end too
     constexpr int kCloseRetryMs = 50;
-    if (!close())
+    // Nobody is left to answer a box. One that is open is ended, and the close waits until the code
+    // that waited on it has gone on: closing under it would free what that code still uses.
+    platform::EndMessages();
+    if (EndOpenDialogs() || !close())
         QTimer::singleShot(kCloseRetryMs, this, [this] { CloseOnSignal(); });
+}
+
+bool TMainForm::EndOpenDialogs()
+{
+    bool open = platform::MessageShowing();
+    if (QWidget* popup = QApplication::activePopupWidget()) {
+        popup->close();
+        open = true;
+    }
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        auto* dialog = qobject_cast<QDialog*>(w);
+        if (dialog && dialog->isVisible() && dialog->isModal()) {
+            dialog->reject();
+            open = true;
+        }
+    }
+    return open;
 }
 
 void TMainForm::closeEvent(QCloseEvent* event)

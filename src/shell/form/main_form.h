@@ -94,15 +94,19 @@ public:
     void FormActivate();
     bool FormCloseQuery();
     // A close asked by the system (SIGTERM): the window's own close, tried again while a
-    // visualisation start or stop holds it, so the player always ends.
+    // visualisation start or stop holds it, so the player always ends. Open boxes are ended first
+    // and no later message waits on the user (platform::EndMessages).
     void CloseOnSignal();
+    // Ends open modal dialogs and pop-up menus; true while one was open (its loop has yet to return).
+    bool EndOpenDialogs();
     // The window was closed: the program ends once control is back in its event loop.
     bool Closed() const { return closing_; }
     void FormClose();
     void ApplicationEvents1Exception(const QString& what);
     void OpenExternalFile(const QString& path);
     // Receives a hand-over from a later instance (the WM_COPYDATA handlers of the three forms).
-    void WMCopyData(const QString& path);
+    // done, when given, says whether the file was opened: a closing player does not open it.
+    void WMCopyData(const QString& path, std::function<void(bool)> done = {});
 
     // Start-up steps are recorded here when a test asks, to check their order; OnStep lets a test
     // look at the window as a step runs.
