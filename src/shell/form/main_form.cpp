@@ -2,6 +2,8 @@
 // step in its fixed order (later steps rely on what earlier ones built).
 #include "shell/form/main_form.h"
 
+#include "shell/form/hand_over.h"
+
 #include "engine/audio/audio.h"
 #include "engine/form/early_sound.h"
 #include "platform/address.h"
@@ -31,6 +33,9 @@
 #include <QPainter>
 #include <QScreen>
 #include <QTimer>
+
+#include <functional>
+#include <memory>
 
 TMainForm* MainForm = nullptr;
 
@@ -401,18 +406,29 @@ void TMainForm::ApplicationEvents1Exception(const QString& /*what*/)
         SaveSettings();
 }
 
+namespace {
+int HandOversWaiting = 0;
+}  // namespace
+
+bool shell::HandOverWaiting() { return HandOversWaiting > 0; }
+
 void TMainForm::WMCopyData(const QString& path)
 {
     // Opened once nothing waits on the user or the list: an open run inside a message box's loop
     // or a list operation would change the list and the playing state under the code that waits.
     constexpr int kHandOverRetryMs = 50;
-    if (closing_)
-        return;
-    if (QApplication::activeModalWidget() || ListBusy || GroupingBusy) {
-        QTimer::singleShot(kHandOverRetryMs, this, [this, path] { WMCopyData(path); });
-        return;
-    }
-    OpenExternalFile(path);
+    ++HandOversWaiting;
+    auto attempt = std::make_shared<std::function<void()>>();
+    *attempt = [this, path, self = std::weak_ptr(attempt)] {
+        if (!closing_ && (QApplication::activeModalWidget() || CommandsMustWait())) {
+            QTimer::singleShot(kHandOverRetryMs, this, [again = self.lock()] { (*again)(); });
+            return;
+        }
+        --HandOversWaiting;
+        if (!closing_)
+            OpenExternalFile(path);
+    };
+    (*attempt)();
 }
 
 void TMainForm::OpenExternalFile(const QString& path)
