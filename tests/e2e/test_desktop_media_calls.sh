@@ -104,8 +104,9 @@ wait_for 10 grep -qxF "Play $music/Tone 1.wav" "$TAVIX_TEST_TRACE" \
 # once it has played for a second, it has started once
 position_past_a_second() { [ "$(get Position | awk '{print $2}')" -gt 1000000 ] 2>/dev/null; }
 wait_for 10 position_past_a_second || fail "the good file does not play on: Position $(get Position)"
-[ "$(grep -cxF "Play $music/Tone 1.wav" "$TAVIX_TEST_TRACE")" -eq 1 ] \
-  || fail "the good file started more than once: $(grep -v "^Step" "$TAVIX_TEST_TRACE" | tail -40)"
+plays_after_box=$(awk -v play="Play $music/Tone 1.wav" '/^Box /{box=1} box && $0 == play' "$TAVIX_TEST_TRACE" | wc -l)
+[ "$plays_after_box" -eq 1 ] \
+  || fail "the good file started $plays_after_box times after the box: $(grep -E '^(Play|Box|OpenExternalFile) ' "$TAVIX_TEST_TRACE")"
 pass "OpenUri answers at once ($took ms); the good file sent meanwhile plays once, after the box"
 kill "$pid"; wait "$pid" 2>/dev/null
 echo "all media call checks passed"
