@@ -86,11 +86,12 @@ void ArrangeLayout(Layout& g)
     if (g.lbResiz2_.left() == 0)
         SetLeft(g.lbResiz2_, CW / 2);
 
-    // 2. the horizontal split's default and its lower bound
+    // 2. the horizontal split's default and its bounds. A compact window is no measure for the split:
+    // the minimalist window's height is the split's, and the full window's split waits for its return.
     int top6 = g.lbResiz6.top();
-    if (m.airplay && top6 > g.lbResiz2_.left())
+    if (!m.compact && m.airplay && top6 > g.lbResiz2_.left())
         top6 = g.lbResiz2_.left();
-    if (top6 > CH - 2 * H - g.lbResiz6.height())
+    if (!m.compact && top6 > CH - 2 * H - g.lbResiz6.height())
         top6 = CH - 2 * H - g.lbResiz6.height();
     else if (top6 == 0)
         top6 = m.win10 ? CH / 2 : 4 * g.RowHeight;

@@ -203,6 +203,8 @@ PaintResult RegionPainter::Run()
     if ((part_ == PartTrackList || part_ == PartPlaylists) && g_.modes.win10)
         t -= H() / 2 + 1;
     const QRect fill = FromEdges(l, t, r, b);
+    // the playing row keeps to its fill; every other region draws its content over its rectangle
+    result_.touched = (part_ == PartPlayingRow ? fill : fill.united(rect_)).intersected(buf_.rect());
     if (part_ == PartVisualisation) {
         PaintVisualisation(fill);
         return result_;
@@ -1189,6 +1191,7 @@ PaintResult RedrawAll(QImage& buffer, const PaintState& s)
         PaintResult one = PaintRegion(buffer, s, r.rect, r.part);
         all.painted |= one.painted;
         all.frameDrawn |= one.frameDrawn;
+        all.touched |= one.touched;
         all.rowsToExamine.insert(all.rowsToExamine.end(), one.rowsToExamine.begin(), one.rowsToExamine.end());
     }
     return all;

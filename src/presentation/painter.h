@@ -146,6 +146,9 @@ struct PaintState {
 struct PaintResult {
     bool painted = false;
     bool frameDrawn = false;
+    // Every pixel the paint wrote lies in here: the region's own rectangle grown by what its fill
+    // takes beside it (the list's gutter, the strip above it), within the buffer.
+    QRect touched;
     std::vector<int> rowsToExamine;  // track rows (list indices) to examine for a CUE sheet after the paint
 };
 

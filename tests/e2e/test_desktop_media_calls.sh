@@ -1,8 +1,8 @@
 #!/bin/bash
 # The media controls' calls answer at once and refuse nonsense, over the session bus: with an empty
-# list nothing can be played, paused or stepped to; OpenUri of a file that is no audio answers at
-# once and its error box waits for the user, and a good file sent meanwhile plays once the box is
-# answered; a Volume of NaN is refused (the bus, the sound and the settings file keep the old one);
+# list nothing can be played, paused or stepped to, and Play and Next do nothing; OpenUri of a file
+# that is no audio answers at once and its error box waits for the user, and a good file sent
+# meanwhile plays once the box is answered; a Volume of NaN is refused (the bus, the sound and the settings file keep the old one);
 # a Seek by the largest offset moves on to the next track instead of back to the start.
 . "$(dirname "$0")/lib.sh"
 . "$(dirname "$0")/playback_lib.sh"
@@ -34,6 +34,22 @@ for p in CanGoNext CanGoPrevious CanPlay CanPause; do
   [ "$(get $p)" = "boolean false" ] || fail "$p is '$(get $p)' with an empty list"
 done
 pass "with an empty list CanGoNext, CanGoPrevious, CanPlay and CanPause are false"
+# and the calls they refuse do nothing: no dialog asks for files
+call Play || fail "Play did not answer"
+call Next || fail "Next did not answer"
+call PlayPause || fail "PlayPause did not answer"
+# a call sent after them has run: they have too
+dbus-send --print-reply "${mpris[@]}" org.freedesktop.DBus.Properties.Set string:org.mpris.MediaPlayer2.Player \
+  string:Shuffle variant:boolean:true >/dev/null || fail "Shuffle could not be set"
+wait_for 5 bash -c "[ \"\$(dbus-send --print-reply ${mpris[*]} org.freedesktop.DBus.Properties.Get \
+  string:org.mpris.MediaPlayer2.Player string:Shuffle 2>/dev/null | sed -n 's/^ *variant *//p')\" = 'boolean true' ]" \
+  || fail "Shuffle is '$(get Shuffle)' after it was set"
+asks_for_files() { xdotool search --onlyvisible --name "^Add Folder or URL" >/dev/null 2>&1; }
+wait_for 2 asks_for_files && fail "Play or Next on the empty list opened \"Add Folder or URL\""
+grep -q "^Play " "$TAVIX_TEST_TRACE" && fail "something played from the empty list: $(grep '^Play ' "$TAVIX_TEST_TRACE")"
+dbus-send --print-reply "${mpris[@]}" org.freedesktop.DBus.Properties.Set string:org.mpris.MediaPlayer2.Player \
+  string:Shuffle variant:boolean:false >/dev/null
+pass "Play, Next and PlayPause on the empty list do nothing"
 
 # --- a list plays: the flags follow ---
 "$dir/tavix" "$E2E_TMP/tones.m3u8" || fail "hand-over failed"
@@ -85,6 +101,12 @@ xdotool windowactivate --sync "$box" key Return || fail "could not answer the bo
 wait_for 10 grep -qxF "Play $music/Tone 1.wav" "$TAVIX_TEST_TRACE" \
   || fail "the good file did not play once the box was answered: $(cat "$TAVIX_TEST_TRACE")"
 [ "$(grep -c "^Message " "$TAVIX_TEST_TRACE")" -eq 1 ] || fail "the good file was reported: $(grep "^Message " "$TAVIX_TEST_TRACE")"
-pass "OpenUri answers at once ($took ms); the good file sent meanwhile plays after the box"
+# once it has played for a second, it has started once
+position_past_a_second() { [ "$(get Position | awk '{print $2}')" -gt 1000000 ] 2>/dev/null; }
+wait_for 10 position_past_a_second || fail "the good file does not play on: Position $(get Position)"
+plays_after_box=$(awk -v play="Play $music/Tone 1.wav" '/^Box /{box=1} box && $0 == play' "$TAVIX_TEST_TRACE" | wc -l)
+[ "$plays_after_box" -eq 1 ] \
+  || fail "the good file started $plays_after_box times after the box: $(grep -E '^(Play|Box|OpenExternalFile) ' "$TAVIX_TEST_TRACE")"
+pass "OpenUri answers at once ($took ms); the good file sent meanwhile plays once, after the box"
 kill "$pid"; wait "$pid" 2>/dev/null
 echo "all media call checks passed"

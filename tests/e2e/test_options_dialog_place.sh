@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The options dialog opens where it was stored, and closing the player stores it there again: the
-# frame's corner both times, so the dialog stays put over any number of restarts.
+# frame's corner both times, so the dialog stays put over any number of restarts; a dialog never
+# shown stores no corner.
 source "$(dirname "$0")/lib.sh"
 
 export TAVIX_TEST_TRACE=$E2E_TMP/trace.txt
@@ -46,3 +47,18 @@ for start in 1 2; do
   [ "$stored" = "pos_form1_x=200 pos_form1_y=150 " ] || fail "start $start: the dialog's place became \"$stored\""
 done
 pass "the options dialog opens and is stored at its place over restarts"
+
+# A player closed without ever showing the dialog (or the effect editor) stores no corner for it: the
+# (0, 0) a never-shown window reports would open it at the screen's corner at the next start.
+dir=$(make_player_dir unplaced)
+: >"$TAVIX_TEST_TRACE"
+"$dir/tavix" >"$E2E_TMP/unplaced.log" 2>&1 &
+pid=$!; E2E_PIDS+=($pid)
+wait_for 10 grep -q "^Started" "$TAVIX_TEST_TRACE" || fail "the unplaced player did not start"
+wait_for 10 main_window || fail "the unplaced player shows no window"
+win=$(main_window)
+wait_for 15 close || fail "the unplaced player did not close"
+[ -f "$dir/tavix.ini" ] || fail "the player stored no settings"
+stored=$(ini_text "$dir/tavix.ini" | grep -E '^pos_(form1|vstform)_[xy]=' | tr '\n' ' ')
+[ -z "$stored" ] || fail "windows never shown were stored at \"$stored\""
+pass "windows never shown store no corner"

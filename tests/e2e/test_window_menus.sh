@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The window's click, gestures and pop-up menu in the running player: a click on the title strip
 # plays (its View menu then shows "Select LRC" without a number, as the track has no lyrics), a drag
-# to the right along it goes to the next track, a diagonal drag does nothing, and a right click opens
-# the main pop-up menu with its captions in the system's language.
+# to the right along it goes to the next track, a diagonal drag does nothing, a right click on a
+# first start opens the menu at the pointer, and a right click opens the main pop-up menu with its
+# captions in the system's language.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/playback_lib.sh"
 
@@ -90,6 +91,37 @@ pass "M again restores the window's geometry to the pixel"
 xdotool windowactivate --sync "$w" key --clearmodifiers w
 wait_for 5 eval '! mapped "$w"' || fail "W did not unmap the window: $(xwininfo -id "$w" | grep 'Map State')"
 pass "W unmaps the window"
+kill "$p"; wait "$p" 2>/dev/null
+
+# --- a first start with no list: the menu opens where the pointer is ---
+# the window has not moved since the window manager placed it; the menu's corner is at the pointer
+# (or its lower corner, when the screen has no room below)
+: >"$TAVIX_TEST_TRACE"
+d=$(make_player_dir first-menu)
+"$d/tavix" >"$E2E_TMP/first.log" 2>&1 &
+p=$!; E2E_PIDS+=($p)
+wait_for 10 grep -q "^Started" "$TAVIX_TEST_TRACE" || fail "player did not start for the first menu"
+wait_for 10 xdotool search --onlyvisible --pid "$p" || fail "no window on the first start"
+w=$(xdotool search --onlyvisible --pid "$p" | head -1)
+wait_for 5 mapped "$w" || fail "the window is not mapped"
+read -r wx wy ww wh <<<"$(geom "$w")"
+px=$((wx + ww / 2)) py=$((wy + wh / 3))
+xdotool mousemove "$px" "$py" click 3
+wait_for 5 grep -q '^popup PopupMenu1 ' "$TAVIX_TEST_TRACE" || fail "no menu on the first start: $(cat "$TAVIX_TEST_TRACE")"
+menu_window() {
+  local m
+  for m in $(xdotool search --onlyvisible --pid "$p" 2>/dev/null); do
+    [ "$m" != "$w" ] && mapped "$m" && { echo "$m"; return 0; }
+  done
+  return 1
+}
+wait_for 5 menu_window || fail "the menu's window is not on the screen"
+read -r mx my mw mh <<<"$(geom "$(menu_window)")"
+near() { [ $(($1 - $2)) -ge -2 ] && [ $(($1 - $2)) -le 2 ]; }
+{ near "$mx" "$px" && { near "$my" "$py" || near $((my + mh)) "$py"; }; } ||
+  fail "a right click at $px,$py opened the menu at $mx,$my (${mw}x$mh; the window at $wx,$wy)"
+pass "on a first start the right-click menu opens at the pointer ($px,$py)"
+xdotool key Escape
 kill "$p"; wait "$p" 2>/dev/null
 
 # --- the main pop-up menu in each language ---

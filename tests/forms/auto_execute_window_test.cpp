@@ -330,6 +330,41 @@ TEST_F(AutoWindow, AMomentTypedFieldByFieldIsTakenWhenTheFieldsAreLeft)
     m.hide();
 }
 
+// The page opened from the menu shows its boxes whole, at the first opening and after the playing
+// state changed the rows it shows.
+TEST_F(AutoWindow, ThePageShowsItsBoxesWhole)
+{
+    TMainForm& m = start({440, 660}, "auto_play=0\r\n");
+    m.show();
+    TForm1& d = dialog();
+    auto boxesWhole = [&](const char* when) {
+        m.pmAutoShut.click();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&d)) << when;
+        auto* page = d.findChild<QWidget*>(d.pnAutoshut.Name);
+        ASSERT_TRUE(page && page->isVisible()) << when;
+        const QRect shown(page->mapTo(&d, QPoint(0, 0)), page->size());
+        // the page shows its first row, and the moment's row below it when it is as high
+        for (QLineEdit* e : page->findChildren<QLineEdit*>()) {
+            const QRect r(e->mapTo(&d, QPoint(0, 0)), e->size());
+            if (!e->isVisibleTo(&d) || !r.intersects(shown))
+                continue;
+            EXPECT_TRUE(shown.contains(r) && d.rect().contains(r)) << when << ": " << e->objectName().toStdString() << " at "
+                                              << r.x() << "," << r.y() << " " << r.width() << "x" << r.height()
+                                              << " in a " << d.width() << "x" << d.height() << " dialog";
+        }
+        d.close();
+    };
+    boxesWhole("the first opening, nothing playing");
+    play();
+    ASSERT_TRUE(playing());
+    d.cbMinutes.setChecked(false);
+    boxesWhole("playing, to the list's end");
+    m.pmStopClick(&m.pmStop);
+    ASSERT_FALSE(m.StreamOpen);
+    boxesWhole("stopped again: the moment row is back");
+    m.hide();
+}
+
 TEST_F(AutoWindow, ChineseCaptionsFollowTheState)
 {
     TMainForm& m = start();

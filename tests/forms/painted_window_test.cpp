@@ -129,6 +129,11 @@ struct Painted : ::testing::Test, AppFolders {
         QCoreApplication::sendEvent(&main(), &e);
     }
     bool playing() { return Wait([this] { return main().StreamOpen && main().Position > 0; }); }
+    // The window's pixels as the platform shows them.
+    QImage shown()
+    {
+        return main().screen()->grabWindow(main().winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    }
     QColor text() { return main().CurrentPalette().TextColor; }
     int ink(const QRect& area) { return Count(main().BackBuffer, area, [this](QColor c) { return Near(c, text(), 120); }); }
     // What a full repaint of the window's state paints, on a buffer of its own.
@@ -680,4 +685,58 @@ TEST_F(Painted, TheScreenKeepsTheWholeWindowThroughViewsResizesAndAHide)
     EXPECT_TRUE(whole()) << "the window shown again";
     // the pixels are held once: the window paints into the memory the screen is sent from
     EXPECT_TRUE(Wait([&] { return m.BackBufferInStore(); }));
+}
+
+// Each visit to the minimalist window has the size of the first, and the cover fills the tile its
+// layout leaves between the strips.
+TEST_F(Painted, TheMinimalistWindowKeepsItsSizeAndTheCoverFillsItsTile)
+{
+    TMainForm& m = start("show_cover=1\r\n", {TrackWithCover(music, Qt::red)});
+    key(Qt::Key_F5);
+    ASSERT_TRUE(playing());
+    ASSERT_TRUE(Wait([&] { return m.CoverShown; })) << "the track's cover was found";
+    const int full = m.height(), H = m.Geometry.lbProgress.height();
+    std::vector<int> heights;
+    for (int visit = 1; visit <= 3; ++visit) {
+        SCOPED_TRACE(visit);
+        pick(m.pmMinimalist.Caption);
+        ASSERT_TRUE(m.pmMinimalist.checked());
+        ASSERT_TRUE(Wait([&] { return shown().height() < full && ScreenShows(m, m.BackBuffer); }));
+        const QImage screen = shown();
+        heights.push_back(screen.height());
+        QRect red;
+        for (int y = 0; y < screen.height(); ++y)
+            for (int x = 0; x < screen.width(); ++x)
+                if (Near(QColor(screen.pixel(x, y)), Qt::red, 60))
+                    red |= QRect(x, y, 1, 1);
+        // the tile runs from the title strip down to the strip at the bottom
+        const int side = screen.height() - 2 * H;
+        EXPECT_GE(red.height(), side - 2) << "the cover is " << red.width() << " x " << red.height() << " px in a "
+                                          << screen.height() << " px window";
+        EXPECT_EQ(red.width(), red.height());
+        pick(m.pmMinimalist.Caption);
+        ASSERT_FALSE(m.pmMinimalist.checked());
+        ASSERT_TRUE(Wait([&] { return shown().height() == full; })) << "the full window is back at its height";
+    }
+    EXPECT_EQ(heights, std::vector<int>(3, heights.front())) << "the minimalist window changed its height";
+    EXPECT_GE(heights.front(), m.RowHeight * 4 + H / 2) << "below the minimalist window's least height";
+}
+
+// The vision switched off in the lyrics-panel style brings back the lyrics panel the style keeps.
+TEST_F(Painted, VisionOffInTheLyricsPanelStyleShowsTheLyrics)
+{
+    const QString song = tone("Song.wav", 20, 440);
+    testsupport::WriteAll(music + "Song.lrc",
+                          "[00:00.00]First line\r\n[00:00.50]Middle line\r\n[00:09.00]Last line\r\n");
+    TMainForm& m = start("lrc_panel=1\r\nlist_panel=0\r\nvision=1\r\nvis=1\r\nshow_lrc=1\r\n", {song});
+    key(Qt::Key_F5);
+    ASSERT_TRUE(playing());
+    ASSERT_TRUE(Wait([&] { return m.VisPanel.visible(); })) << "the stored vision shows";
+    pick(m.pmVision.Caption);  // Options > Vision
+    ASSERT_FALSE(m.VisPanel.visible());
+    EXPECT_TRUE(m.pmLrcPanel.checked()) << "the stored lyrics panel is not back";
+    const int H = m.Geometry.lbProgress.height();
+    const QRect below(0, H, m.width(), m.height() - 2 * H);
+    auto ink = [&] { return Count(shown(), below, [this](QColor c) { return Near(c, text(), 120); }); };
+    EXPECT_TRUE(Wait([&] { return ink() > 200; })) << "the window shows no lyric lines (" << ink() << " px of text)";
 }

@@ -150,3 +150,28 @@ TEST(SliderWidget, RefusalsAndDefaults)
     EXPECT_FALSE(s.Thumb()->size().isEmpty()) << "the default images load";
     EXPECT_EQ(s.Thumb()->size(), QSize(11, 21)) << "one of the thumb's two states";
 }
+
+// The channel runs plain between its ends: the ruler image's middle repeats with no seam, so no
+// notch shows along a long slider (an appearance slider of the options dialog, an equaliser band).
+TEST(SliderWidget, TheChannelRunsPlainBetweenItsEnds)
+{
+    for (Qt::Orientation o : {Qt::Horizontal, Qt::Vertical}) {
+        controls::TrackBar bar{"Slider"};
+        bar.Max = 100;
+        TSlider s(bar, o);
+        const bool vertical = o == Qt::Vertical;
+        s.resize(vertical ? QSize(40, 200) : QSize(200, 40));
+        s.SetOptions(0);  // no ticks, no focus frame
+        s.SetThumbVisible(false);
+        s.show();
+        const QImage shot = s.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const int length = vertical ? shot.height() : shot.width(), across = vertical ? shot.width() : shot.height();
+        const int edge = s.EdgeSize();
+        auto at = [&](int along, int a) { return vertical ? shot.pixel(a, along) : shot.pixel(along, a); };
+        for (int a = 0; a < across; ++a)
+            for (int along = edge; along < length - edge; ++along)
+                ASSERT_EQ(at(along, a), at(edge, a))
+                    << (vertical ? "vertical" : "horizontal") << ": a seam at " << along << " of " << length << ", "
+                    << a << " across";
+    }
+}

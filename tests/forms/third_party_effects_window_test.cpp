@@ -1,7 +1,8 @@
 // A third-party LV2 bundle of many plug-ins (mda) linked into plugins/vst/: its effects are listed and
 // its instruments are not; Detune's programs are its presets by label; the state file written at Stop
 // reads back outside the player and applies at the next Start. swh's low-pass, its cutoff given relative
-// to the rate, started from the dialog's widgets lets a tone through and shows its cutoff in Hz.
+// to the rate, started from the dialog's widgets lets a tone through and shows its cutoff in Hz and
+// its parameters' names whole.
 #include "engine/effects.h"
 #include "forms/effects_fixture.h"
 
@@ -129,6 +130,16 @@ TEST(ThirdPartyEffectsWindow, AFilterGivenRelativeToTheRateCutsInHzFromTheDialog
         for (QLabel* l : f.vst.findChildren<QLabel*>("value"))
             shown << l->text();
         EXPECT_TRUE(shown.contains("14885 Hz")) << "the cutoff shows in Hz: " << shown.join(", ").toStdString();
+        // every parameter's name shows whole, the longest too ("Stages(2 poles per stage)")
+        int names = 0;
+        for (QLabel* l : f.vst.findChildren<QLabel*>()) {
+            if (l->objectName() == "value" || l->text().isEmpty())
+                continue;
+            ++names;
+            EXPECT_GE(l->width(), l->fontMetrics().horizontalAdvance(l->text())) << l->text().toStdString() << " is cut";
+            EXPECT_LE(l->geometry().right(), f.vst.width()) << l->text().toStdString() << " runs out of the window";
+        }
+        EXPECT_GT(names, 1);
         testsupport::Spin(2000);
         d.close();
     }

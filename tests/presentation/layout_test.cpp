@@ -127,6 +127,23 @@ TEST(ArrangeLayout, PanelsNeverCollapseAndSplittersKeepOffTheStrip)
     EXPECT_EQ(g.MListPanel.width(), 2);
 }
 
+// The minimalist window is as high as the split and the bottom strip's half; the plain strip is a
+// strip's height: neither pushes the split up for the next visit or the full window.
+TEST(ArrangeLayout, ACompactWindowKeepsTheSplit)
+{
+    for (int ch : {4 * 19 + 19 / 2, 19}) {
+        SCOPED_TRACE(ch);
+        Layout g;
+        ApplyZoom(g, 1.0f, ch);
+        g.CW = 480;
+        g.CH = ch;
+        g.modes.compact = true;
+        g.lbResiz6.moveTop(4 * 19);
+        ArrangeLayout(g);
+        EXPECT_EQ(g.lbResiz6.top(), 4 * 19);
+    }
+}
+
 TEST(ArrangeLayout, AllInOneStylesPlaceListAndPanels)
 {
     Layout g;

@@ -177,8 +177,9 @@ void TMainForm::UpdateAutoExecuteState()
     }
     const QRect panel = o.pnAutoshut.Bounds;
     o.pnAutoshut.setBounds(panel.left(), panel.top(), panel.width(), engine::AutoPanelHeight(o.cbMinutes.checked(), playing));
-    if (o.isVisible() && o.Mode() == settings::omAutoExecute)
-        o.setFixedHeight(o.pnAutoshut.Height() + 2 * o.pnAutoshut.Top());
+    // the page's size is the dialog's next time it shows too, not only while it is open
+    if (o.Mode() == settings::omAutoExecute)
+        o.SetClientSize(o.ClientWidth, o.pnAutoshut.Height() + 2 * o.pnAutoshut.Top());
     pmAutoShut.setCaption(c.menu);
     pmAutoShut__.setChecked(pmAutoShut.checked());
     pmAutoShut__.setCaption(c.menu);

@@ -13,6 +13,7 @@
 #include "platform/safe_file.h"
 #include "presentation/label_buttons.h"
 #include "settings/form/options_form.h"
+#include "shell/form/hand_over.h"
 #include "shell/test_trace.h"
 
 #include <QFileInfo>
@@ -395,7 +396,9 @@ void TMainForm::GoPastFailedEntry()
     }
     const bool back = SteppingBack;
     QMetaObject::invokeMethod(this, [this, back] {
-        if (StreamOpen || !Running || !PlayingItem || ListBusy || GroupingBusy || InPlaceEditing)
+        // a file handed over meanwhile is what plays next, not the entry after the failed one
+        if (StreamOpen || !Running || !PlayingItem || ListBusy || GroupingBusy || InPlaceEditing
+            || shell::HandOverWaiting())
             return;
         if (back && (OrderPos == 0 || (OrderPos == -1 && CurrentIndex == 0)))
             return;

@@ -7,11 +7,13 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QSlider>
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 TvstForm* vstForm = nullptr;
 
@@ -95,8 +97,7 @@ void TvstForm::ShowEffect(std::uint32_t handle)
         audio::VstSetProgram(handle_, p);
         BuildRows();
     });
-    BuildRows();
-    setFixedSize(int(info.editorWidth), int(info.editorHeight));
+    BuildRows();  // sizes the window to the panel
     panel_->show();
 }
 
@@ -108,13 +109,26 @@ void TvstForm::BuildRows()
     for (QLabel* l : panel_->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly))
         delete l;
     const int count = audio::VstGetParamCount(handle_);
-    const int width = panel_->width() - kLabelWidth - 3 * kMargin;
+    std::vector<audio::VstParamInfo> params(size_t(std::max(count, 0)));
+    // the names show whole: their column, and the window with it, grows for a long one
+    const QFontMetrics metrics(panel_->font());
+    int labelWidth = kLabelWidth;
     for (int i = 0; i < count; ++i) {
-        audio::VstParamInfo p;
-        audio::VstGetParamInfo(handle_, i, &p);
+        audio::VstGetParamInfo(handle_, i, &params[size_t(i)]);
+        labelWidth = std::max(labelWidth, metrics.horizontalAdvance(QString::fromStdString(params[size_t(i)].name)) + 1);
+    }
+    audio::VstInfo info;
+    if (audio::VstGetInfo(handle_, &info)) {
+        panel_->resize(int(info.editorWidth) + labelWidth - kLabelWidth, panel_->height());
+        programs_->resize(panel_->width() - 2 * kMargin, programs_->height());
+        setFixedSize(panel_->size());
+    }
+    const int width = panel_->width() - labelWidth - 3 * kMargin;
+    for (int i = 0; i < count; ++i) {
+        const audio::VstParamInfo& p = params[size_t(i)];
         const int y = kProgramRow + i * kRowHeight;
         auto* label = new QLabel(QString::fromStdString(p.name), panel_);
-        label->setGeometry(kMargin, y, kLabelWidth, kRowHeight - 4);
+        label->setGeometry(kMargin, y, labelWidth, kRowHeight - 4);
         label->show();
         const float value = audio::VstGetParam(handle_, i);
         QWidget* row = nullptr;
@@ -152,7 +166,7 @@ void TvstForm::BuildRows()
             row = slider;
         }
         row->setObjectName(QStringLiteral("param"));
-        row->setGeometry(kLabelWidth + 2 * kMargin, y, p.kind == audio::ParamKind::Slider ? width - kValueWidth - kMargin : width,
+        row->setGeometry(labelWidth + 2 * kMargin, y, p.kind == audio::ParamKind::Slider ? width - kValueWidth - kMargin : width,
                          kRowHeight - 4);
         row->show();
     }

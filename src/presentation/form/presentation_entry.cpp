@@ -353,8 +353,9 @@ bool TMainForm::PaintAllowed()
 std::vector<int> TMainForm::PaintRegionWith(const presentation::PaintState& s, const QRect& rect, int part)
 {
     presentation::PaintResult r = presentation::PaintRegion(BackBuffer, s, rect, part);
-    KeepCoverOverlay(rect);
-    ShowPainted(rect);
+    // what reaches the screen is what the painter wrote, which can reach beyond the rectangle asked for
+    KeepCoverOverlay(r.touched);
+    ShowPainted(r.touched);
     return std::move(r.rowsToExamine);
 }
 

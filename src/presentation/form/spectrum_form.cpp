@@ -126,9 +126,9 @@ void TMainForm::PaintVisChanges()
         const QRect part = r.intersected(VisPanel.Bounds);
         if (part.isEmpty())
             continue;
-        presentation::PaintRegion(BackBuffer, state, part, presentation::PartVisualisation);
-        KeepCoverOverlay(part);
-        shown += part;
+        const QRect touched = presentation::PaintRegion(BackBuffer, state, part, presentation::PartVisualisation).touched;
+        KeepCoverOverlay(touched);
+        shown += touched;
     }
     // the window shows the repainted parts alone: a whole-window update would copy all of it each tick
     ShowPainted(shown);

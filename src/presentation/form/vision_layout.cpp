@@ -208,6 +208,7 @@ void TMainForm::pmVisionClick(MenuItem* sender)
 {
     if (sender && !(pmVision.visible() && StreamOpen))
         return;
+    SetPopupOpen(false);
     SettingsChanged = true;
     if (pmMini_.checked()) {
         pmVision_.setChecked(true);
@@ -217,25 +218,40 @@ void TMainForm::pmVisionClick(MenuItem* sender)
     pmVision_.setChecked(!pmVision_.checked());
     if (pmVision_.checked()) {
         ShowVision();
-        return;
-    }
-    if (Form1 && (Form1->cbList.checked() || TForm1::StyleChosen(Form1->cbWin10))) {
+    } else if (Form1 && (Form1->cbList.checked() || TForm1::StyleChosen(Form1->cbWin10))) {
         ShowListLayout();
-        return;
+    } else {
+        VisPanel.setVisible(false);
+        SpectrumActive = false;
+        VisIsMilkdrop = false;
+        if (VisRunning)
+            StopVisualisation();
+        pmTransp_Click(nullptr);
+        lbTitle.setVisible(true);
+        for (MenuItem* m : {&pmView, &pmChSkin, &pmShowCover})
+            m->setVisible(true);
+        // the panels the stored style keeps come back: the lyrics panel, the now-playing view
+        if (Form1) {
+            Form1->cbLrcPanel.setChecked(TForm1::StyleChosen(Form1->cbLrcPanel));
+            pmLrcPanel.setChecked(Form1->cbLrcPanel.checked());
+        }
+        pmPlaying.setChecked(NowPlayingChosen());
+        pmVision.setChecked(false);
+        pmChange.setVisible(false);
+        if (Form1 && TForm1::StyleChosen(Form1->cbDoubanFm)) {
+            Form1->cbDoubanFm.setChecked(true);
+            ApplyDoubanFmMode();
+        } else if (Form1 && TForm1::StyleChosen(Form1->cbAirplay)) {
+            Form1->cbAirplay.setChecked(true);
+            ApplyAirplayMode();
+        } else {
+            ArrangeLayout();
+            RedrawAll();
+        }
     }
-    VisPanel.setVisible(false);
-    SpectrumActive = false;
-    VisIsMilkdrop = false;
-    if (VisRunning)
-        StopVisualisation();
-    pmTransp_Click(nullptr);
-    lbTitle.setVisible(true);
-    pmShowCover.setVisible(true);
-    pmChange.setVisible(false);
-    pmPlaying.setChecked(NowPlayingChosen());
-    pmVision.setChecked(false);
-    ArrangeLayout();
-    RedrawAll();
+    // a lyrics panel brought back with the lyrics off would be empty: it closes
+    if (pmLrcPanel.checked() && !pmLrc.checked())
+        pmLrcPanelClick(&pmLrc);
 }
 
 void TMainForm::pmVision_Click(MenuItem* sender)

@@ -254,5 +254,5 @@ void TMainForm::ShowPanelPicture(const QImage& picture)
     QPainter p(&BackBuffer);
     p.drawImage(VisPanel.Bounds.topLeft(), picture);
     p.end();
-    ShowPainted(VisPanel.Bounds);
+    ShowPainted(QRect(VisPanel.Bounds.topLeft(), picture.size()));
 }

@@ -22,6 +22,13 @@ Qt::CursorShape PointerShapeAt(const TMainForm& m, QPoint p)
     return Qt::ArrowCursor;
 }
 
+// The release being handled where the X server saw it. Qt's idea of the window's place can lag
+// behind the window manager's first placing of it; the event's own screen position cannot.
+struct Release {
+    QPoint local, global;
+    bool set = false;
+} CurrentRelease;
+
 }  // namespace
 
 void TMainForm::mousePressEvent(QMouseEvent* event)
@@ -54,7 +61,9 @@ void TMainForm::mouseReleaseEvent(QMouseEvent* event)
         return;
     if (event->button() == Qt::LeftButton && ListMouseUp(event->position().toPoint()))
         return;
+    CurrentRelease = {event->position().toPoint(), event->globalPosition().toPoint(), true};
     WindowMouseRelease(int(event->button()), event->position().toPoint(), event->buttons() != Qt::NoButton);
+    CurrentRelease.set = false;
 }
 
 void TMainForm::mouseMoveEvent(QMouseEvent* event)
@@ -124,7 +133,7 @@ void TMainForm::WindowMouseRelease(int button, QPoint p, bool buttonsStillDown)
         if (InPlaceEditing && menu == &PopupMenu1)
             menu = nullptr;
         if (menu)
-            PopupAt(*menu, mapToGlobal(p));
+            PopupAt(*menu, CurrentRelease.set && CurrentRelease.local == p ? CurrentRelease.global : mapToGlobal(p));
         return;
     }
     if (!target) {

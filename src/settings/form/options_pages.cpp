@@ -626,6 +626,9 @@ void TForm1::ShowDialog()
         pagesBuilt_ = true;
         if (Mode() == settings::omAdd || Mode() < 0)
             EnsureFolderTree();
+        // a page built to fit its captions is wider than measured before: measured again
+        if (MainForm)
+            MainForm->ShowOptionsPage();
     }
     if (ShellView.visible())
         EnsureFolderTree();

@@ -18,6 +18,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QWidget>
 
 #include <algorithm>
 #include <climits>
@@ -495,10 +496,14 @@ Binding splitter(QRect presentation::Layout::*bar, bool left)
         [bar, left](presentation::Layout& g) { return left ? (g.*bar).left() : (g.*bar).top(); });
 }
 
+// A window that was never placed (by a stored corner) nor shown has no corner of its own yet: the one
+// it would give is (0, 0), which would open it at the screen's corner next time.
+bool HasOwnCorner(const QWidget& w) { return w.testAttribute(Qt::WA_Moved) || w.windowHandle(); }
+
 Binding effectEditorCorner(bool left)
 {
     return written([left](SettingsSave& s) -> std::optional<Value> {
-        if (!s.m.vstForm)
+        if (!s.m.vstForm || !HasOwnCorner(*s.m.vstForm))
             return std::nullopt;
         return left ? s.m.vstForm->x() : s.m.vstForm->y();
     });
@@ -507,7 +512,7 @@ Binding effectEditorCorner(bool left)
 Binding optionsCorner(bool left)
 {
     return written([left](SettingsSave& s) -> std::optional<Value> {
-        if (!s.d)
+        if (!s.d || !HasOwnCorner(*s.d))
             return std::nullopt;
         return left ? s.d->x() : s.d->y();
     });

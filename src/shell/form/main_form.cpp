@@ -2,6 +2,8 @@
 // step in its fixed order (later steps rely on what earlier ones built).
 #include "shell/form/main_form.h"
 
+#include "shell/form/hand_over.h"
+
 #include "engine/audio/audio.h"
 #include "engine/form/early_sound.h"
 #include "platform/address.h"
@@ -33,6 +35,9 @@
 #include <QPainter>
 #include <QScreen>
 #include <QTimer>
+
+#include <functional>
+#include <memory>
 
 TMainForm* MainForm = nullptr;
 
@@ -408,25 +413,33 @@ void TMainForm::ApplicationEvents1Exception(const QString& /*what*/)
         SaveSettings();
 }
 
+namespace {
+int HandOversWaiting = 0;
+}  // namespace
+
+bool shell::HandOverWaiting() { return HandOversWaiting > 0; }
+
 void TMainForm::WMCopyData(const QString& path, std::function<void(bool)> done)
 {
     // Opened once nothing waits on the user or the list: an open run inside a message box's loop
     // or a list operation would change the list and the playing state under the code that waits.
+    // A closing player refuses it, so that the later start knows the file was not taken.
     constexpr int kHandOverRetryMs = 50;
-    if (closing_ || platform::MessagesEnded()) {
+    ++HandOversWaiting;
+    auto attempt = std::make_shared<std::function<void()>>();
+    *attempt = [this, path, done = std::move(done), self = std::weak_ptr(attempt)] {
+        const bool refused = closing_ || platform::MessagesEnded();
+        if (!refused && (QApplication::activeModalWidget() || CommandsMustWait() || AddingFiles)) {
+            QTimer::singleShot(kHandOverRetryMs, this, [again = self.lock()] { (*again)(); });
+            return;
+        }
+        --HandOversWaiting;
+        if (!refused)
+            OpenExternalFile(path);
         if (done)
-            done(false);
-        return;
-    }
-    if (QApplication::activeModalWidget() || ListBusy || GroupingBusy) {
-        QTimer::singleShot(kHandOverRetryMs, this, [this, path, done = std::move(done)]() mutable {
-            WMCopyData(path, std::move(done));
-        });
-        return;
-    }
-    OpenExternalFile(path);
-    if (done)
-        done(true);
+            done(!refused);
+    };
+    (*attempt)();
 }
 
 void TMainForm::OpenExternalFile(const QString& path)

@@ -86,6 +86,17 @@ void TMainForm::SetupTaskbar()
     // Every call is answered at once and runs after it, once no list operation or message box
     // holds the window: a box opened by one call never keeps the caller waiting.
     auto idle = [this](std::function<void()> f) { return [this, f] { QueueCommand(f); }; };
+    // A command the bus is told the player cannot take does nothing (Play on an empty list would
+    // otherwise ask for files); judged when it runs, on the state of that moment.
+    auto able = [this](bool platform::MprisState::*can, std::function<void()> f) {
+        return [this, can, f] {
+            QueueCommand([this, can, f] {
+                UpdateMediaControls();
+                if (MediaControls && MediaControls->state().*can)
+                    f();
+            });
+        };
+    };
     platform::MprisHandlers h;
     h.raise = idle([this] {
         if (!isVisible())
@@ -94,10 +105,10 @@ void TMainForm::SetupTaskbar()
             activateWindow();
     });
     h.quit = idle([this] { pmPowerClick(nullptr); });
-    h.next = idle([this] { pmNextClick(&pmNext); });
-    h.previous = idle([this] { pmPrevClick(&pmPrev); });
-    h.playPause = idle([this] { pmPlayClick(&pmPlay); });
-    h.play = idle([this] {
+    h.next = able(&platform::MprisState::canGoNext, [this] { pmNextClick(&pmNext); });
+    h.previous = able(&platform::MprisState::canGoPrevious, [this] { pmPrevClick(&pmPrev); });
+    h.playPause = able(&platform::MprisState::canPlay, [this] { pmPlayClick(&pmPlay); });
+    h.play = able(&platform::MprisState::canPlay, [this] {
         if (!StreamOpen || IsPaused())
             pmPlayClick(&pmPlay);
     });
@@ -108,7 +119,10 @@ void TMainForm::SetupTaskbar()
     h.stop = idle([this] { pmStopClick(&pmStop); });
     h.seekTo = [this](qint64 us) { QueueCommand([this, us] { SeekTo(int(us / platform::kMicrosPerTenth)); }); };
     h.position = [this] { return Position * platform::kMicrosPerTenth; };
-    h.openFile = [this](const QString& path) { QueueCommand([this, path] { WMCopyData(path); }); };
+    // the hand-over waits for the window by itself, and counts as waiting from the call on
+    h.openFile = [this](const QString& path) {
+        QMetaObject::invokeMethod(this, [this, path] { WMCopyData(path); }, Qt::QueuedConnection);
+    };
     h.setShuffle = [this](bool on) {
         QueueCommand([this, on] {
             if (pmRandom.checked() != on)
