@@ -2,7 +2,8 @@
 # The global keys a new settings file starts with reach the player on an X server run by openbox
 # (which holds Ctrl+Alt+arrows for its workspaces): next, previous, forward, rewind, both volume
 # keys, play/pause and stop each act on the playing list. Then Ctrl+Shift+Del asks before deleting
-# the selected file for good, and Return on that box keeps the file.
+# the selected file for good, and Return on that box keeps the file. Last, with no tray and global
+# keys off, W hides the window and the very first Ctrl+Alt+W brings it back.
 . "$(dirname "$0")/lib.sh"
 . "$(dirname "$0")/playback_lib.sh"
 command -v playerctl >/dev/null || fail "playerctl is not installed"
@@ -55,4 +56,15 @@ for f in "$music/Tone 1.wav" "$music/Tone 2.wav"; do
 done
 pass "Return on the delete-for-good question keeps the file"
 kill "$pid"; wait "$pid" 2>/dev/null
+
+# no tray and global keys off (a new settings file): W hides the window and switches the global
+# keys on, so the one key that brings it back must answer at its first press
+dir=$(make_player_dir hide)
+start_player "$dir"
+viewable() { xwininfo -id "$wid" 2>/dev/null | grep -q IsViewable; }
+xdotool windowactivate --sync "$wid" key --clearmodifiers w
+wait_for 5 bash -c "! xwininfo -id $wid | grep -q IsViewable" || fail "W did not hide the window"
+xdotool key --clearmodifiers ctrl+alt+w
+wait_for 5 viewable || fail "the first Ctrl+Alt+W after W did not bring the window back: $(cat "$TAVIX_TEST_TRACE")"
+pass "with no tray, the first Ctrl+Alt+W after W shows the window again"
 echo "all hot key checks passed"

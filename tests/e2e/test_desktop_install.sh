@@ -2,7 +2,8 @@
 # `cmake --install` into a temporary prefix: every installed file is in install_manifest.txt, the
 # desktop entry and the AppStream metainfo pass their validators without a remark, the entry offers
 # the player for every audio, CUE and playlist type it opens, the icons lie in the hicolor theme;
-# and the installed player keeps its settings and playlists in the XDG folders whoever runs it:
+# the desktop's "Open with" offers it at once, with the prefix's bin/ off PATH; the uninstall takes
+# away every file and folder the install made and nothing else; and the installed player keeps its settings and playlists in the XDG folders whoever runs it:
 # root over a read-only prefix, an ordinary user over a read-only prefix and over a prefix of their own.
 . "$(dirname "$0")/lib.sh"
 : "${TAVIX_BINARY_DIR:?TAVIX_BINARY_DIR must name the build folder}"
@@ -12,7 +13,8 @@ chmod 755 "$E2E_TMP"  # the ordinary user reaches the prefix through it
 prefix=$E2E_TMP/prefix
 cmake --install "$TAVIX_BINARY_DIR" --prefix "$prefix" >"$E2E_TMP/install.log" 2>&1 || fail "cmake --install: $(cat "$E2E_TMP/install.log")"
 [ -x "$prefix/bin/tavix" ] || fail "no bin/tavix in the prefix"
-installed=$(cd "$prefix" && find . ! -type d | sed "s|^\.|$prefix|" | sort)
+# (the desktop's MIME cache, refreshed by the install, is shared with every entry of the folder)
+installed=$(cd "$prefix" && find . ! -type d ! -name mimeinfo.cache | sed "s|^\.|$prefix|" | sort)
 listed=$(sort "$TAVIX_BINARY_DIR/install_manifest.txt")
 [ "$installed" = "$listed" ] || fail "install_manifest.txt differs from what was installed: $(diff <(echo "$listed") <(echo "$installed"))"
 for icon in $(cd "$TAVIX_SOURCE_DIR/data" && find icons -type f); do
@@ -49,6 +51,35 @@ for ext in cue m3u m3u8; do
 done
 [ -z "$missing" ] || fail "the desktop entry does not offer the player for:$missing"
 pass "the entry offers the player for every audio, CUE and playlist type it opens"
+
+# "Open with" as a desktop session sees it: the prefix's share/ among the data folders, its bin/
+# not on PATH
+open_with() {
+  env -i HOME="$E2E_TMP" PATH=/usr/bin:/bin XDG_DATA_HOME="$E2E_TMP/no-data" XDG_CONFIG_HOME="$E2E_TMP/no-config" \
+    XDG_DATA_DIRS="$1/share" gio mime "$2" 2>&1
+}
+grep -qx "Exec=$prefix/bin/tavix %f" "$entry" || fail "the entry does not start the installed command: $(grep ^Exec= "$entry")"
+for type in audio/flac application/x-cue; do
+  offer=$(open_with "$prefix" "$type")
+  [[ $offer == *tavix.desktop* ]] || fail "\"Open with\" does not offer the player for $type: $offer"
+done
+pass "\"Open with\" offers the installed player at once, without its bin/ on PATH"
+
+# the uninstall, in a prefix whose applications folder was there before with an entry of another
+# program: every installed file and every folder the install made go, the other entry stays and
+# the MIME cache no longer names the player
+other=$E2E_TMP/other
+mkdir -p "$other/share/applications"
+printf '[Desktop Entry]\nType=Application\nName=Other\nExec=true %%f\nMimeType=audio/flac;\n' >"$other/share/applications/other.desktop"
+cmake --install "$TAVIX_BINARY_DIR" --prefix "$other" >"$E2E_TMP/install2.log" 2>&1 || fail "cmake --install: $(cat "$E2E_TMP/install2.log")"
+[[ $(open_with "$other" audio/flac) == *tavix.desktop* ]] || fail "no \"Open with\" in the second prefix"
+cmake --build "$TAVIX_BINARY_DIR" --target uninstall >"$E2E_TMP/uninstall.log" 2>&1 || fail "uninstall: $(cat "$E2E_TMP/uninstall.log")"
+left=$(cd "$other" && find . | sort | tr '\n' ' ')
+[ "$left" = ". ./share ./share/applications ./share/applications/mimeinfo.cache ./share/applications/other.desktop " ] \
+  || fail "the uninstall left or took: $left"
+grep -q tavix "$other/share/applications/mimeinfo.cache" && fail "the MIME cache still names the player: $(cat "$other/share/applications/mimeinfo.cache")"
+[[ $(open_with "$other" audio/flac) == *other.desktop* ]] || fail "the other program's entry lost its type"
+pass "the uninstall removes what the install made, folders included, and keeps the rest"
 
 # run_installed USER: the installed player as USER with XDG folders of its own; an option changed
 # (on top, t) and the player ended (x), so that its settings are saved; the folders checked

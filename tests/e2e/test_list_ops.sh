@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # List operations of the whole program: a file opened from the command line starts its folder's
-# list (written only with "Add new files to list" on), a handed-over playlist is copied into the
-# player's own folder, Shift+Delete moves the playing file to the trash and the next one plays, and
-# with the media library on the list follows its folder when the player is activated again.
+# list (written only with "Add new files to list" on), a folder named there is listed and plays, a
+# handed-over playlist is copied into the player's own folder, Shift+Delete moves the playing file
+# to the trash and the next one plays, and with the media library on the list follows its folder
+# when the player is activated again.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/playback_lib.sh"
 
@@ -45,6 +46,19 @@ for add in 1 0; do
     pass "add_to_list off: no list file"
   fi
 done
+
+# --- a folder on the command line is added as a dropped one and its first file plays ---
+: >"$TAVIX_TEST_TRACE"
+dir=$(make_player_dir folder)
+"$dir/tavix" "$music/Album" &
+pid=$!; E2E_PIDS+=($pid)
+wait_for 10 grep -qxF "Play $music/Album/01.flac" "$TAVIX_TEST_TRACE" || fail "the folder's 01 did not play: $(cat "$TAVIX_TEST_TRACE")"
+close_player $pid
+list=$dir/playlists/Album.m3u8
+for i in 1 2 3; do
+  grep -qF "$music/Album/0$i.flac" "$list" 2>/dev/null || fail "the folder's list lacks 0$i: $(ls "$dir/playlists"; cat "$list")"
+done
+pass "a folder on the command line is listed and its first file plays"
 
 # --- a second start hands over an outside playlist: a byte-identical copy becomes current ---
 : >"$TAVIX_TEST_TRACE"

@@ -1,6 +1,7 @@
 #!/bin/bash
 # A CUE sheet named on the command line plays its tracks in order, each only its span: one file of
-# three 2-second tones (440, 660, 880 Hz) described by a sheet of three tracks.
+# three 2-second tones (440, 660, 880 Hz) described by a sheet of three tracks; and in a list that
+# takes the folder's other files after the start, the sheet's track 2 still follows its track 1.
 . "$(dirname "$0")/lib.sh"
 . "$(dirname "$0")/playback_lib.sh"
 
@@ -29,3 +30,29 @@ done
 secs=$(heard_seconds "$E2E_TMP/rec.raw")
 within "$secs" 5.6 6.6 || fail "the tracks together are not the file's 6 seconds: heard $secs s"
 pass "the sheet's three tracks play in order, each its span"
+
+# With new files joining lists (a new settings file), the sheet's list takes the folder's other
+# files at the window's first activation; the sheet's track 2 still follows its track 1.
+folder=$E2E_TMP/Sheet
+mkdir -p "$folder"
+sox -n -r 44100 -c 2 "$E2E_TMP/p440long.wav" synth 4 sine 440 gain -6 || fail "sox"
+sox "$E2E_TMP/p440long.wav" "$E2E_TMP/p660.wav" "$folder/album.wav" || fail "sox concat"
+sox -n -r 44100 -c 2 "$folder/other.wav" synth 2 sine 1000 gain -6 || fail "sox"
+printf 'FILE "album.wav" WAVE\r\n  TRACK 01 AUDIO\r\n    TITLE "One"\r\n    INDEX 01 00:00:00\r\n  TRACK 02 AUDIO\r\n    TITLE "Two"\r\n    INDEX 01 00:04:00\r\n' >"$folder/album.cue"
+dir=$(make_player_dir cue-folder)
+: >"$TAVIX_TEST_TRACE"
+"$dir/tavix" "$folder/album.cue" >"$E2E_TMP/out2.log" 2>&1 &
+pid=$!; E2E_PIDS+=($pid)
+wait_for 10 grep -q "^Play " "$TAVIX_TEST_TRACE" || fail "no play: $(cat "$TAVIX_TEST_TRACE")"
+wait_for 10 bash -c "grep -qs other.wav '$dir'/playlists/*.m3u8" || fail "the folder's other file never joined the list"
+[ "$(grep -c '^Play ' "$TAVIX_TEST_TRACE")" -eq 1 ] || fail "track 1 ended before the list took the folder's file"
+wait_for 10 bash -c "[ \$(grep -c '^Play ' '$TAVIX_TEST_TRACE') -ge 2 ]" || fail "nothing followed track 1"
+record_start "$E2E_TMP/rec2.raw"
+sleep 0.8
+record_stop
+kill "$pid"; wait "$pid" 2>/dev/null
+second=$(grep '^Play ' "$TAVIX_TEST_TRACE" | sed -n 2p)
+[[ $second == *"album.wav|"* ]] || fail "after track 1 came '$second', not the sheet's track 2"
+f=$(dominant_freq "$E2E_TMP/rec2.raw" 0 0.5)
+check_freq "$f" 660 || fail "after track 1 the sink played $f Hz, not track 2's 660"
+pass "the sheet's track 2 follows track 1 after the folder's other file joined the list"

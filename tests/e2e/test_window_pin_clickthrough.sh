@@ -2,8 +2,9 @@
 # Window switches under a real window manager: a stored "pin to desktop" asks for
 # _NET_WM_STATE_BELOW, which click-through on and off leaves alone; T puts the window on top instead and T again neither; with Z (click-through)
 # a click on the window reaches the window beneath it while the window stays on top and keeps its
-# keys, so Z again gives the clicks back, also after a start with click-through stored; the player
-# keeps exactly one window.
+# keys, so Z again gives the clicks back; click-through stored passes the clicks from the next
+# start on, and Z, saved with the settings, still gives them back; the player keeps exactly one
+# window.
 source "$(dirname "$0")/lib.sh"
 start_compositor
 
@@ -19,21 +20,26 @@ has() { state | grep -q "$1"; }
 lacks() { ! state | grep -q "$1"; }
 key() { xdotool windowactivate --sync "$wid" key --clearmodifiers "$1"; }
 
+# xev_beneath: an X client of its own just under and around the player's window, logging its clicks
+xev_beneath() {
+  eval "$(xdotool getwindowgeometry --shell "$wid")"
+  stdbuf -oL xev -geometry "$((WIDTH + 40))x$((HEIGHT + 40))" -event button >"$E2E_TMP/xev.log" 2>&1 &
+  xevpid=$!
+  E2E_PIDS+=($xevpid)
+  wait_for 5 bash -c "xdotool search --onlyvisible --name '^Event Tester$'" || fail "no xev window"
+  xevwid=$(xdotool search --onlyvisible --name '^Event Tester$' | head -1)
+  # the window manager places new windows where it likes: put it under the player
+  xdotool windowmove --sync "$xevwid" $((X - 20)) $((Y - 20))
+  cx=$((X + WIDTH / 2)); cy=$((Y + HEIGHT / 2))
+}
+
 # 1. click-through: a click on the window goes to the window below (no click action: a click on
 # an empty player would otherwise open the add page over it)
 printf '[main]\r\nclick_function=-1\r\n' | iconv -f UTF-8 -t UTF-16LE | { printf '\xff\xfe'; cat; } >"$dir/tavix.ini"
 start
-eval "$(xdotool getwindowgeometry --shell "$wid")"
-stdbuf -oL xev -geometry "$((WIDTH + 40))x$((HEIGHT + 40))" -event button >"$E2E_TMP/xev.log" 2>&1 &
-xevpid=$!
-E2E_PIDS+=($xevpid)
-wait_for 5 bash -c "xdotool search --onlyvisible --name '^Event Tester$'" || fail "no xev window"
-xevwid=$(xdotool search --onlyvisible --name '^Event Tester$' | head -1)
-# the window manager places new windows where it likes: put it under the player
-xdotool windowmove --sync "$xevwid" $((X - 20)) $((Y - 20))
+xev_beneath
 key t   # on top, above the xev window
 wait_for 5 has _NET_WM_STATE_ABOVE || fail "not on top: $(state)"
-cx=$((X + WIDTH / 2)); cy=$((Y + HEIGHT / 2))
 presses() { grep -c ButtonPress "$E2E_TMP/xev.log"; }
 xdotool mousemove --sync "$cx" "$cy" click 1
 sleep 0.5
@@ -64,14 +70,27 @@ key z   # on again, to be stored
 close
 ini_text "$dir/tavix.ini" | grep -q '^transparent=1' || fail "click-through was not stored: $(ini_text "$dir/tavix.ini" | grep transparent)"
 
-# the stored click-through at the next start: the keys reach the window, and its local key (Ins,
-# as the settings now store it) turns it off for good
+# the stored click-through at the next start: a click on the window reaches the window beneath,
+# and Z, the key a new settings file gave it and the save kept, gives the clicks back for good
 start
-timeout 10 xdotool windowactivate --sync "$wid" key --clearmodifiers Insert || fail "the started window takes no keys"
+wait_for 5 has _NET_WM_STATE_ABOVE || fail "stay on top was not restored: $(state)"
+xev_beneath
+xdotool mousemove --sync "$cx" "$cy" click 1
+wait_for 3 bash -c "grep -q ButtonPress '$E2E_TMP/xev.log'" \
+  || fail "after a start with click-through stored a click on the window stayed with it"
+pass "click-through stored lets the clicks through from the next start on"
+: >"$TAVIX_TEST_TRACE"
+timeout 10 xdotool windowactivate --sync "$wid" key --clearmodifiers z || fail "the started window takes no keys"
+wait_for 5 grep -qx 'ClickThrough off' "$TAVIX_TEST_TRACE" || fail "Z after a save and a start did not turn click-through off"
+xdotool mousemove --sync "$cx" "$cy" click 1
+xdotool mousemove --sync $((X + WIDTH + 10)) "$cy" click 1
+wait_for 3 bash -c "[ \$(grep -c ButtonPress '$E2E_TMP/xev.log') -ge 2 ]" || fail "the click beside the window never came"
+[ "$(presses)" -eq 2 ] || fail "after Z a click on the window still went through ($(presses) presses beneath)"
+kill "$xevpid" 2>/dev/null
 close
 ini_text "$dir/tavix.ini" | grep -q '^transparent=0' \
-  || fail "Ins after a start with click-through stored left it on: $(ini_text "$dir/tavix.ini" | grep transparent)"
-pass "after a start with click-through stored, Ins turns it off"
+  || fail "Z after a start with click-through stored left it on: $(ini_text "$dir/tavix.ini" | grep transparent)"
+pass "Z, kept by the save, turns a stored click-through off"
 
 # 2. pin stored, then T twice (a player folder of its own)
 dir=$(make_player_dir pin)

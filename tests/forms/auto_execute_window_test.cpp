@@ -134,12 +134,15 @@ TEST_F(AutoWindow, ArmedActionActsWhenItsCountdownEnds)
         arm(dialog().cbAutostop, c.minutes, QString::fromLatin1(c.text));
         EXPECT_TRUE(m.AutoExecuteArmed());
         EXPECT_EQ(m.AutoShutStart, c.uptimeMs / 1000);
-        if (c.menuCaption)
+        if (c.menuCaption) {
             EXPECT_EQ(m.pmAutoShut.Caption, QString::fromLatin1(c.menuCaption));
-        if (c.minutes)
+        }
+        if (c.minutes) {
             EXPECT_EQ(m.AutoShutLength, c.dueMs / 1000);
-        if (c.before == Stopped)
+        }
+        if (c.before == Stopped) {
             EXPECT_EQ(dialog().cbAutostop.Caption, "Play");
+        }
         countdownMs += c.dueMs - 1;
         tick();
         EXPECT_EQ(m.StreamOpen, c.before != Stopped) << "nothing happens before the countdown ends";

@@ -732,6 +732,7 @@ TEST_F(ListOps, DeletedRowsAreFreedOnceTheirEventEndsAndThePlayingOneStaysReadab
     QCoreApplication::processEvents();
     // every list switch and delete used to keep its rows until the player ended
     EXPECT_LE(controls::ListView::ParkedCount(), 1u);
-    if (m.PlayingItem == playing)
+    if (m.PlayingItem == playing) {
         EXPECT_EQ(playing->Index(), -1) << "the playing row, deleted, reads as out of the list";
+    }
 }

@@ -262,6 +262,23 @@ TEST(OptionsDialog, TheAddPageAddsTheAddressLinesTheFolderOrChosenFiles)
     for (int r = 0; r < f.main.MList.Count(); ++r)
         added = added || library::SubItem(f.main.MList.Item(r), library::tsLocation) == folder + "/one.wav";
     EXPECT_TRUE(added) << "the folder's file is listed";
+
+    // a folder typed among the addresses is scanned in its place, never listed as a stream
+    const QString typed = dir.file("typed");
+    QDir().mkpath(typed);
+    f.tone(dir, "typed/two.wav", 1);
+    d.Tag = settings::omAdd;
+    d.FormActivate();
+    d.Memo1.setLines({typed, "http://radio.example/other"});
+    d.Memo1Enter();
+    d.btnOkClick();
+    EXPECT_EQ(d.Tag, settings::orAddLines);
+    QStringList rows;
+    for (int r = 0; r < f.main.MList.Count(); ++r)
+        rows << library::SubItem(f.main.MList.Item(r), library::tsLocation);
+    EXPECT_TRUE(rows.contains(typed + "/two.wav")) << rows.join('\n').toStdString();
+    EXPECT_TRUE(rows.contains("http://radio.example/other"));
+    EXPECT_FALSE(rows.contains(typed)) << "the folder is no stream";
 }
 
 TEST(OptionsDialog, AddingToAnEmptyListPicksARandomRowAndStartsIt)

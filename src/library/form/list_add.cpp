@@ -150,7 +150,7 @@ void TMainForm::DropFiles(const QStringList& names)
     if (names.isEmpty())
         return;
     const bool autoPlay = !StreamOpen && MList.Count() == 0;
-    int before = MList.Count();
+    const int before = MList.Count();
     if (names.size() == 1 && DropSideFile(names.first()))
         return;
     if (!(MListPanel.visible() || !MList.visible()))
@@ -163,25 +163,43 @@ void TMainForm::DropFiles(const QStringList& names)
     library::AddDroppedPaths(*this, *this, names, &playlists);
     for (const QString& list : std::as_const(playlists))
         library::ImportPlaylistFile(*this, *this, list);
+    TakeAddedRows(before, autoPlay, autoPlay && Form1 && Form1->cbAutoplay.checked());
+}
+
+bool TMainForm::OpenShellFolder(const QString& folder)
+{
+    // a first start has no list yet for the rows to join (the empty state's drop makes one too)
+    if (ListView1.Count() == 0)
+        NewPlaylist();
+    const int before = MList.Count();
+    if (before == 0)
+        OpenDialog1.InitialDir = platform::WithSlash(QFileInfo(folder).absoluteFilePath());
+    AddFolder(folder, false);
+    return TakeAddedRows(before, !StreamOpen && before == 0, true);
+}
+
+bool TMainForm::TakeAddedRows(int before, bool wasIdle, bool play)
+{
     if (MList.Count() <= before)
-        return;
+        return false;
     if (ListMode == library::lmTemporary)
         ListMode = library::lmNormal;
     if (ModFilenames())
         RenameFilesToCaptions(before);
     SetGroupTag(laAsStored);
-    if (pmRandom.checked() && autoPlay)
+    if (pmRandom.checked() && wasIdle)
         before = platform::RandomBelow(MList.Count());
     // while another list's track plays, its play order stays as it is
     const bool otherListPlays = StreamOpen && PlayingListIndex != ListIndex;
     ReselectRow = otherListPlays ? -1 : before;
     pmGroupClick(otherListPlays ? &MListPanel : nullptr);
     ScanCoverFolder(true);
-    if (autoPlay && Form1 && Form1->cbAutoplay.checked()) {
+    if (play) {
         NextIndex = MList.ItemIndex();
         PlaySelected();
     }
     RedrawAll();
+    return true;
 }
 
 void TMainForm::dragEnterEvent(QDragEnterEvent* event)

@@ -64,9 +64,11 @@ void TMainForm::RefreshMediaLibrary(library::RefreshSender sender)
         if (ModFilenames())
             RenameFilesToCaptions(first);
         SetGroupTag(laAsStored);
-        // while another list's track plays, its play order stays as it is
+        // while another list's track plays, its play order stays as it is; while one of this
+        // list's plays, the cursor stays on it, so that "Play follow cursor" goes on with the row
+        // after it (a sheet's next track) rather than with the first file the folder added
         const bool otherListPlays = StreamOpen && PlayingListIndex != ListIndex;
-        ReselectRow = otherListPlays ? -1 : first;
+        ReselectRow = otherListPlays || playing ? -1 : first;
         pmGroupClick(otherListPlays ? &MListPanel : nullptr);
     }
 }

@@ -204,6 +204,11 @@ void TMainForm::ApplicationEvent(QEvent* event)
         break;
     }
     case QEvent::ActivationChange:
+        // A window manager that frames the window anew at each map (openbox) copies the
+        // click-through shape into its frame only when the shape changes: once the framed window
+        // is active, the shape is set again.
+        if (isActiveWindow() && pmTsForm.checked())
+            platform::SetPointerPassThrough(quint32(winId()), true);
         // the application, not only this window, lost the focus
         if (!QApplication::activeWindow())
             AppDeactivate();

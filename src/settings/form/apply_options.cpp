@@ -5,6 +5,8 @@
 #include "engine/audio/audio.h"
 #include "engine/form/output_routes.h"
 #include "engine/output_devices.h"
+#include "platform/address.h"
+#include "platform/folder_list.h"
 #include "platform/runtime.h"
 #include "settings/form/options_form.h"
 #include "settings/options_logic.h"
@@ -100,8 +102,21 @@ void TMainForm::AddFromOptions(int result, const QStringList& chosenFiles)
             AddFolder(OpenDialog1.InitialDir, false);
     } else if (result == settings::orAddLines) {
         d.Memo1.setLines(settings::NonBlankLines(d.Memo1.Lines));
-        if (!d.Memo1.Lines.isEmpty())
-            AddFiles(d.Memo1.Lines, true);
+        // a folder typed among the addresses is scanned as a chosen folder is, in its place
+        QStringList lines;
+        for (const QString& line : std::as_const(d.Memo1.Lines)) {
+            const QString folder = line.trimmed();
+            if (platform::IsAddress(folder) || !QFileInfo(folder).isDir()) {
+                lines << line;
+                continue;
+            }
+            AddFiles(lines, true);
+            lines.clear();
+            if (MList.Count() == 0)
+                OpenDialog1.InitialDir = platform::WithSlash(QFileInfo(folder).absoluteFilePath());
+            AddFolder(folder, false);
+        }
+        AddFiles(lines, true);
     } else if (!chosenFiles.isEmpty()) {
         OpenDialog1.InitialDir = QFileInfo(chosenFiles.first()).absolutePath();
         AddFiles(chosenFiles, false);

@@ -2,6 +2,7 @@
 
 #include "engine/equaliser.h"
 #include "lang/language_table.h"
+#include "settings/form/settings_table.h"
 #include "settings/settings_rules.h"
 #include "shell/form/main_form.h"
 
@@ -127,24 +128,25 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent, Qt::Dialog)
         BindEqualiser(&MainForm->Equaliser);
 
     // hot keys: global text in the edits, local shortcut in the labels; committed copies in Hint
-    // The global chords a new settings file starts with stay clear of those Linux desktops hold
-    // themselves: Ctrl+Alt+F1..F12 switch the X server's consoles and Ctrl+Alt+arrows the
-    // workspaces (README, "On the desktop"); a stored chord is kept as it is.
-    struct HotKeyRow { Edit* edit; const char* global; Label* label; const char* local; } rows[] = {
-        {&Edit1, "Ctrl+Alt+N", &lbHk1, "N"},          {&Edit2, "Ctrl+Alt+P", &lbHk2, "F5"},
-        {&Edit3, "Ctrl+Alt+Q", &lbHk3, "F6"},         {&Edit4, "Ctrl+Alt+[", &lbHk4, "F7"},
-        {&Edit5, "Ctrl+Alt+]", &lbHk5, "F8"},         {&Edit6, "Ctrl+Alt+,", &lbHk6, "Left"},
-        {&Edit7, "Ctrl+Alt+.", &lbHk7, "Right"},      {&Edit8, "Ctrl+Alt+PgUp", &lbHk8, "Ctrl+Up"},
-        {&Edit9, "Ctrl+Alt+PgDn", &lbHk9, "Ctrl+Down"}, {&Edit10, "Ctrl+Alt+S", &lbHk10, "S"},
-        {&Edit11, "Ctrl+Alt+M", &lbHk11, "M"},        {&Edit12, "Ctrl+Alt+W", &lbHk12, "W"},
-        {&Edit1_, "Ctrl+Alt+X", &lbHk1_, "X"},        {&Edit2_, "Ctrl+Shift+Del", &lbHk2_, "(Shift+) Del"},
-        {&Edit3_, "Ctrl+Alt+R", &lbHk3_, "R"},        {&Edit4_, "Ctrl+Alt+O", &lbHk4_, "O"},
-        {&Edit5_, "Ctrl+Alt+C", &lbHk5_, "(Alt+) C"}, {&Edit6_, "Ctrl+Alt+Ins", &lbHk6_, "Ins"},
+    struct HotKeyRow { Edit* edit; const char* key; Label* label; } rows[] = {
+        {&Edit1, "hk_nextlist", &lbHk1},   {&Edit2, "hk_play", &lbHk2},       {&Edit3, "hk_stop", &lbHk3},
+        {&Edit4, "hk_rewind", &lbHk4},     {&Edit5, "hk_forward", &lbHk5},    {&Edit6, "hk_prev", &lbHk6},
+        {&Edit7, "hk_next", &lbHk7},       {&Edit8, "hk_volume+", &lbHk8},    {&Edit9, "hk_volume-", &lbHk9},
+        {&Edit10, "hk_mute", &lbHk10},     {&Edit11, "hk_minimode", &lbHk11}, {&Edit12, "hk_minimize", &lbHk12},
+        {&Edit1_, "hk_exit", &lbHk1_},     {&Edit2_, "hk_true_delete", &lbHk2_}, {&Edit3_, "hk_random", &lbHk3_},
+        {&Edit4_, "hk_track_play", &lbHk4_}, {&Edit5_, "hk_channel", &lbHk5_}, {&Edit6_, "hk_transparent", &lbHk6_},
     };
     int row = 0;
     for (const HotKeyRow& r : rows) {
-        designEdit(*r.edit, QString::fromUtf8(r.global));
-        r.label->Caption = r.label->Hint = QString::fromUtf8(r.local);
+        const settings::HotKeyValue def = DefaultHotKey(r.key);
+        designEdit(*r.edit, def.global);
+        // the physical delete's local key is fixed; the vision key's Alt variant changes the view
+        QString local = def.local;
+        if (r.edit == &Edit2_)
+            local = QStringLiteral("(Shift+) Del");
+        else if (r.edit == &Edit5_)
+            local = QStringLiteral("(Alt+) ") + local;
+        r.label->Caption = r.label->Hint = local;
         if (row < 12)
             SetHotKeyRow(*r.edit, row);
         ++row;

@@ -655,8 +655,14 @@ QString normalShortCut(const QString& text)
     return settings::ShortCutToText(settings::TextToShortCut(settings::RemoveBlanks(text)));
 }
 
-// label and item are none for the physical delete. An absent key (a hand-made or older file) keeps
-// the design shortcuts instead of losing them.
+// The global chord, "|" and the local key of a new settings file, which the options dialog and the
+// key menu are designed with (DefaultHotKey). The global chords stay clear of those Linux desktops
+// hold themselves: Ctrl+Alt+F1..F12 switch the X server's consoles and Ctrl+Alt+arrows the
+// workspaces (README, "On the desktop"); a stored chord is kept as it is.
+Value keys(const char* text) { return QString::fromLatin1(text); }
+
+// label and item are none for the physical delete. An absent key (a hand-made or older file) takes
+// the design keys instead of losing them.
 Binding hotKey(Edit TForm1::*edit, Label TForm1::*label, MenuItem TMainForm::*item, HotKeyPanel panel)
 {
     const bool channel = item == &TMainForm::pmVision_;
@@ -997,24 +1003,42 @@ std::vector<SettingRow> makeTable()
         // hot keys
         row("hk_nextpage", Bool, Rest, false, box(&D::cbNextPage)),
         row("hk_global", Int, Rest, 0, readAs(TakeHotKeyScope, tag(&D::lbLocal))),
-        row("hk_nextlist", Text, Rest, kKeep, hotKey(&D::Edit1, &D::lbHk1, &M::pmNextLs_, HotKeyPanel::First)),
-        row("hk_play", Text, Rest, kKeep, hotKey(&D::Edit2, &D::lbHk2, &M::pmPlay_, HotKeyPanel::First)),
-        row("hk_stop", Text, Rest, kKeep, hotKey(&D::Edit3, &D::lbHk3, &M::pmStop_, HotKeyPanel::First)),
-        row("hk_rewind", Text, Rest, kKeep, hotKey(&D::Edit4, &D::lbHk4, &M::pmRewind_, HotKeyPanel::First)),
-        row("hk_forward", Text, Rest, kKeep, hotKey(&D::Edit5, &D::lbHk5, &M::pmForward_, HotKeyPanel::First)),
-        row("hk_prev", Text, Rest, kKeep, hotKey(&D::Edit6, &D::lbHk6, &M::pmPrev_, HotKeyPanel::First)),
-        row("hk_next", Text, Rest, kKeep, hotKey(&D::Edit7, &D::lbHk7, &M::pmNext_, HotKeyPanel::First)),
-        row("hk_volume+", Text, Rest, kKeep, hotKey(&D::Edit8, &D::lbHk8, &M::pmVolumeUp_, HotKeyPanel::First)),
-        row("hk_volume-", Text, Rest, kKeep, hotKey(&D::Edit9, &D::lbHk9, &M::pmVolumeDn_, HotKeyPanel::First)),
-        row("hk_mute", Text, Rest, kKeep, hotKey(&D::Edit10, &D::lbHk10, &M::pmMute_, HotKeyPanel::First)),
-        row("hk_minimode", Text, Rest, kKeep, hotKey(&D::Edit11, &D::lbHk11, &M::pmMini_, HotKeyPanel::First)),
-        row("hk_minimize", Text, Rest, kKeep, hotKey(&D::Edit12, &D::lbHk12, &M::pmMinimize_, HotKeyPanel::First)),
-        row("hk_exit", Text, Rest, kKeep, hotKey(&D::Edit1_, &D::lbHk1_, &M::pmPower_, HotKeyPanel::Second)),
-        row("hk_true_delete", Text, Rest, kKeep, hotKey(&D::Edit2_, nullptr, nullptr, HotKeyPanel::Second)),
-        row("hk_random", Text, Rest, kKeep, hotKey(&D::Edit3_, &D::lbHk3_, &M::pmRandom_, HotKeyPanel::Second)),
-        row("hk_track_play", Text, Rest, kKeep, hotKey(&D::Edit4_, &D::lbHk4_, &M::pmTrackPlay_, HotKeyPanel::Second)),
-        row("hk_channel", Text, Rest, kKeep, hotKey(&D::Edit5_, &D::lbHk5_, &M::pmVision_, HotKeyPanel::Second)),
-        row("hk_transparent", Text, Rest, kKeep, hotKey(&D::Edit6_, &D::lbHk6_, &M::pmTsForm_, HotKeyPanel::Second)),
+        row("hk_nextlist", Text, Rest, keys("Ctrl+Alt+N|N"),
+            hotKey(&D::Edit1, &D::lbHk1, &M::pmNextLs_, HotKeyPanel::First)),
+        row("hk_play", Text, Rest, keys("Ctrl+Alt+P|F5"),
+            hotKey(&D::Edit2, &D::lbHk2, &M::pmPlay_, HotKeyPanel::First)),
+        row("hk_stop", Text, Rest, keys("Ctrl+Alt+Q|F6"),
+            hotKey(&D::Edit3, &D::lbHk3, &M::pmStop_, HotKeyPanel::First)),
+        row("hk_rewind", Text, Rest, keys("Ctrl+Alt+[|F7"),
+            hotKey(&D::Edit4, &D::lbHk4, &M::pmRewind_, HotKeyPanel::First)),
+        row("hk_forward", Text, Rest, keys("Ctrl+Alt+]|F8"),
+            hotKey(&D::Edit5, &D::lbHk5, &M::pmForward_, HotKeyPanel::First)),
+        row("hk_prev", Text, Rest, keys("Ctrl+Alt+,|Left"),
+            hotKey(&D::Edit6, &D::lbHk6, &M::pmPrev_, HotKeyPanel::First)),
+        row("hk_next", Text, Rest, keys("Ctrl+Alt+.|Right"),
+            hotKey(&D::Edit7, &D::lbHk7, &M::pmNext_, HotKeyPanel::First)),
+        row("hk_volume+", Text, Rest, keys("Ctrl+Alt+PgUp|Ctrl+Up"),
+            hotKey(&D::Edit8, &D::lbHk8, &M::pmVolumeUp_, HotKeyPanel::First)),
+        row("hk_volume-", Text, Rest, keys("Ctrl+Alt+PgDn|Ctrl+Down"),
+            hotKey(&D::Edit9, &D::lbHk9, &M::pmVolumeDn_, HotKeyPanel::First)),
+        row("hk_mute", Text, Rest, keys("Ctrl+Alt+S|S"),
+            hotKey(&D::Edit10, &D::lbHk10, &M::pmMute_, HotKeyPanel::First)),
+        row("hk_minimode", Text, Rest, keys("Ctrl+Alt+M|M"),
+            hotKey(&D::Edit11, &D::lbHk11, &M::pmMini_, HotKeyPanel::First)),
+        row("hk_minimize", Text, Rest, keys("Ctrl+Alt+W|W"),
+            hotKey(&D::Edit12, &D::lbHk12, &M::pmMinimize_, HotKeyPanel::First)),
+        row("hk_exit", Text, Rest, keys("Ctrl+Alt+X|X"),
+            hotKey(&D::Edit1_, &D::lbHk1_, &M::pmPower_, HotKeyPanel::Second)),
+        row("hk_true_delete", Text, Rest, keys("Ctrl+Shift+Del"),
+            hotKey(&D::Edit2_, nullptr, nullptr, HotKeyPanel::Second)),
+        row("hk_random", Text, Rest, keys("Ctrl+Alt+R|R"),
+            hotKey(&D::Edit3_, &D::lbHk3_, &M::pmRandom_, HotKeyPanel::Second)),
+        row("hk_track_play", Text, Rest, keys("Ctrl+Alt+O|O"),
+            hotKey(&D::Edit4_, &D::lbHk4_, &M::pmTrackPlay_, HotKeyPanel::Second)),
+        row("hk_channel", Text, Rest, keys("Ctrl+Alt+C|C"),
+            hotKey(&D::Edit5_, &D::lbHk5_, &M::pmVision_, HotKeyPanel::Second)),
+        row("hk_transparent", Text, Rest, keys("Ctrl+Alt+Ins|Z"),
+            hotKey(&D::Edit6_, &D::lbHk6_, &M::pmTsForm_, HotKeyPanel::Second)),
         // output and effects
         row("output", Int, Rest, 0, openOutput(&M::OutputTypes)).ruledBy(SelectOutputDevice),
         row("device", Int, Rest, 0, openOutput(&M::OutputDevices)).ruledBy(SelectOutputDevice),
@@ -1113,6 +1137,11 @@ const SettingRow& SettingsRow(std::string_view key)
         if (key == r.key)
             return r;
     qFatal("no settings row for %.*s", int(key.size()), key.data());
+}
+
+settings::HotKeyValue DefaultHotKey(std::string_view key)
+{
+    return settings::SplitHotKey(asText(SettingsRow(key).def));
 }
 
 std::optional<Value> SettingsLoad::take(const settings::KeySpec& row)

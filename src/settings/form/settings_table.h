@@ -3,6 +3,7 @@
 // type, reader, default, range and the window state it belongs to. LoadViewSettings, LoadSettings and
 // SaveSettings only walk it; a key is added by adding its row.
 #include "settings/setting_key.h"
+#include "settings/settings_rules.h"
 
 #include <functional>
 #include <optional>
@@ -48,3 +49,5 @@ struct SettingRow : settings::KeySpec {
 
 const std::vector<SettingRow>& SettingsTable();
 const SettingRow& SettingsRow(std::string_view key);
+// The global chord and the local key a new settings file gives a hot-key row ("hk_play").
+settings::HotKeyValue DefaultHotKey(std::string_view key);

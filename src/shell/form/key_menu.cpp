@@ -3,6 +3,7 @@
 // local keys the settings store, the others are fixed.
 #include "shell/form/key_menu.h"
 
+#include "settings/form/settings_table.h"
 #include "settings/shortcut.h"
 #include "shell/form/main_form.h"
 
@@ -55,22 +56,23 @@ controls::MenuItem* FindShortCutItem(const std::vector<controls::MenuItem*>& ite
 
 namespace {
 
-// The key menu's items with their design shortcuts: the local keys of the hot-key slots, then the
-// fixed keys.
+// The key menu's items with their design shortcuts: the local keys of the hot-key slots, as the
+// settings table gives a new file, then the fixed keys.
 struct KeyMenuEntry {
     MenuItem TMainForm::*item;
-    const char* shortCut;
+    const char* shortCut;  // a fixed key, or the settings key of a slot whose local key it takes
+    bool slot = false;
 };
 const KeyMenuEntry kKeyMenu[] = {
-    {&TMainForm::pmNextLs_, "N"},         {&TMainForm::pmPlay_, "F5"},
-    {&TMainForm::pmStop_, "F6"},          {&TMainForm::pmRewind_, "F7"},
-    {&TMainForm::pmForward_, "F8"},       {&TMainForm::pmPrev_, "Left"},
-    {&TMainForm::pmNext_, "Right"},       {&TMainForm::pmVolumeUp_, "Ctrl+Up"},
-    {&TMainForm::pmVolumeDn_, "Ctrl+Down"}, {&TMainForm::pmMute_, "S"},
-    {&TMainForm::pmMini_, "M"},           {&TMainForm::pmMinimize_, "W"},
-    {&TMainForm::pmPower_, "X"},          {&TMainForm::pmRandom_, "R"},
-    {&TMainForm::pmTrackPlay_, "O"},      {&TMainForm::pmVision_, "C"},
-    {&TMainForm::pmChange_, "Alt+C"},     {&TMainForm::pmTsForm_, "Z"},
+    {&TMainForm::pmNextLs_, "hk_nextlist", true},   {&TMainForm::pmPlay_, "hk_play", true},
+    {&TMainForm::pmStop_, "hk_stop", true},         {&TMainForm::pmRewind_, "hk_rewind", true},
+    {&TMainForm::pmForward_, "hk_forward", true},   {&TMainForm::pmPrev_, "hk_prev", true},
+    {&TMainForm::pmNext_, "hk_next", true},         {&TMainForm::pmVolumeUp_, "hk_volume+", true},
+    {&TMainForm::pmVolumeDn_, "hk_volume-", true},  {&TMainForm::pmMute_, "hk_mute", true},
+    {&TMainForm::pmMini_, "hk_minimode", true},     {&TMainForm::pmMinimize_, "hk_minimize", true},
+    {&TMainForm::pmPower_, "hk_exit", true},        {&TMainForm::pmRandom_, "hk_random", true},
+    {&TMainForm::pmTrackPlay_, "hk_track_play", true}, {&TMainForm::pmVision_, "hk_channel", true},
+    {&TMainForm::pmChange_, "Alt+C"},     {&TMainForm::pmTsForm_, "hk_transparent", true},
     {&TMainForm::pmPlayEnter_, "Enter"},  {&TMainForm::pmPause_, "Space"},
     {&TMainForm::pmQueue_, "Q"},          {&TMainForm::pmTransp_, "V"},
     {&TMainForm::pmSetPos1_, "Ctrl+1"},   {&TMainForm::pmSetPos2_, "Ctrl+2"},
@@ -95,7 +97,7 @@ const KeyMenuEntry kKeyMenu[] = {
 void TMainForm::SetupKeyMenu()
 {
     for (const KeyMenuEntry& e : kKeyMenu)
-        (this->*e.item).ShortCut = QString::fromLatin1(e.shortCut);
+        (this->*e.item).ShortCut = e.slot ? DefaultHotKey(e.shortCut).local : QString::fromLatin1(e.shortCut);
 }
 
 std::vector<MenuItem*> TMainForm::KeyMenuItems()

@@ -559,6 +559,12 @@ public:
     void AddToCurrentList(const QString& path);
     // What the window does with dropped local paths (the drop event's URL list).
     void DropFiles(const QStringList& names);
+    // A folder named on the command line, added as a dropped one is; its first new row plays. False
+    // when it added nothing.
+    bool OpenShellFolder(const QString& folder);
+    // Rows from before on were just added: renamed, regrouped with the first (or, into an idle empty
+    // list with Random on, a random) one selected, and played when play is set.
+    bool TakeAddedRows(int before, bool wasIdle, bool play);
     // A dropped picture or lyrics file for the playing track; false when the drop is not one.
     bool DropSideFile(const QString& name);
     void pmListClick(MenuItem* sender);

@@ -186,8 +186,9 @@ TEST_F(Decode, FormatsKeepLengthAndPitch)
         const double len = ChannelBytes2Seconds(h, ChannelGetLength(h, POS_BYTE));
         EXPECT_NEAR(len, 3.0, c.tolerance);
         const double from = c.seeks ? 1.0 : 0.0;
-        if (c.seeks)
+        if (c.seeks) {
             ASSERT_TRUE(ChannelSetPosition(h, ChannelSeconds2Bytes(h, from), POS_BYTE));
+        }
         float mags[512];
         ASSERT_EQ(ChannelGetData(h, mags, DATA_FFT1024), 1024u * 4 * info.chans);
         EXPECT_EQ(PeakBin(mags), int(std::lround(1000.0 / (info.freq / 1024.0))));
