@@ -34,11 +34,11 @@ namespace {
 // event loop, and a file that probes for seconds holds the window no longer than this.
 constexpr int kLocalOpenWaitMs = 50;
 
-// Makes the channel on a pool thread and waits kLocalOpenWaitMs for it: the channel when it came in
+// Makes the channel (make()) on a pool thread and waits kLocalOpenWaitMs for it: the channel when it came in
 // time, else nullopt, and later(channel) runs from the event loop when it comes (unless context is
 // gone first; the channel is then freed).
-std::optional<std::uint32_t> OpenFileWithin(engine::CreateCall call, const QByteArray& path, const engine::CreateFlags& flags,
-                                            QObject* context, std::function<void(std::uint32_t)> later)
+std::optional<std::uint32_t> OpenFileWithin(std::function<std::uint32_t()> make, QObject* context,
+                                            std::function<void(std::uint32_t)> later)
 {
     struct Job {
         std::mutex lock;
@@ -49,8 +49,8 @@ std::optional<std::uint32_t> OpenFileWithin(engine::CreateCall call, const QByte
     };
     auto job = std::make_shared<Job>();
     QPointer<QObject> guard(context);
-    QThreadPool::globalInstance()->start([job, call, path, flags, guard, later = std::move(later)] {
-        const std::uint32_t channel = engine::CreateChannel(call, path, flags);
+    QThreadPool::globalInstance()->start([job, make = std::move(make), guard, later = std::move(later)] {
+        const std::uint32_t channel = make();
         {
             std::lock_guard<std::mutex> g(job->lock);
             job->channel = channel;
@@ -199,15 +199,15 @@ void TMainForm::OpenStream(std::function<void()> then)
     o.cbDSDNative.setEnabled(false);
     const engine::CreateCall call = engine::ChooseCreateCall(IsUrl, ext, DtsLoaded, DsdAvailable);
     const bool dsdNative = call == engine::CreateCall::Dsd && o.cbDSDNative.visible() && o.cbDSDNative.checked();
-    if (const std::uint32_t early = engine_form::AdoptEarlyChannel(path, call, engine::kUnicode | routing)) {
-        shell::TestTrace(QStringLiteral("Adopt ") + path);
-        answer(early, call, std::move(then));
-        return;
-    }
     const engine::CreateFlags flags{engine::kUnicode | routing, engine::kMusicFlags | routing,
                                     dsdNative ? engine::kDsdRawFlags : engine::kUnicode | routing};
+    std::function<std::uint32_t()> make = [call, p8 = path.toUtf8(), flags] { return engine::CreateChannel(call, p8, flags); };
+    if (engine_form::EarlyChannelComing(path, call, engine::kUnicode | routing)) {
+        shell::TestTrace(QStringLiteral("Adopt ") + path);
+        make = [] { return engine_form::TakeEarlyChannel(); };
+    }
     const std::optional<std::uint32_t> opened = engine_form::OpenFileWithin(
-        call, path.toUtf8(), flags, this, [answer, call, then](std::uint32_t channel) { answer(channel, call, then); });
+        std::move(make), this, [answer, call, then](std::uint32_t channel) { answer(channel, call, then); });
     if (opened) {
         answer(*opened, call, std::move(then));
         return;
