@@ -2,9 +2,12 @@
 # How long the window stands still while the player opens what users and the network hand it: the
 # longest gap of its event loop (the player's own LoopGap trace, gaps of 20 ms and more) while it opens
 # lyrics with many thousand time tags and oversized lyrics files, addresses of servers that misbehave,
-# large cover pictures, and while thousands of idle connections wait on its hand-over socket. Target:
-# under 100 ms for every input.
+# large cover pictures, while thousands of idle connections wait on its hand-over socket, and while it
+# opens huge inputs: a zero-filled 200 MB ".mp3" (on the command line, handed over, dropped), a CUE
+# sheet of 10,000 FILE lines, a list of 1,000,000 lines (with its peak memory) and a dropped folder of
+# 50,000 files. Target: under 100 ms for every input.
 # usage: bench/freeze/run.sh BUILD_DIR   (runs in its own private sound and display session)
+#   FREEZE_CASES=REGEX measures only the inputs whose label matches
 set -uo pipefail
 build=${1:?usage: run.sh BUILD_DIR}
 source "$(dirname "$0")/../session.sh"
@@ -38,6 +41,27 @@ convert -size 3000x3000 xc:gray +noise Random -quality 92 "$media/cover-jpg-3000
 head -c 200000 "$media/cover-jpg-3000/cover.jpg" >"$media/cover-truncated/cover.jpg"
 mkdir -p "$media/plain"
 for d in "$media"/*/; do tone "$d/Song.wav"; done
+
+# huge inputs: a zero-filled ".mp3", a sheet of 10,000 FILE lines (one file each), a list of a million
+# entries, a folder of 50,000 files
+huge=$work/huge
+mkdir -p "$huge/zero" "$huge/cue" "$huge/folder" "$huge/list"
+truncate -s 200M "$huge/zero/zero.mp3"
+sox -n -r 44100 -c 2 "$huge/one.wav" synth 2 sine 440 gain -9
+python3 - "$huge" <<'PY'
+import os, sys
+h = sys.argv[1]
+with open(os.path.join(h, 'cue', 'big.cue'), 'w') as f:
+    f.write('PERFORMER "Band"\nTITLE "Big"\n')
+    for i in range(10_000):
+        os.symlink('../one.wav', os.path.join(h, 'cue', 'part%05d.wav' % i))
+        f.write('FILE "part%05d.wav" WAVE\n  TRACK %02d AUDIO\n    INDEX 01 00:00:00\n' % (i, i % 99 + 1))
+for i in range(50_000):
+    os.symlink('../one.wav', os.path.join(h, 'folder', 'track%05d.wav' % i))
+with open(os.path.join(h, 'list', 'million.m3u'), 'w') as f:
+    for i in range(1_000_000):
+        f.write('/srv/music/folder%04d/track%07d.mp3\n' % (i // 1000, i))
+PY
 
 # a server that misbehaves: endless headers, no answer at all, a byte a second
 python3 - "$work/port" >/dev/null 2>&1 <<'PY' &
@@ -75,15 +99,18 @@ max_gap() { sed -n 's/^LoopGap //p' "$TAVIX_TEST_TRACE" | sort -n | tail -1; }
 
 # measure LABEL SECONDS ACTION...: a fresh idle player; ACTION runs once its start has settled; the
 # longest gap of the SECONDS after it
+# measure LABEL SECONDS ACTION... as above; START_WITH (a path) is given to the player's start
 measure() {
   local label=$1 seconds=$2; shift 2
+  [[ "$label" =~ ${FREEZE_CASES:-.} ]] || return 0
   : >"$TAVIX_TEST_TRACE"
-  "$player" >/dev/null 2>&1 &
+  "$player" ${START_WITH:+"$START_WITH"} >/dev/null 2>&1 &
   local pid=$!
+  player_pid=$pid
   while ! grep -q '^Started' "$TAVIX_TEST_TRACE"; do sleep 0.02; done
   while [ -z "$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null)" ]; do sleep 0.02; done
   sleep 0.5
-  : >"$TAVIX_TEST_TRACE"
+  [ -n "${START_WITH:-}" ] || : >"$TAVIX_TEST_TRACE"
   "$@"
   sleep "$seconds"
   # a window still frozen traces its gap only when it runs again: wait for its loop to answer, for
@@ -101,10 +128,14 @@ measure() {
     return
   fi
   gap=$(max_gap)
-  printf '%-22s longest gap %6s ms  %s\n' "$label" "${gap:-<20}" \
+  printf '%-22s longest gap %6s ms  %s%s\n' "$label" "${gap:-<20}" \
     "$(awk '/^LoopGap/ { if ($2 + 0 > m) { m = $2 + 0; at = last } } !/^Loop/ { last = $0 } END { print "after: " at }' \
-      "$TAVIX_TEST_TRACE" | cut -c1-60)"
-  kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null
+      "$TAVIX_TEST_TRACE" | cut -c1-60)" \
+    "$(awk '/^VmHWM/ { printf "  peak %d MiB", $2 / 1024 }' "/proc/$pid/status")"
+  # a player with a message box open may not end on SIGTERM
+  kill "$pid" 2>/dev/null
+  for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  kill -9 "$pid" 2>/dev/null; wait "$pid" 2>/dev/null
 }
 hand_over() { timeout 20 "$player" "$1" >/dev/null 2>&1 & }
 
@@ -133,5 +164,12 @@ for d in lrc-100k-tags lrc-160k-tags lrc-1m-tags lrc-50mb; do measure "$d" 8 han
 for k in headers silent slow; do measure "stream-$k" 12 hand_over "$media/stream-$k.m3u8"; done
 for d in cover-png-5600 cover-png-6000 cover-jpg-3000 cover-truncated; do measure "$d" 8 hand_over "$media/$d/Song.wav"; done
 measure "socket-19000-idle" 9 flood 19000
+drop() { /usr/bin/python3 "$(dirname "$0")/../../tests/e2e/xdnd_drop.py" "$(xdotool search --onlyvisible --pid "$player_pid" | head -1)" "$@" &>/dev/null & }
+START_WITH=$huge/zero/zero.mp3 measure "zero-200mb-mp3-start" 8 true
+measure "zero-200mb-mp3-handed" 8 hand_over "$huge/zero/zero.mp3"
+measure "zero-200mb-mp3-dropped" 8 drop "$huge/zero/zero.mp3"
+measure "cue-10000-files" 30 hand_over "$huge/cue/big.cue"
+measure "m3u-1000000-lines" 30 hand_over "$huge/list/million.m3u"
+measure "folder-50000-dropped" 20 drop "$huge/folder"
 kill "$server" 2>/dev/null
 rm -rf "$work"

@@ -5,6 +5,7 @@
 #include "library/playlists.h"
 #include "library/track_rows.h"
 #include "platform/address.h"
+#include "platform/background_task.h"
 #include "platform/background_write.h"
 #include "platform/codepage.h"
 #include "platform/file_name.h"
@@ -51,25 +52,27 @@ bool firstVisit(VisitedFolders& visited, const QString& folder)
     return visited.insert({st.st_dev, st.st_ino}).second;
 }
 
-int scanFolder(ListState& s, ListHost& h, const QString& folder, bool recurse, VisitedFolders& visited)
+// The scan of one folder and, when recurse, its sub-folders depth first, on plain data: it runs off
+// the window's thread. Ends early once stop is set.
+void scanTree(const QString& masks, const QString& folder, bool recurse, VisitedFolders& visited,
+              const std::atomic<bool>& stop, std::vector<FolderFiles>& out)
 {
-    if (!firstVisit(visited, folder) || !h.IsRunning())
-        return 0;
-    QStringList files;
+    if (stop.load() || !firstVisit(visited, folder))
+        return;
+    FolderFiles found{folder, {}};
     for (const QString& name : platform::ListFolder(folder, {}, QDir::Files)) {
         const QString path = folder + name;
-        if (IsAddable(s, path))
-            files << path;
+        if (IsAddable(masks, path))
+            found.files << path;
     }
-    int appended = files.isEmpty() ? 0 : AddFiles(s, h, files, false);
-    h.ProcessMessages();
+    if (!found.files.isEmpty())
+        out.push_back(std::move(found));
     if (!recurse)
-        return appended;
+        return;
     for (const QString& name : platform::ListFolder(folder, {}, QDir::Dirs | QDir::NoDotAndDotDot)) {
         if (!name.startsWith(u'.'))
-            appended += scanFolder(s, h, folder + name + u'/', true, visited);
+            scanTree(masks, folder + name + u'/', true, visited, stop, out);
     }
-    return appended;
 }
 
 // An existing folder list with the paths it lacks appended, its own lines as they were; empty when it
@@ -120,12 +123,24 @@ void AddRowLocations(const ListState& s, KnownLocations& known, int from)
         known.add(ExpandPortablePath(s, SubItem(s.MList->Item(r), tsLocation)));
 }
 
-bool IsAddable(const ListState& s, const QString& path)
+bool IsAddable(const ListState& s, const QString& path) { return IsAddable(AddableMasks(s), path); }
+
+QString AddableMasks(const ListState& s) { return s.AudioExts + s.Kinds.VideoExts; }
+
+bool IsAddable(const QString& masks, const QString& path)
 {
     if (platform::IsCueReference(path) || QFileInfo(path).fileName().startsWith(u'.'))
         return false;
     const QString ext = KindExt(path);
-    return !ext.isEmpty() && (s.AudioExts + s.Kinds.VideoExts).contains(u'*' + ext, Qt::CaseInsensitive);
+    return !ext.isEmpty() && masks.contains(u'*' + ext, Qt::CaseInsensitive);
+}
+
+std::vector<FolderFiles> ScanFolders(const QString& masks, const QString& folder, bool recurse, const std::atomic<bool>& stop)
+{
+    VisitedFolders visited;
+    std::vector<FolderFiles> out;
+    scanTree(masks, platform::WithSlash(folder), recurse, visited, stop, out);
+    return out;
 }
 
 QString ListNameForFolder(const QString& folder)
@@ -270,8 +285,25 @@ int AddFiles(ListState& s, ListHost& h, const QStringList& paths, bool noFolderL
 
 int AddFolder(ListState& s, ListHost& h, const QString& folder, bool noRecurse)
 {
-    VisitedFolders visited;
-    const int appended = scanFolder(s, h, platform::WithSlash(folder), h.IncludeSubdirs() && !noRecurse, visited);
+    // a large tree takes long to list: the window stays live meanwhile, and its rows come folder by
+    // folder as AddFiles appends them
+    const QString masks = AddableMasks(s);
+    const bool recurse = h.IncludeSubdirs() && !noRecurse;
+    auto stop = std::make_shared<std::atomic<bool>>(false);
+    const std::optional<std::vector<FolderFiles>> found = platform::AwaitInBackground<std::vector<FolderFiles>>(
+        [masks, folder, recurse, stop] { return ScanFolders(masks, folder, recurse, *stop); },
+        [&h] { return h.IsRunning(); });
+    int appended = 0;
+    if (!found) {
+        stop->store(true);
+        return 0;
+    }
+    for (const FolderFiles& f : *found) {
+        if (!h.IsRunning())
+            break;
+        appended += AddFiles(s, h, f.files, false);
+        h.ProcessMessages();
+    }
     h.ArrangeLayout();
     return appended;
 }

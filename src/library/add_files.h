@@ -7,6 +7,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
+#include <vector>
+
 namespace library {
 
 // The locations a list already holds, for the duplicate check of the adders: a path is known when
@@ -26,6 +29,20 @@ void AddRowLocations(const ListState& s, KnownLocations& known, int from = 0);
 // Whether a local file may become a row: its extension is one of the masks (case ignored), its
 // name does not begin with "." and its path holds no "|" (which would read back as a CUE track).
 bool IsAddable(const ListState& s, const QString& path);
+// The same against masks ("*.mp3;*.cue;..."), for work off the window's thread.
+bool IsAddable(const QString& masks, const QString& path);
+QString AddableMasks(const ListState& s);
+
+// One scanned folder (with "/") and its addable files, in listing order.
+struct FolderFiles {
+    QString folder;
+    QStringList files;
+};
+// The addable files of folder and, when recurse, of its sub-folders depth first (names beginning
+// with "." skipped, each folder once, so a link back to a parent ends); folders without any are
+// left out. Touches only the file system: it runs off the window's thread, and ends early once stop
+// is set.
+std::vector<FolderFiles> ScanFolders(const QString& masks, const QString& folder, bool recurse, const std::atomic<bool>& stop);
 
 // The name a list takes from a folder ("/music/Album/" or "/music/Album"): its last name, "root"
 // for "/"; "_" becomes "-" and a trailing "_" goes (a trailing "_" marks an unsaved list).

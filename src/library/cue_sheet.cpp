@@ -6,6 +6,7 @@
 
 #include "library/track_rows.h"
 #include "platform/address.h"
+#include "platform/background_task.h"
 #include "platform/codepage.h"
 #include "platform/folder_list.h"
 
@@ -43,6 +44,12 @@ QString readEmbeddedCueSheet(const QString& path)
     if (!flac.Album.isEmpty())
         head += QStringLiteral("TITLE \"%1\"\n").arg(flac.Album);
     return head + flac.CueSheetTracks;
+}
+
+std::function<FileLengthReader()>& lengthReaderMaker()
+{
+    static std::function<FileLengthReader()> maker;
+    return maker;
 }
 
 EmbeddedCueReader& embeddedReader()
@@ -271,21 +278,22 @@ int ParseTimeToTenths(const QString& text)
     return r;
 }
 
+void SetFileLengthReaderMaker(std::function<FileLengthReader()> maker) { lengthReaderMaker() = std::move(maker); }
+
 void SetEmbeddedCueReader(EmbeddedCueReader reader)
 {
     embeddedReader() = reader ? std::move(reader) : EmbeddedCueReader(readEmbeddedCueSheet);
 }
 
-int ImportCueSheet(ListState& s, ListHost& h, const QString& sheetPath, const QString& text)
+std::vector<CueFileTracks> ReadCueSheet(const QString& sheetPath, const QString& text, const QStringList& playableExts,
+                                        int sheetNumber, const std::function<double(const QString&)>& fileDuration)
 {
-    if (!s.MList || !QFileInfo(sheetPath).isFile())
-        return 0;
     const bool embedded = !text.isEmpty();
     QString body = text;
     if (!embedded) {
         QFile f(sheetPath);
         if (!f.open(QIODevice::ReadOnly))
-            return 0;
+            return {};
         body = platform::DecodeText(f.readAll());
     }
     QStringList lines;
@@ -294,7 +302,7 @@ int ImportCueSheet(ListState& s, ListHost& h, const QString& sheetPath, const QS
         if (!t.isEmpty())
             lines.append(t);
     }
-    const QStringList playableExts = PlayableExtensions(s.Kinds);
+    body.clear();
     Sheet sheet = readSheet(lines, [&](const QString& fileLine) {
         return SheetFile{embedded ? sheetPath : resolveAudio(sheetPath, fileValue(fileLine), playableExts)};
     });
@@ -304,37 +312,27 @@ int ImportCueSheet(ListState& s, ListHost& h, const QString& sheetPath, const QS
     for (Track& t : sheet.tracks) {
         if (!t.audio)
             continue;
-        const int gg = s.CueSheetCounter;
-        const int width = std::max({2, int(QString::number(gg).size()), int(QString::number(tt).size())});
-        t.caption = twoDigits(gg, width) + twoDigits(tt, width) + u' ';
+        const int width = std::max({2, int(QString::number(sheetNumber).size()), int(QString::number(tt).size())});
+        t.caption = twoDigits(sheetNumber, width) + twoDigits(tt, width) + u' ';
         ++tt;
     }
 
-    controls::ListView& list = *s.MList;
-    int appended = 0;
-    for (int fi = 0; fi < int(sheet.files.size()); ++fi) {
-        SheetFile& file = sheet.files[size_t(fi)];
-        std::vector<Track*> tracks;
-        for (Track& t : sheet.tracks)
-            if (t.file == fi && t.audio)
-                tracks.push_back(&t);
+    // per FILE, in the sheet's order; tracks are grouped in one pass, not by a walk per FILE
+    std::vector<std::vector<Track*>> byFile(sheet.files.size());
+    for (Track& t : sheet.tracks)
+        if (t.audio && t.file >= 0)
+            byFile[size_t(t.file)].push_back(&t);
+    std::vector<CueFileTracks> out;
+    for (size_t fi = 0; fi < sheet.files.size(); ++fi) {
+        SheetFile& file = sheet.files[fi];
+        std::vector<Track*>& tracks = byFile[fi];
         if (tracks.empty())
             continue;  // a data file, or a FILE whose tracks all went to the next one
         // lengths are taken in order, so nothing after a missing file is opened
         if (!file.path.isEmpty() && QFileInfo(file.path).isFile())
-            file.length = std::max<qint64>(0, qint64(h.GetEntryDuration(file.path)));
+            file.length = std::max<qint64>(0, qint64(fileDuration(file.path)));
         if (file.length <= 0)
-            return appended;  // a missing audio file ends the import
-        // the file's own plain row gives way to its tracks
-        for (int r = list.Count() - 1; r >= 0; --r) {
-            controls::ListItem* row = list.Item(r);
-            if (ExpandPortablePath(s, SubItem(row, tsLocation)) != file.path)
-                continue;
-            const bool wasSelected = row->Selected;
-            list.Delete(r);
-            if (wasSelected && list.Count() > 0)
-                list.SetItemIndex(std::min(r, list.Count() - 1));
-        }
+            break;  // a missing audio file ends the import
         const QString base = CaptionFromPath(file.path);
         for (size_t k = 0; k < tracks.size(); ++k) {
             Track& t = *tracks[k];
@@ -342,18 +340,51 @@ int ImportCueSheet(ListState& s, ListHost& h, const QString& sheetPath, const QS
             t.caption += t.performer.isEmpty() ? QStringLiteral("- ") + title : t.performer + QStringLiteral(" - ") + title;
         }
         std::stable_sort(tracks.begin(), tracks.end(), [](const Track* a, const Track* b) { return a->number < b->number; });
-
-        QSet<QString> known;
-        known.reserve(list.Count());
-        for (int r = 0; r < list.Count(); ++r)
-            known.insert(ExpandPortablePath(s, SubItem(list.Item(r), tsLocation)));
+        CueFileTracks block{file.path, {}, {}};
         for (size_t k = 0; k < tracks.size(); ++k) {
             const qint64 start = tracks[k]->start;
             const qint64 end = std::min(k + 1 < tracks.size() ? tracks[k + 1]->start : file.length, file.length);
             if (end <= start)
                 continue;  // an INDEX at or past the end of the file: nothing to play
             const QString album = tracks[k]->album.isEmpty() ? QString() : u'*' + tracks[k]->album;
-            const QString ref = file.path + u'|' + QString::number(start) + u'|' + QString::number(end) + album;
+            block.references << file.path + u'|' + QString::number(start) + u'|' + QString::number(end) + album;
+            block.captions << tracks[k]->caption;
+        }
+        out.push_back(std::move(block));
+    }
+    return out;
+}
+
+namespace {
+
+// The rows of a read sheet: each file's plain row gives way to its tracks, and tracks already
+// listed make no row. live: the event loop may run between rows (not inside a paint).
+int appendCueRows(ListState& s, ListHost& h, const std::vector<CueFileTracks>& files, bool live)
+{
+    controls::ListView& list = *s.MList;
+    if (files.empty())
+        return 0;
+    QSet<QString> audio;
+    for (const CueFileTracks& f : files)
+        audio.insert(f.file);
+    for (int r = list.Count() - 1; r >= 0; --r) {
+        controls::ListItem* row = list.Item(r);
+        if (!audio.contains(ExpandPortablePath(s, SubItem(row, tsLocation))))
+            continue;
+        const bool wasSelected = row->Selected;
+        list.Delete(r);
+        if (wasSelected && list.Count() > 0)
+            list.SetItemIndex(std::min(r, list.Count() - 1));
+    }
+    QSet<QString> known;
+    known.reserve(list.Count());
+    for (int r = 0; r < list.Count(); ++r)
+        known.insert(ExpandPortablePath(s, SubItem(list.Item(r), tsLocation)));
+    int appended = 0;
+    for (const CueFileTracks& f : files) {
+        const int from = list.Count();
+        for (qsizetype k = 0; k < f.references.size(); ++k) {
+            const QString& ref = f.references[k];
             if (known.contains(ref)) {
                 if (s.ListMode == lmTemporary && !list.Selected())
                     for (int r = 0; r < list.Count(); ++r)
@@ -365,12 +396,40 @@ int ImportCueSheet(ListState& s, ListHost& h, const QString& sheetPath, const QS
                 continue;
             }
             h.FixTitleColumnWidth();
-            NewCueTrackRow(list, ref, tracks[k]->caption);
+            NewCueTrackRow(list, ref, f.captions[k]);
             s.PlaylistChanged = true;
             ++appended;
+            if (live)
+                h.ProcessMessages();
         }
+        // the same track twice within one file makes two rows; a later file's copy makes none
+        for (int r = from; r < list.Count(); ++r)
+            known.insert(SubItem(list.Item(r), tsLocation));
     }
     return appended;
+}
+
+}  // namespace
+
+int ImportCueSheet(ListState& s, ListHost& h, const QString& sheetPath, const QString& text)
+{
+    if (!s.MList || !QFileInfo(sheetPath).isFile())
+        return 0;
+    const QStringList playableExts = PlayableExtensions(s.Kinds);
+    const int sheetNumber = s.CueSheetCounter;
+    const FileLengthReader reader = lengthReaderMaker() ? lengthReaderMaker()() : nullptr;
+    // the painter's embedded sheet names one file, read at once
+    if (!text.isEmpty() || !reader) {
+        const auto hostLength = [&h](const QString& path) { return h.GetEntryDuration(path); };
+        return appendCueRows(s, h, ReadCueSheet(sheetPath, text, playableExts, sheetNumber, hostLength), text.isEmpty());
+    }
+    // a sheet file may name thousands of files, each opened for its length: read off the window's thread
+    std::optional<std::vector<CueFileTracks>> files = platform::AwaitInBackground<std::vector<CueFileTracks>>(
+        [sheetPath, playableExts, sheetNumber, reader] {
+            return ReadCueSheet(sheetPath, QString(), playableExts, sheetNumber, reader);
+        },
+        [&h] { return h.IsRunning(); });
+    return files ? appendCueRows(s, h, *files, true) : 0;
 }
 
 void MaxCueGroupNumber(ListState& s)

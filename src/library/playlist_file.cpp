@@ -6,6 +6,7 @@
 #include "library/play_order.h"
 #include "library/track_rows.h"
 #include "platform/address.h"
+#include "platform/background_task.h"
 #include "platform/background_write.h"
 #include "platform/codepage.h"
 #include "platform/file_name.h"
@@ -215,7 +216,7 @@ namespace {
 // Empty when there is no such file.
 class EntryResolver {
 public:
-    EntryResolver(const ListState& s, const QString& listFile) : driveRoot_(s.DriveRoot), listFolder_(platform::FolderWithSlash(listFile)) {}
+    EntryResolver(const QString& driveRoot, const QString& listFile) : driveRoot_(driveRoot), listFolder_(platform::FolderWithSlash(listFile)) {}
 
     QString file(const QString& path)
     {
@@ -291,13 +292,19 @@ bool resolveKeepingBytes(EntryResolver& resolver, PlaylistEntry& e)
 
 void ResolvePlaylistEntries(ListState& s, std::vector<PlaylistEntry>& entries)
 {
+    ResolvePlaylistEntries(s.DriveRoot, s.PlaylistFile, entries);
+    s.Unlisted = {s.PlaylistFile, {}};
+}
+
+void ResolvePlaylistEntries(const QString& driveRoot, const QString& listFile, std::vector<PlaylistEntry>& entries)
+{
     // The existence checks of a long list share out over a few threads, each a run of entries: each
     // check mostly waits on the file system, and the window's first frame waits for all of them.
     const size_t n = entries.size();
     const size_t parts = std::clamp<size_t>(n / kEntriesPerProbeThread, 1, kMaxProbeThreads);
     const size_t share = (n + parts - 1) / parts;
     auto resolveRun = [&](size_t from) {
-        EntryResolver resolver(s, s.PlaylistFile);
+        EntryResolver resolver(driveRoot, listFile);
         for (size_t i = from; i < std::min(n, from + share); ++i)
             entries[i].missing = !resolveKeepingBytes(resolver, entries[i]);
     };
@@ -307,7 +314,6 @@ void ResolvePlaylistEntries(ListState& s, std::vector<PlaylistEntry>& entries)
     resolveRun(0);
     for (std::thread& t : helpers)
         t.join();
-    s.Unlisted = {s.PlaylistFile, {}};
 }
 
 QByteArray AnchoredPlaylistText(const QString& listFile, const QByteArray& bytes)
@@ -443,28 +449,42 @@ void RestorePlayState(ListState& s, ListHost& h)
     list.SetItemIndex(s.NextIndex);
 }
 
+std::optional<PlaylistText> ReadPlaylistFile(const QString& listFile, const QString& driveRoot)
+{
+    QFile f(listFile);
+    if (!f.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    // each form of a long list goes as soon as the next is made: the bytes, their text, its lines
+    QByteArray bytes = f.readAll();
+    f.close();
+    QStringList lines = SplitLines(platform::DecodeText(bytes));
+    PlaylistText text = ParsePlaylistText(lines, KeptBytesLines(bytes, lines.size()));
+    lines = QStringList();
+    bytes = QByteArray();
+    ResolvePlaylistEntries(driveRoot, listFile, text.entries);
+    return text;
+}
+
 bool LoadPlaylist(ListState& s, ListHost& h)
 {
     platform::WaitForBackgroundWrites();
     s.ListBusy = true;
     h.SetGroupTag(0);
     s.Unlisted = {};
-    QByteArray bytes;
-    {
-        QFile f(s.PlaylistFile);
-        if (!f.open(QIODevice::ReadOnly)) {
-            // unreadable is not empty: the file is kept for the next try
-            s.ListBusy = false;
-            return false;
-        }
-        bytes = f.readAll();
+    // a long list takes seconds to read and look up: the window stays live meanwhile
+    const std::optional<std::optional<PlaylistText>> read = platform::AwaitInBackground<std::optional<PlaylistText>>(
+        [file = s.PlaylistFile, root = s.DriveRoot] { return ReadPlaylistFile(file, root); },
+        [&h] { return h.IsRunning(); });
+    if (!read || !*read) {
+        // unreadable is not empty: the file is kept for the next try
+        s.ListBusy = false;
+        return false;
     }
-    const QStringList lines = SplitLines(platform::DecodeText(bytes));
-    PlaylistText text = ParsePlaylistText(lines, KeptBytesLines(bytes, lines.size()));
+    const PlaylistText& text = **read;
+    s.Unlisted = {s.PlaylistFile, {}};
     h.SetGroupTag(text.groupTag);
     if (text.dropped)
         s.PlaylistChanged = true;
-    ResolvePlaylistEntries(s, text.entries);
     if (!AppendPlaylistRows(s, h, text.entries)) {
         s.ListBusy = false;
         return false;

@@ -10,6 +10,7 @@
 
 class QObject;
 
+#include <optional>
 #include <vector>
 
 namespace library {
@@ -52,6 +53,12 @@ ExtinfFields ParseExtinf(const QString& line);
 // An entry whose file cannot be found now (a drive not mounted, a share that is down) keeps its
 // line as stored and is marked missing; it is never dropped.
 void ResolvePlaylistEntries(ListState& s, std::vector<PlaylistEntry>& entries);
+// The same for the list file listFile, on plain data: it runs off the window's thread.
+void ResolvePlaylistEntries(const QString& driveRoot, const QString& listFile, std::vector<PlaylistEntry>& entries);
+
+// A list file read, parsed and its entries resolved (nullopt when it cannot be read). Touches only
+// the file system: it runs off the window's thread.
+std::optional<PlaylistText> ReadPlaylistFile(const QString& listFile, const QString& driveRoot);
 
 // The text of a list file from outside as its copy in the playlists folder is to hold it: entries
 // the file names relative to its own folder (as other players write them, "\" separators too) and

@@ -6,6 +6,7 @@
 #include "library/track_rows.h"
 
 #include "platform/address.h"
+#include "platform/background_task.h"
 #include "platform/background_write.h"
 #include "platform/codepage.h"
 #include "platform/folder_list.h"
@@ -70,14 +71,19 @@ int FirstFilelessPlaylist(const ListState& s)
     return -1;
 }
 
-bool CopyPlaylistIn(const QString& source, const QString& target)
+bool CopyPlaylistIn(const QString& source, const QString& target, const std::function<bool()>& keepWaiting)
 {
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray anchored = AnchoredPlaylistText(source, in.readAll());
-    in.close();
-    return anchored.isEmpty() ? CopyNoReplace(source, target) : platform::WriteNewFile(target, anchored);
+    const std::optional<bool> copied = platform::AwaitInBackground<bool>(
+        [source, target] {
+            QFile in(source);
+            if (!in.open(QIODevice::ReadOnly))
+                return false;
+            const QByteArray anchored = AnchoredPlaylistText(source, in.readAll());
+            in.close();
+            return anchored.isEmpty() ? CopyNoReplace(source, target) : platform::WriteNewFile(target, anchored);
+        },
+        keepWaiting);
+    return copied.value_or(false);
 }
 
 int ImportPlaylistFile(ListState& s, ListHost& h, const QString& path)
@@ -88,7 +94,7 @@ int ImportPlaylistFile(ListState& s, ListHost& h, const QString& path)
         return -1;
     QDir().mkpath(dir);
     const QString copy = dir + UniquePlaylistName(s, h, CaptionFromPath(source), false);
-    if (!CopyPlaylistIn(source, copy))
+    if (!CopyPlaylistIn(source, copy, [&h] { return h.IsRunning(); }))
         return -1;
     controls::ListItem* row = s.ListView1->Add();
     row->Caption = CaptionFromPath(copy);

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace library {
 
 // Fills ListView1 from the playlists folder at start and selects the current list.
@@ -20,8 +22,10 @@ int NewPlaylist(ListState& s, ListHost& h, const QString& panelCaption);
 int FirstFilelessPlaylist(const ListState& s);
 
 // Copies a list file from outside to target in the playlists folder (never over a file), its
-// relative entries anchored to the folder it came from (AnchoredPlaylistText).
-bool CopyPlaylistIn(const QString& source, const QString& target);
+// relative entries anchored to the folder it came from (AnchoredPlaylistText). A long list takes
+// seconds to look up: the copy runs off the window's thread while its event loop runs, and the
+// wait ends (false) once keepWaiting() is false.
+bool CopyPlaylistIn(const QString& source, const QString& target, const std::function<bool()>& keepWaiting);
 
 // Copies an outside list file into the playlists folder under a free name (never over a file) and
 // appends its row, selected when the track list is empty. A file already in the playlists folder

@@ -12,7 +12,10 @@
 
 #include <QFileInfo>
 
+#include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 namespace engine_form {
@@ -30,24 +33,36 @@ constexpr int kShownStartMode = 0;
 struct State {
     std::thread worker;
     EarlyPlan plan;
-    bool engineUp = false;    // written by the worker, read after it is joined
-    bool handedOver = false;  // the window kept the engine
+    std::mutex lock;
+    std::condition_variable changed;
+    bool engineKnown = false;  // the worker has tried the engine: engineUp holds its outcome
+    bool engineUp = false;
+    bool opened = false;       // the worker is done with the file (channel set or not)
+    bool unwanted = false;     // the window will not take the channel: the worker frees it
+    bool handedOver = false;   // the window kept the engine
     std::uint32_t channel = 0;
 };
 std::unique_ptr<State> g_state;
 
-State* joined()
+// The state once the worker has tried the engine (the file may still be opening).
+State* engineTried()
 {
-    if (g_state && g_state->worker.joinable())
-        g_state->worker.join();
+    if (!g_state)
+        return nullptr;
+    std::unique_lock<std::mutex> g(g_state->lock);
+    g_state->changed.wait(g, [] { return g_state->engineKnown; });
     return g_state.get();
 }
 
-void freeChannel(State& s)
+// The early channel goes: at once when it is there, else the worker frees it when its open ends.
+void dropChannel(State& s)
 {
+    std::lock_guard<std::mutex> g(s.lock);
     if (s.channel)
         audio::ChannelFree(s.channel);
     s.channel = 0;
+    if (!s.opened)
+        s.unwanted = true;
 }
 
 // The worker: the engine on the plan's output with the window's configuration, then the file.
@@ -61,21 +76,32 @@ void startSound(State& s)
     const QByteArray path = platform::FileNameBytes(s.plan.path);
     std::thread prefetch([&path] { audio::StreamPrefetchFile(path.constData()); });
     const bool up = audio::Init(s.plan.device, 44100, 0, nullptr, nullptr);
-    prefetch.join();
-    if (!up)
-        return;
-    s.engineUp = true;
-    const std::uint32_t ch = engine::CreateChannel(engine::CreateCall::File, path,
-                                                   {engine::kUnicode, engine::kMusicFlags, engine::kUnicode});
-    if (!ch)
-        return;
-    if (s.plan.volume)
-        audio::ChannelSetAttribute(ch, audio::ATTRIB_VOL, *s.plan.volume);
-    if (!audio::ChannelPlay(ch, 0)) {
-        audio::ChannelFree(ch);
-        return;
+    {
+        std::lock_guard<std::mutex> g(s.lock);
+        s.engineUp = up;
+        s.engineKnown = true;
     }
-    s.channel = ch;
+    s.changed.notify_all();
+    prefetch.join();
+    std::uint32_t ch = 0;
+    if (up) {
+        ch = engine::CreateChannel(engine::CreateCall::File, path, {engine::kUnicode, engine::kMusicFlags, engine::kUnicode});
+        if (ch && s.plan.volume)
+            audio::ChannelSetAttribute(ch, audio::ATTRIB_VOL, *s.plan.volume);
+        if (ch && !audio::ChannelPlay(ch, 0)) {
+            audio::ChannelFree(ch);
+            ch = 0;
+        }
+    }
+    {
+        std::lock_guard<std::mutex> g(s.lock);
+        if (s.unwanted && ch)
+            audio::ChannelFree(ch);
+        else
+            s.channel = ch;
+        s.opened = true;
+    }
+    s.changed.notify_all();
 }
 
 }  // namespace
@@ -153,18 +179,20 @@ EarlySound::EarlySound(int argc, char** argv)
 EarlySound::~EarlySound()
 {
     DropEarlySound();
+    if (g_state && g_state->worker.joinable())
+        g_state->worker.join();
     g_state.reset();
 }
 
 bool EarlyEngineUp()
 {
-    const State* s = joined();
+    const State* s = engineTried();
     return s && s->engineUp;
 }
 
 bool KeepEarlyEngine(int device, int buffer)
 {
-    State* s = joined();
+    State* s = engineTried();
     if (!s || !s->engineUp)
         return false;
     s->engineUp = false;
@@ -172,30 +200,43 @@ bool KeepEarlyEngine(int device, int buffer)
         s->handedOver = true;
         return true;
     }
-    freeChannel(*s);
+    dropChannel(*s);
     return false;
 }
 
-std::uint32_t AdoptEarlyChannel(const QString& path, engine::CreateCall call, std::uint32_t plainFlags)
+bool EarlyChannelComing(const QString& path, engine::CreateCall call, std::uint32_t plainFlags)
 {
-    State* s = joined();
-    if (!s || !s->channel)
-        return 0;
+    State* s = engineTried();
+    if (!s)
+        return false;
     const bool plainOpen = call == engine::CreateCall::File || call == engine::CreateCall::DtsThenFile;
     const bool same = s->handedOver && path == s->plan.path && plainOpen && plainFlags == engine::kUnicode;
-    if (!same) {
-        freeChannel(*s);
-        return 0;
-    }
-    const std::uint32_t ch = s->channel;
+    std::lock_guard<std::mutex> g(s->lock);
+    if (same && (s->channel || !s->opened))
+        return true;
+    if (s->channel)
+        audio::ChannelFree(s->channel);
     s->channel = 0;
+    s->unwanted = !s->opened;
+    return false;
+}
+
+std::uint32_t TakeEarlyChannel()
+{
+    if (!g_state)
+        return 0;
+    State& s = *g_state;
+    std::unique_lock<std::mutex> g(s.lock);
+    s.changed.wait(g, [&s] { return s.opened; });
+    const std::uint32_t ch = s.channel;
+    s.channel = 0;
     return ch;
 }
 
 void DropEarlySound()
 {
-    if (State* s = joined())
-        freeChannel(*s);
+    if (g_state)
+        dropChannel(*g_state);
 }
 
 }  // namespace engine_form

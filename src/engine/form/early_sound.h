@@ -38,15 +38,20 @@ public:
     EarlySound& operator=(const EarlySound&) = delete;
 };
 
-// The window's hooks. Each waits for the worker first.
+// The window's hooks. Each waits for the worker's engine start, never for the file's open: a file
+// that probes for long must not hold the window.
 // The engine was initialised early (the window skips its own first initialisation).
 bool EarlyEngineUp();
 // The window chooses device with buffer: true when the early engine is that output and the window
 // keeps it; otherwise the early channel is freed and the window initialises as always.
 bool KeepEarlyEngine(int device, int buffer);
-// The early channel when the window's open is the same file by the same call and flags, after it
-// kept the engine; 0 otherwise (the early channel is then freed).
-std::uint32_t AdoptEarlyChannel(const QString& path, engine::CreateCall call, std::uint32_t plainFlags);
+// Whether the window's open is the same file by the same call and flags as the early one, after it
+// kept the engine, with its channel there or still opening; otherwise the early channel is freed (or
+// dropped by the worker when its open ends).
+bool EarlyChannelComing(const QString& path, engine::CreateCall call, std::uint32_t plainFlags);
+// The early channel once its open has ended (0 when it failed); waits for it, so call it off the
+// window's thread.
+std::uint32_t TakeEarlyChannel();
 // Frees an early channel the window did not adopt.
 void DropEarlySound();
 

@@ -16,11 +16,69 @@
 #include "settings/form/options_form.h"
 #include "shell/test_trace.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
+#include <QPointer>
+#include <QThreadPool>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
 
 namespace engine_form {
+namespace {
+
+// How long the window waits for a local file's channel before it goes on and takes the answer when
+// it comes: an ordinary file opens in a few milliseconds, so it starts without a trip through the
+// event loop, and a file that probes for seconds holds the window no longer than this.
+constexpr int kLocalOpenWaitMs = 50;
+
+// Makes the channel (make()) on a pool thread and waits kLocalOpenWaitMs for it: the channel when it came in
+// time, else nullopt, and later(channel) runs from the event loop when it comes (unless context is
+// gone first; the channel is then freed).
+std::optional<std::uint32_t> OpenFileWithin(std::function<std::uint32_t()> make, QObject* context,
+                                            std::function<void(std::uint32_t)> later)
+{
+    struct Job {
+        std::mutex lock;
+        std::condition_variable finished;
+        bool done = false;
+        std::uint32_t channel = 0;
+        bool taken = false;  // the window's thread only: the wait took the channel
+    };
+    auto job = std::make_shared<Job>();
+    QPointer<QObject> guard(context);
+    QThreadPool::globalInstance()->start([job, make = std::move(make), guard, later = std::move(later)] {
+        const std::uint32_t channel = make();
+        {
+            std::lock_guard<std::mutex> g(job->lock);
+            job->channel = channel;
+            job->done = true;
+        }
+        job->finished.notify_all();
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [job, guard, later] {
+                if (job->taken)
+                    return;
+                if (guard)
+                    later(job->channel);
+                else if (job->channel)
+                    audio::ChannelFree(job->channel);
+            },
+            Qt::QueuedConnection);
+    });
+    std::unique_lock<std::mutex> g(job->lock);
+    if (!job->finished.wait_for(g, std::chrono::milliseconds(kLocalOpenWaitMs), [&job] { return job->done; }))
+        return std::nullopt;
+    job->taken = true;
+    return job->channel;
+}
+
+}  // namespace
+
 // Module state the output threads read: the capture switch and the channel the ALSA writer pulls.
 std::atomic<bool> CaptureOn{false};
 std::atomic<std::uint32_t> AlsaSource{0};
@@ -70,11 +128,52 @@ void TMainForm::OpenStream(std::function<void()> then)
     const engine_form::OutputRoute& route = engine_form::RouteOf(openType);
     const std::uint32_t routing = engine::RoutingBits(route.kind.viaMixer, o.cbVST.checked(), o.cbWadsp.checked());
 
-    // An address connects off the window's thread: the window, its keys and Stop stay live while it
-    // waits, and the open goes on here when it answers (or is abandoned for a later one).
-    if (IsUrl && ok >= 1 && CurrentKind != library::fkVideo) {
+    // The channel is made off the window's thread: an address connects there, and a local file that
+    // takes long to probe (hundreds of megabytes without a frame) leaves the window live. The open
+    // goes on in answer(), at once when the file answered within the window's short wait, else when
+    // its answer comes (Connecting meanwhile), or never when it was abandoned for a later one.
+    const bool wantAudio = ok >= 1 && CurrentKind != library::fkVideo;
+    const quint64 serial = ++ConnectSerial;
+    auto answer = [this, serial, routing, startPosition, path, wantAudio, ok](std::uint32_t channel, engine::CreateCall call,
+                                                                        std::function<void()> then) {
+        if (serial != ConnectSerial) {  // abandoned: a later open, Stop or the close came first
+            if (channel)
+                audio::ChannelFree(channel);
+            return;
+        }
+        TForm1& f = *Form1;
+        const engine_form::OutputRoute& now = engine_form::RouteOf(engine_form::ItemType(*this, f.OpenOutputItem()));
+        if (channel && engine::RoutingBits(now.kind.viaMixer, f.cbVST.checked(), f.cbWadsp.checked()) != routing) {
+            // the output changed while it opened: the channel is made for the new one
+            audio::ChannelFree(channel);
+            CueTrackStart = startPosition;
+            OpenStream(std::move(then));
+            return;
+        }
+        if (wantAudio && call == engine::CreateCall::Dsd)
+            f.cbDSDNative.setEnabled(f.DsdNativeOffered());
+        // what the audio decoders cannot play may still be something for the video add-on
+        const bool videoMayPlay = ok >= 1 && DShowReady
+                                  && (CurrentKind == library::fkUnknown || CurrentKind == library::fkDShow
+                                      || CurrentKind == library::fkVideo);
+        if (!channel && videoMayPlay) {
+            channel = OpenVideoChannel(path);
+            if (!channel && !wantAudio) {  // the add-on cannot open the video: once more as audio
+                CurrentKind = library::fkAudio;
+                CueTrackStart = startPosition;
+                OpenStream(std::move(then));
+                return;
+            }
+        }
+        OpenStreamWith(channel, startPosition);
+        then();
+    };
+    if (!wantAudio) {  // nothing to open, or a video for the add-on
+        answer(0, engine::CreateCall::Nothing, std::move(then));
+        return;
+    }
+    if (IsUrl) {
         o.cbDSDNative.setEnabled(false);
-        const quint64 serial = ++ConnectSerial;
         const QByteArray p8 = path.toUtf8();
         const engine::CreateFlags flags{engine::kUnicode | routing, engine::kMusicFlags | routing, engine::kUnicode | routing};
         const audio::QWORD ticket = audio::URLOpenTicket();
@@ -83,70 +182,39 @@ void TMainForm::OpenStream(std::function<void()> then)
                 audio::UseURLOpenTicket(ticket);
                 return engine::CreateChannel(engine::CreateCall::Url, p8, flags);
             },
-            this,
-            [this, serial, routing, startPosition, path, then = std::move(then)](std::uint32_t channel) mutable {
-                if (serial != ConnectSerial) {  // abandoned: a later open, Stop or the close came first
-                    if (channel)
-                        audio::StreamFree(channel);
-                    return;
-                }
-                const TForm1& f = *Form1;
-                const engine_form::OutputRoute& now = engine_form::RouteOf(engine_form::ItemType(*this, f.OpenOutputItem()));
-                if (channel && engine::RoutingBits(now.kind.viaMixer, f.cbVST.checked(), f.cbWadsp.checked()) != routing) {
-                    // the output changed while it connected: the channel is made for the new one
-                    audio::StreamFree(channel);
-                    CueTrackStart = startPosition;
-                    OpenStream(std::move(then));
-                    return;
-                }
-                // an address the audio decoders cannot play may still be one for the video add-on
-                if (!channel && DShowReady && (CurrentKind == library::fkUnknown || CurrentKind == library::fkDShow))
-                    channel = OpenVideoChannel(path);
-                OpenStreamWith(channel, startPosition);
-                then();
-            });
+            this, [answer, then = std::move(then)](std::uint32_t channel) mutable { answer(channel, engine::CreateCall::Url, std::move(then)); });
         return;
     }
-
-    std::uint32_t channel = 0;
-    const auto createAudio = [&] {
-        if (ok >= 1 && CurrentKind != library::fkVideo) {
-            if (CurrentKind == library::fkMidi && !MidiFont) {
-                const QString font = engine::FindSoundFont(AppDir + QStringLiteral("plugins/"));
-                if (!font.isEmpty()) {
-                    const std::uint32_t h = audio::MidiFontInit(font.toUtf8().constData(), audio::UNICODE);
-                    if (h) {
-                        const audio::MidiFont f{h, -1, 0};
-                        audio::MidiStreamSetFonts(0, &f, 1);
-                        MidiFont = h;
-                    }
-                }
+    if (CurrentKind == library::fkMidi && !MidiFont) {
+        const QString font = engine::FindSoundFont(AppDir + QStringLiteral("plugins/"));
+        if (!font.isEmpty()) {
+            const std::uint32_t h = audio::MidiFontInit(font.toUtf8().constData(), audio::UNICODE);
+            if (h) {
+                const audio::MidiFont f{h, -1, 0};
+                audio::MidiStreamSetFonts(0, &f, 1);
+                MidiFont = h;
             }
-            const QString ext = engine::CreationExt(path);
-            o.cbDSDNative.setEnabled(false);
-            const QByteArray p8 = platform::FileNameBytes(path);
-            const engine::CreateCall call = engine::ChooseCreateCall(IsUrl, ext, DtsLoaded, DsdAvailable);
-            const bool dsdNative = call == engine::CreateCall::Dsd && o.cbDSDNative.visible() && o.cbDSDNative.checked();
-            channel = engine_form::AdoptEarlyChannel(path, call, engine::kUnicode | routing);
-            if (channel)
-                shell::TestTrace(QStringLiteral("Adopt ") + path);
-            else
-                channel = engine::CreateChannel(call, p8, {engine::kUnicode | routing, engine::kMusicFlags | routing,
-                                                           dsdNative ? engine::kDsdRawFlags : engine::kUnicode | routing});
-            if (call == engine::CreateCall::Dsd)
-                o.cbDSDNative.setEnabled(o.DsdNativeOffered());
-        }
-    };
-    createAudio();
-    if (!channel && ok >= 1 && DShowReady && (CurrentKind == library::fkUnknown || CurrentKind == library::fkDShow || CurrentKind == library::fkVideo)) {
-        channel = OpenVideoChannel(path);
-        if (!channel && CurrentKind != library::fkUnknown) {  // the add-on cannot open it: once more as audio
-            CurrentKind = library::fkAudio;
-            createAudio();
         }
     }
-    OpenStreamWith(channel, startPosition);
-    then();
+    const QString ext = engine::CreationExt(path);
+    o.cbDSDNative.setEnabled(false);
+    const engine::CreateCall call = engine::ChooseCreateCall(IsUrl, ext, DtsLoaded, DsdAvailable);
+    const bool dsdNative = call == engine::CreateCall::Dsd && o.cbDSDNative.visible() && o.cbDSDNative.checked();
+    const engine::CreateFlags flags{engine::kUnicode | routing, engine::kMusicFlags | routing,
+                                    dsdNative ? engine::kDsdRawFlags : engine::kUnicode | routing};
+    std::function<std::uint32_t()> make = [call, p8 = platform::FileNameBytes(path), flags] { return engine::CreateChannel(call, p8, flags); };
+    if (engine_form::EarlyChannelComing(path, call, engine::kUnicode | routing)) {
+        shell::TestTrace(QStringLiteral("Adopt ") + path);
+        make = [] { return engine_form::TakeEarlyChannel(); };
+    }
+    const std::optional<std::uint32_t> opened = engine_form::OpenFileWithin(
+        std::move(make), this, [answer, call, then](std::uint32_t channel) { answer(channel, call, then); });
+    if (opened) {
+        answer(*opened, call, std::move(then));
+        return;
+    }
+    Connecting = true;
+    shell::TestTrace(QStringLiteral("OpenWaits ") + path);
 }
 
 void TMainForm::AbandonConnect()

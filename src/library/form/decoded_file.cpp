@@ -4,6 +4,7 @@
 #include "engine/stream_open.h"
 #include "library/track_rows.h"
 #include "platform/file_name.h"
+#include "platform/address.h"
 
 #include <QFileInfo>
 
@@ -28,4 +29,14 @@ DecodedFile ReadDecodedFile(const QString& path, const QString& audioExts, bool 
     out.size = fi.size();
     audio::ChannelFree(channel);
     return out;
+}
+
+double DecodedFileTenths(const QString& location, const QString& driveRoot, const QString& audioExts, bool dtsLoaded,
+                         bool dsdAvailable)
+{
+    if (platform::IsAddress(location))
+        return 0;
+    const QString path = library::ExpandPortablePath(location, driveRoot);
+    const double seconds = ReadDecodedFile(path, audioExts, dtsLoaded, dsdAvailable).seconds;
+    return seconds > 0 ? seconds * 10 : 0;
 }

@@ -13,3 +13,8 @@ struct DecodedFile {
 };
 // path: an expanded local path; audioExts the addable masks; the flags say which add-on decoders load.
 DecodedFile ReadDecodedFile(const QString& path, const QString& audioExts, bool dtsLoaded, bool dsdAvailable);
+
+// An entry's length in tenths as the lists take it: 0 for an address or a file that does not open.
+// location may be in the portable form (driveRoot expands it).
+double DecodedFileTenths(const QString& location, const QString& driveRoot, const QString& audioExts, bool dtsLoaded,
+                         bool dsdAvailable);

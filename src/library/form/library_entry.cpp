@@ -92,7 +92,7 @@ QString TMainForm::CopyPlaylistIn(const QString& path)
     QDir().mkpath(dir);
     // the free name is new, so the user's own file is only ever read
     const QString copy = dir + library::UniquePlaylistName(*this, *this, library::CaptionFromPath(path), false);
-    return library::CopyPlaylistIn(source, copy) ? copy : QString();
+    return library::CopyPlaylistIn(source, copy, [this] { return IsRunning(); }) ? copy : QString();
 }
 
 void TMainForm::AdoptCommandLinePlaylist(const QString& path)

@@ -19,6 +19,7 @@
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QMimeData>
+#include <QTimer>
 #include <QUrl>
 
 namespace {
@@ -35,6 +36,18 @@ QStringList droppedPaths(const QMimeData* data)
     return paths;
 }
 
+// A drop while rows are being read or added waits for that to end: the adders' loops let the event
+// loop run, and a second adder inside them would change the list under the first.
+void dropWhenListFree(TMainForm& f, const QStringList& paths)
+{
+    constexpr int kRetryMs = 50;
+    if (f.ListBusy || f.GroupingBusy || f.AddingFiles) {
+        QTimer::singleShot(kRetryMs, &f, [&f, paths] { dropWhenListFree(f, paths); });
+        return;
+    }
+    f.DropFiles(paths);
+}
+
 }  // namespace
 
 // The list loops call this after every path: the event loop runs every few milliseconds, and while
@@ -47,7 +60,8 @@ void TMainForm::ProcessMessages()
         QCoreApplication::processEvents();
         sinceEvents.start();
     }
-    if (AddingFiles && UiReady && (!sinceRepaint.isValid() || sinceRepaint.elapsed() >= kRepaintGapMs)) {
+    // rows being added or loaded show as they come
+    if ((AddingFiles || ListBusy) && UiReady && (!sinceRepaint.isValid() || sinceRepaint.elapsed() >= kRepaintGapMs)) {
         RedrawAll();
         sinceRepaint.start();
     }
@@ -218,7 +232,7 @@ void TMainForm::dropEvent(QDropEvent* event)
         return;
     }
     event->acceptProposedAction();
-    DropFiles(droppedPaths(event->mimeData()));
+    dropWhenListFree(*this, droppedPaths(event->mimeData()));
 }
 
 void TMainForm::pmAddClick(MenuItem*)

@@ -57,11 +57,7 @@ double TMainForm::GetEntryDuration(const QString& location) { return library::En
 // A decoding stream that is never played: only its length is read, then it is freed.
 double TMainForm::FileDuration(const QString& location)
 {
-    if (platform::IsAddress(location))
-        return 0;
-    const QString path = library::ExpandPortablePath(*this, location);
-    const double seconds = ReadDecodedFile(path, AudioExts, DtsLoaded, DsdAvailable).seconds;
-    return seconds > 0 ? seconds * 10 : 0;
+    return DecodedFileTenths(location, DriveRoot, AudioExts, DtsLoaded, DsdAvailable);
 }
 
 // The delete command on the list of playlists: the selected list's file goes to the trash with its row.

@@ -21,6 +21,8 @@
 #include "lang/language_table.h"
 #include "shell/test_trace.h"
 #include "shell/window_rules.h"
+#include "library/cue_sheet.h"
+#include "library/form/decoded_file.h"
 #include "library/track_rows.h"
 
 #include <QApplication>
@@ -230,6 +232,14 @@ void TMainForm::FormShow()
     AudioExts += QStringLiteral("*.mp3pro;*.mp2;*.mp1;*.mpa;*.aif;*.aifc;*.aiff;");
     AudioExts += QStringLiteral("*.MO3;*.IT;*.XM;*.S3M;*.MTM;*.MOD;*.UMX;");
     Kinds.PluginExts = PluginExts;
+    // a sheet's files are opened for their lengths off the window's thread, by a reader that holds
+    // its own copy of the formats
+    library::SetFileLengthReaderMaker([self = QPointer<TMainForm>(this)]() -> library::FileLengthReader {
+        if (!self)
+            return nullptr;
+        return [root = self->DriveRoot, exts = self->AudioExts, dts = self->DtsLoaded, dsd = self->DsdAvailable](
+                   const QString& location) { return DecodedFileTenths(location, root, exts, dts, dsd); };
+    });
     Step("VideoMasks");
     ApplyVideoMasks();
     Step("AddonMasks");
