@@ -1,6 +1,5 @@
 #include "engine/capture_buffer.h"
 
-#include <cmath>
 #include <cstring>
 
 namespace engine {
@@ -72,18 +71,6 @@ std::uint32_t PullAndCapture(PullFn pull, std::uint32_t source, void* buffer, st
     if (captureOn && n > 0)
         capture.Write(buffer, std::uint32_t(n));
     return std::uint32_t(n);
-}
-
-std::int16_t FloatToPcm16(float v)
-{
-    const double x = double(v) * 32767.0;
-    if (std::isnan(x))
-        return 0;
-    if (x <= -32768.0)
-        return -32768;
-    if (x >= 32767.0)
-        return 32767;
-    return std::int16_t(std::nearbyint(x));
 }
 
 }  // namespace engine

@@ -41,7 +41,4 @@ using PullFn = std::int64_t (*)(std::uint32_t source, void* buffer, std::uint32_
 std::uint32_t PullAndCapture(PullFn pull, std::uint32_t source, void* buffer, std::uint32_t length,
                              bool captureOn, CaptureBuffer& capture);
 
-// A float sample as a 16-bit one: x 32767, limited to -32768..32767, rounded to nearest.
-std::int16_t FloatToPcm16(float v);
-
 }  // namespace engine

@@ -10,20 +10,23 @@ record_start() {
 }
 record_stop() { kill "$REC_PID" 2>/dev/null; wait "$REC_PID" 2>/dev/null; }
 
-# dominant_freq FILE START LENGTH: the strongest frequency (Hz) of the left channel, 100..1500 Hz, in
-# a window of the recording (seconds from its first non-silent sample); 0 when there is no sound.
+# dominant_freq FILE START LENGTH [CHANNEL]: the strongest frequency (Hz) of the left channel (or
+# CHANNEL 1, the right), 100..1500 Hz, in a window of the recording (seconds from its first
+# non-silent sample of the left channel); 0 when there is no sound.
 dominant_freq() {
   python3 - "$@" <<'PY'
 import sys, struct, math
 path, start, length = sys.argv[1], float(sys.argv[2]), float(sys.argv[3])
+channel = int(sys.argv[4]) if len(sys.argv) > 4 else 0
 data = open(path, 'rb').read()
 n = len(data) // 4
-left = struct.unpack('<%dh' % (n * 2), data[:n * 4])[0::2]
+frames = struct.unpack('<%dh' % (n * 2), data[:n * 4])
+left = frames[0::2]
 first = next((i for i, v in enumerate(left) if abs(v) > 300), None)
 if first is None:
     print(0); sys.exit()
 a = first + int(start * 44100)
-seg = left[a:a + min(int(length * 44100), 8820)]
+seg = frames[channel::2][a:a + min(int(length * 44100), 8820)]
 if len(seg) < 4410:
     print(0); sys.exit()
 def power(f):  # Goertzel

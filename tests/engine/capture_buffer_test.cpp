@@ -52,15 +52,6 @@ TEST(CaptureBuffer, PullErrorGivesNothingAndCapturesNothing)
     EXPECT_EQ(c.Filled(), 32u);
 }
 
-TEST(CaptureBuffer, Pcm16ConversionLimits)
-{
-    EXPECT_EQ(FloatToPcm16(0.0f), 0);
-    EXPECT_EQ(FloatToPcm16(1.0f), 32767);
-    EXPECT_EQ(FloatToPcm16(1.5f), 32767);
-    EXPECT_EQ(FloatToPcm16(-1.5f), -32768);
-    EXPECT_EQ(FloatToPcm16(0.5f), 16384);  // 16383.5 to even
-}
-
 // Every block the writer hands over is uniform (all samples equal its sequence number, sizes
 // varying); a reader that ever sees two values in one block saw a torn or freed block.
 TEST(CaptureBuffer, ReaderNeverSeesATornBlock)

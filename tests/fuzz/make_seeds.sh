@@ -8,7 +8,7 @@ corpus=${TAVIX_CORPUS:-$root/../shared/corpus}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 for t in id3v1 id3v2 ape ogg opus flac wma mp4 writer playlist cue settings handover decodetext lrc location \
-         options mpris versefind cover; do
+         options mpris versefind cover decode; do
   mkdir -p "$out/$t"
 done
 
@@ -45,6 +45,31 @@ for f in v24.mp3 ape.mp3 v23.mp3 a.ogg a.flac a.wma; do
   { printf "\\x$(printf %02x $i)"; cat "$work/$f"; } > "$out/writer/$i-$f"
   i=$((i + 1))
 done
+
+# decode: the first byte picks the extension (in the order of the target's table). Streams that
+# change shape part-way: joined MP3s of other channel counts and rates, chained Ogg streams.
+part() { ffmpeg -nostdin -v error -y -f lavfi -i "sine=frequency=$1:duration=0.3" "${@:2}"; }
+part 440 -ac 1 -ar 22050 -c:a libmp3lame -b:a 32k "$work/m1.mp3"
+part 660 -ac 2 -ar 22050 -c:a libmp3lame -b:a 32k "$work/m2.mp3"
+part 880 -ac 2 -ar 32000 -c:a libmp3lame -b:a 32k "$work/m3.mp3"
+part 440 -ac 1 -ar 22050 -c:a libvorbis -q:a 0 "$work/v1.ogg"
+part 660 -ac 2 -ar 22050 -c:a libvorbis -q:a 0 "$work/v2.ogg"
+part 880 -ac 2 -ar 44100 -c:a libvorbis -q:a 0 "$work/v3.ogg"
+part 440 -ac 1 -ar 22050 -c:a pcm_s16le "$work/p.wav"
+part 440 -ac 6 -ar 22050 -c:a flac "$work/six.flac"
+part 440 -ac 2 -ar 22050 -c:a aac -b:a 32k -f adts "$work/a.aac"
+part 440 -ac 2 -ar 32000 -c:a ac3 -b:a 64k "$work/a.ac3"
+seed() { local i=$1 name=$2; shift 2; { printf "\\x$(printf %02x "$i")"; cat "$@"; } > "$out/decode/$name"; }
+seed 0 mono-stereo.mp3 "$work/m1.mp3" "$work/m2.mp3"
+seed 0 stereo-mono-rate.mp3 "$work/m2.mp3" "$work/m1.mp3" "$work/m3.mp3"
+seed 1 mono-stereo.ogg "$work/v1.ogg" "$work/v2.ogg" "$work/v3.ogg"
+seed 2 a.opus "$work/a.opus"
+seed 3 six.flac "$work/six.flac"
+seed 4 p.wav "$work/p.wav"
+seed 5 a.m4a "$work/a.m4a"
+seed 6 a.aac "$work/a.aac"
+seed 7 a.wma "$work/a.wma"
+seed 10 a.ac3 "$work/a.ac3"
 
 printf '\xEF\xBB\xBF#EXTM3U\r\n#EXTINF:12,Artist - Title\r\n/music/a.mp3\r\nb.flac\r\n/x/s.flac|0|100*T\r\n' > "$out/playlist/a.m3u8"
 printf 'a.mp3\nsub\\b.mp3\nhttp://radio.example/stream\n' > "$out/playlist/b.m3u"

@@ -158,9 +158,7 @@ DWORD ChannelGetData(DWORD handle, void* buffer, DWORD length)
         std::memcpy(buffer, buf, n * 4);
         return DWORD(n * 4);
     }
-    auto* out = static_cast<int16_t*>(buffer);
-    for (size_t i = 0; i < n; ++i)
-        out[i] = int16_t(std::lrint(std::clamp(buf[i] * 32768.0f, -32768.0f, 32767.0f)));
+    FloatToS16(buf, static_cast<int16_t*>(buffer), n);
     return DWORD(n * 2);
 }
 

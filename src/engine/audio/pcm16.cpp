@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-namespace audio::detail {
+namespace audio {
 namespace {
 
 constexpr std::size_t kBlock = 8;  // samples per SSE2 step: two float vectors to one of int16
@@ -13,8 +13,8 @@ std::int16_t One(float v)
 {
     if (std::isnan(v))
         return 0;
-    const float clipped = v < -1.0f ? -1.0f : v > 1.0f ? 1.0f : v;
-    return std::int16_t(std::lrint(clipped * kS16Scale));
+    const float scaled = v * kS16Scale;
+    return std::int16_t(std::lrint(scaled < -32768.0f ? -32768.0f : scaled > 32767.0f ? 32767.0f : scaled));
 }
 
 __m128 Scaled(__m128 v, __m128 lo, __m128 hi, __m128 scale)
@@ -33,11 +33,12 @@ void FloatToS16(const float* in, std::int16_t* out, std::size_t samples)
     for (; i + kBlock <= samples; i += kBlock) {
         const __m128 a = Scaled(_mm_loadu_ps(in + i), lo, hi, scale);
         const __m128 b = Scaled(_mm_loadu_ps(in + i + 4), lo, hi, scale);
-        // the default rounding mode rounds to nearest, ties to even, as lrint does
+        // the default rounding mode rounds to nearest, ties to even, as lrint does; the pack
+        // saturates +1.0's 32768 to 32767
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packs_epi32(_mm_cvtps_epi32(a), _mm_cvtps_epi32(b)));
     }
     for (; i < samples; ++i)
         out[i] = One(in[i]);
 }
 
-}  // namespace audio::detail
+}  // namespace audio

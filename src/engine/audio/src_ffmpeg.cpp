@@ -4,6 +4,7 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/intreadwrite.h>
 #include <libavutil/opt.h>
 #include <libswresample/swresample.h>
 }
@@ -31,6 +32,15 @@ bool StartsWithNoCase(const std::string& s, const char* prefix)
     return LowerAscii(s.substr(0, std::strlen(prefix))) == prefix;
 }
 
+// What an open may read past the container's header before it has found sound, beyond what FFmpeg's
+// stream analysis reads by itself (its probesize). Bounds, in time and memory, the open of a file
+// that holds no audio: a zero-filled ".mp3" is otherwise read to its end in search of a frame, and
+// kept in memory on the way.
+constexpr int64_t kOpenReadSlack = 1 << 20;
+
+// Samples an MP3 decoder lags behind the encoder's input, which FFmpeg drops with the encoder's delay.
+constexpr int kMp3DecoderDelay = 529;
+
 // Raised by AbortURLOpens: every open that began before it ends.
 std::atomic<uint64_t> g_openAborts{0};
 
@@ -41,10 +51,13 @@ struct Interrupt {
     std::atomic<int64_t> deadlineNs{0};  // 0: none
     std::atomic<bool> opening{false};
     uint64_t abortsAtOpen = 0;
+    // the source's own thread only
+    const AVIOContext* budgetIo = nullptr;
+    int64_t budgetEnd = 0;
     static int Check(void* p)
     {
         auto* self = static_cast<Interrupt*>(p);
-        if (self->abort.load() || (self->opening.load() && g_openAborts.load() != self->abortsAtOpen))
+        if (self->abort.load() || (self->opening.load() && g_openAborts.load() != self->abortsAtOpen) || self->OverBudget())
             return 1;
         const int64_t d = self->deadlineNs.load();
         return d && Clock::now().time_since_epoch().count() > d;
@@ -57,13 +70,104 @@ struct Interrupt {
         opening.store(true);
     }
     void Opened() { opening.store(false); }
+    // Ends reads once io has read bytes more (none: no limit).
+    void Budget(const AVIOContext* io, int64_t bytes)
+    {
+        budgetIo = io;
+        budgetEnd = io ? io->bytes_read + bytes : 0;
+    }
+    bool OverBudget() const { return budgetIo && budgetIo->bytes_read > budgetEnd; }
 };
+
+// --- The decoded length where the file's header tells it better than FFmpeg's duration does.
+
+// Where the audio starts: after the ID3v2 tags at the start of the file.
+int64_t AfterId3v2(AVIOContext* io)
+{
+    int64_t at = 0;
+    for (;;) {
+        uint8_t h[10];
+        if (avio_seek(io, at, SEEK_SET) < 0 || avio_read(io, h, sizeof h) != int(sizeof h) || std::memcmp(h, "ID3", 3) != 0
+            || ((h[6] | h[7] | h[8] | h[9]) & 0x80))
+            return at;
+        at += 10 + (int64_t(h[6]) << 21 | h[7] << 14 | h[8] << 7 | h[9]) + (h[5] & 0x10 ? 10 : 0);
+    }
+}
+
+// An MP3's Info frame (LAME's, or FFmpeg's own): FFmpeg's duration counts every frame; the decoder
+// drops the encoder's delay at the start and its padding at the end.
+struct Mp3InfoFrame {
+    int64_t samples = 0;  // frames x samples a frame
+    int startPad = 0, endPad = 0;
+};
+bool ReadMp3InfoFrame(AVIOContext* io, int64_t at, Mp3InfoFrame* out)
+{
+    uint8_t b[192];
+    if (avio_seek(io, at, SEEK_SET) < 0)
+        return false;
+    const int got = avio_read(io, b, sizeof b);
+    const uint32_t h = got >= 4 ? AV_RB32(b) : 0;
+    const int version = (h >> 19) & 3, layer = (h >> 17) & 3;  // version 3: MPEG-1; layer 1: III
+    if ((h & 0xFFE00000) != 0xFFE00000 || version == 1 || layer != 1 || ((h >> 10) & 3) == 3)
+        return false;
+    const bool lsf = version != 3, mono = ((h >> 6) & 3) == 3;
+    int p = 4 + (lsf ? (mono ? 9 : 17) : (mono ? 17 : 32));  // past the side information
+    if (p + 12 > got || (std::memcmp(b + p, "Xing", 4) != 0 && std::memcmp(b + p, "Info", 4) != 0))
+        return false;
+    const uint32_t flags = AV_RB32(b + p + 4);
+    if (!(flags & 1))
+        return false;  // no frame count
+    out->samples = int64_t(AV_RB32(b + p + 8)) * (lsf ? 576 : 1152);
+    p += 12 + (flags & 2 ? 4 : 0) + (flags & 4 ? 100 : 0) + (flags & 8 ? 4 : 0);
+    // the encoder's name, 9 bytes, then 12 bytes of levels and settings, then the two 12-bit gaps
+    if (p + 24 > got
+        || (std::memcmp(b + p, "LAME", 4) != 0 && std::memcmp(b + p, "Lavf", 4) != 0 && std::memcmp(b + p, "Lavc", 4) != 0))
+        return false;
+    const uint32_t gaps = AV_RB24(b + p + 21);
+    out->startPad = int(gaps >> 12);
+    out->endPad = int(gaps & 4095);
+    return true;
+}
+
+// ADTS AAC carries no length, and FFmpeg guesses one from an early bit rate. Its frames are counted
+// instead: every one in a file of usual size, the rest of a longer one estimated from their average.
+constexpr int64_t kAdtsCountBytes = 8 << 20;
+// Frames of 1024 samples at the rate of the first frame's header, into *headerRate; 0 when none.
+int64_t AdtsFrames(AVIOContext* io, int64_t at, int* headerRate)
+{
+    static const int kRates[] = {96000, 88200, 64000, 48000, 44100, 32000, 24000, 22050, 16000, 12000, 11025, 8000, 7350};
+    const int64_t size = avio_size(io);
+    int64_t frames = 0, pos = at, first = -1;
+    uint8_t h[7];
+    while (pos - at < kAdtsCountBytes) {
+        if (avio_seek(io, pos, SEEK_SET) < 0 || avio_read(io, h, sizeof h) != int(sizeof h))
+            return frames;
+        const int len = (h[3] & 3) << 11 | h[4] << 3 | h[5] >> 5;
+        const int rate = (h[2] >> 2) & 15;
+        if (h[0] != 0xFF || (h[1] & 0xF6) != 0xF0 || rate >= 13 || len < 7) {
+            if (first >= 0)
+                return frames;  // the end of the frames: a tag, or junk
+            if (++pos - at > 65536)
+                return 0;  // no frame near the start
+            continue;
+        }
+        if (first < 0) {
+            first = pos;
+            *headerRate = kRates[rate];
+        }
+        frames += (h[6] & 3) + 1;
+        pos += len;
+    }
+    return size > pos ? frames + av_rescale(size - pos, frames, pos - first) : frames;
+}
 
 class FFmpegSource : public Source {
 public:
     ~FFmpegSource() override
     {
         swr_free(&swr_);
+        av_channel_layout_uninit(&swrInLayout_);
+        av_channel_layout_uninit(&outLayout_);
         av_frame_free(&frame_);
         av_packet_free(&pkt_);
         avcodec_free_context(&dec_);
@@ -99,8 +203,10 @@ public:
         }
         if (network)
             fmt_->probesize = 256 * 1024;
+        intr_.Budget(fmt_->pb, fmt_->probesize + kOpenReadSlack);
+        auto notOpened = [this, network] { return network && !intr_.OverBudget() && Interrupt::Check(&intr_) ? ERROR_TIMEOUT : ERROR_FILEFORM; };
         if (avformat_find_stream_info(fmt_, nullptr) < 0)
-            return network && Interrupt::Check(&intr_) ? ERROR_TIMEOUT : ERROR_FILEFORM;
+            return notOpened();
         const AVCodec* codec = nullptr;
         idx_ = av_find_best_stream(fmt_, AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
         if (idx_ < 0 || !codec)
@@ -115,7 +221,13 @@ public:
         if (dec_->sample_rate <= 0 || dec_->ch_layout.nb_channels <= 0)
             return ERROR_FORMAT;
         rate = dec_->sample_rate;
-        chans = std::min(dec_->ch_layout.nb_channels, kMaxChans);
+        // The format the channel is made with; every later frame is converted to it, whatever
+        // layout or rate the stream changes to.
+        if (dec_->ch_layout.nb_channels <= kMaxChans && dec_->ch_layout.order == AV_CHANNEL_ORDER_NATIVE)
+            av_channel_layout_copy(&outLayout_, &dec_->ch_layout);
+        else
+            av_channel_layout_default(&outLayout_, std::min(dec_->ch_layout.nb_channels, kMaxChans));
+        chans = outLayout_.nb_channels;
         codec_ = codec->name;
         Source::codec = codec->name;
         ctype = CTYPE_STREAM_FFMPEG;
@@ -131,6 +243,8 @@ public:
         fileSize_ = fmt_->pb ? avio_size(fmt_->pb) : -1;
         if (network && fileSize_ <= 0)
             length_ = -1;  // a live stream (no size) has no length
+        else if (!network)
+            length_ = HeaderLength(location, length_);
         mp4_ = std::strstr(fmt_->iformat->name, "mp4") != nullptr;
         intr_.Arm(0);
         intr_.Opened();
@@ -139,6 +253,7 @@ public:
         // sound stays decoded for the first read.
         if (!network && DecodeMore() <= 0)
             return ERROR_FILEFORM;
+        intr_.Budget(nullptr, 0);
         return ERROR_OK;
     }
 
@@ -175,6 +290,7 @@ public:
         if (av_seek_frame(fmt_, idx_, ts, AVSEEK_FLAG_BACKWARD) < 0 && av_seek_frame(fmt_, idx_, ts, AVSEEK_FLAG_ANY) < 0)
             return false;
         avcodec_flush_buffers(dec_);
+        swr_free(&swr_);  // nor what the resampler held from before
         pendingAt_ = pendingFrames_ = 0;
         draining_ = ended_ = false;
         target_ = frame;  // decoded frames before it are dropped: the position is exact
@@ -223,6 +339,35 @@ public:
     void Abort() override { intr_.abort.store(true); }
 
 private:
+    // The decoded length where the header tells it (length: FFmpeg's).
+    int64_t HeaderLength(const std::string& location, int64_t length) const
+    {
+        const bool mp3 = std::strcmp(fmt_->iformat->name, "mp3") == 0, adts = std::strcmp(fmt_->iformat->name, "aac") == 0;
+        if (!mp3 && !adts)
+            return length;
+        AVIOContext* io = nullptr;
+        AVDictionary* opts = nullptr;
+        av_dict_set(&opts, "protocol_whitelist", "file", 0);
+        const int r = avio_open2(&io, location.c_str(), AVIO_FLAG_READ, nullptr, &opts);
+        av_dict_free(&opts);
+        if (r < 0)
+            return length;
+        const int64_t at = AfterId3v2(io);
+        Mp3InfoFrame info;
+        int headerRate = 0;
+        if (mp3 && ReadMp3InfoFrame(io, at, &info)) {
+            // only where FFmpeg took the same frame (its duration is that count, its start the delay)
+            const int64_t skip = av_rescale_q(startPts_, st_->time_base, AVRational{1, rate});
+            if (length == info.samples && skip == info.startPad + kMp3DecoderDelay)
+                length -= info.startPad + info.endPad;
+        } else if (adts) {
+            if (const int64_t frames = AdtsFrames(io, at, &headerRate); frames > 0)
+                length = av_rescale(frames * 1024, rate, headerRate);
+        }
+        avio_closep(&io);
+        return length;
+    }
+
     // Decodes one more frame into pending_: >0 frames, 0 at the end, -1 on error.
     int DecodeMore()
     {
@@ -238,11 +383,11 @@ private:
                 continue;
             }
             if (r == AVERROR_EOF)
-                return ended_ = true, 0;
+                return End();
             if (r != AVERROR(EAGAIN))
                 return -1;
             if (draining_)
-                return ended_ = true, 0;
+                return End();
             if (network_)
                 intr_.Arm(std::max<DWORD>(Config(CONFIG_NET_TIMEOUT), 100));
             r = av_read_frame(fmt_, pkt_);
@@ -267,29 +412,45 @@ private:
         }
     }
 
+    // At the end of the stream: what the resampler still holds, then 0.
+    int End()
+    {
+        if (swr_ && swr_get_delay(swr_, rate) > 0) {
+            const int cap = swr_get_out_samples(swr_, 0);
+            pending_.resize(size_t(std::max(cap, 1)) * chans);
+            uint8_t* out = reinterpret_cast<uint8_t*>(pending_.data());
+            const int n = swr_convert(swr_, &out, cap, nullptr, 0);
+            pendingAt_ = 0;
+            pendingFrames_ = std::max(n, 0);
+            if (n > 0)
+                return n;
+        }
+        return ended_ = true, 0;
+    }
+
     // Converts frame_ into pending_ (interleaved float, native rate), dropping what lies before target_.
+    // 0 for a frame that cannot be converted: it is skipped, as a broken packet is.
     int Convert()
     {
-        const int inChans = frame_->ch_layout.nb_channels;
-        if (!swr_ || frame_->format != swrFmt_ || frame_->sample_rate != swrRate_ || inChans != swrChans_) {
+        if (!swr_ || frame_->format != swrFmt_ || frame_->sample_rate != swrRate_
+            || av_channel_layout_compare(&frame_->ch_layout, &swrInLayout_) != 0) {
             swr_free(&swr_);
-            AVChannelLayout out{};
-            if (inChans <= kMaxChans)
-                av_channel_layout_copy(&out, &frame_->ch_layout);
-            else
-                av_channel_layout_default(&out, chans);
-            if (swr_alloc_set_opts2(&swr_, &out, AV_SAMPLE_FMT_FLT, rate, &frame_->ch_layout, AVSampleFormat(frame_->format),
-                                    frame_->sample_rate, 0, nullptr) < 0
+            av_channel_layout_uninit(&swrInLayout_);
+            if (frame_->sample_rate <= 0
+                || swr_alloc_set_opts2(&swr_, &outLayout_, AV_SAMPLE_FMT_FLT, rate, &frame_->ch_layout,
+                                       AVSampleFormat(frame_->format), frame_->sample_rate, 0, nullptr) < 0
                 || swr_init(swr_) < 0) {
-                av_channel_layout_uninit(&out);
-                return -1;
+                swr_free(&swr_);
+                return 0;
             }
-            av_channel_layout_uninit(&out);
+            av_channel_layout_copy(&swrInLayout_, &frame_->ch_layout);
             swrFmt_ = frame_->format;
             swrRate_ = frame_->sample_rate;
-            swrChans_ = inChans;
         }
+        // the converter writes outLayout_, chans channels, whatever the frame holds
         const int cap = swr_get_out_samples(swr_, frame_->nb_samples);
+        if (cap < 0)
+            return -1;
         pending_.resize(size_t(std::max(cap, 1)) * chans);
         uint8_t* out = reinterpret_cast<uint8_t*>(pending_.data());
         const int n = swr_convert(swr_, &out, cap, const_cast<const uint8_t**>(frame_->extended_data), frame_->nb_samples);
@@ -346,7 +507,9 @@ private:
     AVFrame* frame_ = nullptr;
     AVPacket* pkt_ = nullptr;
     SwrContext* swr_ = nullptr;
-    int swrFmt_ = -1, swrRate_ = 0, swrChans_ = 0;
+    AVChannelLayout outLayout_{};
+    AVChannelLayout swrInLayout_{};
+    int swrFmt_ = -1, swrRate_ = 0;
     int idx_ = -1;
     int64_t startPts_ = 0;
     int64_t length_ = -1;

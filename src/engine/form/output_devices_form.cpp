@@ -3,6 +3,7 @@
 #include "shell/form/main_form.h"
 
 #include "engine/audio/audio.h"
+#include "engine/audio/pcm16.h"
 #include "engine/audio/video_mpv.h"
 #include "engine/capture_buffer.h"
 #include "engine/format_addons.h"
@@ -363,7 +364,6 @@ std::uint32_t TMainForm::VisStreamData(std::int16_t* out, std::uint32_t samples)
             return 0;
         m = engine_form::Capture.Read(f.data(), samples);
     }
-    for (std::uint32_t i = 0; i < m; ++i)
-        out[i] = engine::FloatToPcm16(f[i]);
+    audio::FloatToS16(f.data(), out, m);
     return m;
 }

@@ -4,6 +4,7 @@
 #include "shell/form/main_form.h"
 
 #include "engine/audio/audio.h"
+#include "engine/audio/pcm16.h"
 #include "platform/file_name.h"
 #include "platform/folder_list.h"
 #include "platform/plugin_trust.h"
@@ -225,8 +226,7 @@ void TMainForm::FeedVisualisation()
         return;
     const int frames = int(std::min<size_t>(got / sizeof(float), samples.size()) / size_t(chans));
     std::vector<std::int16_t> pcm(size_t(frames) * size_t(chans));
-    for (size_t i = 0; i < pcm.size(); ++i)
-        pcm[i] = std::int16_t(std::lrint(std::clamp(samples[i], -1.0f, 1.0f) * 32767.0f));
+    audio::FloatToS16(samples.data(), pcm.data(), pcm.size());
     VisAddOn.FeedPcm(pcm.data(), frames, chans, int(info.freq));
 }
 

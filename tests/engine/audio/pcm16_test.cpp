@@ -1,5 +1,6 @@
-// The 16-bit converter of the outputs: limits, rounding, and the same result whatever a sample's
-// place in the buffer (the vector steps and the scalar tail), also when converting in place.
+// The 16-bit converter of the outputs: limits, rounding, every 16-bit sample back as it was decoded,
+// and the same result whatever a sample's place in the buffer (the vector steps and the scalar
+// tail), also when converting in place.
 #include "engine/audio/pcm16.h"
 
 #include <gtest/gtest.h>
@@ -10,7 +11,7 @@
 #include <limits>
 #include <vector>
 
-using audio::detail::FloatToS16;
+using audio::FloatToS16;
 
 namespace {
 
@@ -18,21 +19,23 @@ struct Case {
     float in;
     std::int16_t out;
 };
-// 0.5 x 32767 = 16383.5 is a tie: to even, as the other 16-bit paths round.
+// 0.5 / 32768 lies halfway between 0 and 1: to even, as the other 16-bit paths round.
 const Case kCases[] = {{0.0f, 0},
                        {1.0f, 32767},
-                       {-1.0f, -32767},
+                       {-1.0f, -32768},
                        {1.5f, 32767},
-                       {-7.0f, -32767},
+                       {-7.0f, -32768},
                        {std::numeric_limits<float>::infinity(), 32767},
-                       {-std::numeric_limits<float>::infinity(), -32767},
+                       {-std::numeric_limits<float>::infinity(), -32768},
                        {std::numeric_limits<float>::quiet_NaN(), 0},
                        {0.5f, 16384},
                        {-0.5f, -16384},
-                       {0.4f / 32767.0f, 0},
-                       {0.6f / 32767.0f, 1},
-                       {-0.6f / 32767.0f, -1},
-                       {1000.3f / 32767.0f, 1000}};
+                       {0.5f / 32768.0f, 0},
+                       {1.5f / 32768.0f, 2},
+                       {0.6f / 32768.0f, 1},
+                       {-0.6f / 32768.0f, -1},
+                       {32766.6f / 32768.0f, 32767},
+                       {1000.3f / 32768.0f, 1000}};
 constexpr size_t kCaseCount = sizeof(kCases) / sizeof(kCases[0]);
 
 }  // namespace
@@ -57,4 +60,19 @@ TEST(Pcm16, ClipsAndRoundsAtEveryPlace)
                 ASSERT_EQ(std::memcmp(buf.data(), out.data(), length * sizeof(std::int16_t)), 0)
                     << "in place differs, " << length << " samples";
             }
+}
+
+// A decoder makes the float s / 32768 of a 16-bit sample s: every one comes back as itself, in the
+// vector steps and the tail alike (an odd count).
+TEST(Pcm16, EverySixteenBitSampleRoundTrips)
+{
+    std::vector<float> in;
+    for (int v = -32768; v <= 32767; ++v)
+        in.push_back(float(v) / 32768.0f);
+    in.push_back(-1.0f);
+    std::vector<std::int16_t> out(in.size());
+    FloatToS16(in.data(), out.data(), in.size());
+    for (size_t i = 0; i + 1 < in.size(); ++i)
+        ASSERT_EQ(out[i], int(i) - 32768) << "sample " << int(i) - 32768;
+    EXPECT_EQ(out.back(), -32768);
 }
