@@ -222,13 +222,13 @@ TEST(OptionsWindow, TheDeviceListSwitchesTheOutputWhilePlayingAndTheChoiceIsKept
         EXPECT_FALSE(Shown<QCheckBox>(w.options, "cbExclusive"));
         EXPECT_FALSE(Shown<QCheckBox>(w.options, "cbTmp"));
 
-        // to ALSA, which offers exclusive mode (on a "hw:" device only, which the test machine lacks)
+        // to ALSA, which offers exclusive mode on a "hw:" device only, which the test machine lacks
         Choose(devices, alsa);
         ASSERT_TRUE(w.main.StreamOpen) << w.messages.join('\n').toStdString();
         EXPECT_TRUE(WaitFor([] { return !JackHasOurPorts(); })) << "the JACK client left";
         QCheckBox* exclusive = Shown<QCheckBox>(w.options, "cbExclusive");
         ASSERT_TRUE(exclusive) << "ALSA offers exclusive mode";
-        EXPECT_TRUE(exclusive->isEnabled());
+        EXPECT_FALSE(exclusive->isEnabled()) << "ALSA's Default device is shared: it cannot be had exclusively";
         EXPECT_FALSE(Shown<QCheckBox>(w.options, "cbDSDNative"));
         // what the spectrum reads is made for this output's rate...
         audio::ChannelInfo read;
@@ -256,6 +256,48 @@ TEST(OptionsWindow, TheDeviceListSwitchesTheOutputWhilePlayingAndTheChoiceIsKept
         ASSERT_TRUE(devices);
         EXPECT_EQ(devices->currentText(), jackName);
     }
+}
+
+// Exclusive use is direct hardware access: ALSA's plug-in devices do not offer it, a choice stored
+// for one plays shared rather than never again, and a device that cannot be opened is named in
+// the message with the reason.
+TEST(OptionsWindow, ExclusiveModeIsOfferedOnlyWhereItCanWorkAndAFailureSaysWhy)
+{
+    if (testsupport::Run("pactl", {"info"}, nullptr, 5000) != 0)
+        GTEST_SKIP() << "no PulseAudio server runs (scripts/test-env.sh starts one)";
+    AppFolders place;
+    testsupport::TempDir dir;
+    const QString config = dir.file("asound.conf");
+    ASSERT_TRUE(testsupport::WriteAll(config, "pcm.!default { type null hint { show on description \"Test Default\" } }\n"
+                                              "pcm.broken { type plug slave.pcm \"nothere\" hint { show on description \"Broken Card\" } }\n"));
+    setenv("ALSA_CONFIG_PATH", config.toLocal8Bit().constData(), 1);
+    ASSERT_TRUE(testsupport::WriteAll(place.app + "tavix.ini", "[main]\noutput=2\ndevice=0\nexclusive=1\n"));
+    const QString tone = place.music + "Tone.wav";
+    ASSERT_EQ(testsupport::Run("sox", {"-n", "-r", "44100", "-c", "2", tone, "synth", "30", "sine", "440"}), 0);
+    RealOutputs w;
+    library::NewTrackRow(w.main.MList, tone, QStringLiteral("Tone"));
+    w.main.NextIndex = 0;
+    w.main.pmPlayClick(&w.main.pmPlay);
+    EXPECT_TRUE(w.main.StreamOpen) << "the stored exclusive choice on Default stops nothing: "
+                                   << w.messages.join('\n').toStdString();
+    EXPECT_TRUE(WaitFor([&] { return w.heard() > 0.5; }));
+    EXPECT_TRUE(w.messages.isEmpty()) << w.messages.join('\n').toStdString();
+
+    OpenOptionsOn(w, w.options.rbDev);
+    QCheckBox* exclusive = Shown<QCheckBox>(w.options, "cbExclusive");
+    ASSERT_TRUE(exclusive);
+    EXPECT_FALSE(exclusive->isEnabled());
+    EXPECT_TRUE(exclusive->isChecked()) << "the stored choice stays for a device that can take it";
+    auto* devices = Shown<QComboBox>(w.options, "cmbDevice");
+    ASSERT_TRUE(devices);
+    const int broken = devices->findText("ALSA - Broken Card");
+    ASSERT_GE(broken, 0);
+    Choose(devices, broken);
+    EXPECT_FALSE(exclusive->isEnabled()) << "a plug-in device is no hardware either";
+    ASSERT_EQ(w.messages.size(), 1);
+    EXPECT_TRUE(w.messages[0].contains("Error initializing ALSA !")) << w.messages[0].toStdString();
+    EXPECT_TRUE(w.messages[0].contains("Broken Card (broken): No such file or directory")) << w.messages[0].toStdString();
+    unsetenv("ALSA_CONFIG_PATH");
 }
 
 TEST(OptionsWindow, ClickAndGestureActionsAreChosenOnTheGeneralPageAndKept)
