@@ -3,10 +3,12 @@
 // setting after a restart, and every page's texts in each language, read whole.
 #include "fixtures/versefind_fake/versefind_fake.h"
 #include "engine/output_devices.h"
+#include "forms/effects_fixture.h"
 #include "forms/app_folders.h"
 #include "forms/started_form.h"
 #include "library/track_rows.h"
 #include "metadata/versefind.h"
+#include "settings/ini_file.h"
 #include "settings/options_logic.h"
 #include "shell/language_table.h"
 #include "support/test_support.h"
@@ -19,6 +21,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -298,6 +301,27 @@ TEST(OptionsWindow, ExclusiveModeIsOfferedOnlyWhereItCanWorkAndAFailureSaysWhy)
     EXPECT_TRUE(w.messages[0].contains("Error initializing ALSA !")) << w.messages[0].toStdString();
     EXPECT_TRUE(w.messages[0].contains("Broken Card (broken): No such file or directory")) << w.messages[0].toStdString();
     unsetenv("ALSA_CONFIG_PATH");
+}
+
+// A LADSPA module picked in the list is a changed setting: the player's close keeps it.
+TEST(OptionsWindow, APickedDspModuleIsKept)
+{
+    effects_fixture::EffectFolders place("[main]\nwadsp_enabled=1\nwadsp_current_module=1\n");
+    {
+        StartedForm f;
+        OpenOptionsOn(f, f.options.rbDev);
+        auto* modules = Shown<QListWidget>(f.options, "DSPModules");
+        ASSERT_TRUE(modules) << "the DSP box is ticked: its modules show";
+        ASSERT_EQ(modules->count(), 3);
+        ASSERT_EQ(modules->currentRow(), 1);
+        QTest::mouseClick(modules->viewport(), Qt::LeftButton, {}, modules->visualItemRect(modules->item(2)).center());
+        EXPECT_EQ(modules->currentRow(), 2);
+        PressOk(f.options);
+        ASSERT_TRUE(f.main.FormCloseQuery());
+    }
+    EXPECT_EQ(settings::TIniFile(place.app + "tavix.ini").ReadInteger("main", "wadsp_current_module", -1), 2);
+    StartedForm g;
+    EXPECT_EQ(g.options.DSPModules.ItemIndex(), 2) << "the next start picks it";
 }
 
 TEST(OptionsWindow, ClickAndGestureActionsAreChosenOnTheGeneralPageAndKept)
