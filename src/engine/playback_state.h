@@ -24,6 +24,7 @@ struct PlaybackState {
     std::uint32_t SourceStream = 0;
     std::uint32_t MixerStream = 0;
     int OpenError = 0;          // an OpenErrorCode (stream_open.h)
+    QString OpenErrorDetail;    // the output's own words on it: the device and why it failed
     quint64 ConnectSerial = 0;  // counts the connections begun; an answer of an older one is dropped
     int FailedOpens = 0;
     bool SteppingBack = false;  // the previous-track command runs

@@ -4,6 +4,7 @@
 #include "library/playlist_file.h"
 #include "library/playlists.h"
 #include "library/track_rows.h"
+#include "metadata/track_info.h"
 #include "platform/address.h"
 #include "platform/background_task.h"
 #include "platform/background_write.h"
@@ -354,7 +355,7 @@ QString SideFileTarget(const QString& trackLocation, SideFileKind kind, const QS
     if (kind == SideFileKind::Lyrics)
         return stem + QStringLiteral(".lrc");
     if (!artist.isEmpty() && !album.isEmpty()) {
-        const QString name = platform::SafeFileNamePart(artist + QStringLiteral(" - ") + album + ext);
+        const QString name = metadata::TagFileNamePart(artist + QStringLiteral(" - ") + album + ext);
         if (!name.isEmpty())
             return folder + name;
     }

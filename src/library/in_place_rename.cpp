@@ -25,10 +25,11 @@ void SplitAtDash(const QString& text, QString* before, QString* after)
     *after = text.mid(dash + 1).section(u'-', 0, 0).trimmed();
 }
 
-// folder/name.ext for a typed name, or empty when the name makes no safe file name.
-QString PathInFolder(const QString& folder, const QString& name, const QString& ext)
+// folder/name.ext for a typed name, or empty when the name makes no safe file name. A track's
+// name is made of its tags, and is cleaned as every name built from them.
+QString PathInFolder(const QString& folder, const QString& name, const QString& ext, bool track)
 {
-    const QString part = platform::SafeFileNamePart(name);
+    const QString part = track ? metadata::TagFileNamePart(name) : platform::SafeFileNamePart(name);
     if (part.isEmpty())
         return {};
     return folder + u'/' + part + ext;
@@ -87,7 +88,7 @@ EditResult CommitEdit(const EditInput& in)
     if (!in.trackList) {
         r.caption = T;
         if (!in.location.isEmpty())
-            r.newPath = PathInFolder(in.playlistsDir.chopped(in.playlistsDir.endsWith(u'/') ? 1 : 0), T, kListExt);
+            r.newPath = PathInFolder(in.playlistsDir.chopped(in.playlistsDir.endsWith(u'/') ? 1 : 0), T, kListExt, false);
         return r;
     }
     r.caption = CopyRatingMarker(T, in.caption);
@@ -98,7 +99,7 @@ EditResult CommitEdit(const EditInput& in)
     if (titleDash && !titleKept && IsLocalFile(in.location)) {
         const QFileInfo fi(in.location);
         const QString ext = fi.suffix().isEmpty() ? QString() : u'.' + fi.suffix();
-        const QString target = PathInFolder(fi.path(), T, ext);
+        const QString target = PathInFolder(fi.path(), T, ext, true);
         if (!target.isEmpty() && target != in.location) {
             r.newPath = target;
             r.deferred = in.playing;

@@ -5,6 +5,7 @@
 #include "metadata/mp4_tag.h"
 #include "metadata/opus_tag.h"
 #include "metadata/tag_access.h"
+#include "metadata/track_info.h"
 #include "metadata/wma_file.h"
 #include "platform/address.h"
 #include "platform/folder_list.h"
@@ -188,7 +189,8 @@ int RankFolderCover(const QStringList& candidates, const QString& trackPath, con
             continue;
         const QString n = QFileInfo(c).fileName();
         const bool frontOrCover = Contains(n, QStringLiteral("front")) || Contains(n, QStringLiteral("cover"));
-        const bool hasAlbum = Contains(n, album), hasArtist = Contains(n, artist);
+        // names built from the tags hold them cleaned
+        const bool hasAlbum = Contains(n, CleanTagText(album)), hasArtist = Contains(n, CleanTagText(artist));
         if (TrimText(BaseName(n)).compare(track, Qt::CaseInsensitive) == 0)
             take(0, i);
         if (hasAlbum && hasArtist && frontOrCover)

@@ -5,6 +5,7 @@
 #include "metadata/id3v1_tag.h"
 #include "metadata/id3v2_tag.h"
 #include "metadata/tag_access.h"
+#include "metadata/track_info.h"
 #include "metadata/wma_file.h"
 #include "platform/address.h"
 #include "platform/codepage.h"
@@ -258,7 +259,7 @@ QString ArtistTitleLrcName(const QString& artist, const QString& title)
 {
     if (artist.isEmpty() || title.isEmpty())
         return {};
-    return platform::SafeFileNamePart(artist + QStringLiteral(" - ") + title + kLrcExt);
+    return TagFileNamePart(artist + QStringLiteral(" - ") + title + kLrcExt);
 }
 
 QString LoadLyrics(LyricState& s, LyricsEnvironment& env, bool FreshLoad)

@@ -1,10 +1,12 @@
 #include "metadata/mp4_tag.h"
 
 #include "metadata/tag_access.h"
+#include "platform/safe_file.h"
 
 #include <QFile>
 #include <QtEndian>
 
+#include <algorithm>
 #include <limits>
 
 namespace metadata {
@@ -203,6 +205,323 @@ TMP4Tag& GlobalMP4Tag()
 {
     static TMP4Tag instance;
     return instance;
+}
+
+}  // namespace metadata
+
+namespace metadata {
+
+namespace {
+
+// One atom inside a byte array.
+struct Span {
+    qint64 start = 0, size = 0, header = kHeaderSize;
+    QByteArray id;
+    qint64 end() const { return start + size; }
+};
+
+// The atoms one after another in data from `from` to `to`; false when one does not fit.
+bool Children(const QByteArray& data, qint64 from, qint64 to, std::vector<Span>& out)
+{
+    out.clear();
+    const auto* b = reinterpret_cast<const uchar*>(data.constData());
+    while (to - from >= kHeaderSize) {
+        Span s;
+        s.start = from;
+        s.id = data.mid(from + 4, 4);
+        quint64 size = qFromBigEndian<quint32>(b + from);
+        if (size == kLargeSize) {
+            if (to - from < kLargeHeaderSize)
+                return false;
+            size = qFromBigEndian<quint64>(b + from + 8);
+            s.header = kLargeHeaderSize;
+        }
+        if (size < quint64(s.header) || size > quint64(to - from))
+            return false;
+        s.size = qint64(size);
+        out.push_back(s);
+        from = s.end();
+    }
+    return true;
+}
+
+const Span* Find(const std::vector<Span>& atoms, const char* id)
+{
+    for (const Span& s : atoms)
+        if (s.id == id)
+            return &s;
+    return nullptr;
+}
+
+// The child atom of that id inside atom, which the atom is made to hold: itself, or an empty
+// one to be appended (start at the atom's end, size 0).
+struct Child {
+    Span at;
+    QByteArray bytes;
+    qint64 header = kHeaderSize;
+};
+bool FindChild(const QByteArray& atom, qint64 contentStart, const char* id, const QByteArray& made, Child& c)
+{
+    std::vector<Span> kids;
+    if (!Children(atom, contentStart, atom.size(), kids))
+        return false;
+    c = Child();
+    if (const Span* s = Find(kids, id)) {
+        c.at = *s;
+        c.bytes = atom.mid(s->start, s->size);
+        c.header = s->header;
+    } else {
+        c.at.start = atom.size();
+        c.at.size = 0;
+        c.bytes = made;
+    }
+    return true;
+}
+
+QByteArray BigEndian32(quint32 v)
+{
+    QByteArray out(4, 0);
+    qToBigEndian(v, out.data());
+    return out;
+}
+
+QByteArray MakeAtom(const char* id, const QByteArray& content)
+{
+    return BigEndian32(quint32(kHeaderSize + content.size())) + QByteArray(id, 4) + content;
+}
+
+// The atom with child [at, at + length) replaced by child (length 0: inserted), its size made right.
+QByteArray Spliced(const QByteArray& atom, qint64 header, qint64 at, qint64 length, const QByteArray& child)
+{
+    QByteArray out = atom.left(at) + child + atom.mid(at + length);
+    if (header == kLargeHeaderSize)
+        qToBigEndian<quint64>(quint64(out.size()), out.data() + 8);
+    else
+        qToBigEndian<quint32>(quint32(out.size()), out.data());
+    return out;
+}
+
+constexpr quint32 kUtf8Type = 1;
+constexpr qint64 kDataHead = 8;  // type and locale words before a data atom's payload
+
+// The payload and type of an item's first data atom.
+bool FirstData(const QByteArray& ilst, const Span& item, quint32& type, QByteArray& payload)
+{
+    std::vector<Span> kids;
+    if (!Children(ilst, item.start + item.header, item.end(), kids))
+        return false;
+    const Span* data = Find(kids, "data");
+    if (!data || data->size - data->header < kDataHead)
+        return false;
+    const qint64 at = data->start + data->header;
+    type = qFromBigEndian<quint32>(reinterpret_cast<const uchar*>(ilst.constData()) + at) & 0xFFFFFF;
+    payload = ilst.mid(at + kDataHead, data->end() - at - kDataHead);
+    return true;
+}
+
+struct TrackNumber {
+    quint16 number = 0, total = 0;
+    bool operator==(const TrackNumber&) const = default;
+};
+
+// "5" or "5/12"; false for any other text.
+bool ParseTrack(const QString& text, TrackNumber& t)
+{
+    const QStringList parts = text.split(u'/');
+    if (parts.size() > 2)
+        return false;
+    bool ok = false;
+    const uint n = parts[0].trimmed().toUInt(&ok);
+    uint total = 0;
+    if (ok && parts.size() == 2)
+        total = parts[1].trimmed().toUInt(&ok);
+    if (!ok || n > 0xFFFF || total > 0xFFFF)
+        return false;
+    t = {quint16(n), quint16(total)};
+    return true;
+}
+
+// One edited item: the id and what it is to hold (empty: no item).
+struct ItemEdit {
+    const char* id;
+    QByteArray atom;   // the replacement, empty to remove
+    bool track;
+    QString text;
+    TrackNumber number;
+    bool changed = false;
+};
+
+// The item list's content with the edited items replaced; false when it cannot be read.
+bool RebuildItems(const QByteArray& ilst, qint64 from, qint64 to, std::vector<ItemEdit>& edits, QByteArray& out)
+{
+    std::vector<Span> items;
+    if (!Children(ilst, from, to, items))
+        return false;
+    for (ItemEdit& e : edits) {
+        const Span* item = Find(items, e.id);
+        quint32 type = 0;
+        QByteArray payload;
+        const bool has = item && FirstData(ilst, *item, type, payload);
+        if (e.track) {
+            TrackNumber now;
+            if (has && payload.size() >= 6) {
+                const auto* p = reinterpret_cast<const uchar*>(payload.constData());
+                now = {qFromBigEndian<quint16>(p + 2), qFromBigEndian<quint16>(p + 4)};
+            }
+            e.changed = item ? !(has && now == e.number) || e.text.isEmpty() : !e.text.isEmpty();
+        } else {
+            e.changed = has && type == kUtf8Type ? QString::fromUtf8(payload) != e.text : item || !e.text.isEmpty();
+        }
+    }
+    out.clear();
+    std::vector<bool> placed(edits.size());
+    for (const Span& item : items) {
+        bool copy = true;
+        for (size_t i = 0; i < edits.size(); ++i) {
+            if (item.id != edits[i].id || !edits[i].changed)
+                continue;
+            copy = false;
+            if (!placed[i])
+                out += edits[i].atom;  // in the place of the first, the others go
+            placed[i] = true;
+        }
+        if (copy)
+            out += ilst.mid(item.start, item.size);
+    }
+    out += ilst.mid(items.empty() ? from : items.back().end(), to - (items.empty() ? from : items.back().end()));
+    for (size_t i = 0; i < edits.size(); ++i)
+        if (edits[i].changed && !placed[i])
+            out += edits[i].atom;
+    return true;
+}
+
+// Moves the chunk offsets at or behind `from` by delta in every track's stco or co64.
+bool MoveChunkOffsets(QByteArray& moov, qint64 header, qint64 from, qint64 delta)
+{
+    std::vector<Span> traks, mdia, minf, stbl, tables;
+    if (!Children(moov, header, moov.size(), traks))
+        return false;
+    auto* b = reinterpret_cast<uchar*>(moov.data());
+    for (const Span& trak : traks) {
+        if (trak.id != "trak")
+            continue;
+        const Span *a = nullptr, *m = nullptr, *s = nullptr;
+        if (!Children(moov, trak.start + trak.header, trak.end(), mdia) || !(a = Find(mdia, "mdia"))
+            || !Children(moov, a->start + a->header, a->end(), minf) || !(m = Find(minf, "minf"))
+            || !Children(moov, m->start + m->header, m->end(), stbl) || !(s = Find(stbl, "stbl"))
+            || !Children(moov, s->start + s->header, s->end(), tables))
+            return false;
+        for (const Span& t : tables) {
+            const bool wide = t.id == "co64";
+            if (t.id != "stco" && !wide)
+                continue;
+            const qint64 at = t.start + t.header + 8, width = wide ? 8 : 4;
+            if (t.size - t.header < 8)
+                return false;
+            const quint32 count = qFromBigEndian<quint32>(b + at - 4);
+            if (quint64(count) * width > quint64(t.end() - at))
+                return false;
+            for (quint32 k = 0; k < count; ++k) {
+                uchar* p = b + at + qint64(k) * width;
+                const quint64 offset = wide ? qFromBigEndian<quint64>(p) : qFromBigEndian<quint32>(p);
+                if (qint64(offset) < from)
+                    continue;
+                const quint64 moved = quint64(qint64(offset) + delta);
+                if (wide)
+                    qToBigEndian<quint64>(moved, p);
+                else if (moved > std::numeric_limits<quint32>::max())
+                    return false;
+                else
+                    qToBigEndian<quint32>(quint32(moved), p);
+            }
+        }
+    }
+    return true;
+}
+
+// The handler an item list's "meta" carries: metadata of the "mdir" kind.
+QByteArray ItemListHandler()
+{
+    return MakeAtom("hdlr", QByteArray(8, 0) + "mdirappl" + QByteArray(9, 0));
+}
+
+// A "moov" is read whole; one larger than this is no audio file's.
+constexpr qint64 kMaxMoovSize = 256 << 20;
+
+}  // namespace
+
+bool WriteMP4Fields(const QString& path, const TStreamInfo& info)
+{
+    std::vector<ItemEdit> edits{{"\xA9" "ART", {}, false, info.Artist, {}},
+                                {"\xA9nam", {}, false, info.Title, {}},
+                                {"\xA9" "alb", {}, false, info.Album, {}},
+                                {"trkn", {}, true, info.Track.trimmed(), {}}};
+    for (ItemEdit& e : edits) {
+        if (e.text.isEmpty())
+            continue;
+        QByteArray data;
+        if (!e.track) {
+            data = BigEndian32(kUtf8Type) + QByteArray(4, 0) + e.text.toUtf8();
+        } else {
+            if (!ParseTrack(e.text, e.number))
+                return false;
+            QByteArray n(8, 0);
+            qToBigEndian<quint16>(e.number.number, n.data() + 2);
+            qToBigEndian<quint16>(e.number.total, n.data() + 4);
+            data = QByteArray(8, 0) + n;
+        }
+        e.atom = MakeAtom(e.id, MakeAtom("data", data));
+    }
+
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    AtomHeader h, moov;
+    if (!ReadHeader(f, h) || h.id != "ftyp")
+        return false;
+    bool found = false;
+    for (f.seek(0); ReadHeader(f, h); f.seek(h.start + h.size)) {
+        if (h.id == "moof")
+            return false;  // fragments carry offsets of their own
+        if (h.id == "moov" && !found) {
+            moov = h;
+            found = true;
+        }
+        if (h.start + h.size >= f.size())
+            break;
+    }
+    if (!found || moov.size > kMaxMoovSize || !f.seek(moov.start))
+        return false;
+    const QByteArray m = f.read(moov.size);
+    if (m.size() != moov.size)
+        return false;
+
+    Child udta, meta, ilst;
+    if (!FindChild(m, moov.headerSize, "udta", MakeAtom("udta", {}), udta)
+        || !FindChild(udta.bytes, udta.header, "meta", MakeAtom("meta", QByteArray(4, 0) + ItemListHandler()), meta))
+        return false;
+    // a QuickTime "meta" has no version word: its handler follows the header
+    const QByteArray& me = meta.bytes;
+    const qint64 meStart = meta.header + (me.mid(meta.header + 4, 4) == "hdlr" ? 0 : 4);
+    if (!FindChild(me, meStart, "ilst", MakeAtom("ilst", {}), ilst))
+        return false;
+
+    QByteArray items;
+    if (!RebuildItems(ilst.bytes, ilst.header, ilst.bytes.size(), edits, items))
+        return false;
+    if (std::none_of(edits.begin(), edits.end(), [](const ItemEdit& e) { return e.changed; }))
+        return true;
+    const QByteArray newIl = Spliced(ilst.bytes, ilst.header, ilst.header, ilst.bytes.size() - ilst.header, items);
+    const QByteArray newMe = Spliced(me, meta.header, ilst.at.start, ilst.at.size, newIl);
+    const QByteArray newU = Spliced(udta.bytes, udta.header, meta.at.start, meta.at.size, newMe);
+    QByteArray newM = Spliced(m, moov.headerSize, udta.at.start, udta.at.size, newU);
+    const qint64 delta = newM.size() - m.size();
+    if (delta != 0 && !MoveChunkOffsets(newM, moov.headerSize, moov.start + moov.size, delta))
+        return false;
+
+    platform::SafeRewrite rw(path);
+    return rw.open() && rw.copyFrom(f.handle(), 0, moov.start) && rw.write(newM)
+           && rw.copyFrom(f.handle(), moov.start + moov.size, -1) && rw.commit();
 }
 
 }  // namespace metadata

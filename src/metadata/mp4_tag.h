@@ -1,6 +1,8 @@
 #pragma once
 // TMP4Tag: the item list ("moov" > "udta" > "meta" > "ilst") of MP4 files, every item with its
 // "data", "mean" and "name" atoms, for covers and for the text items of ".m4a" files.
+#include "metadata/track_info.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -66,5 +68,12 @@ QStringList MP4TextItems(const TMP4Tag& tag);
 
 // The shared reader of covers.
 TMP4Tag& GlobalMP4Tag();
+
+// Writes Artist, Title, Album and Track into the item list ("\xA9ART", "\xA9nam", "\xA9alb",
+// "trkn"): a changed field replaces its item, an emptied one removes it, every other item stays as
+// stored; an item list and its parents are made where the file has none. Chunk offsets that point
+// behind the "moov" follow its growth. The file is rewritten safely; false leaves it as it was
+// (also for a fragmented file, and for a track text that is not a number).
+bool WriteMP4Fields(const QString& path, const TStreamInfo& info);
 
 }  // namespace metadata

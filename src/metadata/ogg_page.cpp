@@ -1,5 +1,7 @@
 #include "metadata/ogg_page.h"
 
+#include "platform/safe_file.h"
+
 #include <QtEndian>
 
 #include <algorithm>
@@ -162,6 +164,58 @@ std::vector<QByteArray> PaginateOggPackets(const std::vector<QByteArray>& packet
         pages.push_back(std::move(page));
     }
     return pages;
+}
+
+bool RewriteOggCommentPacket(const QString& path, qint64 start, int headerPackets, const QByteArray& commentPacket)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    OggPackets old;
+    if (headerPackets < 2 || !ReadOggPackets(file, start, headerPackets, old) || old.foreignPages ||
+        !old.pageEndsWithPacket || old.pages.size() < 2 || old.pages[0].bodySize != old.packets[0].size())
+        return false;  // header packets sharing pages with audio or another stream: not laid out anew
+    const OggPageHeader& second = old.pages[1];
+    const quint32 serial = second.serial();
+    std::vector<QByteArray> packets{commentPacket};
+    packets.insert(packets.end(), old.packets.begin() + 2, old.packets.begin() + headerPackets);
+    const std::vector<QByteArray> pages =
+        PaginateOggPackets(packets, second, second.sequence(),
+                           old.pages.back().flags() & kOggLastPage, old.pages.back().granule());
+    const qint64 shift = qint64(pages.size()) - qint64(old.pages.size() - 1);
+
+    platform::SafeRewrite rw(path);
+    if (!rw.open() || !rw.copyFrom(file.handle(), 0, second.position))
+        return false;
+    for (const QByteArray& page : pages)
+        if (!rw.write(page))
+            return false;
+    qint64 pos = old.pages.back().end();
+    if (shift != 0) {
+        // Renumbers the stream's later pages, page by page, until one cannot be read.
+        constexpr qint64 kFlushSize = 1 << 20;
+        QByteArray out;
+        OggPageHeader page;
+        while (ReadOggPageHeader(file, pos, page) && page.end() <= file.size()) {
+            QByteArray bytes = page.bytes() + file.read(page.bodySize);
+            if (bytes.size() != page.headerSize() + page.bodySize)
+                return false;
+            if (page.serial() == serial) {
+                qToLittleEndian<quint32>(quint32(page.sequence() + shift), bytes.data() + 18);
+                SetOggCrc(bytes);
+            }
+            out += bytes;
+            pos = page.end();
+            if (out.size() >= kFlushSize) {
+                if (!rw.write(out))
+                    return false;
+                out.clear();
+            }
+        }
+        if (!rw.write(out))
+            return false;
+    }
+    return rw.copyFrom(file.handle(), pos, -1) && rw.commit();
 }
 
 }  // namespace metadata

@@ -2,6 +2,7 @@
 // Ogg pages (RFC 3533): the 27-byte header, its lacing table and the page checksum.
 #include <QByteArray>
 #include <QFile>
+#include <QString>
 
 #include <vector>
 
@@ -68,5 +69,11 @@ std::vector<QByteArray> PaginateOggPackets(const std::vector<QByteArray>& packet
 
 // Stores a whole page's checksum in its bytes 22-25.
 void SetOggCrc(QByteArray& page);
+
+// Rewrites the file safely with the second of its headerPackets header packets (the comment
+// packet) replaced and the header packets after the first laid out on new pages; the stream's later
+// pages are renumbered when the number of header pages changed. False leaves the file as it was,
+// also where the headers share pages with audio or another stream.
+bool RewriteOggCommentPacket(const QString& path, qint64 start, int headerPackets, const QByteArray& commentPacket);
 
 }  // namespace metadata

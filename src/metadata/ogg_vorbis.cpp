@@ -5,7 +5,6 @@
 #include "metadata/tag_access.h"
 #include "metadata/vorbis_comment.h"
 #include "platform/codepage.h"
-#include "platform/safe_file.h"
 
 #include <QFile>
 #include <QtEndian>
@@ -129,58 +128,6 @@ bool ReadInfo(const QString& path, FileInfo& info)
     return true;
 }
 
-// Rewrites the file with the header packets after the identification laid out on new pages; the
-// later pages of the stream are renumbered when the number of header pages changed.
-bool RewriteHeaderPages(const QString& path, qint64 start, const QByteArray& commentPacket)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    OggPackets old;
-    if (!ReadOggPackets(file, start, kHeaderPackets, old) || old.foreignPages || !old.pageEndsWithPacket ||
-        old.pages.size() < 2 || old.pages[0].bodySize != old.packets[kIdentification].size())
-        return false;  // header packets sharing pages with audio or another stream: not laid out anew
-    const OggPageHeader& second = old.pages[1];
-    const quint32 serial = second.serial();
-    const std::vector<QByteArray> pages =
-        PaginateOggPackets({commentPacket, old.packets[kSetup]}, second, second.sequence(),
-                           old.pages.back().flags() & kOggLastPage, old.pages.back().granule());
-    const qint64 shift = qint64(pages.size()) - qint64(old.pages.size() - 1);
-
-    platform::SafeRewrite rw(path);
-    if (!rw.open() || !rw.copyFrom(file.handle(), 0, second.position))
-        return false;
-    for (const QByteArray& page : pages)
-        if (!rw.write(page))
-            return false;
-    qint64 pos = old.pages.back().end();
-    if (shift != 0) {
-        // Renumbers the stream's later pages, page by page, until one cannot be read.
-        constexpr qint64 kFlushSize = 1 << 20;
-        QByteArray out;
-        OggPageHeader page;
-        while (ReadOggPageHeader(file, pos, page) && page.end() <= file.size()) {
-            QByteArray bytes = page.bytes() + file.read(page.bodySize);
-            if (bytes.size() != page.headerSize() + page.bodySize)
-                return false;
-            if (page.serial() == serial) {
-                qToLittleEndian<quint32>(quint32(page.sequence() + shift), bytes.data() + 18);
-                SetOggCrc(bytes);
-            }
-            out += bytes;
-            pos = page.end();
-            if (out.size() >= kFlushSize) {
-                if (!rw.write(out))
-                    return false;
-                out.clear();
-            }
-        }
-        if (!rw.write(out))
-            return false;
-    }
-    return rw.copyFrom(file.handle(), pos, -1) && rw.commit();
-}
-
 }  // namespace
 
 void TOggVorbis::Reset()
@@ -273,7 +220,7 @@ bool TOggVorbis::SaveToFile(const QString& path)
     // Whatever followed the comment list inside the packet (its framing bit) stays.
     const QByteArray packet = info.commentPacket.left(kCommentIdSize) + SerializeVorbisComments(info.list) +
                               info.commentPacket.mid(info.list.end);
-    if (!RewriteHeaderPages(path, info.id3v2Size, packet))
+    if (!RewriteOggCommentPacket(path, info.id3v2Size, kHeaderPackets, packet))
         return false;
     read_ = values;
     return true;

@@ -2,6 +2,7 @@
 
 #include "metadata/leading_id3v2.h"
 #include "metadata/ogg_page.h"
+#include "metadata/tag_access.h"
 #include "metadata/vorbis_comment.h"
 
 #include <QFile>
@@ -17,6 +18,29 @@ constexpr int kPacketsRead = 2;
 // The name is looked for in this many first bytes of a comment.
 constexpr int kNameSearch = 5000;
 const QLatin1String kPictureName("METADATA_BLOCK_PICTURE");
+
+constexpr int kOpusHeaderPackets = 2;  // identification and comments; the audio starts on a page of its own
+constexpr int kOpusTagsSize = 8;       // "OpusTags"
+
+struct OpusComments {
+    qint64 start = 0;  // of the Ogg stream, behind a leading ID3v2 tag
+    QByteArray packet;
+    VorbisCommentList list;
+};
+
+bool ReadOpusComments(const QString& path, OpusComments& c)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    c.start = LeadingId3v2Size(f);
+    OggPackets packets;
+    if (!ReadOggPackets(f, c.start, kOpusHeaderPackets, packets) || !packets.packets[0].startsWith("OpusHead")
+        || !packets.packets[1].startsWith("OpusTags"))
+        return false;
+    c.packet = packets.packets[1];
+    return ParseVorbisComments(c.packet, kOpusTagsSize, c.list);
+}
 
 }  // namespace
 
@@ -96,6 +120,37 @@ bool TOpusTag::GetPicture(int index, QByteArray& data, TOpusVorbisCoverArtInfo& 
         return false;
     data = block.mid(info.DataOffset, info.DataLength);
     return true;
+}
+
+bool ReadOpusFields(const QString& path, TStreamInfo& info)
+{
+    OpusComments c;
+    if (!ReadOpusComments(path, c))
+        return false;
+    info = {VorbisFieldValue(c.list, "ARTIST"), VorbisFieldValue(c.list, "TITLE"), VorbisFieldValue(c.list, "ALBUM"),
+            VorbisFieldValue(c.list, "TRACKNUMBER"), VorbisFieldValue(c.list, "GENRE"), VorbisFieldValue(c.list, "DATE")};
+    return true;
+}
+
+bool WriteOpusFields(const QString& path, const TStreamInfo& info)
+{
+    OpusComments c;
+    if (!ReadOpusComments(path, c))
+        return false;
+    const std::pair<const char*, QString> fields[] = {
+        {"ARTIST", info.Artist}, {"TITLE", info.Title}, {"ALBUM", info.Album}, {"TRACKNUMBER", info.Track}};
+    bool edited = false;
+    for (const auto& [name, value] : fields) {
+        if (VorbisFieldValue(c.list, name) == TrimText(value))
+            continue;
+        ReplaceVorbisField(c.list, name, value);
+        edited = true;
+    }
+    if (!edited)
+        return true;
+    const QByteArray packet =
+        c.packet.left(kOpusTagsSize) + SerializeVorbisComments(c.list) + c.packet.mid(c.list.end);
+    return RewriteOggCommentPacket(path, c.start, kOpusHeaderPackets, packet);
 }
 
 TOpusTag& GlobalOpusTag()

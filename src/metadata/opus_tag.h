@@ -2,6 +2,7 @@
 // TOpusTag: the comment packet of Ogg Opus ("OpusTags") and Ogg Vorbis files, every comment kept
 // as a name and its raw value bytes, with the embedded METADATA_BLOCK_PICTURE decoded on demand.
 #include "metadata/flac_picture.h"
+#include "metadata/track_info.h"
 
 #include <QByteArray>
 #include <QString>
@@ -47,5 +48,13 @@ public:
 
 // The shared reader of covers.
 TOpusTag& GlobalOpusTag();
+
+// The six texts of an Ogg Opus file's comments (the last comment of each name); false when the
+// file holds no Opus comment packet.
+bool ReadOpusFields(const QString& path, TStreamInfo& info);
+// Writes Artist, Title, Album and Track: a changed field replaces every comment of its name, every
+// other comment and the packet's padding stay. The header pages are laid out anew and the file
+// rewritten safely; false leaves the file as it was.
+bool WriteOpusFields(const QString& path, const TStreamInfo& info);
 
 }  // namespace metadata

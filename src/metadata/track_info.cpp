@@ -4,7 +4,9 @@
 #include "metadata/flac_file.h"
 #include "metadata/id3v1_tag.h"
 #include "metadata/id3v2_tag.h"
+#include "metadata/mp4_tag.h"
 #include "metadata/ogg_vorbis.h"
+#include "metadata/opus_tag.h"
 #include "metadata/tag_access.h"
 #include "metadata/wma_file.h"
 #include "platform/address.h"
@@ -36,10 +38,16 @@ QString FilePart(const QString& location)
 }
 
 bool IsFlacFamily(const QString& ext) { return ext == QLatin1String(".FLAC") || ext == QLatin1String(".OGA"); }
+bool IsOpus(const QString& ext) { return ext == QLatin1String(".OPUS"); }
+bool IsM4a(const QString& ext) { return ext == QLatin1String(".M4A"); }
 bool RewritesWholeFile(const QString& ext)
 {
-    return ext == QLatin1String(".OGG") || ext == QLatin1String(".WMA") || ext == QLatin1String(".ASF");
+    return ext == QLatin1String(".OGG") || ext == QLatin1String(".WMA") || ext == QLatin1String(".ASF") || IsOpus(ext)
+        || IsM4a(ext);
 }
+
+// What a write came to.
+enum class Written { Yes, Failed, NoWriter };
 
 // Extensions whose files are given ID3v1 and APE tags when they have none.
 const QStringList kApeFamily{".MP1", ".MP2", ".MP3", ".MP3PRO", ".MPA", ".APE", ".MAC", ".WV",
@@ -81,10 +89,14 @@ QString CutTrack(const QString& track)
     return slash > 0 ? track.left(slash) : track;
 }
 
-void WriteAudioTags(const QString& path, const QString& ext, const TStreamInfo& info)
+Written WriteAudioTags(const QString& path, const QString& ext, const TStreamInfo& info)
 {
     const bool inList = kApeFamily.contains(ext);
     GlobalAudio.ReadFromFile(path);
+    // a file of another kind without any of these tags has nothing that could take the edit
+    if (!inList && !GlobalAudio.ID3v1->Exists && !GlobalAudio.APE->Exists && !GlobalAudio.ID3v2->Exists)
+        return Written::NoWriter;
+    bool saved = true;
     // only a file given an ID3v1 tag stores the track cut: an ID3v2 tag alone keeps "7/12"
     QString track = info.Track;
     if (inList || GlobalAudio.ID3v1->Exists) {
@@ -96,7 +108,7 @@ void WriteAudioTags(const QString& path, const QString& ext, const TStreamInfo& 
         bool ok = false;
         const int number = track.toInt(&ok);
         v1.SetTrack(quint8(ok ? number & 0xFF : 0));
-        v1.SaveToFile(path);
+        saved = v1.SaveToFile(path) && saved;
     }
     if (inList || GlobalAudio.APE->Exists) {
         TAPETag& ape = *GlobalAudio.APE;
@@ -104,7 +116,7 @@ void WriteAudioTags(const QString& path, const QString& ext, const TStreamInfo& 
         ape.SetValue("Title", info.Title.toUtf8());
         ape.SetValue("Album", info.Album.toUtf8());
         ape.SetValue("Track", track.toUtf8());
-        ape.SaveToFile(path);
+        saved = ape.SaveToFile(path) && saved;
     }
     if (GlobalAudio.ID3v2->Exists) {
         TID3v2& v2 = *GlobalAudio.ID3v2;
@@ -112,17 +124,20 @@ void WriteAudioTags(const QString& path, const QString& ext, const TStreamInfo& 
         v2.SetTitle(info.Title);
         v2.SetAlbum(info.Album);
         v2.SetTrack(track);
-        v2.SaveToFile(path);
+        saved = v2.SaveToFile(path) && saved;
     }
+    return saved ? Written::Yes : Written::Failed;
 }
 
-// Ogg Vorbis, WMA and ASF: the writer replaces the file, so the playing stream lets go of it first.
-void WriteWholeFileTags(TrackInfoHost& host, const QString& path, const QString& ext, const TStreamInfo& info)
+// Ogg Vorbis, Opus, M4A, WMA and ASF: the writer replaces the file, so the playing stream lets go
+// of it first.
+bool WriteWholeFileTags(TrackInfoHost& host, const QString& path, const QString& ext, const TStreamInfo& info)
 {
     const bool wasOpen = host.StreamIsOpen();
     const int position = host.PlayingPosition();
     if (wasOpen)
         host.FreePlayingChannel();
+    bool saved = false;
     if (ext == QLatin1String(".OGG")) {
         TOggVorbis& ogg = GlobalOggVorbis();
         if (ogg.ReadFromFile(path) && ogg.Valid()) {
@@ -130,8 +145,12 @@ void WriteWholeFileTags(TrackInfoHost& host, const QString& path, const QString&
             ogg.Title = info.Title;
             ogg.Album = info.Album;
             ogg.SetTrack(info.Track);
-            ogg.SaveToFile(path);
+            saved = ogg.SaveToFile(path);
         }
+    } else if (IsOpus(ext)) {
+        saved = WriteOpusFields(path, info);
+    } else if (IsM4a(ext)) {
+        saved = WriteMP4Fields(path, info);
     } else {
         TTagsData data;
         if (ReadWMATags(path, data)) {
@@ -139,11 +158,12 @@ void WriteWholeFileTags(TrackInfoHost& host, const QString& path, const QString&
             data.Title = info.Title;
             data.AlbumTitle = info.Album;
             data.TrackNumber = info.Track;
-            WriteWMATags(path, data);
+            saved = WriteWMATags(path, data);
         }
     }
     if (wasOpen)
         host.ReopenPlayingEntry(position);
+    return saved;
 }
 
 }  // namespace
@@ -190,7 +210,9 @@ void ReadTagInfo(TrackInfoHost& host, const QString& location, TStreamInfo& info
         TOggVorbis& ogg = GlobalOggVorbis();
         if (ogg.ReadFromFile(path) && ogg.Valid())
             info = {ogg.Artist, ogg.Title, ogg.Album, ogg.GetTrack(), ogg.Genre, ogg.Date};
-    } else if (ext == QLatin1String(".M4A")) {
+    } else if (IsOpus(ext)) {
+        ReadOpusFields(path, info);
+    } else if (IsM4a(ext)) {
         QByteArray block;
         if (host.Mp4TagBlock(path, block))
             ReadMp4TagBlock(block, info);
@@ -205,22 +227,20 @@ void ReadTagInfo(TrackInfoHost& host, const QString& location, TStreamInfo& info
         if (flac.ReadFromFile(path) && flac.Valid())
             info = {flac.Artist, flac.Title, flac.Album, flac.Track, flac.Genre, flac.Date};
     }
-    info.Artist = CleanTagText(info.Artist);
-    info.Title = CleanTagText(info.Title);
-    info.Album = CleanTagText(info.Album);
 }
 
-void WriteTagInfo(TrackInfoHost& host, const QString& location, const TStreamInfo& info)
+bool WriteTagInfo(TrackInfoHost& host, const QString& location, const TStreamInfo& info)
 {
     if (platform::IsAddress(location))
-        return;
+        return false;
     // a CUE track reference writes into its audio file
     const QString path = FilePart(host.ExpandLocation(location));
     const QString ext = UpperExtension(path);
+    Written written = Written::Failed;
     if (RewritesWholeFile(ext)) {
-        WriteWholeFileTags(host, path, ext, info);
+        written = WriteWholeFileTags(host, path, ext, info) ? Written::Yes : Written::Failed;
     } else if (!IsFlacFamily(ext)) {
-        WriteAudioTags(path, ext, info);
+        written = WriteAudioTags(path, ext, info);
         // A tag written in place makes no temporary, so none of an earlier, killed write would be
         // cleared by it: they go here. The temporaries are the player's own names, never "path~",
         // which belongs to whoever made it.
@@ -232,10 +252,19 @@ void WriteTagInfo(TrackInfoHost& host, const QString& location, const TStreamInf
             flac.Title = info.Title;
             flac.Album = info.Album;
             flac.Track = info.Track;
-            if (!flac.SaveToFile())
-                host.ShowInformation(QString::fromLatin1(kFlacSaveFailedText), QString::fromLatin1(kFlacSaveFailedCaption));
+            if (flac.SaveToFile())
+                return true;
+            host.ShowInformation(QString::fromLatin1(kFlacSaveFailedText), QString::fromLatin1(kFlacSaveFailedCaption));
+            return false;
         }
     }
+    if (written == Written::Yes)
+        return true;
+    const QString text = written == Written::NoWriter
+                             ? QString::fromLatin1(kTagsNotWritableText).arg(GetFormatLabel(path))
+                             : QString::fromLatin1(kTagSaveFailedText).arg(path);
+    host.ShowInformation(text, QString::fromLatin1(kFlacSaveFailedCaption));
+    return false;
 }
 
 QString CleanTagText(const QString& text)
@@ -247,6 +276,11 @@ QString CleanTagText(const QString& text)
         if (!kNotInFileNames.contains(c))
             out += c;
     return out;
+}
+
+QString TagFileNamePart(const QString& text)
+{
+    return platform::SafeFileNamePart(CleanTagText(text));
 }
 
 QString GetFormatLabel(const QString& location)

@@ -37,11 +37,17 @@ public:
 inline constexpr char kFlacSaveFailedText[] =
     "Failed to update tag.\n\nCheck if FLAC file is being used by other application.";
 inline constexpr char kFlacSaveFailedCaption[] = "Information";
+// The messages of a write that failed (%1 the file) or that no writer of the player can make (%1
+// the format label).
+inline constexpr char kTagSaveFailedText[] = "Failed to update tag.\n\nCheck that %1 can be written.";
+inline constexpr char kTagsNotWritableText[] = "Failed to update tag.\n\nTags of %1 files cannot be written.";
 
 // The tags of a stored location (a file, a CUE track reference or an address); never fails.
 void ReadTagInfo(TrackInfoHost& host, const QString& location, TStreamInfo& info);
 // Writes Artist, Title, Album and Track into the location's file; addresses are never written.
-void WriteTagInfo(TrackInfoHost& host, const QString& location, const TStreamInfo& info);
+// False when nothing was written: a failure or a file the player cannot write is reported to the
+// user (an address is not).
+bool WriteTagInfo(TrackInfoHost& host, const QString& location, const TStreamInfo& info);
 
 // The fields of an MP4 tag block: keys of at least four characters compared upper-cased, the
 // last string of a key wins, other keys ignored.
@@ -49,6 +55,10 @@ void ReadMp4TagBlock(const QByteArray& block, TStreamInfo& info);
 
 // The text without the nine characters a file name may not hold: \ / | ? * < > : "
 QString CleanTagText(const QString& text);
+// A file name part built from tag texts or a caption made of them: cleaned as above, so that the
+// name also suits the file systems of players and memory cards; empty when no name is left. The
+// texts themselves are shown and written as they are.
+QString TagFileNamePart(const QString& text);
 
 // The upper-case extension without its dot ("FLAC"), of a CUE reference's audio file; empty for
 // a name without extension or an address whose last "." stands before a "/".

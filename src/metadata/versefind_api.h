@@ -10,8 +10,9 @@
 // - Each call is answered by exactly one post through the handle it was given, from any thread, also
 //   when nothing was found or the search failed; a search never answered keeps further searches of
 //   its kind waiting until the player restarts.
-// - File names built from the texts replace "/" and NUL with "_" (the player's file-name rule), so
-//   artist "AC/DC", title "Live" gives "AC_DC - Live.lrc".
+// - The texts are the tags as they are. File names built from them leave out \ / | ? * < > : and "
+//   and write NUL as "_" (the player's rule for names made of tags), so artist "AC/DC", title
+//   "Live?" gives "ACDC - Live.lrc".
 // - The player asks for one search at a time and unloads the plug-in at close only while no answer is
 //   awaited; the handle stays valid until then.
 #include <cstdint>

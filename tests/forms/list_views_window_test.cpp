@@ -177,6 +177,132 @@ TEST_F(ListViews, EditingOnlyTheAlbumKeepsArtistTitleAndTheFilesName)
     EXPECT_EQ(read.trimmed(), "AC-DC|Jack - Live|New Album|5") << "mutagen reads the file's tags";
 }
 
+namespace {
+
+// What independent readers make of a file: mutagen's artist|title|album|track (for an MP3 also its
+// APE and ID3v1 tags, the ID3v1 track last), ffprobe's album, and the md5 of ffmpeg's decoding.
+struct ReadBack {
+    QString tags, album, audio;
+};
+ReadBack readBack(const QString& path)
+{
+    static const char* kScript =
+        "import sys, mutagen\nP = sys.argv[1]\n"
+        "if P.endswith('.wma'):\n"
+        "    t = mutagen.File(P).tags\n"
+        "    print('|'.join(str(t[k][0].value) if k in t else '' for k in ('Author', 'Title', 'WM/AlbumTitle', 'WM/TrackNumber')))\n"
+        "else:\n"
+        "    t = mutagen.File(P, easy=True).tags or {}\n"
+        "    print('|'.join(t.get(k, [''])[0] for k in ('artist', 'title', 'album', 'tracknumber')))\n"
+        "if P.endswith('.mp3'):\n"
+        "    from mutagen.apev2 import APEv2\n"
+        "    a = APEv2(P)\n"
+        "    print('|'.join(str(a.get(k, '')) for k in ('Artist', 'Title', 'Album', 'Track')))\n"
+        "    b = open(P, 'rb').read()[-128:]\n"
+        "    print('|'.join(b[s:s + 30].split(b'\\0')[0].decode('latin-1').strip() for s in (33, 3, 63)) + '|' + str(b[126]))\n";
+    ReadBack r;
+    QByteArray out;
+    testsupport::Run("/usr/bin/python3", {"-c", kScript, path}, &out);
+    r.tags = QString::fromUtf8(out).trimmed();
+    out.clear();
+    testsupport::Run("ffprobe", {"-v", "error", "-show_entries", "format_tags=album:stream_tags=album", "-of",
+                                 "default=nw=1:nk=1", path},
+                     &out);
+    r.album = QString::fromUtf8(out).trimmed();
+    out.clear();
+    testsupport::Run("ffmpeg", {"-v", "error", "-i", path, "-map", "0:a", "-f", "md5", "-"}, &out);
+    r.audio = QString::fromUtf8(out).trimmed();
+    return r;
+}
+
+}  // namespace
+
+// Real names hold the characters some file systems refuse (AC/DC, "Heroes", What?): an edit of one
+// field shows and keeps the others as they are, in every format the player writes, and the sound
+// stays the same to the bit. Only a file name made of them leaves those characters out.
+TEST_F(ListViews, AnEditKeepsEveryOtherTagAsItIsInEveryFormat)
+{
+    const struct Case {
+        const char* file;
+        QStringList codec;
+        const char *artist, *title, *album;
+        bool titleEdit;     // else the album editor is typed into
+        const char* typed;
+        const char* want;   // the tags read back afterwards
+        const char* renamed;
+    } cases[] = {
+        {"a.mp3", {"libmp3lame", "-write_id3v1", "1"}, "AC/DC", "Back In Black", "Live: 1999", false, "What? - 7",
+         "AC/DC|Back In Black|What?|7\nAC/DC|Back In Black|What?|7\nAC/DC|Back In Black|What?|7", nullptr},
+        {"b.flac", {"flac"}, "AC/DC", "Back In Black", "Live: 1999 <Remaster>", true, "AC/DC - Hells Bells",
+         "AC/DC|Hells Bells|Live: 1999 <Remaster>|5", "ACDC - Hells Bells.flac"},
+        {"c.ogg", {"libvorbis"}, "David Bowie", "\"Heroes\"", "<3", false, "Low: \"Heroes\" - 7",
+         "David Bowie|\"Heroes\"|Low: \"Heroes\"|7", nullptr},
+        {"d.wma", {"wmav2"}, "C:\\Band\\One", "A|B*C", "Side: \"A\"", false, "Side <B> - 7",
+         "C:\\Band\\One|A|B*C|Side <B>|7", nullptr},
+        {"e.m4a", {"aac"}, "AC/DC", "\"Heroes\"", "What?", false, "Live: 1999 - 7", "AC/DC|\"Heroes\"|Live: 1999|7",
+         nullptr},
+        {"f.opus", {"libopus"}, "David Bowie", "What?", "<3 \\o/", false, "Low: <3 - 7", "David Bowie|What?|Low: <3|7",
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const QString path = music + c.file;
+        ASSERT_EQ(testsupport::Run("ffmpeg", QStringList{"-v", "error", "-f", "lavfi", "-i", "sine=duration=1", "-c:a"}
+                                                 << c.codec
+                                                 << QStringList{"-metadata", QString("artist=") + c.artist, "-metadata",
+                                                                QString("title=") + c.title, "-metadata",
+                                                                QString("album=") + c.album, "-metadata", "track=5",
+                                                                "-y", path}),
+                  0);
+        if (path.endsWith(".mp3")) {
+            ASSERT_EQ(testsupport::Run("/usr/bin/python3",
+                                       {"-c",
+                                        "import sys\nfrom mutagen.apev2 import APEv2\na = APEv2()\n"
+                                        "a['Artist'], a['Title'], a['Album'], a['Track'] = sys.argv[2:6]\na.save(sys.argv[1])",
+                                        path, c.artist, c.title, c.album, "5"}),
+                      0);
+        }
+        const QString audio = readBack(path).audio;
+        ASSERT_FALSE(audio.isEmpty());
+        start({path});
+        ASSERT_TRUE(openEditorsOn(0));
+        EXPECT_EQ(m().TitleEditor->text(), QString(c.artist) + " - " + c.title) << "the editors open with the tags";
+        EXPECT_EQ(m().AlbumEditor->text(), QString(c.album) + " - 5");
+        QLineEdit* typedInto = c.titleEdit ? m().TitleEditor : m().AlbumEditor;
+        QTest::mouseClick(typedInto, Qt::LeftButton);
+        QTest::keyClick(typedInto, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(typedInto, QString::fromUtf8(c.typed));
+        QTest::keyClick(typedInto, Qt::Key_Return);
+        EXPECT_FALSE(m().InPlaceEditing);
+        EXPECT_TRUE(w->messages.isEmpty()) << w->messages.join('\n').toStdString();
+        const QString now = c.renamed ? music + c.renamed : path;
+        EXPECT_TRUE(QFileInfo::exists(now)) << "a name made of the tags leaves out \\ / | ? * < > : \"";
+        const ReadBack after = readBack(now);
+        EXPECT_EQ(after.tags, QString::fromUtf8(c.want)) << "mutagen reads the file's tags";
+        const QString album = QString::fromUtf8(c.want).section(u'|', 2, 2);
+        EXPECT_TRUE(after.album.contains(album)) << "ffprobe reads " << after.album.toStdString();
+        EXPECT_EQ(after.audio, audio) << "the sound is the same to the bit";
+        m().StopSummaryWorker();
+        w.reset();
+    }
+}
+
+// A file whose kind has no tags the player can write is not shown as if its edit was kept.
+TEST_F(ListViews, AnEditTheFileCannotTakeIsReported)
+{
+    const QString wav = music + "plain.wav";
+    ASSERT_EQ(testsupport::Run("ffmpeg", {"-v", "error", "-f", "lavfi", "-i", "sine=duration=1", "-y", wav}), 0);
+    const QByteArray before = testsupport::ReadAll(wav);
+    start({wav});
+    ASSERT_TRUE(openEditorsOn(0));
+    QTest::mouseClick(m().AlbumEditor, Qt::LeftButton);
+    QTest::keyClicks(m().AlbumEditor, "Album");
+    QTest::keyClick(m().AlbumEditor, Qt::Key_Return);
+    ASSERT_EQ(w->messages.size(), 1);
+    EXPECT_TRUE(w->messages[0].contains("Tags of WAV files cannot be written")) << w->messages[0].toStdString();
+    EXPECT_EQ(testsupport::ReadAll(wav), before);
+}
+
 TEST_F(ListViews, AClickOnEmptyListSpaceOpensNoEditor)
 {
     start({tone("a", "A", "One"), tone("b", "B", "Two")});
@@ -393,8 +519,8 @@ TEST_F(ListViews, RenameFilesToCaptionsMovesLocalFilesOnly)
     m().MList.Item(0)->Caption = "AC/DC - Hells Bells";
     m().MList.Item(1)->Caption = "Other";
     m().RenameFilesToCaptions(0);
-    EXPECT_EQ(library::SubItem(m().MList.Item(0), library::tsLocation), music + "AC_DC - Hells Bells.flac");
-    EXPECT_TRUE(QFileInfo::exists(music + "AC_DC - Hells Bells.flac"));
+    EXPECT_EQ(library::SubItem(m().MList.Item(0), library::tsLocation), music + "ACDC - Hells Bells.flac");
+    EXPECT_TRUE(QFileInfo::exists(music + "ACDC - Hells Bells.flac"));
     EXPECT_EQ(library::SubItem(m().MList.Item(1), library::tsLocation), "/m/disc.flac|0|1000*A");
 }
 

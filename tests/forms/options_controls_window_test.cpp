@@ -3,10 +3,12 @@
 // setting after a restart, and every page's texts in each language, read whole.
 #include "fixtures/versefind_fake/versefind_fake.h"
 #include "engine/output_devices.h"
+#include "forms/effects_fixture.h"
 #include "forms/app_folders.h"
 #include "forms/started_form.h"
 #include "library/track_rows.h"
 #include "metadata/versefind.h"
+#include "settings/ini_file.h"
 #include "settings/options_logic.h"
 #include "lang/language_table.h"
 #include "support/test_support.h"
@@ -19,6 +21,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -222,13 +225,13 @@ TEST(OptionsWindow, TheDeviceListSwitchesTheOutputWhilePlayingAndTheChoiceIsKept
         EXPECT_FALSE(Shown<QCheckBox>(w.options, "cbExclusive"));
         EXPECT_FALSE(Shown<QCheckBox>(w.options, "cbTmp"));
 
-        // to ALSA, which offers exclusive mode (on a "hw:" device only, which the test machine lacks)
+        // to ALSA, which offers exclusive mode on a "hw:" device only, which the test machine lacks
         Choose(devices, alsa);
         ASSERT_TRUE(w.main.StreamOpen) << w.messages.join('\n').toStdString();
         EXPECT_TRUE(WaitFor([] { return !JackHasOurPorts(); })) << "the JACK client left";
         QCheckBox* exclusive = Shown<QCheckBox>(w.options, "cbExclusive");
         ASSERT_TRUE(exclusive) << "ALSA offers exclusive mode";
-        EXPECT_TRUE(exclusive->isEnabled());
+        EXPECT_FALSE(exclusive->isEnabled()) << "ALSA's Default device is shared: it cannot be had exclusively";
         EXPECT_FALSE(Shown<QCheckBox>(w.options, "cbDSDNative"));
         // what the spectrum reads is made for this output's rate...
         audio::ChannelInfo read;
@@ -256,6 +259,69 @@ TEST(OptionsWindow, TheDeviceListSwitchesTheOutputWhilePlayingAndTheChoiceIsKept
         ASSERT_TRUE(devices);
         EXPECT_EQ(devices->currentText(), jackName);
     }
+}
+
+// Exclusive use is direct hardware access: ALSA's plug-in devices do not offer it, a choice stored
+// for one plays shared rather than never again, and a device that cannot be opened is named in
+// the message with the reason.
+TEST(OptionsWindow, ExclusiveModeIsOfferedOnlyWhereItCanWorkAndAFailureSaysWhy)
+{
+    if (testsupport::Run("pactl", {"info"}, nullptr, 5000) != 0)
+        GTEST_SKIP() << "no PulseAudio server runs (scripts/test-env.sh starts one)";
+    AppFolders place;
+    testsupport::TempDir dir;
+    const QString config = dir.file("asound.conf");
+    ASSERT_TRUE(testsupport::WriteAll(config, "pcm.!default { type null hint { show on description \"Test Default\" } }\n"
+                                              "pcm.broken { type plug slave.pcm \"nothere\" hint { show on description \"Broken Card\" } }\n"));
+    setenv("ALSA_CONFIG_PATH", config.toLocal8Bit().constData(), 1);
+    ASSERT_TRUE(testsupport::WriteAll(place.app + "tavix.ini", "[main]\noutput=2\ndevice=0\nexclusive=1\n"));
+    const QString tone = place.music + "Tone.wav";
+    ASSERT_EQ(testsupport::Run("sox", {"-n", "-r", "44100", "-c", "2", tone, "synth", "30", "sine", "440"}), 0);
+    RealOutputs w;
+    library::NewTrackRow(w.main.MList, tone, QStringLiteral("Tone"));
+    w.main.NextIndex = 0;
+    w.main.pmPlayClick(&w.main.pmPlay);
+    EXPECT_TRUE(w.main.StreamOpen) << "the stored exclusive choice on Default stops nothing: "
+                                   << w.messages.join('\n').toStdString();
+    EXPECT_TRUE(WaitFor([&] { return w.heard() > 0.5; }));
+    EXPECT_TRUE(w.messages.isEmpty()) << w.messages.join('\n').toStdString();
+
+    OpenOptionsOn(w, w.options.rbDev);
+    QCheckBox* exclusive = Shown<QCheckBox>(w.options, "cbExclusive");
+    ASSERT_TRUE(exclusive);
+    EXPECT_FALSE(exclusive->isEnabled());
+    EXPECT_TRUE(exclusive->isChecked()) << "the stored choice stays for a device that can take it";
+    auto* devices = Shown<QComboBox>(w.options, "cmbDevice");
+    ASSERT_TRUE(devices);
+    const int broken = devices->findText("ALSA - Broken Card");
+    ASSERT_GE(broken, 0);
+    Choose(devices, broken);
+    EXPECT_FALSE(exclusive->isEnabled()) << "a plug-in device is no hardware either";
+    ASSERT_EQ(w.messages.size(), 1);
+    EXPECT_TRUE(w.messages[0].contains("Error initializing ALSA !")) << w.messages[0].toStdString();
+    EXPECT_TRUE(w.messages[0].contains("Broken Card (broken): No such file or directory")) << w.messages[0].toStdString();
+    unsetenv("ALSA_CONFIG_PATH");
+}
+
+// A LADSPA module picked in the list is a changed setting: the player's close keeps it.
+TEST(OptionsWindow, APickedDspModuleIsKept)
+{
+    effects_fixture::EffectFolders place("[main]\nwadsp_enabled=1\nwadsp_current_module=1\n");
+    {
+        StartedForm f;
+        OpenOptionsOn(f, f.options.rbDev);
+        auto* modules = Shown<QListWidget>(f.options, "DSPModules");
+        ASSERT_TRUE(modules) << "the DSP box is ticked: its modules show";
+        ASSERT_EQ(modules->count(), 3);
+        ASSERT_EQ(modules->currentRow(), 1);
+        QTest::mouseClick(modules->viewport(), Qt::LeftButton, {}, modules->visualItemRect(modules->item(2)).center());
+        EXPECT_EQ(modules->currentRow(), 2);
+        PressOk(f.options);
+        ASSERT_TRUE(f.main.FormCloseQuery());
+    }
+    EXPECT_EQ(settings::TIniFile(place.app + "tavix.ini").ReadInteger("main", "wadsp_current_module", -1), 2);
+    StartedForm g;
+    EXPECT_EQ(g.options.DSPModules.ItemIndex(), 2) << "the next start picks it";
 }
 
 TEST(OptionsWindow, ClickAndGestureActionsAreChosenOnTheGeneralPageAndKept)

@@ -39,8 +39,8 @@ TEST(TrackInfoWindow, ThePlayingEntryShowsItsTags)
     p.main.pmPlayClick(&p.main.pmPlay);
     ASSERT_TRUE(p.main.StreamOpen) << p.messages.join('\n').toStdString();
 
-    EXPECT_EQ(p.main.NowArtist, "ACDC");
-    EXPECT_EQ(p.main.NowTitle, "Back In Black");
+    EXPECT_EQ(p.main.NowArtist, "AC/DC") << "tags are shown as they are";
+    EXPECT_EQ(p.main.NowTitle, "Back: In Black");
     EXPECT_EQ(p.main.NowAlbum, "Live");
     const ListItem* row = p.main.PlayingItem;
     EXPECT_EQ(library::SubItem(row, library::tsLength), "2");
@@ -53,7 +53,7 @@ TEST(TrackInfoWindow, ThePlayingEntryShowsItsTags)
     EXPECT_EQ(s.NowAlbumLine, "Live(2001) 5 Rock");
     EXPECT_EQ(s.NowFormatLine, library::SubItem(row, library::tsFormat));
     EXPECT_EQ(s.FormatLabel, "FLAC");
-    EXPECT_EQ(s.NowArtist, "ACDC");
+    EXPECT_EQ(s.NowArtist, "AC/DC");
 }
 
 TEST(TrackInfoWindow, CaptionsComeFromTagsWhenTheOptionIsOn)
@@ -62,7 +62,7 @@ TEST(TrackInfoWindow, CaptionsComeFromTagsWhenTheOptionIsOn)
     const QString tagged = p.track("01.ogg", "libvorbis", kTags);
     const QString untagged = p.track("02.ogg", "libvorbis");
     p.options.cbRename.setChecked(true);
-    EXPECT_EQ(library::DisplayNameFor(p.main, p.main, tagged), "ACDC - Back In Black");
+    EXPECT_EQ(library::DisplayNameFor(p.main, p.main, tagged), "AC/DC - Back: In Black");
     EXPECT_EQ(library::DisplayNameFor(p.main, p.main, untagged), "02") << "no tags: the file name stays";
     p.options.cbRename.setChecked(false);
     EXPECT_EQ(library::DisplayNameFor(p.main, p.main, tagged), "01");

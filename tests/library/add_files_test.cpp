@@ -195,7 +195,7 @@ TEST(AddFiles, SideFilesStayInTheTracksFolder)
         const char* target;
     } cases[] = {
         {"/m/A/01.flac", SideFileKind::Image, "Band", "Live", "/m/A/Band - Live.jpg"},
-        {"/m/A/01.flac", SideFileKind::Image, "../x", "..", "/m/A/.._x - ...jpg"},
+        {"/m/A/01.flac", SideFileKind::Image, "../x", "..", "/m/A/..x - ...jpg"},
         {"/m/A/01.flac", SideFileKind::Image, "", "Live", "/m/A/01.jpg"},
         {"/m/A/disc.flac|0|100*One", SideFileKind::Lyrics, "", "", "/m/A/disc.lrc"},
         {"http://radio/x.mp3", SideFileKind::Lyrics, "", "", ""},

@@ -79,7 +79,7 @@ TEST(InPlaceRename, CommitCases)
         {"an edited album writes the tags, keeping the file's artist", bareAlbum, true, true, "New Name*3", "",
          Tags("Old Artist", "New Name", "Other", "2")},
         {"a slash in the title stays out of the file name", slash, true, true, "AC/DC - Hells Bells*3",
-         "/m/Music/AC_DC - Hells Bells.mp3", Tags("AC/DC", "Hells Bells", "Old Album", "7")},
+         "/m/Music/ACDC - Hells Bells.mp3", Tags("AC/DC", "Hells Bells", "Old Album", "7")},
         {"a CUE row keeps its reference", cue, true, false, "Band - Song*3", "", {}},
         {"the first texts change nothing", unchanged, false, false, "", "", {}},
     };

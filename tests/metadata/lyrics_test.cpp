@@ -171,11 +171,11 @@ TEST(Lyrics, CueTrackGoesStraightToArtistAndTitle)
     e.title = QStringLiteral("Live");
     e.embedded = QString::fromLatin1(timed("tag"));
     e.put(e.music + "a.lrc", timed("whole file"));
-    e.put(e.lyricsFolder() + "AC_DC - Live.lrc", timed("the track"));
+    e.put(e.lyricsFolder() + "ACDC - Live.lrc", timed("the track"));
     metadata::LyricState s;
     EXPECT_EQ(metadata::LoadLyrics(s, e, true), "0");
-    EXPECT_EQ(firstLine(s), "the track") << "a reference skips the tags and the file's own name; '/' in a name is '_'";
-    e.put(e.music + "AC_DC - Live.lrc", timed("beside the file"));
+    EXPECT_EQ(firstLine(s), "the track") << "a reference skips the tags and the file's own name; '/' is left out of a name";
+    e.put(e.music + "ACDC - Live.lrc", timed("beside the file"));
     s = {};  // a new track: loaded lyrics would ask for a fresh download
     metadata::LoadLyrics(s, e, true);
     EXPECT_EQ(firstLine(s), "beside the file") << "the folder is the referenced file's, cut at the first '|'";

@@ -129,4 +129,49 @@ TEST(Mp4TagTest, NumericGenreGivesTheGenreName)
     EXPECT_EQ(MP4TextItems(tag), QStringList{"Genre=Jazz"}) << "stored as the genre number plus one";
 }
 
+// An edit written where the item list sits before the sound (its growth moves the sound's chunk
+// offsets), behind it, and where the file has no item list at all: mutagen reads every item, the
+// items not edited stay, and ffmpeg decodes the same sound.
+TEST(Mp4TagTest, WrittenFieldsReadBackAndTheSoundStays)
+{
+    TempDir dir;
+    const struct Case {
+        const char* what;
+        QStringList options;
+    } cases[] = {
+        {"item list before the sound", {"-movflags", "+faststart"}},
+        {"item list behind the sound", {}},
+        {"no item list", {"-movflags", "+faststart"}},  // its "udta" made a "free" below
+    };
+    const auto decoded = [](const QString& path) {
+        return tags2::Tool("ffmpeg", {"-v", "error", "-i", path, "-map", "0:a", "-f", "md5", "-"});
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = tags2::MakeAudio(dir, "w.m4a", "aac", QStringList{"-metadata", "genre=Jazz"} << c.options);
+        const bool bare = QByteArray(c.what) == "no item list";
+        if (bare) {
+            QByteArray bytes = ReadAll(path);
+            ASSERT_EQ(bytes.count("udta"), 1);
+            testsupport::WriteAll(path, bytes.replace("udta", "free"));
+        }
+        const QByteArray sound = decoded(path);
+        ASSERT_TRUE(WriteMP4Fields(path, {"AC/DC", "\"Heroes\"", "Live: 1999 <Remaster>", "3/12", "", ""}));
+        const QByteArray read = tags2::Mutagen(path, "f = mutagen.File(P)\n"
+                                                     "print('|'.join(str(f.get(k, [''])[0]) for k in "
+                                                     "('\\xa9ART', '\\xa9nam', '\\xa9alb', 'trkn', '\\xa9gen')))");
+        const QString genre = bare ? "" : "Jazz";
+        EXPECT_EQ(QString::fromUtf8(read).trimmed(), "AC/DC|\"Heroes\"|Live: 1999 <Remaster>|(3, 12)|" + genre);
+        EXPECT_EQ(decoded(path), sound);
+        ASSERT_TRUE(WriteMP4Fields(path, {"", "\"Heroes\"", "Live", "3/12", "", ""}));
+        EXPECT_EQ(tags2::Mutagen(path, "print('\\xa9ART' in mutagen.File(P))").trimmed(), "False")
+            << "an emptied field leaves no item";
+        EXPECT_EQ(decoded(path), sound);
+    }
+    const QString path = tags2::MakeAudio(dir, "t.m4a", "aac");
+    const QByteArray before = ReadAll(path);
+    EXPECT_FALSE(WriteMP4Fields(path, {"A", "T", "L", "side B", "", ""})) << "a track that is no number";
+    EXPECT_EQ(ReadAll(path), before);
+}
+
 }  // namespace

@@ -112,4 +112,35 @@ TEST(OpusTagTest, FilesWithoutCommentPackets)
     EXPECT_EQ(tag.LoadFromFile(dir.file("missing.opus")), 4);
 }
 
+// An edit of an Opus file whose comment packet, with a large picture, runs over several pages, and
+// which has no album comment yet: the pages are laid out anew and the later ones renumbered, so
+// mutagen and ffmpeg read the file; the picture and the sound stay as they were.
+TEST(OpusTagTest, WrittenFieldsReadBackAndTheRestStays)
+{
+    TempDir dir;
+    const QString path = tags2::MakeAudio(dir, "w.opus", "libopus", {"-metadata", "artist=AC/DC"});
+    const QByteArray jpeg = tags2::SamplePicture(150000, 'w');
+    testsupport::WriteAll(dir.file("pic.b64"), PictureBlock(jpeg, jpeg.size()));
+    tags2::Mutagen(path, QStringLiteral("from mutagen.oggopus import OggOpus\nf=OggOpus(P)\n"
+                                        "f['metadata_block_picture']=open('%1').read()\nf.save()")
+                             .arg(dir.file("pic.b64")));
+    const auto decoded = [&path] { return tags2::Tool("ffmpeg", {"-v", "error", "-i", path, "-map", "0:a", "-f", "md5", "-"}); };
+    const QByteArray sound = decoded();
+    ASSERT_TRUE(WriteOpusFields(path, {"AC/DC", "What?", "Live: 1999 <Remaster>", "7", "", ""}));
+    EXPECT_EQ(QString::fromUtf8(tags2::Mutagen(path, "f = mutagen.File(P)\nprint('|'.join(f.get(k, [''])[0] for k in "
+                                                     "('artist', 'title', 'album', 'tracknumber')))"))
+                  .trimmed(),
+              "AC/DC|What?|Live: 1999 <Remaster>|7");
+    EXPECT_EQ(decoded(), sound);
+    TOpusTag tag;
+    ASSERT_EQ(tag.LoadFromFile(path), 0);
+    QByteArray data;
+    TOpusVorbisCoverArtInfo info;
+    ASSERT_TRUE(tag.GetPicture(tag.FindFrame("METADATA_BLOCK_PICTURE"), data, info));
+    EXPECT_EQ(data, jpeg);
+    TStreamInfo read;
+    ASSERT_TRUE(ReadOpusFields(path, read));
+    EXPECT_EQ(read.Album, "Live: 1999 <Remaster>");
+}
+
 }  // namespace

@@ -116,7 +116,7 @@ TEST(TrackInfo, ReadsEachFormatByItsExtension)
                                          {"-metadata", "artist=W Artist", "-metadata", "title=W Title", "-metadata",
                                           "album=W Album", "-metadata", "track=4", "-metadata", "genre=Pop"});
     tags2::Mutagen(wma, "f = mutagen.File(P)\nf['WM/Year'] = '1999'\nf.save()");
-    // the extension decides alone: Opus and MP4 go to the ID3v2/ID3v1/APE readers
+    // the extension decides alone: Opus has its own reader, MP4 goes to the ID3v2/ID3v1/APE readers
     const QString opus = tags2::MakeAudio(dir, "a.opus", "libopus", {"-metadata", "title=Opus Title"});
     const QString mp4 = tags2::MakeAudio(dir, "a.mp4", "aac", {"-metadata", "title=Mp4 Title"});
     tags2::Mutagen(mp4, "from mutagen.apev2 import APEv2\na = APEv2(); a['Title'] = 'Ape In Mp4'; a.save(P)");
@@ -127,12 +127,12 @@ TEST(TrackInfo, ReadsEachFormatByItsExtension)
     } cases[] = {
         {merged, {"Id3 Artist", "Ape Title", "Id3 Album", "", "", ""}},
         {v1, {"V1 Artist", "A title of more than thirty letters", "Album", "", "Rock", "1999"}},
-        {ogg, {"ACDC", "ACDC Live", "Best", "3", "Rock", "2001"}},
+        {ogg, {"AC/DC", "AC/DC: Live?", "<Best>", "3", "Rock", "2001"}},
         {flac, {"F Artist", "F Title", "F Album", "3/12", "Jazz", "1987"}},
         {oga, {"F Artist", "F Title", "F Album", "3/12", "Jazz", "1987"}},
         {vorbisOga, {}},
         {wma, {"W Artist", "W Title", "W Album", "4", "Pop", "1999"}},
-        {opus, {}},
+        {opus, {"", "Opus Title", "", "", "", ""}},
         {mp4, {"", "Ape In Mp4", "", "", "", ""}},
         {dir.file("missing.mp3"), {}},
     };
@@ -371,12 +371,14 @@ TEST(TrackInfo, ARefusedFlacSaveSaysSo)
               "Information: Failed to update tag.\n\nCheck if FLAC file is being used by other application.");
 }
 
-TEST(TrackInfo, OggAndWmaWritesReleaseThePlayingStreamAndReopenIt)
+TEST(TrackInfo, WholeFileWritesReleaseThePlayingStreamAndReopenIt)
 {
     TempDir dir;
     const QString ogg = tags2::MakeAudio(dir, "a.ogg", "libvorbis", {"-metadata", "title=Old"});
     const QString wma = tags2::MakeAudio(dir, "a.wma", "wmav2", {"-metadata", "title=Old"});
-    for (const QString& path : {ogg, wma}) {
+    const QString m4a = tags2::MakeAudio(dir, "a.m4a", "aac", {"-metadata", "title=Old"});
+    const QString opus = tags2::MakeAudio(dir, "a.opus", "libopus", {"-metadata", "title=Old"});
+    for (const QString& path : {ogg, wma, m4a, opus}) {
         SCOPED_TRACE(path.toStdString());
         FakeHost host;
         host.streamOpen = true;
@@ -384,8 +386,9 @@ TEST(TrackInfo, OggAndWmaWritesReleaseThePlayingStreamAndReopenIt)
         WriteTagInfo(host, path, {"Art", "Tit", "Alb", "5", "Genre", "2000"});
         EXPECT_EQ(host.log, QStringList({"expand " + path, "free", "reopen 123"}));
         const QByteArray tags = tags2::Mutagen(
-            path, "t = mutagen.File(P).tags\nk = ('artist', 'title', 'album', 'tracknumber') if P.endswith('.ogg') "
-                  "else ('Author', 'Title', 'WM/AlbumTitle', 'WM/TrackNumber')\nprint(*[str(t[x][0]) for x in k])");
+            path, "t = mutagen.File(P, easy=not P.endswith('.wma')).tags\nk = ('artist', 'title', 'album', 'tracknumber') "
+                  "if not P.endswith('.wma') else ('Author', 'Title', 'WM/AlbumTitle', 'WM/TrackNumber')\n"
+                  "print(*[str(t[x][0]) for x in k])");
         EXPECT_EQ(tags.trimmed(), "Art Tit Alb 5");
         host.log.clear();
         host.streamOpen = false;

@@ -6,7 +6,7 @@
 #include <alsa/asoundlib.h>
 
 #define TAVIX_ALSA_CALLS(X)                                                                                  \
-    X(snd_lib_error_set_handler)                                                                             \
+    X(snd_lib_error_set_handler) X(snd_strerror)                                                             \
     X(snd_device_name_hint) X(snd_device_name_get_hint) X(snd_device_name_free_hint)                         \
     X(snd_pcm_open) X(snd_pcm_close) X(snd_pcm_writei) X(snd_pcm_recover) X(snd_pcm_delay) X(snd_pcm_pause)  \
     X(snd_pcm_prepare) X(snd_pcm_drop)                                                                       \

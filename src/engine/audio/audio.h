@@ -77,7 +77,8 @@ enum : DWORD {
 };
 
 // Device information flags.
-enum : DWORD { DEVICE_ENABLED = 1, DEVICE_DEFAULT = 2, DEVICE_INIT = 4, DEVICE_INPUT = 0x10 };
+// DEVICE_EXCLUSIVE: an ALSA device that can be opened for exclusive use (a hardware one).
+enum : DWORD { DEVICE_ENABLED = 1, DEVICE_DEFAULT = 2, DEVICE_INIT = 4, DEVICE_INPUT = 0x10, DEVICE_EXCLUSIVE = 0x100 };
 
 // Channel states (ChannelIsActive).
 enum : DWORD { ACTIVE_STOPPED = 0, ACTIVE_PLAYING = 1, ACTIVE_STALLED = 2, ACTIVE_PAUSED = 3 };
@@ -354,6 +355,8 @@ BOOL AlsaGetDeviceInfo(DWORD device, AlsaDeviceInfo* info);
 BOOL AlsaGetDefaultDeviceInfo(AlsaDeviceInfo* info);
 // Opens a PCM: shared on its own name, exclusive (ALSA_EXCLUSIVE) only on a "hw:" device.
 BOOL AlsaInit(int device, DWORD freq, DWORD chans, DWORD flags, float buffer, float period, ALSAPROC proc, void* user);
+// Why the last AlsaInit could not open its device ("Device or resource busy"); empty after a success.
+const char* AlsaGetErrorText();
 // Closes the PCM.
 BOOL AlsaFree();
 // Rate, channels, sample format and buffer of the open PCM.

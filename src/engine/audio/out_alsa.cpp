@@ -29,6 +29,7 @@ struct Alsa {
     void* user = nullptr;
     int chans = 2;  // of the open output, for the feed
     std::atomic<DWORD> xruns{0};
+    std::string error;  // why the last open failed
 };
 Alsa& alsa()
 {
@@ -41,6 +42,17 @@ Alsa& alsa()
 namespace {
 
 const OutputDevice kDefaultPcm{"default", "Default"};
+
+// Exclusive use is direct hardware access: the plug-ins (default, pulse, jack, dmix...) share.
+bool OpensExclusively(const std::string& id) { return id.rfind("hw:", 0) == 0; }
+
+// Why the last open failed, for the message the user gets; the façade's lock or the caller's
+// thread alone reaches it.
+std::string& OpenError()
+{
+    static std::string text;
+    return text;
+}
 
 std::vector<OutputDevice> AlsaDevices()
 {
@@ -153,15 +165,21 @@ private:
 std::unique_ptr<Output> OpenAlsa(const std::string& id, OutputFormat& f, Feed feed)
 {
     const std::string name = id.empty() ? "default" : id;
-    if (f.exclusive && name.rfind("hw:", 0) != 0)
-        return nullptr;  // exclusive use is direct hardware access only
+    std::string& error = OpenError();
+    if (f.exclusive && !OpensExclusively(name)) {
+        error = "exclusive mode needs a hardware (hw:) device";
+        return nullptr;
+    }
     auto dev = std::make_unique<AlsaDevice>();
     const AlsaLibrary* lib = AlsaLib();
-    if (!lib)
+    if (!lib) {
+        error = "libasound is not installed";
         return nullptr;
+    }
     dev->lib = lib;
-    if (lib->snd_pcm_open(&dev->pcm, name.c_str(), SND_PCM_STREAM_PLAYBACK, 0) < 0) {
+    if (const int err = lib->snd_pcm_open(&dev->pcm, name.c_str(), SND_PCM_STREAM_PLAYBACK, 0); err < 0) {
         dev->pcm = nullptr;
+        error = lib->snd_strerror(err);
         return nullptr;
     }
     snd_pcm_t* pcm = dev->pcm;
@@ -188,8 +206,11 @@ std::unique_ptr<Output> OpenAlsa(const std::string& id, OutputFormat& f, Feed fe
     if (!formatOk || lib->snd_pcm_hw_params_set_channels_near(pcm, hw, &ch) < 0 || ch > unsigned(kMaxChans)
         || lib->snd_pcm_hw_params_set_rate_near(pcm, hw, &rate, nullptr) < 0
         || lib->snd_pcm_hw_params_set_buffer_time_near(pcm, hw, &bufferUs, nullptr) < 0
-        || lib->snd_pcm_hw_params_set_period_time_near(pcm, hw, &periodUs, nullptr) < 0 || lib->snd_pcm_hw_params(pcm, hw) < 0)
+        || lib->snd_pcm_hw_params_set_period_time_near(pcm, hw, &periodUs, nullptr) < 0 || lib->snd_pcm_hw_params(pcm, hw) < 0) {
+        error = formatOk ? "the device takes no rate, channel count or buffer that fits" : "the device takes no sample format the player makes";
         return nullptr;
+    }
+    error.clear();
     dev->canPause = lib->snd_pcm_hw_params_can_pause(hw);
     snd_pcm_uframes_t period = 0, buffer = 0;
     lib->snd_pcm_hw_params_get_period_size(hw, &period, nullptr);
@@ -230,7 +251,7 @@ void Describe(Alsa& a, const OutputDevice& d, bool isDefault, AlsaDeviceInfo* in
     info->id = a.names.insert(d.id).first->c_str();
     info->name = a.names.insert(d.name).first->c_str();
     info->flags = DWORD(DEVICE_ENABLED) | (isDefault ? DWORD(DEVICE_DEFAULT) : 0u)
-        | (a.out && d.id == a.openId ? DWORD(DEVICE_INIT) : 0u);
+        | (a.out && d.id == a.openId ? DWORD(DEVICE_INIT) : 0u) | (OpensExclusively(d.id) ? DWORD(DEVICE_EXCLUSIVE) : 0u);
     info->mixfreq = 48000;
     info->mixchans = 2;
     info->minperiod = 0.003f;
@@ -284,17 +305,23 @@ BOOL AlsaInit(int device, DWORD freq, DWORD chans, DWORD flags, float buffer, fl
     f.buffer = buffer;
     f.period = period;
     f.exclusive = flags & ALSA_EXCLUSIVE;
-    if (f.exclusive && id.rfind("hw:", 0) != 0)
-        return Fail(ERROR_DEVICE);
     a.proc = proc;
     a.user = user;
     a.out = kAlsaOutput.open(id, f, Feed{ProcFeed, nullptr});
+    a.error = OpenError();
     if (!a.out)
-        return Fail(ERROR_FORMAT);
+        return Fail(f.exclusive && !OpensExclusively(id) ? ERROR_DEVICE : ERROR_FORMAT);
     a.openId = id;
     a.flags = flags;
     a.chans = f.chans;
     return Ok();
+}
+
+const char* AlsaGetErrorText()
+{
+    Alsa& a = alsa();
+    std::lock_guard<std::mutex> g(a.lock);
+    return a.error.c_str();
 }
 
 BOOL AlsaFree()

@@ -180,8 +180,10 @@ void TForm1::BindEffectControls()
             DSPListSelectItem();
     };
     DSPModules.OnSelectItem = [this](controls::ListView*, ListItem* item, bool selected) {
-        if (selected && item)
+        if (selected && item) {
             DSPDescript.setCaption(item->Caption);
+            MarkChanged(*this);
+        }
     };
 }
 

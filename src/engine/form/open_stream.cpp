@@ -308,12 +308,15 @@ void TMainForm::ReportPlayError()
         setWindowTitle(lbAbout.Caption);
     ShowMainWindow();
     // an output failing in place of the chosen one that is not there: the chosen one is what is missing
-    const engine::OpenErrorText m = UnavailableOutput && OpenError != engine::oeNoChannel
-                                        ? engine::UnavailableOutputMessage(UnavailableOutput->type)
-                                        : engine::OpenErrorMessage(OpenError, CurrentTitle, UiLang);
+    engine::OpenErrorText m = UnavailableOutput && OpenError != engine::oeNoChannel
+                                  ? engine::UnavailableOutputMessage(UnavailableOutput->type)
+                                  : engine::OpenErrorMessage(OpenError, CurrentTitle, UiLang);
+    if (!OpenErrorDetail.isEmpty())
+        m.text += QStringLiteral("\n\n") + OpenErrorDetail;
     shell::TestTrace(QStringLiteral("Message ") + m.caption + QStringLiteral(": ") + m.text);
     platform::ShowMessage(m.text, m.caption, platform::MB_OK);
     OpenError = engine::oeNone;
+    OpenErrorDetail.clear();
     if (ListMode == library::lmTemporary) {
         QMetaObject::invokeMethod(this, [this] { close(); }, Qt::QueuedConnection);
     } else if (UiReady && MListPanel.visible() && pnList.visible()) {

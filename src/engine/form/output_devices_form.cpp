@@ -229,7 +229,9 @@ void TMainForm::cmbDeviceSelect()
     o.SetOpenOutputItem(sel);
     FreeVisStream();
     const engine_form::OutputRoute& route = engine_form::RouteOf(engine_form::ItemType(*this, sel));
-    o.cbExclusive.setEnabled(route.exclusive);
+    // shown for the output, usable only on a device that can be opened for exclusive use; a stored
+    // tick stays for the next such device
+    o.cbExclusive.setEnabled(route.exclusive && (!route.exclusiveOn || route.exclusiveOn(engine_form::ItemDevice(*this, sel))));
     o.cbDSDNative.setVisible(false);
     o.cbExclusive.setVisible(route.exclusive);
     if (route.kind.viaMixer) {

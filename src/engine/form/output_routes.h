@@ -41,6 +41,8 @@ struct OutputRoute {
     // chosen, or the options show the devices): the whole listing reads a configuration that then
     // stays in memory. Null: listed whole from the start.
     std::vector<engine::OutputDev> (*probeDefault)() = nullptr;
+    // Whether cbExclusive applies to the device, for an output that offers it; null: every device.
+    bool (*exclusiveOn)(int device) = nullptr;
 };
 
 const std::vector<const OutputRoute*>& OutputRoutes();

@@ -34,10 +34,28 @@ std::vector<engine::OutputDev> probeDefault()
     return {listed(ai)};
 }
 
+bool exclusiveOn(int device)
+{
+    audio::AlsaDeviceInfo ai;
+    return audio::AlsaGetDeviceInfo(audio::DWORD(device), &ai) && (ai.flags & audio::DEVICE_EXCLUSIVE);
+}
+
+// The device's name and the library's reason, for the message of a failed open.
+QString failure(int device)
+{
+    audio::AlsaDeviceInfo ai;
+    const QString reason = QString::fromUtf8(audio::AlsaGetErrorText());
+    if (!audio::AlsaGetDeviceInfo(audio::DWORD(device), &ai))
+        return reason;
+    return QStringLiteral("%1 (%2): %3").arg(QString::fromUtf8(ai.name), QString::fromUtf8(ai.id), reason);
+}
+
 int open(TMainForm& f, std::uint32_t channel, const audio::ChannelInfo& info, bool effects)
 {
     TForm1& o = *Form1;
-    const engine::AlsaSetup a = engine::AlsaBuffer(o.BufferMs(), o.cbExclusive.checked());
+    f.OpenErrorDetail.clear();
+    // a stored choice the device cannot take (it is a plug-in, not hardware) plays shared
+    const engine::AlsaSetup a = engine::AlsaBuffer(o.BufferMs(), o.cbExclusive.checked() && o.cbExclusive.enabled());
     const int device = ItemDevice(f, o.cmbDevice.itemIndex());
     auto init = [&](audio::DWORD rate) {
         if (f.WasapiReady)
@@ -56,8 +74,10 @@ int open(TMainForm& f, std::uint32_t channel, const audio::ChannelInfo& info, bo
         init(info.freq);
     else if (!f.MixerStream)
         init(0);
-    if (!f.WasapiReady)
+    if (!f.WasapiReady) {
+        f.OpenErrorDetail = failure(device);
         return engine::oeAlsaInit;
+    }
     audio::MixerStreamAddChannel(f.MixerStream, channel, engine::kAddToMixerFlags);
     AlsaSource = f.MixerStream;
     return audio::AlsaStart() ? engine::oeNone : engine::oeAlsaStart;
@@ -75,6 +95,7 @@ const OutputRoute kAlsaRoute{
     [] { audio::AlsaStart(); },
     stopOutput,
     probeDefault,
+    exclusiveOn,
 };
 
 }  // namespace engine_form

@@ -3,6 +3,7 @@
 #include "shell/form/main_form.h"
 
 #include "library/in_place_rename.h"
+#include "library/list_sort.h"
 #include "library/track_rows.h"
 #include "platform/safe_file.h"
 #include "settings/form/options_form.h"
@@ -185,9 +186,13 @@ void TMainForm::EndInPlaceEdit(ListView* target)
         in.playlistsDir = PlaylistsDir();
         if (!in.trackList && in.location.isEmpty() && row->Index() == ListIndex)
             in.location = PlaylistFile;
-        const library::EditResult r = library::CommitEdit(in);
-        if (r.writeTags)
-            WriteTagInfo(in.location, r.tags);
+        library::EditResult r = library::CommitEdit(in);
+        if (r.writeTags && !WriteTagInfo(in.location, r.tags)) {
+            // the user was told; the row and the playing texts do not show tags the file lacks
+            r.writeTags = false;
+            if (in.grouping)
+                r.groupKey = library::GroupKey(r.caption, {});
+        }
         if (r.changed && in.trackList)
             ApplyTrackRename(row, in, r);
         else if (r.changed)
@@ -298,11 +303,13 @@ void TMainForm::RenameFilesToCaptions(int fromRow)
             return;
         ListItem* row = MList.Item(i);
         const QString location = library::ExpandPortablePath(*this, library::SubItem(row, library::tsLocation));
-        if (library::IsLocalFile(location) && row->Caption != library::CaptionFromPath(location)) {
+        // the caption comes from the tags: the name is the cleaned caption, which a file already
+        // named after it has
+        const QString name = metadata::TagFileNamePart(row->Caption);
+        if (library::IsLocalFile(location) && !name.isEmpty() && name != library::CaptionFromPath(location)) {
             const QFileInfo fi(location);
-            const QString name = platform::SafeFileNamePart(row->Caption);
             const QString target = fi.path() + u'/' + name + (fi.suffix().isEmpty() ? QString() : u'.' + fi.suffix());
-            if (!name.isEmpty() && platform::MoveNoReplace(location, target)) {
+            if (platform::MoveNoReplace(location, target)) {
                 library::SetSubItem(row, library::tsLocation, target);
                 PlaylistChanged = true;
             }

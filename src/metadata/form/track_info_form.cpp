@@ -37,10 +37,10 @@ void TMainForm::ReadTagInfo(const QString& location, metadata::TStreamInfo& info
     metadata::ReadTagInfo(host, location, info);
 }
 
-void TMainForm::WriteTagInfo(const QString& location, const metadata::TStreamInfo& info)
+bool TMainForm::WriteTagInfo(const QString& location, const metadata::TStreamInfo& info)
 {
     WindowTrackInfoHost host(*this);
-    metadata::WriteTagInfo(host, location, info);
+    return metadata::WriteTagInfo(host, location, info);
 }
 
 void TMainForm::UpdateNowPlayingInfo()

@@ -1175,7 +1175,7 @@ public:
     QString NowFormatLine;  // the playing row's format column, for the painter
     QString NowAlbumLine;   // the playing row's information column, for the painter
     void ReadTagInfo(const QString& location, metadata::TStreamInfo& info);
-    void WriteTagInfo(const QString& location, const metadata::TStreamInfo& info);
+    bool WriteTagInfo(const QString& location, const metadata::TStreamInfo& info);
 
     // --- the cover: the picture, its source and the finder are the base presentation::CoverState ---
     // Loads the chosen picture into CoverImage; a picture not read yet is read off the window's
