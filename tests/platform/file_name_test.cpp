@@ -31,8 +31,9 @@ TEST(FileName, BytesThatAreNotUtf8ComeBackUnchanged)
         EXPECT_EQ(FileNameBytes(name), bytes) << bytes.toHex().constData();
         const bool utf8 = QString::fromUtf8(bytes).toUtf8() == bytes;
         EXPECT_EQ(HasKeptBytes(name), !utf8) << bytes.toHex().constData();
-        if (utf8)
+        if (utf8) {
             EXPECT_EQ(name, QString::fromUtf8(bytes)) << "a UTF-8 name reads as Qt reads it";
+        }
     }
 }
 
