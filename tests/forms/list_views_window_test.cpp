@@ -279,7 +279,7 @@ TEST_F(ListViews, AnEditKeepsEveryOtherTagAsItIsInEveryFormat)
         EXPECT_TRUE(QFileInfo::exists(now)) << "a name made of the tags leaves out \\ / | ? * < > : \"";
         const ReadBack after = readBack(now);
         EXPECT_EQ(after.tags, QString::fromUtf8(c.want)) << "mutagen reads the file's tags";
-        const QString album = QString::fromUtf8(c.want).section(u'|', 2, 2);
+        const QString album = QString::fromUtf8(c.want).section(u'\n', 0, 0).section(u'|', -2, -2);
         EXPECT_TRUE(after.album.contains(album)) << "ffprobe reads " << after.album.toStdString();
         EXPECT_EQ(after.audio, audio) << "the sound is the same to the bit";
         m().StopSummaryWorker();

@@ -314,6 +314,8 @@ TEST(OptionsWindow, APickedDspModuleIsKept)
         ASSERT_TRUE(modules) << "the DSP box is ticked: its modules show";
         ASSERT_EQ(modules->count(), 3);
         ASSERT_EQ(modules->currentRow(), 1);
+        // what the start and the page's opening changed is saved first: only the pick is left
+        ASSERT_TRUE(f.main.SaveSettings());
         QTest::mouseClick(modules->viewport(), Qt::LeftButton, {}, modules->visualItemRect(modules->item(2)).center());
         EXPECT_EQ(modules->currentRow(), 2);
         PressOk(f.options);
