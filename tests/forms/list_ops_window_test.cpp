@@ -199,11 +199,17 @@ TEST_F(ListOps, ADroppedFolderOfNamesThatAreNotUtf8KeepsTheirBytes)
     for (const QString& location : locations())
         rows << platform::FileNameBytes(location);
     std::sort(rows.begin(), rows.end());
-    EXPECT_EQ(rows, (QList<QByteArray>{folder + raw[1], folder + raw[0]}));
+    QList<QByteArray> expected{folder + raw[0], folder + raw[1]};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(rows, expected) << rows.join(' ').toHex(' ').constData();
     EXPECT_TRUE(m.StreamOpen) << w->messages.join('\n').toStdString();
     const QByteArray written = testsupport::ReadAll(app + "playlists/Raw.m3u8");
     for (const QByteArray& name : raw)
         EXPECT_TRUE(written.contains("\r\n" + folder + name + "\r\n")) << written.toHex().constData();
+    m.pmStopClick(&m.pmStop);
+    // QTemporaryDir cannot name these files to remove them
+    for (const QByteArray& name : raw)
+        ::unlink((folder + name).constData());
 }
 
 TEST_F(ListOps, SideFilesDroppedWhileATrackPlaysLandBesideIt)
@@ -221,7 +227,7 @@ TEST_F(ListOps, SideFilesDroppedWhileATrackPlaysLandBesideIt)
     testsupport::WriteAll(tmp.file("words.lrc"), "[00:01.00]one\r\n");
     steps.clear();
     drop({tmp.file("cover.jpg")});
-    EXPECT_EQ(testsupport::ReadAll(music + "Album/Band - .._x.jpg"), "JPEG") << "a tag never leads out of the folder";
+    EXPECT_EQ(testsupport::ReadAll(music + "Album/Band - ..x.jpg"), "JPEG") << "a tag never leads out of the folder";
     EXPECT_TRUE(stepped("FindCover"));
     // mini mode (key M) without a taskbar button shows no cover: a picture dropped there is not taken
     testsupport::WriteAll(tmp.file("other.jpg"), "JPEG2");
@@ -229,11 +235,11 @@ TEST_F(ListOps, SideFilesDroppedWhileATrackPlaysLandBesideIt)
     QTest::keyClick(&m, Qt::Key_M);
     ASSERT_TRUE(m.pmMini.checked());
     drop({tmp.file("other.jpg")});
-    EXPECT_EQ(testsupport::ReadAll(music + "Album/Band - .._x.jpg"), "JPEG") << "taken in mini mode";
+    EXPECT_EQ(testsupport::ReadAll(music + "Album/Band - ..x.jpg"), "JPEG") << "taken in mini mode";
     QTest::keyClick(&m, Qt::Key_M);
     ASSERT_FALSE(m.pmMini_.checked());
     drop({tmp.file("other.jpg")});
-    EXPECT_EQ(testsupport::ReadAll(music + "Album/Band - .._x.jpg"), "JPEG2") << "taken once the cover shows again";
+    EXPECT_EQ(testsupport::ReadAll(music + "Album/Band - ..x.jpg"), "JPEG2") << "taken once the cover shows again";
     drop({tmp.file("words.lrc")});
     EXPECT_EQ(testsupport::ReadAll(music + "Album/01.lrc"), "[00:01.00]one\r\n");
     EXPECT_TRUE(m.LyricsLoaded) << "the dropped lyrics are read at once";

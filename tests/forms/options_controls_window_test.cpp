@@ -532,12 +532,17 @@ TEST(OptionsWindow, EveryCaptionIsShownWholeInEachLanguage)
         ForEachPage(f, [&](const QString& page) {
             SCOPED_TRACE(page.toStdString());
             const QRect dialog = f.options.rect();
+            int judged = 0;
             for (auto [w, text] : ShownTexts(f.options)) {
                 if (auto* button = qobject_cast<QPushButton*>(w)) {
                     EXPECT_FALSE(text.isEmpty() && button->icon().isNull()) << w->objectName().toStdString() << " shows nothing";
                 }
                 if (text.isEmpty())
                     continue;
+                // a row its page hides by its height (the auto page's moment while playing) is not shown
+                if (w->visibleRegion().isEmpty())
+                    continue;
+                ++judged;
                 const std::string what = "\"" + text.toStdString() + "\" (" + w->objectName().toStdString() + ")";
                 auto* label = qobject_cast<QLabel*>(w);
                 constexpr int kButtonPadding = 12;  // a push button's frame and margins around its text
@@ -555,6 +560,7 @@ TEST(OptionsWindow, EveryCaptionIsShownWholeInEachLanguage)
                 }
                 EXPECT_TRUE(dialog.contains(QRect(w->mapTo(&f.options, QPoint(0, 0)), w->size()))) << what << " lies outside the window";
             }
+            EXPECT_GT(judged, 0) << "the page shows its captions";
             if (page == "appearance") {
                 EXPECT_FALSE(Shown<QComboBox>(f.options, "cmbFont")->currentText().isEmpty()) << "the font in use shows";
             }

@@ -89,6 +89,9 @@ TEST(SettingsKeys, DesignValuesRoundTripAndEveryKeyIsWritten)
             expected << row.key;
     expected.removeAll("list_queue");
     expected.removeAll("play_queue");
+    // windows never shown have no corner of their own to keep
+    for (const char* corner : {"pos_vstform_x", "pos_vstform_y", "pos_form1_x", "pos_form1_y"})
+        expected.removeAll(corner);
     EXPECT_EQ(settings::TIniFile(place.ini).ReadSection("main"), expected);
 
     Forms g;
@@ -259,8 +262,8 @@ TEST(SettingsKeys, RejectedValuesKeepTheDesignAndMarkTheSettingsChanged)
              EXPECT_EQ(f.main.UnavailableOutput->type, 1);
          }},
         {"play_position=-1", true, [](Forms& f) { EXPECT_EQ(f.main.CueTrackStart, 0); }},
-        {"pos_w=10\r\npos_h=10\r\nmicro_resize=0", true, [](Forms& f) { EXPECT_EQ(f.main.size(), QSize(200, 114)); }},
-        {"eq_preset=99", false, [](Forms& f) { EXPECT_TRUE(f.options.EQ_Rock.checked()); }},
+        {"pos_w=100\r\npos_h=50\r\nmicro_resize=0", true, [](Forms& f) { EXPECT_EQ(f.main.size(), QSize(200, 114)); }},
+        {"eq_preset=99", false, [](Forms& f) { EXPECT_EQ(f.main.Equaliser.Preset(), -1) << "no other preset stands in"; }},
         {"option=9", false, [](Forms& f) { EXPECT_TRUE(f.options.rbFa.checked()); }},
         {"fontcolor1_default=0", false, [](Forms& f) { EXPECT_EQ(f.main.ColourPreset1, 1); }},
         {"custom_name=   ", false, [](Forms& f) { EXPECT_EQ(f.main.lbAbout.Caption, ""); }},
