@@ -193,7 +193,7 @@ TEST_F(ListOps, SideFilesDroppedWhileATrackPlaysLandBesideIt)
     testsupport::WriteAll(tmp.file("words.lrc"), "[00:01.00]one\r\n");
     steps.clear();
     drop({tmp.file("cover.jpg")});
-    EXPECT_EQ(testsupport::ReadAll(music + "Album/Band - .._x.jpg"), "JPEG") << "a tag never leads out of the folder";
+    EXPECT_EQ(testsupport::ReadAll(music + "Album/Band - ..x.jpg"), "JPEG") << "a tag never leads out of the folder";
     EXPECT_TRUE(stepped("FindCover"));
     // mini mode (key M) without a taskbar button shows no cover: a picture dropped there is not taken
     testsupport::WriteAll(tmp.file("other.jpg"), "JPEG2");
@@ -201,11 +201,11 @@ TEST_F(ListOps, SideFilesDroppedWhileATrackPlaysLandBesideIt)
     QTest::keyClick(&m, Qt::Key_M);
     ASSERT_TRUE(m.pmMini.checked());
     drop({tmp.file("other.jpg")});
-    EXPECT_EQ(testsupport::ReadAll(music + "Album/Band - .._x.jpg"), "JPEG") << "taken in mini mode";
+    EXPECT_EQ(testsupport::ReadAll(music + "Album/Band - ..x.jpg"), "JPEG") << "taken in mini mode";
     QTest::keyClick(&m, Qt::Key_M);
     ASSERT_FALSE(m.pmMini_.checked());
     drop({tmp.file("other.jpg")});
-    EXPECT_EQ(testsupport::ReadAll(music + "Album/Band - .._x.jpg"), "JPEG2") << "taken once the cover shows again";
+    EXPECT_EQ(testsupport::ReadAll(music + "Album/Band - ..x.jpg"), "JPEG2") << "taken once the cover shows again";
     drop({tmp.file("words.lrc")});
     EXPECT_EQ(testsupport::ReadAll(music + "Album/01.lrc"), "[00:01.00]one\r\n");
     EXPECT_TRUE(m.LyricsLoaded) << "the dropped lyrics are read at once";
