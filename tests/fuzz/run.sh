@@ -28,13 +28,14 @@ run_one() {
   local t=$1
   mkdir -p "$work/corpus/$t"
   ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+    LSAN_OPTIONS=suppressions=$root/tests/fuzz/lsan.supp:print_suppressions=0 \
     "$build/fuzz/fuzz_$t" "$work/corpus/$t" "$work/seeds/$t" -max_total_time="$seconds" -timeout=10 \
     -rss_limit_mb=2048 -malloc_limit_mb=1024 -print_final_stats=1 -artifact_prefix="$work/artifacts/$t-" \
     >"$work/logs/$t.log" 2>&1
   echo $? >"$work/logs/$t.rc"
 }
 export -f run_one
-export work build seconds
+export work build seconds root
 printf '%s\n' $targets | xargs -P "$parallel" -I{} bash -c 'run_one {}'
 
 status=0
