@@ -36,7 +36,10 @@ namespace {
 
 constexpr int kHorizontalCount = 8, kVerticalCount = 9;
 
-int ListCount(bool vertical) { return vertical ? kVerticalCount : kHorizontalCount; }
+int ListCount(bool vertical)
+{
+    return vertical ? kVerticalCount : kHorizontalCount;
+}
 
 int IndexOfKind(bool vertical, GestureKind k)
 {

@@ -38,7 +38,15 @@ ReleaseDecision ClassifyRelease(const ReleaseInput& in);
 
 // One action list for both axes: the horizontal lists lack "Pg UpDn/FullScr" (index 4 of the vertical).
 enum GestureKind : int {
-    gkNext, gkPrev, gkForward, gkRewind, gkPageOrFullScreen, gkVolumeUp, gkVolumeDown, gkLrcTune, gkExit
+    gkNext,
+    gkPrev,
+    gkForward,
+    gkRewind,
+    gkPageOrFullScreen,
+    gkVolumeUp,
+    gkVolumeDown,
+    gkLrcTune,
+    gkExit
 };
 // The action of an item index of a direction's list; nullopt for no choice.
 std::optional<GestureKind> GestureKindOf(bool vertical, int index);

@@ -245,11 +245,11 @@ struct ListRow {
 };
 const ListRow& ClickList()
 {
-    static const ListRow r{"cmbClick",
-                           {"Pause", "Stop", "Next", "Prev", "Mini mode", "Minimalist", "Maximize", "All in one",
-                            "Vision", "Exit"},
-                           {"暂停", "停止", "前进", "后退", "迷你", "极简", "最大", "布局", "视觉", "关闭"},
-                           {"暫停", "停止", "前進", "後退", "迷你", "極簡", "最大", "佈局", "視覺", "離開"}};
+    static const ListRow r{
+        "cmbClick",
+        {"Pause", "Stop", "Next", "Prev", "Mini mode", "Minimalist", "Maximize", "All in one", "Vision", "Exit"},
+        {"暂停", "停止", "前进", "后退", "迷你", "极简", "最大", "布局", "视觉", "关闭"},
+        {"暫停", "停止", "前進", "後退", "迷你", "極簡", "最大", "佈局", "視覺", "離開"}};
     return r;
 }
 
@@ -300,12 +300,14 @@ struct MessageRow {
 
 using M = Message;
 constexpr MessageRow kMessages[] = {
-    {M::CantInitDevice, "Can't initialize device !", "声卡未安装或被占用, 不能运行 !", "音效卡未安裝或被佔用, 無法運行 !"},
+    {M::CantInitDevice, "Can't initialize device !", "声卡未安装或被占用, 不能运行 !",
+     "音效卡未安裝或被佔用, 無法運行 !"},
     {M::InformationCaption, "Infomation", "提示", "提示"},
     {M::AudioFiles, "Audio Files", "音频文件", "音訊檔"},
     {M::VideoFiles, "Video Files", "视频文件", "視訊檔"},
     {M::AllFiles, "All Files", "所有文件", "所有檔"},
-    {M::InvalidPlaylist, "The file is invalid,will be deleted.", "该文件已失效,即将删除之!", "該檔案已無效,即將刪除之!"},
+    {M::InvalidPlaylist, "The file is invalid,will be deleted.", "该文件已失效,即将删除之!",
+     "該檔案已無效,即將刪除之!"},
     {M::UnableToWrite, "Unable to write to %1 (%2)", "Unable to write to %1 (%2)", "Unable to write to %1 (%2)"},
     {M::NotDeleted, "%1 could not be deleted (%2). It stays where it was.", "无法删除 %1 (%2), 文件仍在原处。",
      "無法刪除 %1 (%2), 檔案仍在原處。"},

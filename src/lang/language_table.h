@@ -40,7 +40,7 @@ QStringList TableItems(TextWindow window, const QString& component, platform::Ui
 enum class Message {
     CantInitDevice,
     InformationCaption,  // a message box's caption
-    AudioFiles,  // open dialog filter labels, without their punctuation
+    AudioFiles,          // open dialog filter labels, without their punctuation
     VideoFiles,
     AllFiles,
     InvalidPlaylist,     // a list file none of whose entries could be found
@@ -71,7 +71,7 @@ enum class Message {
     RepeatOn,
     TrackPlay,
     TrackRepeat,
-    NameSeparator,  // between a menu item's name and what it shows now
+    NameSeparator,   // between a menu item's name and what it shows now
     AddFolderTitle,  // the options window's title by the panel it shows
     EqualiserTitle,
     AppearanceTitle,

@@ -124,9 +124,15 @@ void AddRowLocations(const ListState& s, KnownLocations& known, int from)
         known.add(ExpandPortablePath(s, SubItem(s.MList->Item(r), tsLocation)));
 }
 
-bool IsAddable(const ListState& s, const QString& path) { return IsAddable(AddableMasks(s), path); }
+bool IsAddable(const ListState& s, const QString& path)
+{
+    return IsAddable(AddableMasks(s), path);
+}
 
-QString AddableMasks(const ListState& s) { return s.AudioExts + s.Kinds.VideoExts; }
+QString AddableMasks(const ListState& s)
+{
+    return s.AudioExts + s.Kinds.VideoExts;
+}
 
 bool IsAddable(const QString& masks, const QString& path)
 {
@@ -136,7 +142,8 @@ bool IsAddable(const QString& masks, const QString& path)
     return !ext.isEmpty() && masks.contains(u'*' + ext, Qt::CaseInsensitive);
 }
 
-std::vector<FolderFiles> ScanFolders(const QString& masks, const QString& folder, bool recurse, const std::atomic<bool>& stop)
+std::vector<FolderFiles> ScanFolders(const QString& masks, const QString& folder, bool recurse,
+                                     const std::atomic<bool>& stop)
 {
     VisitedFolders visited;
     std::vector<FolderFiles> out;
@@ -178,7 +185,8 @@ bool WriteFolderList(ListHost& h, const QString& file, const QStringList& paths,
     if (QFileInfo::exists(file))
         return false;
     const QString text = QStringLiteral("#EXTM3U") + kEol + paths.join(kEol) + kEol;
-    platform::WriteNewFileInBackground(file, QByteArray("\xEF\xBB\xBF", 3) + platform::FileNameBytes(text), context, report);
+    platform::WriteNewFileInBackground(file, QByteArray("\xEF\xBB\xBF", 3) + platform::FileNameBytes(text), context,
+                                       report);
     return true;
 }
 

@@ -42,7 +42,8 @@ struct FolderFiles {
 // with "." skipped, each folder once, so a link back to a parent ends); folders without any are
 // left out. Touches only the file system: it runs off the window's thread, and ends early once stop
 // is set.
-std::vector<FolderFiles> ScanFolders(const QString& masks, const QString& folder, bool recurse, const std::atomic<bool>& stop);
+std::vector<FolderFiles> ScanFolders(const QString& masks, const QString& folder, bool recurse,
+                                     const std::atomic<bool>& stop);
 
 // The name a list takes from a folder ("/music/Album/" or "/music/Album"): its last name, "root"
 // for "/"; "_" becomes "-" and a trailing "_" goes (a trailing "_" marks an unsaved list).

@@ -278,7 +278,10 @@ int ParseTimeToTenths(const QString& text)
     return r;
 }
 
-void SetFileLengthReaderMaker(std::function<FileLengthReader()> maker) { lengthReaderMaker() = std::move(maker); }
+void SetFileLengthReaderMaker(std::function<FileLengthReader()> maker)
+{
+    lengthReaderMaker() = std::move(maker);
+}
 
 void SetEmbeddedCueReader(EmbeddedCueReader reader)
 {
@@ -421,7 +424,8 @@ int ImportCueSheet(ListState& s, ListHost& h, const QString& sheetPath, const QS
     // the painter's embedded sheet names one file, read at once
     if (!text.isEmpty() || !reader) {
         const auto hostLength = [&h](const QString& path) { return h.GetEntryDuration(path); };
-        return appendCueRows(s, h, ReadCueSheet(sheetPath, text, playableExts, sheetNumber, hostLength), text.isEmpty());
+        return appendCueRows(s, h, ReadCueSheet(sheetPath, text, playableExts, sheetNumber, hostLength),
+                             text.isEmpty());
     }
     // a sheet file may name thousands of files, each opened for its length: read off the window's thread
     std::optional<std::vector<CueFileTracks>> files = platform::AwaitInBackground<std::vector<CueFileTracks>>(

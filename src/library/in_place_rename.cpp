@@ -88,7 +88,8 @@ EditResult CommitEdit(const EditInput& in)
     if (!in.trackList) {
         r.caption = T;
         if (!in.location.isEmpty())
-            r.newPath = PathInFolder(in.playlistsDir.chopped(in.playlistsDir.endsWith(u'/') ? 1 : 0), T, kListExt, false);
+            r.newPath
+                = PathInFolder(in.playlistsDir.chopped(in.playlistsDir.endsWith(u'/') ? 1 : 0), T, kListExt, false);
         return r;
     }
     r.caption = CopyRatingMarker(T, in.caption);

@@ -126,7 +126,8 @@ QStringList KeptBytesLines(const QByteArray& bytes, qsizetype count)
 {
     if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF"))
         return {};
-    const QByteArrayView body = bytes.startsWith("\xEF\xBB\xBF") ? QByteArrayView(bytes).sliced(3) : QByteArrayView(bytes);
+    const QByteArrayView body
+        = bytes.startsWith("\xEF\xBB\xBF") ? QByteArrayView(bytes).sliced(3) : QByteArrayView(bytes);
     if (body.contains('\0'))
         return {};  // UTF-16 without a mark
     QStringList kept = SplitLines(platform::FileNameFromBytes(body));
@@ -216,7 +217,11 @@ namespace {
 // Empty when there is no such file.
 class EntryResolver {
 public:
-    EntryResolver(const QString& driveRoot, const QString& listFile) : driveRoot_(driveRoot), listFolder_(platform::FolderWithSlash(listFile)) {}
+    EntryResolver(const QString& driveRoot, const QString& listFile)
+        : driveRoot_(driveRoot)
+        , listFolder_(platform::FolderWithSlash(listFile))
+    {
+    }
 
     QString file(const QString& path)
     {
@@ -329,7 +334,8 @@ QByteArray AnchoredPlaylistText(const QString& listFile, const QByteArray& bytes
         // a name kept as its bytes, as the list's loading takes it
         if (!kept.isEmpty() && kept[i] != raw && !startsHash(raw.trimmed())) {
             const QString name = kept[i].trimmed();
-            if (probe.isFile(name.startsWith(u'/') ? name : anchored(name)) || raw.contains(QChar::ReplacementCharacter))
+            if (probe.isFile(name.startsWith(u'/') ? name : anchored(name))
+                || raw.contains(QChar::ReplacementCharacter))
                 raw = kept[i];
         }
         const QString line = raw.trimmed();
@@ -346,7 +352,8 @@ QByteArray AnchoredPlaylistText(const QString& listFile, const QByteArray& bytes
     }
     if (!changed)
         return {};
-    return QByteArray("\xEF\xBB\xBF", 3) + platform::FileNameBytes(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+    return QByteArray("\xEF\xBB\xBF", 3)
+        + platform::FileNameBytes(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
 }
 
 bool AppendPlaylistRows(ListState& s, ListHost& h, const std::vector<PlaylistEntry>& entries)

@@ -344,7 +344,7 @@ bool ParseTrack(const QString& text, TrackNumber& t)
 // One edited item: the id and what it is to hold (empty: no item).
 struct ItemEdit {
     const char* id;
-    QByteArray atom;   // the replacement, empty to remove
+    QByteArray atom;  // the replacement, empty to remove
     bool track;
     QString text;
     TrackNumber number;
@@ -452,9 +452,19 @@ constexpr qint64 kMaxMoovSize = 256 << 20;
 
 bool WriteMP4Fields(const QString& path, const TStreamInfo& info)
 {
-    std::vector<ItemEdit> edits{{"\xA9" "ART", {}, false, info.Artist, {}},
+    std::vector<ItemEdit> edits{{"\xA9"
+                                 "ART",
+                                 {},
+                                 false,
+                                 info.Artist,
+                                 {}},
                                 {"\xA9nam", {}, false, info.Title, {}},
-                                {"\xA9" "alb", {}, false, info.Album, {}},
+                                {"\xA9"
+                                 "alb",
+                                 {},
+                                 false,
+                                 info.Album,
+                                 {}},
                                 {"trkn", {}, true, info.Track.trimmed(), {}}};
     for (ItemEdit& e : edits) {
         if (e.text.isEmpty())
@@ -521,7 +531,7 @@ bool WriteMP4Fields(const QString& path, const TStreamInfo& info)
 
     platform::SafeRewrite rw(path);
     return rw.open() && rw.copyFrom(f.handle(), 0, moov.start) && rw.write(newM)
-           && rw.copyFrom(f.handle(), moov.start + moov.size, -1) && rw.commit();
+        && rw.copyFrom(f.handle(), moov.start + moov.size, -1) && rw.commit();
 }
 
 }  // namespace metadata

@@ -172,16 +172,15 @@ bool RewriteOggCommentPacket(const QString& path, qint64 start, int headerPacket
     if (!file.open(QIODevice::ReadOnly))
         return false;
     OggPackets old;
-    if (headerPackets < 2 || !ReadOggPackets(file, start, headerPackets, old) || old.foreignPages ||
-        !old.pageEndsWithPacket || old.pages.size() < 2 || old.pages[0].bodySize != old.packets[0].size())
+    if (headerPackets < 2 || !ReadOggPackets(file, start, headerPackets, old) || old.foreignPages
+        || !old.pageEndsWithPacket || old.pages.size() < 2 || old.pages[0].bodySize != old.packets[0].size())
         return false;  // header packets sharing pages with audio or another stream: not laid out anew
     const OggPageHeader& second = old.pages[1];
     const quint32 serial = second.serial();
     std::vector<QByteArray> packets{commentPacket};
     packets.insert(packets.end(), old.packets.begin() + 2, old.packets.begin() + headerPackets);
-    const std::vector<QByteArray> pages =
-        PaginateOggPackets(packets, second, second.sequence(),
-                           old.pages.back().flags() & kOggLastPage, old.pages.back().granule());
+    const std::vector<QByteArray> pages = PaginateOggPackets(
+        packets, second, second.sequence(), old.pages.back().flags() & kOggLastPage, old.pages.back().granule());
     const qint64 shift = qint64(pages.size()) - qint64(old.pages.size() - 1);
 
     platform::SafeRewrite rw(path);

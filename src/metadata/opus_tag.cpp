@@ -127,8 +127,9 @@ bool ReadOpusFields(const QString& path, TStreamInfo& info)
     OpusComments c;
     if (!ReadOpusComments(path, c))
         return false;
-    info = {VorbisFieldValue(c.list, "ARTIST"), VorbisFieldValue(c.list, "TITLE"), VorbisFieldValue(c.list, "ALBUM"),
-            VorbisFieldValue(c.list, "TRACKNUMBER"), VorbisFieldValue(c.list, "GENRE"), VorbisFieldValue(c.list, "DATE")};
+    info = {VorbisFieldValue(c.list, "ARTIST"), VorbisFieldValue(c.list, "TITLE"),
+            VorbisFieldValue(c.list, "ALBUM"),  VorbisFieldValue(c.list, "TRACKNUMBER"),
+            VorbisFieldValue(c.list, "GENRE"),  VorbisFieldValue(c.list, "DATE")};
     return true;
 }
 
@@ -137,8 +138,8 @@ bool WriteOpusFields(const QString& path, const TStreamInfo& info)
     OpusComments c;
     if (!ReadOpusComments(path, c))
         return false;
-    const std::pair<const char*, QString> fields[] = {
-        {"ARTIST", info.Artist}, {"TITLE", info.Title}, {"ALBUM", info.Album}, {"TRACKNUMBER", info.Track}};
+    const std::pair<const char*, QString> fields[]
+        = {{"ARTIST", info.Artist}, {"TITLE", info.Title}, {"ALBUM", info.Album}, {"TRACKNUMBER", info.Track}};
     bool edited = false;
     for (const auto& [name, value] : fields) {
         if (VorbisFieldValue(c.list, name) == TrimText(value))
@@ -148,8 +149,7 @@ bool WriteOpusFields(const QString& path, const TStreamInfo& info)
     }
     if (!edited)
         return true;
-    const QByteArray packet =
-        c.packet.left(kOpusTagsSize) + SerializeVorbisComments(c.list) + c.packet.mid(c.list.end);
+    const QByteArray packet = c.packet.left(kOpusTagsSize) + SerializeVorbisComments(c.list) + c.packet.mid(c.list.end);
     return RewriteOggCommentPacket(path, c.start, kOpusHeaderPackets, packet);
 }
 

@@ -62,7 +62,8 @@ static int OpenFd(const QString& path, int flags, qint64& size)
         return -1;
     struct stat st {};
     // a read-only file stays unchanged even for root, whom open lets write it
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ((flags & O_ACCMODE) != O_RDONLY && platform::WithoutWriteBits(st))) {
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)
+        || ((flags & O_ACCMODE) != O_RDONLY && platform::WithoutWriteBits(st))) {
         ::close(fd);
         return -1;
     }

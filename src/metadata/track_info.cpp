@@ -38,8 +38,14 @@ QString FilePart(const QString& location)
 }
 
 bool IsFlacFamily(const QString& ext) { return ext == QLatin1String(".FLAC") || ext == QLatin1String(".OGA"); }
-bool IsOpus(const QString& ext) { return ext == QLatin1String(".OPUS"); }
-bool IsM4a(const QString& ext) { return ext == QLatin1String(".M4A"); }
+bool IsOpus(const QString& ext)
+{
+    return ext == QLatin1String(".OPUS");
+}
+bool IsM4a(const QString& ext)
+{
+    return ext == QLatin1String(".M4A");
+}
 bool RewritesWholeFile(const QString& ext)
 {
     return ext == QLatin1String(".OGG") || ext == QLatin1String(".WMA") || ext == QLatin1String(".ASF") || IsOpus(ext)
@@ -261,8 +267,8 @@ bool WriteTagInfo(TrackInfoHost& host, const QString& location, const TStreamInf
     if (written == Written::Yes)
         return true;
     const QString text = written == Written::NoWriter
-                             ? QString::fromLatin1(kTagsNotWritableText).arg(GetFormatLabel(path))
-                             : QString::fromLatin1(kTagSaveFailedText).arg(path);
+        ? QString::fromLatin1(kTagsNotWritableText).arg(GetFormatLabel(path))
+        : QString::fromLatin1(kTagSaveFailedText).arg(path);
     host.ShowInformation(text, QString::fromLatin1(kFlacSaveFailedCaption));
     return false;
 }

@@ -20,8 +20,10 @@ VersefindLibrary Versefind;
 
 QString VersefindFile(const QString& appDir)
 {
-    const QString file = platform::FindFileNoCase(appDir + QLatin1String(kPluginsFolder), QLatin1String(kVersefindName));
-    return file.isEmpty() || !platform::TrustedPluginPath(platform::FileNameBytes(file).toStdString()) ? QString() : file;
+    const QString file
+        = platform::FindFileNoCase(appDir + QLatin1String(kPluginsFolder), QLatin1String(kVersefindName));
+    return file.isEmpty() || !platform::TrustedPluginPath(platform::FileNameBytes(file).toStdString()) ? QString()
+                                                                                                       : file;
 }
 
 bool LoadVersefindLibrary(const QString& path)

@@ -57,7 +57,8 @@ std::optional<Result> AwaitInBackground(std::function<Result()> work, const std:
             shared->result = std::move(r);
         }
         QMetaObject::invokeMethod(
-            QCoreApplication::instance(), [guard] {
+            QCoreApplication::instance(),
+            [guard] {
                 if (guard)
                     guard->quit();
             },

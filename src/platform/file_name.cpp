@@ -45,7 +45,10 @@ int Utf8SequenceLength(const uchar* p, qsizetype n)
     return len;
 }
 
-bool IsKeptByte(char16_t u) { return u >= kKeptByteBase + 0x80 && u <= kKeptByteBase + 0xFF; }
+bool IsKeptByte(char16_t u)
+{
+    return u >= kKeptByteBase + 0x80 && u <= kKeptByteBase + 0xFF;
+}
 
 }  // namespace
 
@@ -121,13 +124,13 @@ QString AbsoluteFileName(const QString& path)
 
 bool IsRegularFile(const QString& path)
 {
-    struct stat st {};
+    struct stat st { };
     return !path.isEmpty() && ::stat(FileNameBytes(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 bool IsFolder(const QString& path)
 {
-    struct stat st {};
+    struct stat st { };
     return !path.isEmpty() && ::stat(FileNameBytes(path).constData(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 

@@ -49,7 +49,7 @@ QStringList ListFolder(const QString& dir, const QStringList& masks, QDir::Filte
             continue;
         unsigned char type = e->d_type;
         if (type == DT_UNKNOWN || type == DT_LNK) {  // what a link points at counts, as for QDir
-            struct stat st {};
+            struct stat st { };
             if (::fstatat(::dirfd(d), n, &st, 0) != 0)
                 continue;
             type = S_ISREG(st.st_mode) ? DT_REG : S_ISDIR(st.st_mode) ? DT_DIR : DT_UNKNOWN;
@@ -59,8 +59,9 @@ QStringList ListFolder(const QString& dir, const QStringList& masks, QDir::Filte
         const QString name = FileNameFromBytes(n);
         // the expressions take only whole characters: a kept byte counts as one they cannot name
         const QString matched = HasKeptBytes(name) ? QString::fromUtf8(FileNameBytes(name)) : name;
-        if (!patterns.empty()
-            && std::none_of(patterns.begin(), patterns.end(), [&](const QRegularExpression& p) { return p.match(matched).hasMatch(); }))
+        if (!patterns.empty() && std::none_of(patterns.begin(), patterns.end(), [&](const QRegularExpression& p) {
+                return p.match(matched).hasMatch();
+            }))
             continue;
         names << name;
     }
@@ -72,7 +73,7 @@ QStringList ListFolder(const QString& dir, const QStringList& masks, QDir::Filte
 QString FindFileNoCase(const QString& dir, const QString& name)
 {
     const QString base = WithSlash(dir);
-    struct stat st {};
+    struct stat st { };
     if (::stat(FileNameBytes(base + name).constData(), &st) == 0)
         return base + name;
     // One pass keeping the first match in listing order: a folder of thousands of songs is searched

@@ -48,9 +48,15 @@ int ShowMessage(const QString& text, const QString& caption, int flags)
     return HeadlessAnswer(flags);
 }
 
-void EndMessages(bool ended) { g_ended = ended; }
+void EndMessages(bool ended)
+{
+    g_ended = ended;
+}
 
-bool MessagesEnded() { return g_ended; }
+bool MessagesEnded()
+{
+    return g_ended;
+}
 
 bool MessageShowing() { return g_showing > 0; }
 

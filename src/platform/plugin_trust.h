@@ -21,7 +21,8 @@ inline bool TrustedPluginPath(const std::string& path)
 {
     if (path.empty() || path[0] != '/')
         return false;
-    struct stat st {}, dir {};
+    struct stat st {
+    }, dir{};
     if (::stat(path.c_str(), &st) != 0 || !(S_ISREG(st.st_mode) || S_ISDIR(st.st_mode)))
         return false;
     const size_t slash = path.find_last_of('/');

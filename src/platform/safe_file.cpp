@@ -37,18 +37,24 @@ QString SafeFileNamePart(const QString& text)
     return s;
 }
 
-bool WithoutWriteBits(const struct stat& st) { return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0; }
+bool WithoutWriteBits(const struct stat& st)
+{
+    return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+}
 
 namespace {
 bool ReadOnly(const QByteArray& path)
 {
-    struct stat st {};
+    struct stat st { };
     return ::stat(path.constData(), &st) == 0
-           && (WithoutWriteBits(st) || ::faccessat(AT_FDCWD, path.constData(), W_OK, AT_EACCESS) != 0);
+        && (WithoutWriteBits(st) || ::faccessat(AT_FDCWD, path.constData(), W_OK, AT_EACCESS) != 0);
 }
 }  // namespace
 
-bool IsReadOnlyFile(const QString& path) { return ReadOnly(FileNameBytes(path)); }
+bool IsReadOnlyFile(const QString& path)
+{
+    return ReadOnly(FileNameBytes(path));
+}
 
 QString ResolvedPath(const QString& path)
 {

@@ -219,7 +219,11 @@ bool ReadAtLeast(int fd, QByteArray& buf, qsizetype want, const QDeadlineTimer& 
 class Peer : public QObject {
 public:
     Peer(int fd, QObject* parent, SingleInstance::PathHandler* onPath, std::function<void()> onGone)
-        : QObject(parent), fd_(fd), onPath_(onPath), onGone_(std::move(onGone)), notifier_(fd, QSocketNotifier::Read)
+        : QObject(parent)
+        , fd_(fd)
+        , onPath_(onPath)
+        , onGone_(std::move(onGone))
+        , notifier_(fd, QSocketNotifier::Read)
     {
         connect(&notifier_, &QSocketNotifier::activated, this, [this] { readable(); });
         // a peer that says nothing useful in time is dropped
@@ -383,8 +387,8 @@ SingleInstance::HandOverResult SingleInstance::HandOver(const QString& arg, int 
         return R::NotTaken;
     QByteArray reply;
     return ReadAtLeast(fd, reply, 8, deadline) && qFromLittleEndian<quint32>(reply.constData()) == kFrameCopyData
-               ? R::Opened
-               : R::NotTaken;
+        ? R::Opened
+        : R::NotTaken;
 }
 
 }  // namespace shell

@@ -54,9 +54,9 @@ public:
     // A later instance: waits for the first instance's answer and hands over arg when it names an
     // existing regular file. Never waits longer than timeoutMs in all.
     enum class HandOverResult {
-        Opened,       // handed over and opened
+        Opened,         // handed over and opened
         NothingToHand,  // no existing file named
-        NotTaken,     // no answer, or closed without opening it (the first instance is closing)
+        NotTaken,       // no answer, or closed without opening it (the first instance is closing)
     };
     static HandOverResult HandOver(const QString& arg, int timeoutMs = 3000);
 

@@ -22,11 +22,16 @@ ReleaseInput Drag(int dx, int dy)
 
 TEST(Gesture, ClickOrDirection)
 {
-    struct Case { int dx, dy; ReleaseKind kind; bool vertical, upOrLeft; };
-    for (const Case& c : {Case{2, 0, ReleaseKind::Click, false, false}, Case{2, 2, ReleaseKind::Click, false, false},
-                          Case{3, 0, ReleaseKind::Gesture, false, false}, Case{-3, 0, ReleaseKind::Gesture, false, true},
-                          Case{3, 1, ReleaseKind::None, false, false},  // diagonal: 3 x 1 is not under 3
-                          Case{0, 3, ReleaseKind::Gesture, true, false}, Case{0, -40, ReleaseKind::Gesture, true, true}}) {
+    struct Case {
+        int dx, dy;
+        ReleaseKind kind;
+        bool vertical, upOrLeft;
+    };
+    for (const Case& c :
+         {Case{2, 0, ReleaseKind::Click, false, false}, Case{2, 2, ReleaseKind::Click, false, false},
+          Case{3, 0, ReleaseKind::Gesture, false, false}, Case{-3, 0, ReleaseKind::Gesture, false, true},
+          Case{3, 1, ReleaseKind::None, false, false},  // diagonal: 3 x 1 is not under 3
+          Case{0, 3, ReleaseKind::Gesture, true, false}, Case{0, -40, ReleaseKind::Gesture, true, true}}) {
         const ReleaseDecision d = ClassifyRelease(Drag(c.dx, c.dy));
         EXPECT_EQ(d.kind, c.kind) << c.dx << "," << c.dy;
         if (d.kind == ReleaseKind::Gesture) {
@@ -77,11 +82,16 @@ TEST(Gesture, WhenAReleaseDecidesNothingOrOnlyClicks)
 TEST(Gesture, MirrorRule)
 {
     // horizontal: Next Prev Forward Rewind Volume+ Volume- LRC-tune Exit
-    struct Case { bool vertical; int chosen, opposite; std::optional<int> expect; };
-    for (const Case& c : {Case{false, 0, 5, 1}, Case{false, 2, 0, 3}, Case{false, 5, 0, 4}, Case{false, 6, 0, 6},
-                          Case{false, 7, 0, -1}, Case{false, 7, 7, std::nullopt}, Case{false, -1, 3, -1},
-                          // vertical: ... Pg UpDn/FullScr (4) mirrors itself, Volume+ is 5
-                          Case{true, 4, 0, 4}, Case{true, 5, 0, 6}, Case{true, 1, 8, 0}, Case{true, 8, 8, std::nullopt}}) {
+    struct Case {
+        bool vertical;
+        int chosen, opposite;
+        std::optional<int> expect;
+    };
+    for (const Case& c :
+         {Case{false, 0, 5, 1}, Case{false, 2, 0, 3}, Case{false, 5, 0, 4}, Case{false, 6, 0, 6}, Case{false, 7, 0, -1},
+          Case{false, 7, 7, std::nullopt}, Case{false, -1, 3, -1},
+          // vertical: ... Pg UpDn/FullScr (4) mirrors itself, Volume+ is 5
+          Case{true, 4, 0, 4}, Case{true, 5, 0, 6}, Case{true, 1, 8, 0}, Case{true, 8, 8, std::nullopt}}) {
         const MirrorResult r = MirrorChoice(c.vertical, c.chosen, true, c.opposite);
         EXPECT_EQ(r.oppositeIndex, c.expect) << c.vertical << " " << c.chosen;
         EXPECT_EQ(r.switchOppositeOn, c.expect.has_value() && *c.expect >= 0 && c.chosen != 7 + int(c.vertical))

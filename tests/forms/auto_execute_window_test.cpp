@@ -351,9 +351,9 @@ TEST_F(AutoWindow, ThePageShowsItsBoxesWhole)
             const QRect r(e->mapTo(&d, QPoint(0, 0)), e->size());
             if (!e->isVisibleTo(&d) || !r.intersects(shown))
                 continue;
-            EXPECT_TRUE(shown.contains(r) && d.rect().contains(r)) << when << ": " << e->objectName().toStdString() << " at "
-                                              << r.x() << "," << r.y() << " " << r.width() << "x" << r.height()
-                                              << " in a " << d.width() << "x" << d.height() << " dialog";
+            EXPECT_TRUE(shown.contains(r) && d.rect().contains(r))
+                << when << ": " << e->objectName().toStdString() << " at " << r.x() << "," << r.y() << " " << r.width()
+                << "x" << r.height() << " in a " << d.width() << "x" << d.height() << " dialog";
         }
         d.close();
     };

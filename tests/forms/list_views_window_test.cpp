@@ -186,28 +186,31 @@ struct ReadBack {
 };
 ReadBack readBack(const QString& path)
 {
-    static const char* kScript =
-        "import sys, mutagen\nP = sys.argv[1]\n"
-        "if P.endswith('.wma'):\n"
-        "    t = mutagen.File(P).tags\n"
-        "    print('|'.join(str(t[k][0].value) if k in t else '' for k in ('Author', 'Title', 'WM/AlbumTitle', 'WM/TrackNumber')))\n"
-        "else:\n"
-        "    t = mutagen.File(P, easy=True).tags or {}\n"
-        "    print('|'.join(t.get(k, [''])[0] for k in ('artist', 'title', 'album', 'tracknumber')))\n"
-        "if P.endswith('.mp3'):\n"
-        "    from mutagen.apev2 import APEv2\n"
-        "    a = APEv2(P)\n"
-        "    print('|'.join(str(a.get(k, '')) for k in ('Artist', 'Title', 'Album', 'Track')))\n"
-        "    b = open(P, 'rb').read()[-128:]\n"
-        "    print('|'.join(b[s:s + 30].split(b'\\0')[0].decode('latin-1').strip() for s in (33, 3, 63)) + '|' + str(b[126]))\n";
+    static const char* kScript
+        = "import sys, mutagen\nP = sys.argv[1]\n"
+          "if P.endswith('.wma'):\n"
+          "    t = mutagen.File(P).tags\n"
+          "    print('|'.join(str(t[k][0].value) if k in t else '' for k in ('Author', 'Title', 'WM/AlbumTitle', "
+          "'WM/TrackNumber')))\n"
+          "else:\n"
+          "    t = mutagen.File(P, easy=True).tags or {}\n"
+          "    print('|'.join(t.get(k, [''])[0] for k in ('artist', 'title', 'album', 'tracknumber')))\n"
+          "if P.endswith('.mp3'):\n"
+          "    from mutagen.apev2 import APEv2\n"
+          "    a = APEv2(P)\n"
+          "    print('|'.join(str(a.get(k, '')) for k in ('Artist', 'Title', 'Album', 'Track')))\n"
+          "    b = open(P, 'rb').read()[-128:]\n"
+          "    print('|'.join(b[s:s + 30].split(b'\\0')[0].decode('latin-1').strip() for s in (33, 3, 63)) + '|' + "
+          "str(b[126]))\n";
     ReadBack r;
     QByteArray out;
     testsupport::Run("/usr/bin/python3", {"-c", kScript, path}, &out);
     r.tags = QString::fromUtf8(out).trimmed();
     out.clear();
-    testsupport::Run("ffprobe", {"-v", "error", "-show_entries", "format_tags=album:stream_tags=album", "-of",
-                                 "default=nw=1:nk=1", path},
-                     &out);
+    testsupport::Run(
+        "ffprobe",
+        {"-v", "error", "-show_entries", "format_tags=album:stream_tags=album", "-of", "default=nw=1:nk=1", path},
+        &out);
     r.album = QString::fromUtf8(out).trimmed();
     out.clear();
     testsupport::Run("ffmpeg", {"-v", "error", "-i", path, "-map", "0:a", "-f", "md5", "-"}, &out);
@@ -226,40 +229,83 @@ TEST_F(ListViews, AnEditKeepsEveryOtherTagAsItIsInEveryFormat)
         const char* file;
         QStringList codec;
         const char *artist, *title, *album;
-        bool titleEdit;     // else the album editor is typed into
+        bool titleEdit;  // else the album editor is typed into
         const char* typed;
-        const char* want;   // the tags read back afterwards
+        const char* want;  // the tags read back afterwards
         const char* renamed;
     } cases[] = {
-        {"a.mp3", {"libmp3lame", "-write_id3v1", "1"}, "AC/DC", "Back In Black", "Live: 1999", false, "What? - 7",
-         "AC/DC|Back In Black|What?|7\nAC/DC|Back In Black|What?|7\nAC/DC|Back In Black|What?|7", nullptr},
-        {"b.flac", {"flac"}, "AC/DC", "Back In Black", "Live: 1999 <Remaster>", true, "AC/DC - Hells Bells",
-         "AC/DC|Hells Bells|Live: 1999 <Remaster>|5", "ACDC - Hells Bells.flac"},
-        {"c.ogg", {"libvorbis"}, "David Bowie", "\"Heroes\"", "<3", false, "Low: \"Heroes\" - 7",
-         "David Bowie|\"Heroes\"|Low: \"Heroes\"|7", nullptr},
-        {"d.wma", {"wmav2"}, "C:\\Band\\One", "A|B*C", "Side: \"A\"", false, "Side <B> - 7",
-         "C:\\Band\\One|A|B*C|Side <B>|7", nullptr},
-        {"e.m4a", {"aac"}, "AC/DC", "\"Heroes\"", "What?", false, "Live: 1999 - 7", "AC/DC|\"Heroes\"|Live: 1999|7",
+        {"a.mp3",
+         {"libmp3lame", "-write_id3v1", "1"},
+         "AC/DC",
+         "Back In Black",
+         "Live: 1999",
+         false,
+         "What? - 7",
+         "AC/DC|Back In Black|What?|7\nAC/DC|Back In Black|What?|7\nAC/DC|Back In Black|What?|7",
          nullptr},
-        {"f.opus", {"libopus"}, "David Bowie", "What?", "<3 \\o/", false, "Low: <3 - 7", "David Bowie|What?|Low: <3|7",
+        {"b.flac",
+         {"flac"},
+         "AC/DC",
+         "Back In Black",
+         "Live: 1999 <Remaster>",
+         true,
+         "AC/DC - Hells Bells",
+         "AC/DC|Hells Bells|Live: 1999 <Remaster>|5",
+         "ACDC - Hells Bells.flac"},
+        {"c.ogg",
+         {"libvorbis"},
+         "David Bowie",
+         "\"Heroes\"",
+         "<3",
+         false,
+         "Low: \"Heroes\" - 7",
+         "David Bowie|\"Heroes\"|Low: \"Heroes\"|7",
+         nullptr},
+        {"d.wma",
+         {"wmav2"},
+         "C:\\Band\\One",
+         "A|B*C",
+         "Side: \"A\"",
+         false,
+         "Side <B> - 7",
+         "C:\\Band\\One|A|B*C|Side <B>|7",
+         nullptr},
+        {"e.m4a",
+         {"aac"},
+         "AC/DC",
+         "\"Heroes\"",
+         "What?",
+         false,
+         "Live: 1999 - 7",
+         "AC/DC|\"Heroes\"|Live: 1999|7",
+         nullptr},
+        {"f.opus",
+         {"libopus"},
+         "David Bowie",
+         "What?",
+         "<3 \\o/",
+         false,
+         "Low: <3 - 7",
+         "David Bowie|What?|Low: <3|7",
          nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         const QString path = music + c.file;
-        ASSERT_EQ(testsupport::Run("ffmpeg", QStringList{"-v", "error", "-f", "lavfi", "-i", "sine=duration=1", "-c:a"}
-                                                 << c.codec
-                                                 << QStringList{"-metadata", QString("artist=") + c.artist, "-metadata",
-                                                                QString("title=") + c.title, "-metadata",
-                                                                QString("album=") + c.album, "-metadata", "track=5",
-                                                                "-y", path}),
+        ASSERT_EQ(testsupport::Run("ffmpeg",
+                                   QStringList{"-v", "error", "-f", "lavfi", "-i", "sine=duration=1", "-c:a"}
+                                       << c.codec
+                                       << QStringList{"-metadata", QString("artist=") + c.artist, "-metadata",
+                                                      QString("title=") + c.title, "-metadata",
+                                                      QString("album=") + c.album, "-metadata", "track=5", "-y", path}),
                   0);
         if (path.endsWith(".mp3")) {
-            ASSERT_EQ(testsupport::Run("/usr/bin/python3",
-                                       {"-c",
-                                        "import sys\nfrom mutagen.apev2 import APEv2\na = APEv2()\n"
-                                        "a['Artist'], a['Title'], a['Album'], a['Track'] = sys.argv[2:6]\na.save(sys.argv[1])",
-                                        path, c.artist, c.title, c.album, "5"}),
+            ASSERT_EQ(testsupport::Run(
+                          "/usr/bin/python3",
+                          {"-c",
+                           "import sys\nfrom mutagen.apev2 import APEv2\na = APEv2()\n"
+                           "a['Artist'], a['Title'], a['Album'], a['Track'] = sys.argv[2:6]\na.save(sys.argv[1])",
+                           path, c.artist, c.title, c.album, "5"}),
                       0);
         }
         const QString audio = readBack(path).audio;

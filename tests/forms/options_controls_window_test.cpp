@@ -271,8 +271,10 @@ TEST(OptionsWindow, ExclusiveModeIsOfferedOnlyWhereItCanWorkAndAFailureSaysWhy)
     AppFolders place;
     testsupport::TempDir dir;
     const QString config = dir.file("asound.conf");
-    ASSERT_TRUE(testsupport::WriteAll(config, "pcm.!default { type null hint { show on description \"Test Default\" } }\n"
-                                              "pcm.broken { type plug slave.pcm \"nothere\" hint { show on description \"Broken Card\" } }\n"));
+    ASSERT_TRUE(testsupport::WriteAll(
+        config,
+        "pcm.!default { type null hint { show on description \"Test Default\" } }\n"
+        "pcm.broken { type plug slave.pcm \"nothere\" hint { show on description \"Broken Card\" } }\n"));
     setenv("ALSA_CONFIG_PATH", config.toLocal8Bit().constData(), 1);
     ASSERT_TRUE(testsupport::WriteAll(place.app + "tavix.ini", "[main]\noutput=2\ndevice=0\nexclusive=1\n"));
     const QString tone = place.music + "Tone.wav";
@@ -299,7 +301,8 @@ TEST(OptionsWindow, ExclusiveModeIsOfferedOnlyWhereItCanWorkAndAFailureSaysWhy)
     EXPECT_FALSE(exclusive->isEnabled()) << "a plug-in device is no hardware either";
     ASSERT_EQ(w.messages.size(), 1);
     EXPECT_TRUE(w.messages[0].contains("Error initializing ALSA !")) << w.messages[0].toStdString();
-    EXPECT_TRUE(w.messages[0].contains("Broken Card (broken): No such file or directory")) << w.messages[0].toStdString();
+    EXPECT_TRUE(w.messages[0].contains("Broken Card (broken): No such file or directory"))
+        << w.messages[0].toStdString();
     unsetenv("ALSA_CONFIG_PATH");
 }
 

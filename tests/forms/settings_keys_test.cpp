@@ -248,7 +248,8 @@ TEST(SettingsKeys, RejectedValuesKeepTheDesignAndMarkTheSettingsChanged)
         {"volume_tune=51", true, [](Forms& f) { EXPECT_EQ(f.options.edVolume.Tag, 2); }},
         {"form_fit_image=3", true, [](Forms& f) { EXPECT_EQ(f.options.cbFormFitImage.Tag, 0); }},
         {"click_function=10", true, [](Forms& f) { EXPECT_EQ(f.options.cmbClick.itemIndex(), 0); }},
-        {"click_function=-1", false, [](Forms& f) {
+        {"click_function=-1", false,
+         [](Forms& f) {
              EXPECT_EQ(f.options.cmbClick.itemIndex(), -1);
              EXPECT_EQ(f.options.cmbClick.Tag, -1);
          }},
@@ -256,20 +257,23 @@ TEST(SettingsKeys, RejectedValuesKeepTheDesignAndMarkTheSettingsChanged)
         {"gesture_up_function=9", true, [](Forms& f) { EXPECT_EQ(f.options.cmbUp.Tag, -1); }},
         {"local_volume_value=1.5", true, [](Forms& f) { EXPECT_FLOAT_EQ(f.main.LocalVolume, 1.0f); }},
         {"local_volume_mute=2", true, [](Forms& f) { EXPECT_EQ(f.options.cbLocalVol.Tag, 0); }},
-        {"output=1", false, [](Forms& f) {  // no JACK now: kept for the next start, not rewritten
+        {"output=1", false,
+         [](Forms& f) {  // no JACK now: kept for the next start, not rewritten
              EXPECT_EQ(f.options.cmbDevice.itemIndex(), -1);
              ASSERT_TRUE(f.main.UnavailableOutput);
              EXPECT_EQ(f.main.UnavailableOutput->type, 1);
          }},
         {"play_position=-1", true, [](Forms& f) { EXPECT_EQ(f.main.CueTrackStart, 0); }},
         {"pos_w=100\r\npos_h=50\r\nmicro_resize=0", true, [](Forms& f) { EXPECT_EQ(f.main.size(), QSize(200, 114)); }},
-        {"eq_preset=99", false, [](Forms& f) { EXPECT_EQ(f.main.Equaliser.Preset(), -1) << "no other preset stands in"; }},
+        {"eq_preset=99", false,
+         [](Forms& f) { EXPECT_EQ(f.main.Equaliser.Preset(), -1) << "no other preset stands in"; }},
         {"option=9", false, [](Forms& f) { EXPECT_TRUE(f.options.rbFa.checked()); }},
         {"fontcolor1_default=0", false, [](Forms& f) { EXPECT_EQ(f.main.ColourPreset1, 1); }},
         {"custom_name=   ", false, [](Forms& f) { EXPECT_EQ(f.main.lbAbout.Caption, ""); }},
         {"fontcolor1_default=0\r\nfontcolor1_back=16777216\r\nfontcolor1_playing=0\r\nfontcolor1_fore=0\r\n"
          "fontcolor1_selected=0\r\nfontcolor1_highlight=0",
-         true, [](Forms& f) {
+         true,
+         [](Forms& f) {
              EXPECT_EQ(f.options.lbBack1.Tag, -1);
              EXPECT_EQ(f.main.ColourPreset1, 1);
          }},

@@ -170,8 +170,7 @@ TEST(SliderWidget, TheChannelRunsPlainBetweenItsEnds)
         auto at = [&](int along, int a) { return vertical ? shot.pixel(a, along) : shot.pixel(along, a); };
         for (int a = 0; a < across; ++a)
             for (int along = edge; along < length - edge; ++along)
-                ASSERT_EQ(at(along, a), at(edge, a))
-                    << (vertical ? "vertical" : "horizontal") << ": a seam at " << along << " of " << length << ", "
-                    << a << " across";
+                ASSERT_EQ(at(along, a), at(edge, a)) << (vertical ? "vertical" : "horizontal") << ": a seam at "
+                                                     << along << " of " << length << ", " << a << " across";
     }
 }

@@ -136,7 +136,8 @@ TEST(ThirdPartyEffectsWindow, AFilterGivenRelativeToTheRateCutsInHzFromTheDialog
             if (l->objectName() == "value" || l->text().isEmpty())
                 continue;
             ++names;
-            EXPECT_GE(l->width(), l->fontMetrics().horizontalAdvance(l->text())) << l->text().toStdString() << " is cut";
+            EXPECT_GE(l->width(), l->fontMetrics().horizontalAdvance(l->text()))
+                << l->text().toStdString() << " is cut";
             EXPECT_LE(l->geometry().right(), f.vst.width()) << l->text().toStdString() << " runs out of the window";
         }
         EXPECT_GT(names, 1);

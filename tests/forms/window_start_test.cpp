@@ -48,10 +48,7 @@ struct Start : PrivateApp {
         messages << text;
         return platform::IDOK;
     });
-    Start()
-    {
-        main.StepLog = &log;
-    }
+    Start() { main.StepLog = &log; }
     ~Start()
     {
         main.StepLog = nullptr;

@@ -13,7 +13,7 @@ namespace {
 
 // The input's first byte picks the name: FFmpeg weighs the extension in its probing.
 const char* const kNames[] = {"in.mp3", "in.ogg", "in.opus", "in.flac", "in.wav", "in.m4a",
-                              "in.aac", "in.wma", "in.ape", "in.wv", "in.ac3", "in.mka"};
+                              "in.aac", "in.wma", "in.ape",  "in.wv",   "in.ac3", "in.mka"};
 constexpr int kReadFrames = 4096;
 constexpr int kMaxReads = 2000;  // far past the longest seed; a tiny input may claim hours
 

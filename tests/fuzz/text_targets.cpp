@@ -275,8 +275,8 @@ TAVIX_FUZZ_TARGET(options)
     for (const QString& part : rest.split(u','))
         (w ? h : w) = part.toInt();
     constexpr int kStrip = 19;
-    const settings::StoredSize fitted =
-        settings::FitStoredSize(w, h, size % 2, 1 + size % 3, size % 5 == 0, QSize(1920, 1040), kStrip);
+    const settings::StoredSize fitted
+        = settings::FitStoredSize(w, h, size % 2, 1 + size % 3, size % 5 == 0, QSize(1920, 1040), kStrip);
     if (fitted.apply && (fitted.w < kStrip || fitted.h < kStrip))
         fuzz::Fail("a stored window size brought to nothing", rest);
     return 0;

@@ -9,15 +9,17 @@ using platform::UiLanguage;
 
 TEST(LanguageTable, LocalesChooseTheLanguage)
 {
-    struct Case { const char* locale; UiLanguage lang; };
-    for (const Case& c : {Case{"zh_CN", UiLanguage::SimplifiedChinese}, Case{"zh_SG", UiLanguage::SimplifiedChinese},
-                          Case{"zh_Hans", UiLanguage::SimplifiedChinese}, Case{"zh", UiLanguage::SimplifiedChinese},
-                          Case{"zh_CN.UTF-8", UiLanguage::SimplifiedChinese},
-                          Case{"zh_TW", UiLanguage::TraditionalChinese}, Case{"zh_HK", UiLanguage::TraditionalChinese},
-                          Case{"zh_MO", UiLanguage::TraditionalChinese},
-                          Case{"zh_Hant_HK", UiLanguage::TraditionalChinese},
-                          Case{"zh_TW.UTF-8", UiLanguage::TraditionalChinese}, Case{"ja_JP", UiLanguage::English},
-                          Case{"en_US", UiLanguage::English}, Case{"C", UiLanguage::English}})
+    struct Case {
+        const char* locale;
+        UiLanguage lang;
+    };
+    for (const Case& c :
+         {Case{"zh_CN", UiLanguage::SimplifiedChinese}, Case{"zh_SG", UiLanguage::SimplifiedChinese},
+          Case{"zh_Hans", UiLanguage::SimplifiedChinese}, Case{"zh", UiLanguage::SimplifiedChinese},
+          Case{"zh_CN.UTF-8", UiLanguage::SimplifiedChinese}, Case{"zh_TW", UiLanguage::TraditionalChinese},
+          Case{"zh_HK", UiLanguage::TraditionalChinese}, Case{"zh_MO", UiLanguage::TraditionalChinese},
+          Case{"zh_Hant_HK", UiLanguage::TraditionalChinese}, Case{"zh_TW.UTF-8", UiLanguage::TraditionalChinese},
+          Case{"ja_JP", UiLanguage::English}, Case{"en_US", UiLanguage::English}, Case{"C", UiLanguage::English}})
         EXPECT_EQ(platform::LanguageFromLocaleName(QString::fromLatin1(c.locale)), c.lang) << c.locale;
 }
 
@@ -43,9 +45,13 @@ TEST(LanguageTable, EveryMessageHasItsTexts)
 
 TEST(Language, StartFailureTextsPerLanguage)
 {
-    EXPECT_EQ(lang::MessageText(lang::Message::CantInitDevice, UiLanguage::English), QStringLiteral("Can't initialize device !"));
+    EXPECT_EQ(lang::MessageText(lang::Message::CantInitDevice, UiLanguage::English),
+              QStringLiteral("Can't initialize device !"));
     EXPECT_EQ(lang::MessageText(lang::Message::InformationCaption, UiLanguage::English), QStringLiteral("Infomation"));
-    EXPECT_EQ(lang::MessageText(lang::Message::CantInitDevice, UiLanguage::SimplifiedChinese), QString::fromUtf8("声卡未安装或被占用, 不能运行 !"));
-    EXPECT_EQ(lang::MessageText(lang::Message::CantInitDevice, UiLanguage::TraditionalChinese), QString::fromUtf8("音效卡未安裝或被佔用, 無法運行 !"));
-    EXPECT_EQ(lang::MessageText(lang::Message::InformationCaption, UiLanguage::SimplifiedChinese), QString::fromUtf8("提示"));
+    EXPECT_EQ(lang::MessageText(lang::Message::CantInitDevice, UiLanguage::SimplifiedChinese),
+              QString::fromUtf8("声卡未安装或被占用, 不能运行 !"));
+    EXPECT_EQ(lang::MessageText(lang::Message::CantInitDevice, UiLanguage::TraditionalChinese),
+              QString::fromUtf8("音效卡未安裝或被佔用, 無法運行 !"));
+    EXPECT_EQ(lang::MessageText(lang::Message::InformationCaption, UiLanguage::SimplifiedChinese),
+              QString::fromUtf8("提示"));
 }

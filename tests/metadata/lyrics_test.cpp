@@ -174,7 +174,8 @@ TEST(Lyrics, CueTrackGoesStraightToArtistAndTitle)
     e.put(e.lyricsFolder() + "ACDC - Live.lrc", timed("the track"));
     metadata::LyricState s;
     EXPECT_EQ(metadata::LoadLyrics(s, e, true), "0");
-    EXPECT_EQ(firstLine(s), "the track") << "a reference skips the tags and the file's own name; '/' is left out of a name";
+    EXPECT_EQ(firstLine(s), "the track")
+        << "a reference skips the tags and the file's own name; '/' is left out of a name";
     e.put(e.music + "ACDC - Live.lrc", timed("beside the file"));
     s = {};  // a new track: loaded lyrics would ask for a fresh download
     metadata::LoadLyrics(s, e, true);

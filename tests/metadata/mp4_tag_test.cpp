@@ -157,9 +157,10 @@ TEST(Mp4TagTest, WrittenFieldsReadBackAndTheSoundStays)
         }
         const QByteArray sound = decoded(path);
         ASSERT_TRUE(WriteMP4Fields(path, {"AC/DC", "\"Heroes\"", "Live: 1999 <Remaster>", "3/12", "", ""}));
-        const QByteArray read = tags2::Mutagen(path, "f = mutagen.File(P)\n"
-                                                     "print('|'.join(str(f.get(k, [''])[0]) for k in "
-                                                     "('\\xa9ART', '\\xa9nam', '\\xa9alb', 'trkn', '\\xa9gen')))");
+        const QByteArray read = tags2::Mutagen(path,
+                                               "f = mutagen.File(P)\n"
+                                               "print('|'.join(str(f.get(k, [''])[0]) for k in "
+                                               "('\\xa9ART', '\\xa9nam', '\\xa9alb', 'trkn', '\\xa9gen')))");
         const QString genre = bare ? "" : "Jazz";
         EXPECT_EQ(QString::fromUtf8(read).trimmed(), "AC/DC|\"Heroes\"|Live: 1999 <Remaster>|(3, 12)|" + genre);
         EXPECT_EQ(decoded(path), sound);

@@ -121,14 +121,18 @@ TEST(OpusTagTest, WrittenFieldsReadBackAndTheRestStays)
     const QString path = tags2::MakeAudio(dir, "w.opus", "libopus", {"-metadata", "artist=AC/DC"});
     const QByteArray jpeg = tags2::SamplePicture(150000, 'w');
     testsupport::WriteAll(dir.file("pic.b64"), PictureBlock(jpeg, jpeg.size()));
-    tags2::Mutagen(path, QStringLiteral("from mutagen.oggopus import OggOpus\nf=OggOpus(P)\n"
-                                        "f['metadata_block_picture']=open('%1').read()\nf.save()")
-                             .arg(dir.file("pic.b64")));
-    const auto decoded = [&path] { return tags2::Tool("ffmpeg", {"-v", "error", "-i", path, "-map", "0:a", "-f", "md5", "-"}); };
+    tags2::Mutagen(path,
+                   QStringLiteral("from mutagen.oggopus import OggOpus\nf=OggOpus(P)\n"
+                                  "f['metadata_block_picture']=open('%1').read()\nf.save()")
+                       .arg(dir.file("pic.b64")));
+    const auto decoded = [&path] {
+        return tags2::Tool("ffmpeg", {"-v", "error", "-i", path, "-map", "0:a", "-f", "md5", "-"});
+    };
     const QByteArray sound = decoded();
     ASSERT_TRUE(WriteOpusFields(path, {"AC/DC", "What?", "Live: 1999 <Remaster>", "7", "", ""}));
-    EXPECT_EQ(QString::fromUtf8(tags2::Mutagen(path, "f = mutagen.File(P)\nprint('|'.join(f.get(k, [''])[0] for k in "
-                                                     "('artist', 'title', 'album', 'tracknumber')))"))
+    EXPECT_EQ(QString::fromUtf8(tags2::Mutagen(path,
+                                               "f = mutagen.File(P)\nprint('|'.join(f.get(k, [''])[0] for k in "
+                                               "('artist', 'title', 'album', 'tracknumber')))"))
                   .trimmed(),
               "AC/DC|What?|Live: 1999 <Remaster>|7");
     EXPECT_EQ(decoded(), sound);

@@ -386,9 +386,10 @@ TEST(TrackInfo, WholeFileWritesReleaseThePlayingStreamAndReopenIt)
         WriteTagInfo(host, path, {"Art", "Tit", "Alb", "5", "Genre", "2000"});
         EXPECT_EQ(host.log, QStringList({"expand " + path, "free", "reopen 123"}));
         const QByteArray tags = tags2::Mutagen(
-            path, "t = mutagen.File(P, easy=not P.endswith('.wma')).tags\nk = ('artist', 'title', 'album', 'tracknumber') "
-                  "if not P.endswith('.wma') else ('Author', 'Title', 'WM/AlbumTitle', 'WM/TrackNumber')\n"
-                  "print(*[str(t[x][0]) for x in k])");
+            path,
+            "t = mutagen.File(P, easy=not P.endswith('.wma')).tags\nk = ('artist', 'title', 'album', 'tracknumber') "
+            "if not P.endswith('.wma') else ('Author', 'Title', 'WM/AlbumTitle', 'WM/TrackNumber')\n"
+            "print(*[str(t[x][0]) for x in k])");
         EXPECT_EQ(tags.trimmed(), "Art Tit Alb 5");
         host.log.clear();
         host.streamOpen = false;

@@ -17,14 +17,14 @@ TEST(FileName, BytesThatAreNotUtf8ComeBackUnchanged)
 {
     const QByteArray cases[] = {
         "plain.wav",
-        "\xE6\xB5\x8B\xE8\xAF\x95.wav",     // UTF-8 Chinese
-        "bad\xFF\xFEname.wav",              // no UTF-8 at all
-        "\xB2\xE2\xCA\xD4.wav",             // GBK
-        "\xC0\xAF.wav",                     // an overlong "/"
-        "\xED\xB2\x80.wav",                 // an encoded surrogate
-        "cut\xE6\xB5",                      // a sequence cut at the end
-        "\xF0\x9F\x92\x80.wav",             // U+1F480: its low surrogate lies among the kept bytes' range
-        "\xF4\x90\x80\x80",                 // past U+10FFFF
+        "\xE6\xB5\x8B\xE8\xAF\x95.wav",  // UTF-8 Chinese
+        "bad\xFF\xFEname.wav",           // no UTF-8 at all
+        "\xB2\xE2\xCA\xD4.wav",          // GBK
+        "\xC0\xAF.wav",                  // an overlong "/"
+        "\xED\xB2\x80.wav",              // an encoded surrogate
+        "cut\xE6\xB5",                   // a sequence cut at the end
+        "\xF0\x9F\x92\x80.wav",          // U+1F480: its low surrogate lies among the kept bytes' range
+        "\xF4\x90\x80\x80",              // past U+10FFFF
     };
     for (const QByteArray& bytes : cases) {
         const QString name = FileNameFromBytes(bytes);

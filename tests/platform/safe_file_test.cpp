@@ -152,7 +152,7 @@ TEST(SafeFile, AReadOnlyFileIsNeverReplaced)
     EXPECT_FALSE(WriteFileAtomic(file, "new", &reason));
     EXPECT_EQ(reason, QStringLiteral("Permission denied"));
     EXPECT_EQ(ReadAll(file), QByteArray("stored"));
-    struct stat st {};
+    struct stat st { };
     ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0444u);
     EXPECT_EQ(Names(t.path()), QStringList{"mine.m3u8"}) << "a temporary was left behind";

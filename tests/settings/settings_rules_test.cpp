@@ -10,14 +10,15 @@ TEST(SettingsRules, StoredSizeIsRaisedToTheMinimumLoweredToTheWorkAreaOrReplaced
 {
     const QSize work(1000, 700);
     constexpr int kStrip = 19;  // the progress strip at scale 1
-    struct Case { int w, h; bool micro; double scale; bool wide; int ww, wh; bool marked, apply; } cases[] = {
-        {480, 270, false, 1, false, 480, 270, false, false},   // the design pair is left alone
+    struct Case { int w, h; bool micro; double scale; bool wide; int ww, wh; bool marked, apply;
+    } cases[] = {
+        {480, 270, false, 1, false, 480, 270, false, false},  // the design pair is left alone
         {480, 270, false, 1, false, 480, 270, false, false},
-        {100, 50, false, 1, false, 200, 114, true, true},      // below the minimum
-        {100, 50, false, 1, true, 360, 200, true, true},       // wide: sidebar or all-in-one
-        {100, 50, true, 1, false, 100, 50, false, true},       // micro resize: any size that shows
-        {19, 19, true, 1, false, 19, 19, false, true},         // the strip alone still shows
-        {480, -5, true, 1, false, 480, 270, true, false},      // no window to show: the design pair
+        {100, 50, false, 1, false, 200, 114, true, true},  // below the minimum
+        {100, 50, false, 1, true, 360, 200, true, true},   // wide: sidebar or all-in-one
+        {100, 50, true, 1, false, 100, 50, false, true},   // micro resize: any size that shows
+        {19, 19, true, 1, false, 19, 19, false, true},     // the strip alone still shows
+        {480, -5, true, 1, false, 480, 270, true, false},  // no window to show: the design pair
         {1, 0, false, 1, false, 480, 270, true, false},
         {18, 300, true, 1, false, 480, 270, true, false},
         {5000, 5000, false, 1, false, 1000, 700, true, true},  // lowered to the work area

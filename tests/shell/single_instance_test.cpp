@@ -160,7 +160,8 @@ TEST(HandOver, AFileTheFirstInstanceDoesNotOpenIsNotAcknowledged)
         EXPECT_EQ(handOver(song), SingleInstance::HandOverResult::NotTaken);
         opens = true;
         EXPECT_EQ(handOver(song), SingleInstance::HandOverResult::Opened);
-        EXPECT_EQ(handOver(runtime.path() + QStringLiteral("/none.wav")), SingleInstance::HandOverResult::NothingToHand);
+        EXPECT_EQ(handOver(runtime.path() + QStringLiteral("/none.wav")),
+                  SingleInstance::HandOverResult::NothingToHand);
     }
     qputenv("XDG_RUNTIME_DIR", oldRuntime);
 }

@@ -5,6 +5,7 @@
 
 #include <alsa/asoundlib.h>
 
+// clang-format off
 #define TAVIX_ALSA_CALLS(X)                                                                                  \
     X(snd_lib_error_set_handler) X(snd_strerror)                                                             \
     X(snd_device_name_hint) X(snd_device_name_get_hint) X(snd_device_name_free_hint)                         \
@@ -23,6 +24,7 @@
     X(snd_mixer_selem_get_playback_volume_range) X(snd_mixer_selem_get_playback_volume)                      \
     X(snd_mixer_selem_set_playback_volume_all) X(snd_mixer_selem_get_playback_switch)                        \
     X(snd_mixer_selem_set_playback_switch_all)
+// clang-format on
 
 namespace audio::detail {
 

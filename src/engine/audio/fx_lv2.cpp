@@ -20,6 +20,7 @@
 #include <set>
 #include <utility>
 
+// clang-format off
 #define TAVIX_LILV_CALLS(X)                                                                                        \
     X(lilv_world_new) X(lilv_world_free) X(lilv_world_load_bundle) X(lilv_world_get_all_plugins)                   \
     X(lilv_world_load_resource) X(lilv_world_get) X(lilv_world_find_nodes) X(lilv_new_uri) X(lilv_new_file_uri)    \
@@ -33,6 +34,7 @@
     X(lilv_scale_points_next) X(lilv_scale_points_is_end) X(lilv_scale_points_get) X(lilv_scale_points_free)       \
     X(lilv_scale_point_get_label) X(lilv_scale_point_get_value) X(lilv_nodes_begin) X(lilv_nodes_next)             \
     X(lilv_nodes_is_end) X(lilv_nodes_get) X(lilv_nodes_free)
+// clang-format on
 
 namespace audio::detail {
 

@@ -44,7 +44,10 @@ namespace {
 const OutputDevice kDefaultPcm{"default", "Default"};
 
 // Exclusive use is direct hardware access: the plug-ins (default, pulse, jack, dmix...) share.
-bool OpensExclusively(const std::string& id) { return id.rfind("hw:", 0) == 0; }
+bool OpensExclusively(const std::string& id)
+{
+    return id.rfind("hw:", 0) == 0;
+}
 
 // Why the last open failed, for the message the user gets; the façade's lock or the caller's
 // thread alone reaches it.
@@ -206,8 +209,10 @@ std::unique_ptr<Output> OpenAlsa(const std::string& id, OutputFormat& f, Feed fe
     if (!formatOk || lib->snd_pcm_hw_params_set_channels_near(pcm, hw, &ch) < 0 || ch > unsigned(kMaxChans)
         || lib->snd_pcm_hw_params_set_rate_near(pcm, hw, &rate, nullptr) < 0
         || lib->snd_pcm_hw_params_set_buffer_time_near(pcm, hw, &bufferUs, nullptr) < 0
-        || lib->snd_pcm_hw_params_set_period_time_near(pcm, hw, &periodUs, nullptr) < 0 || lib->snd_pcm_hw_params(pcm, hw) < 0) {
-        error = formatOk ? "the device takes no rate, channel count or buffer that fits" : "the device takes no sample format the player makes";
+        || lib->snd_pcm_hw_params_set_period_time_near(pcm, hw, &periodUs, nullptr) < 0
+        || lib->snd_pcm_hw_params(pcm, hw) < 0) {
+        error = formatOk ? "the device takes no rate, channel count or buffer that fits"
+                         : "the device takes no sample format the player makes";
         return nullptr;
     }
     error.clear();
@@ -251,7 +256,8 @@ void Describe(Alsa& a, const OutputDevice& d, bool isDefault, AlsaDeviceInfo* in
     info->id = a.names.insert(d.id).first->c_str();
     info->name = a.names.insert(d.name).first->c_str();
     info->flags = DWORD(DEVICE_ENABLED) | (isDefault ? DWORD(DEVICE_DEFAULT) : 0u)
-        | (a.out && d.id == a.openId ? DWORD(DEVICE_INIT) : 0u) | (OpensExclusively(d.id) ? DWORD(DEVICE_EXCLUSIVE) : 0u);
+        | (a.out && d.id == a.openId ? DWORD(DEVICE_INIT) : 0u)
+        | (OpensExclusively(d.id) ? DWORD(DEVICE_EXCLUSIVE) : 0u);
     info->mixfreq = 48000;
     info->mixchans = 2;
     info->minperiod = 0.003f;

@@ -19,11 +19,13 @@ namespace detail {
 namespace {
 
 // libjack is opened with the first JACK client, not with every start of the player.
+// clang-format off
 #define TAVIX_JACK_CALLS(X)                                                                                          \
     X(jack_activate) X(jack_client_close) X(jack_client_open) X(jack_connect) X(jack_deactivate) X(jack_free)          \
     X(jack_get_buffer_size) X(jack_get_ports) X(jack_get_sample_rate) X(jack_port_get_buffer)                          \
     X(jack_port_get_latency_range) X(jack_port_name) X(jack_port_register) X(jack_port_unregister)                     \
     X(jack_set_error_function) X(jack_set_info_function) X(jack_set_process_callback) X(jack_set_xrun_callback)
+// clang-format on
 
 TAVIX_LAZY_LIBRARY(JackLib, LoadJackLib, "libjack.so.0", TAVIX_JACK_CALLS)
 

@@ -57,7 +57,8 @@ struct Interrupt {
     static int Check(void* p)
     {
         auto* self = static_cast<Interrupt*>(p);
-        if (self->abort.load() || (self->opening.load() && g_openAborts.load() != self->abortsAtOpen) || self->OverBudget())
+        if (self->abort.load() || (self->opening.load() && g_openAborts.load() != self->abortsAtOpen)
+            || self->OverBudget())
             return 1;
         const int64_t d = self->deadlineNs.load();
         return d && Clock::now().time_since_epoch().count() > d;
@@ -87,8 +88,8 @@ int64_t AfterId3v2(AVIOContext* io)
     int64_t at = 0;
     for (;;) {
         uint8_t h[10];
-        if (avio_seek(io, at, SEEK_SET) < 0 || avio_read(io, h, sizeof h) != int(sizeof h) || std::memcmp(h, "ID3", 3) != 0
-            || ((h[6] | h[7] | h[8] | h[9]) & 0x80))
+        if (avio_seek(io, at, SEEK_SET) < 0 || avio_read(io, h, sizeof h) != int(sizeof h)
+            || std::memcmp(h, "ID3", 3) != 0 || ((h[6] | h[7] | h[8] | h[9]) & 0x80))
             return at;
         at += 10 + (int64_t(h[6]) << 21 | h[7] << 14 | h[8] << 7 | h[9]) + (h[5] & 0x10 ? 10 : 0);
     }
@@ -121,7 +122,8 @@ bool ReadMp3InfoFrame(AVIOContext* io, int64_t at, Mp3InfoFrame* out)
     p += 12 + (flags & 2 ? 4 : 0) + (flags & 4 ? 100 : 0) + (flags & 8 ? 4 : 0);
     // the encoder's name, 9 bytes, then 12 bytes of levels and settings, then the two 12-bit gaps
     if (p + 24 > got
-        || (std::memcmp(b + p, "LAME", 4) != 0 && std::memcmp(b + p, "Lavf", 4) != 0 && std::memcmp(b + p, "Lavc", 4) != 0))
+        || (std::memcmp(b + p, "LAME", 4) != 0 && std::memcmp(b + p, "Lavf", 4) != 0
+            && std::memcmp(b + p, "Lavc", 4) != 0))
         return false;
     const uint32_t gaps = AV_RB24(b + p + 21);
     out->startPad = int(gaps >> 12);
@@ -135,7 +137,8 @@ constexpr int64_t kAdtsCountBytes = 8 << 20;
 // Frames of 1024 samples at the rate of the first frame's header, into *headerRate; 0 when none.
 int64_t AdtsFrames(AVIOContext* io, int64_t at, int* headerRate)
 {
-    static const int kRates[] = {96000, 88200, 64000, 48000, 44100, 32000, 24000, 22050, 16000, 12000, 11025, 8000, 7350};
+    static const int kRates[]
+        = {96000, 88200, 64000, 48000, 44100, 32000, 24000, 22050, 16000, 12000, 11025, 8000, 7350};
     const int64_t size = avio_size(io);
     int64_t frames = 0, pos = at, first = -1;
     uint8_t h[7];
@@ -204,7 +207,9 @@ public:
         if (network)
             fmt_->probesize = 256 * 1024;
         intr_.Budget(fmt_->pb, fmt_->probesize + kOpenReadSlack);
-        auto notOpened = [this, network] { return network && !intr_.OverBudget() && Interrupt::Check(&intr_) ? ERROR_TIMEOUT : ERROR_FILEFORM; };
+        auto notOpened = [this, network] {
+            return network && !intr_.OverBudget() && Interrupt::Check(&intr_) ? ERROR_TIMEOUT : ERROR_FILEFORM;
+        };
         if (avformat_find_stream_info(fmt_, nullptr) < 0)
             return notOpened();
         const AVCodec* codec = nullptr;
@@ -342,7 +347,8 @@ private:
     // The decoded length where the header tells it (length: FFmpeg's).
     int64_t HeaderLength(const std::string& location, int64_t length) const
     {
-        const bool mp3 = std::strcmp(fmt_->iformat->name, "mp3") == 0, adts = std::strcmp(fmt_->iformat->name, "aac") == 0;
+        const bool mp3 = std::strcmp(fmt_->iformat->name, "mp3") == 0,
+                   adts = std::strcmp(fmt_->iformat->name, "aac") == 0;
         if (!mp3 && !adts)
             return length;
         AVIOContext* io = nullptr;
@@ -438,7 +444,8 @@ private:
             av_channel_layout_uninit(&swrInLayout_);
             if (frame_->sample_rate <= 0
                 || swr_alloc_set_opts2(&swr_, &outLayout_, AV_SAMPLE_FMT_FLT, rate, &frame_->ch_layout,
-                                       AVSampleFormat(frame_->format), frame_->sample_rate, 0, nullptr) < 0
+                                       AVSampleFormat(frame_->format), frame_->sample_rate, 0, nullptr)
+                    < 0
                 || swr_init(swr_) < 0) {
                 swr_free(&swr_);
                 return 0;

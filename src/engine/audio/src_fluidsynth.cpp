@@ -17,12 +17,14 @@ namespace {
 
 // FluidSynth pulls in some sixty shared libraries whose symbol binding would delay the first sound of
 // every start, so it is opened with the first MIDI file instead of being linked.
+// clang-format off
 #define TAVIX_FLUID_CALLS(X)                                                                              \
     X(new_fluid_settings) X(delete_fluid_settings) X(fluid_settings_setnum) X(fluid_settings_setstr)    \
     X(fluid_settings_setint) X(fluid_set_log_function) X(new_fluid_synth) X(delete_fluid_synth)         \
     X(fluid_synth_sfload) X(fluid_synth_write_float) X(fluid_synth_all_notes_off) X(new_fluid_player) \
     X(delete_fluid_player) X(fluid_player_add_mem) X(fluid_player_play) X(fluid_player_stop)          \
     X(fluid_player_seek)
+// clang-format on
 
 TAVIX_LAZY_LIBRARY(Fluid, LoadFluid, "libfluidsynth.so.3", TAVIX_FLUID_CALLS)
 

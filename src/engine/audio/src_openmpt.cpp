@@ -12,10 +12,12 @@ namespace audio::detail {
 namespace {
 
 // libopenmpt and the decoders it links are opened with the first module rather than at every start.
+// clang-format off
 #define TAVIX_MPT_CALLS(X)                                                                                \
     X(openmpt_module_create_from_memory2) X(openmpt_module_destroy) X(openmpt_log_func_silent)          \
     X(openmpt_error_func_ignore) X(openmpt_module_set_render_param) X(openmpt_module_get_duration_seconds) \
     X(openmpt_module_read_interleaved_float_stereo) X(openmpt_module_set_position_seconds)
+// clang-format on
 
 TAVIX_LAZY_LIBRARY(Mpt, LoadMpt, "libopenmpt.so.0", TAVIX_MPT_CALLS)
 

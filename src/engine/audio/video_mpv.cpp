@@ -38,11 +38,13 @@ constexpr auto kStallAfter = std::chrono::milliseconds(100);  // a position that
 constexpr int kSilenceRate = 44100, kSilenceChans = 2;
 constexpr std::size_t kRowAlign = 64;  // the renderer's fast path wants 64-byte rows
 
+// clang-format off
 #define TAVIX_MPV_CALLS(X)                                                                                     \
     X(mpv_create) X(mpv_initialize) X(mpv_set_option_string) X(mpv_command) X(mpv_set_property_string)        \
     X(mpv_get_property) X(mpv_wait_event) X(mpv_set_wakeup_callback) X(mpv_terminate_destroy)                \
     X(mpv_render_context_create) X(mpv_render_context_set_update_callback) X(mpv_render_context_update)       \
     X(mpv_render_context_render) X(mpv_render_context_free)
+// clang-format on
 TAVIX_LAZY_LIBRARY(MpvLib, Mpv, kMpvSoname, TAVIX_MPV_CALLS)
 
 bool IsNetAddress(const std::string& s)

@@ -37,9 +37,9 @@ struct State {
     std::condition_variable changed;
     bool engineKnown = false;  // the worker has tried the engine: engineUp holds its outcome
     bool engineUp = false;
-    bool opened = false;       // the worker is done with the file (channel set or not)
-    bool unwanted = false;     // the window will not take the channel: the worker frees it
-    bool handedOver = false;   // the window kept the engine
+    bool opened = false;      // the worker is done with the file (channel set or not)
+    bool unwanted = false;    // the window will not take the channel: the worker frees it
+    bool handedOver = false;  // the window kept the engine
     std::uint32_t channel = 0;
 };
 std::unique_ptr<State> g_state;
@@ -85,7 +85,8 @@ void startSound(State& s)
     prefetch.join();
     std::uint32_t ch = 0;
     if (up) {
-        ch = engine::CreateChannel(engine::CreateCall::File, path, {engine::kUnicode, engine::kMusicFlags, engine::kUnicode});
+        ch = engine::CreateChannel(engine::CreateCall::File, path,
+                                   {engine::kUnicode, engine::kMusicFlags, engine::kUnicode});
         if (ch && s.plan.volume)
             audio::ChannelSetAttribute(ch, audio::ATTRIB_VOL, *s.plan.volume);
         if (ch && !audio::ChannelPlay(ch, 0)) {

@@ -134,8 +134,8 @@ void TMainForm::OpenStream(std::function<void()> then)
     // its answer comes (Connecting meanwhile), or never when it was abandoned for a later one.
     const bool wantAudio = ok >= 1 && CurrentKind != library::fkVideo;
     const quint64 serial = ++ConnectSerial;
-    auto answer = [this, serial, routing, startPosition, path, wantAudio, ok](std::uint32_t channel, engine::CreateCall call,
-                                                                        std::function<void()> then) {
+    auto answer = [this, serial, routing, startPosition, path, wantAudio,
+                   ok](std::uint32_t channel, engine::CreateCall call, std::function<void()> then) {
         if (serial != ConnectSerial) {  // abandoned: a later open, Stop or the close came first
             if (channel)
                 audio::ChannelFree(channel);
@@ -154,8 +154,8 @@ void TMainForm::OpenStream(std::function<void()> then)
             f.cbDSDNative.setEnabled(f.DsdNativeOffered());
         // what the audio decoders cannot play may still be something for the video add-on
         const bool videoMayPlay = ok >= 1 && DShowReady
-                                  && (CurrentKind == library::fkUnknown || CurrentKind == library::fkDShow
-                                      || CurrentKind == library::fkVideo);
+            && (CurrentKind == library::fkUnknown || CurrentKind == library::fkDShow
+                || CurrentKind == library::fkVideo);
         if (!channel && videoMayPlay) {
             channel = OpenVideoChannel(path);
             if (!channel && !wantAudio) {  // the add-on cannot open the video: once more as audio
@@ -182,7 +182,10 @@ void TMainForm::OpenStream(std::function<void()> then)
                 audio::UseURLOpenTicket(ticket);
                 return engine::CreateChannel(engine::CreateCall::Url, p8, flags);
             },
-            this, [answer, then = std::move(then)](std::uint32_t channel) mutable { answer(channel, engine::CreateCall::Url, std::move(then)); });
+            this,
+            [answer, then = std::move(then)](std::uint32_t channel) mutable {
+                answer(channel, engine::CreateCall::Url, std::move(then));
+            });
         return;
     }
     if (CurrentKind == library::fkMidi && !MidiFont) {
@@ -202,7 +205,8 @@ void TMainForm::OpenStream(std::function<void()> then)
     const bool dsdNative = call == engine::CreateCall::Dsd && o.cbDSDNative.visible() && o.cbDSDNative.checked();
     const engine::CreateFlags flags{engine::kUnicode | routing, engine::kMusicFlags | routing,
                                     dsdNative ? engine::kDsdRawFlags : engine::kUnicode | routing};
-    std::function<std::uint32_t()> make = [call, p8 = platform::FileNameBytes(path), flags] { return engine::CreateChannel(call, p8, flags); };
+    std::function<std::uint32_t()> make
+        = [call, p8 = platform::FileNameBytes(path), flags] { return engine::CreateChannel(call, p8, flags); };
     if (engine_form::EarlyChannelComing(path, call, engine::kUnicode | routing)) {
         shell::TestTrace(QStringLiteral("Adopt ") + path);
         make = [] { return engine_form::TakeEarlyChannel(); };
@@ -309,8 +313,8 @@ void TMainForm::ReportPlayError()
     ShowMainWindow();
     // an output failing in place of the chosen one that is not there: the chosen one is what is missing
     engine::OpenErrorText m = UnavailableOutput && OpenError != engine::oeNoChannel
-                                  ? engine::UnavailableOutputMessage(UnavailableOutput->type)
-                                  : engine::OpenErrorMessage(OpenError, CurrentTitle, UiLang);
+        ? engine::UnavailableOutputMessage(UnavailableOutput->type)
+        : engine::OpenErrorMessage(OpenError, CurrentTitle, UiLang);
     if (!OpenErrorDetail.isEmpty())
         m.text += QStringLiteral("\n\n") + OpenErrorDetail;
     shell::TestTrace(QStringLiteral("Message ") + m.caption + QStringLiteral(": ") + m.text);

@@ -49,7 +49,10 @@ int ItemType(const TMainForm& f, int item)
     return item >= 0 && item < int(f.OutputTypes.size()) ? f.OutputTypes[size_t(item)] : engine::otPulse;
 }
 
-int OpenOutputType(const TMainForm& f) { return ItemType(f, Form1 ? Form1->OpenOutputItem() : -1); }
+int OpenOutputType(const TMainForm& f)
+{
+    return ItemType(f, Form1 ? Form1->OpenOutputItem() : -1);
+}
 
 const OutputRoute& OpenRoute(const TMainForm& f) { return RouteOf(OpenOutputType(f)); }
 
@@ -231,7 +234,8 @@ void TMainForm::cmbDeviceSelect()
     const engine_form::OutputRoute& route = engine_form::RouteOf(engine_form::ItemType(*this, sel));
     // shown for the output, usable only on a device that can be opened for exclusive use; a stored
     // tick stays for the next such device
-    o.cbExclusive.setEnabled(route.exclusive && (!route.exclusiveOn || route.exclusiveOn(engine_form::ItemDevice(*this, sel))));
+    o.cbExclusive.setEnabled(route.exclusive
+                             && (!route.exclusiveOn || route.exclusiveOn(engine_form::ItemDevice(*this, sel))));
     o.cbDSDNative.setVisible(false);
     o.cbExclusive.setVisible(route.exclusive);
     if (route.kind.viaMixer) {

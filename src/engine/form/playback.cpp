@@ -395,22 +395,25 @@ void TMainForm::GoPastFailedEntry()
         return;
     }
     const bool back = SteppingBack;
-    QMetaObject::invokeMethod(this, [this, back] {
-        // a file handed over meanwhile is what plays next, not the entry after the failed one
-        if (StreamOpen || !Running || !PlayingItem || ListBusy || GroupingBusy || InPlaceEditing
-            || shell::HandOverWaiting())
-            return;
-        if (back && (OrderPos == 0 || (OrderPos == -1 && CurrentIndex == 0)))
-            return;
-        // as if the failed entry had played: the list goes on from it in the same direction
-        NextIndex = CurrentIndex;
-        PlayStarted = true;
-        const bool track = pmTrackPlay.checked();
-        pmTrackPlay.setChecked(false);
-        SetGoingBack(back);
-        AdvanceAfterTrack();
-        SetGoingBack(false);
-        pmTrackPlay.setChecked(track);
-        UpdatePlayButton();
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this,
+        [this, back] {
+            // a file handed over meanwhile is what plays next, not the entry after the failed one
+            if (StreamOpen || !Running || !PlayingItem || ListBusy || GroupingBusy || InPlaceEditing
+                || shell::HandOverWaiting())
+                return;
+            if (back && (OrderPos == 0 || (OrderPos == -1 && CurrentIndex == 0)))
+                return;
+            // as if the failed entry had played: the list goes on from it in the same direction
+            NextIndex = CurrentIndex;
+            PlayStarted = true;
+            const bool track = pmTrackPlay.checked();
+            pmTrackPlay.setChecked(false);
+            SetGoingBack(back);
+            AdvanceAfterTrack();
+            SetGoingBack(false);
+            pmTrackPlay.setChecked(track);
+            UpdatePlayButton();
+        },
+        Qt::QueuedConnection);
 }

@@ -90,7 +90,17 @@ void freeOutput() { audio::AlsaFree(); }
 
 const OutputRoute kAlsaRoute{
     {engine::otAlsa, "ALSA - ", 0, true, engine::dfEnabled, engine::dfInput},
-    true, true, true, probe, &TMainForm::WasapiLibLoaded, &TMainForm::WasapiReady, nullptr, nullptr, open, stopOutput, freeOutput,
+    true,
+    true,
+    true,
+    probe,
+    &TMainForm::WasapiLibLoaded,
+    &TMainForm::WasapiReady,
+    nullptr,
+    nullptr,
+    open,
+    stopOutput,
+    freeOutput,
     [] { audio::AlsaStop(0); },
     [] { audio::AlsaStart(); },
     stopOutput,

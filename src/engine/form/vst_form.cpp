@@ -115,7 +115,8 @@ void TvstForm::BuildRows()
     int labelWidth = kLabelWidth;
     for (int i = 0; i < count; ++i) {
         audio::VstGetParamInfo(handle_, i, &params[size_t(i)]);
-        labelWidth = std::max(labelWidth, metrics.horizontalAdvance(QString::fromStdString(params[size_t(i)].name)) + 1);
+        labelWidth
+            = std::max(labelWidth, metrics.horizontalAdvance(QString::fromStdString(params[size_t(i)].name)) + 1);
     }
     audio::VstInfo info;
     if (audio::VstGetInfo(handle_, &info)) {
@@ -166,8 +167,8 @@ void TvstForm::BuildRows()
             row = slider;
         }
         row->setObjectName(QStringLiteral("param"));
-        row->setGeometry(labelWidth + 2 * kMargin, y, p.kind == audio::ParamKind::Slider ? width - kValueWidth - kMargin : width,
-                         kRowHeight - 4);
+        row->setGeometry(labelWidth + 2 * kMargin, y,
+                         p.kind == audio::ParamKind::Slider ? width - kValueWidth - kMargin : width, kRowHeight - 4);
         row->show();
     }
     rows_ = count;

@@ -16,9 +16,9 @@ DecodedFile ReadDecodedFile(const QString& path, const QString& audioExts, bool 
     if (ext.isEmpty() || !audioExts.contains(ext, Qt::CaseInsensitive) || !fi.isFile())
         return out;
     const std::uint32_t flags = audio::STREAM_DECODE | audio::UNICODE;
-    const std::uint32_t channel = engine::CreateChannel(
-        engine::ChooseCreateCall(false, engine::CreationExt(path), dtsLoaded, dsdAvailable), platform::FileNameBytes(path),
-        {flags, flags, flags});
+    const std::uint32_t channel
+        = engine::CreateChannel(engine::ChooseCreateCall(false, engine::CreationExt(path), dtsLoaded, dsdAvailable),
+                                platform::FileNameBytes(path), {flags, flags, flags});
     if (!channel)
         return out;
     out.opened = true;

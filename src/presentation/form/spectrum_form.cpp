@@ -126,7 +126,8 @@ void TMainForm::PaintVisChanges()
         const QRect part = r.intersected(VisPanel.Bounds);
         if (part.isEmpty())
             continue;
-        const QRect touched = presentation::PaintRegion(BackBuffer, state, part, presentation::PartVisualisation).touched;
+        const QRect touched
+            = presentation::PaintRegion(BackBuffer, state, part, presentation::PartVisualisation).touched;
         KeepCoverOverlay(touched);
         shown += touched;
     }

@@ -128,13 +128,17 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent, Qt::Dialog)
         BindEqualiser(&MainForm->Equaliser);
 
     // hot keys: global text in the edits, local shortcut in the labels; committed copies in Hint
-    struct HotKeyRow { Edit* edit; const char* key; Label* label; } rows[] = {
-        {&Edit1, "hk_nextlist", &lbHk1},   {&Edit2, "hk_play", &lbHk2},       {&Edit3, "hk_stop", &lbHk3},
-        {&Edit4, "hk_rewind", &lbHk4},     {&Edit5, "hk_forward", &lbHk5},    {&Edit6, "hk_prev", &lbHk6},
-        {&Edit7, "hk_next", &lbHk7},       {&Edit8, "hk_volume+", &lbHk8},    {&Edit9, "hk_volume-", &lbHk9},
-        {&Edit10, "hk_mute", &lbHk10},     {&Edit11, "hk_minimode", &lbHk11}, {&Edit12, "hk_minimize", &lbHk12},
-        {&Edit1_, "hk_exit", &lbHk1_},     {&Edit2_, "hk_true_delete", &lbHk2_}, {&Edit3_, "hk_random", &lbHk3_},
-        {&Edit4_, "hk_track_play", &lbHk4_}, {&Edit5_, "hk_channel", &lbHk5_}, {&Edit6_, "hk_transparent", &lbHk6_},
+    struct HotKeyRow {
+        Edit* edit;
+        const char* key;
+        Label* label;
+    } rows[] = {
+        {&Edit1, "hk_nextlist", &lbHk1},     {&Edit2, "hk_play", &lbHk2},          {&Edit3, "hk_stop", &lbHk3},
+        {&Edit4, "hk_rewind", &lbHk4},       {&Edit5, "hk_forward", &lbHk5},       {&Edit6, "hk_prev", &lbHk6},
+        {&Edit7, "hk_next", &lbHk7},         {&Edit8, "hk_volume+", &lbHk8},       {&Edit9, "hk_volume-", &lbHk9},
+        {&Edit10, "hk_mute", &lbHk10},       {&Edit11, "hk_minimode", &lbHk11},    {&Edit12, "hk_minimize", &lbHk12},
+        {&Edit1_, "hk_exit", &lbHk1_},       {&Edit2_, "hk_true_delete", &lbHk2_}, {&Edit3_, "hk_random", &lbHk3_},
+        {&Edit4_, "hk_track_play", &lbHk4_}, {&Edit5_, "hk_channel", &lbHk5_},     {&Edit6_, "hk_transparent", &lbHk6_},
     };
     int row = 0;
     for (const HotKeyRow& r : rows) {

@@ -432,9 +432,9 @@ void FitWindowSize(SettingsLoad& l)
     const QSize work = screen ? screen->availableGeometry().size() : QSize();
     const bool wide = m.pmWin8.checked() || m.AllInOneChosen();
     const double scale = settings::ZoomFactor(m.ZoomStep) * dpi / 96.0;
-    const settings::StoredSize sz =
-        settings::FitStoredSize(*l.number("pos_w"), *l.number("pos_h"), l.d->cbMicroResize.checked(), scale, wide,
-                                work, presentation::ProgressStripHeight(float(scale)));
+    const settings::StoredSize sz
+        = settings::FitStoredSize(*l.number("pos_w"), *l.number("pos_h"), l.d->cbMicroResize.checked(), scale, wide,
+                                  work, presentation::ProgressStripHeight(float(scale)));
     if (sz.marked)
         l.changed = true;
     if (sz.apply)
@@ -498,7 +498,10 @@ Binding splitter(QRect presentation::Layout::*bar, bool left)
 
 // A window that was never placed (by a stored corner) nor shown has no corner of its own yet: the one
 // it would give is (0, 0), which would open it at the screen's corner next time.
-bool HasOwnCorner(const QWidget& w) { return w.testAttribute(Qt::WA_Moved) || w.windowHandle(); }
+bool HasOwnCorner(const QWidget& w)
+{
+    return w.testAttribute(Qt::WA_Moved) || w.windowHandle();
+}
 
 Binding effectEditorCorner(bool left)
 {
@@ -659,7 +662,10 @@ QString normalShortCut(const QString& text)
 // key menu are designed with (DefaultHotKey). The global chords stay clear of those Linux desktops
 // hold themselves: Ctrl+Alt+F1..F12 switch the X server's consoles and Ctrl+Alt+arrows the
 // workspaces (README, "On the desktop"); a stored chord is kept as it is.
-Value keys(const char* text) { return QString::fromLatin1(text); }
+Value keys(const char* text)
+{
+    return QString::fromLatin1(text);
+}
 
 // label and item are none for the physical delete. An absent key (a hand-made or older file) takes
 // the design keys instead of losing them.
@@ -946,7 +952,8 @@ std::vector<SettingRow> makeTable()
         row("win8_mode", Bool, View, false, checkMarks({&M::pmWin8})),
         row("minimized", Int, View, 0, readAs(tag(&M::pmMinimize).read, written(WindowShownState))),
         row("transparent", Bool, View, false, checkMarks({&M::pmTsForm, &M::pmTsForm___})),
-        row("pin2desktop", Bool, View, false, readAs(TakePinnedToDesktop, checkMarks({&M::pmToDesktop}))).after("on_top"),
+        row("pin2desktop", Bool, View, false, readAs(TakePinnedToDesktop, checkMarks({&M::pmToDesktop})))
+            .after("on_top"),
         row("on_top", Bool, View, false, checkMarks({&M::pmOnTop, &M::pmOnTop___})),
         row("on_taskbar", Bool, View, true, checkMarks({&M::pmTaskbar, &M::pmTaskbar___})),
         // window positions: the size before the position, which is tried against it

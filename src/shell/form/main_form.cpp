@@ -298,7 +298,8 @@ void TMainForm::FormShow()
     if (ListMode == library::lmTemporary && !CommandLine.isEmpty()) {
         CueTrackStart = 0;  // the stored resume position is the stored entry's, not this file's
         OpenShellFile(CommandLine.first());
-    } else if (!CommandLine.isEmpty() && QFileInfo(CommandLine.first()).isDir() && OpenShellFolder(CommandLine.first())) {
+    } else if (!CommandLine.isEmpty() && QFileInfo(CommandLine.first()).isDir()
+               && OpenShellFolder(CommandLine.first())) {
         // the folder's first new row plays; one that added nothing starts as without it
     } else if (MList.Count() > 0) {
         ListItem* sel = MList.Selected();
@@ -429,7 +430,10 @@ namespace {
 int HandOversWaiting = 0;
 }  // namespace
 
-bool shell::HandOverWaiting() { return HandOversWaiting > 0; }
+bool shell::HandOverWaiting()
+{
+    return HandOversWaiting > 0;
+}
 
 void TMainForm::WMCopyData(const QString& path, std::function<void(bool)> done)
 {

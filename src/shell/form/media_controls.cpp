@@ -121,7 +121,8 @@ void TMainForm::SetupTaskbar()
     h.position = [this] { return Position * platform::kMicrosPerTenth; };
     // the hand-over waits for the window by itself, and counts as waiting from the call on
     h.openFile = [this](const QString& path) {
-        QMetaObject::invokeMethod(this, [this, path] { WMCopyData(path); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, path] { WMCopyData(path); }, Qt::QueuedConnection);
     };
     h.setShuffle = [this](bool on) {
         QueueCommand([this, on] {

@@ -12,6 +12,7 @@
 namespace audio::detail {
 namespace {
 
+// clang-format off
 #define TAVIX_TLS_CALLS(X)                                                                                              \
     X(gnutls_bye) X(gnutls_certificate_allocate_credentials) X(gnutls_certificate_free_credentials)                      \
     X(gnutls_certificate_get_peers) X(gnutls_certificate_set_verify_flags) X(gnutls_certificate_set_x509_key_file)       \
@@ -21,6 +22,7 @@ namespace {
     X(gnutls_record_send) X(gnutls_server_name_set) X(gnutls_set_default_priority) X(gnutls_strerror)                    \
     X(gnutls_transport_set_ptr) X(gnutls_transport_set_pull_function) X(gnutls_transport_set_push_function)              \
     X(gnutls_x509_crt_check_hostname) X(gnutls_x509_crt_deinit) X(gnutls_x509_crt_import) X(gnutls_x509_crt_init)
+// clang-format on
 
 TAVIX_LAZY_LIBRARY(Tls, LoadTls, "libgnutls.so.30", TAVIX_TLS_CALLS)
 
