@@ -43,7 +43,14 @@ if [ $mode = fix ]; then
   "$gcf" --force --binary "$cf" --extensions "$exts" --style file "$base" -- "${dirs[@]}"
   exit 0
 fi
-out=$("$gcf" --binary "$cf" --extensions "$exts" --style file --diff "$base" -- "${dirs[@]}")
+out=$("$gcf" --binary "$cf" --extensions "$exts" --style file --diff "$base" -- "${dirs[@]}" 2>&1)
+rc=$?
+# A git failure (a stale lock, a bad base) prints no diff: it must not read as "keeps the style".
+if [ $rc != 0 ] && [[ "$out" != diff* ]]; then
+  printf '%s\n' "$out"
+  echo "format: git-clang-format failed; nothing was checked"
+  exit 2
+fi
 case "$out" in
   ""|"no modified files to format"|"clang-format did not modify any files") echo "format: the lines changed since $base keep the style"; exit 0 ;;
 esac

@@ -10,7 +10,13 @@ TEST(SettingsRules, StoredSizeIsRaisedToTheMinimumLoweredToTheWorkAreaOrReplaced
 {
     const QSize work(1000, 700);
     constexpr int kStrip = 19;  // the progress strip at scale 1
-    struct Case { int w, h; bool micro; double scale; bool wide; int ww, wh; bool marked, apply;
+    struct Case {
+        int w, h;
+        bool micro;
+        double scale;
+        bool wide;
+        int ww, wh;
+        bool marked, apply;
     } cases[] = {
         {480, 270, false, 1, false, 480, 270, false, false},  // the design pair is left alone
         {480, 270, false, 1, false, 480, 270, false, false},
