@@ -46,4 +46,26 @@ QStringList TrackHintLines(const TrackHint& hint)
     return lines;
 }
 
+QStringList FitLines(const QStringList& lines, int maxWidth, const std::function<int(const QString&)>& width)
+{
+    QStringList out;
+    for (QString rest : lines) {
+        while (width(rest) > maxWidth && rest.size() > 1) {
+            // the longest start that fits (at least one character), then back to a separator in it
+            qsizetype fit = 1;
+            while (fit < rest.size() && width(rest.left(fit + 1)) <= maxWidth)
+                ++fit;
+            qsizetype cut = fit;
+            while (cut > 0 && rest[cut - 1] != u'/' && rest[cut - 1] != u'\\' && rest[cut - 1] != u' ')
+                --cut;
+            if (cut == 0)
+                cut = fit;
+            out << rest.left(cut);
+            rest = rest.mid(cut);
+        }
+        out << rest;
+    }
+    return out;
+}
+
 }  // namespace library

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace library {
 
 // Whole seconds as hours:minutes:seconds ("0:10:00", "1:02:03"; hours unpadded).
@@ -26,5 +28,9 @@ struct TrackHint {
 };
 // The hint's lines: [title text], artist - title, [information], row number and format, location.
 QStringList TrackHintLines(const TrackHint& hint);
+
+// The lines broken so that none is wider than maxWidth as width() measures it: after the last
+// separator ('/', '\\' or a space) that fits, else after the last character that fits.
+QStringList FitLines(const QStringList& lines, int maxWidth, const std::function<int(const QString&)>& width);
 
 }  // namespace library

@@ -3,7 +3,7 @@
 # "Queen - Bohemian Rhapsody" and Return renames the file in its folder and writes its tags; a
 # double click plays a row; the pointer at rest over a row shows its hint in a tool-tip window; a
 # rating key and exit write the marker into the list file; a start with grouping on writes the
-# list grouped.
+# list grouped; a hint wider than the screen breaks its lines and shows whole.
 source "$(dirname "$0")/lib.sh"
 
 export XDG_DATA_HOME=$E2E_TMP/data
@@ -143,3 +143,37 @@ list=$(tr -d '\r' <"$dir/playlists/mine.m3u8" | sed '1s/^\xEF\xBB\xBF//')
 order=$(grep -v '^#' <<<"$list" | xargs -d '\n' -n1 basename | tr '\n' ' ')
 [ "$order" = "02.flac 03.flac Queen - Bohemian Rhapsody.flac " ] || fail "not in key order: $order"
 pass "started with group=1 the list file reads #EXTM3U Group with its rows in key order"
+
+# --- a row hint wider than the screen: its lines break and the tool tip lies whole on the screen ---
+deep="$music/$(printf 'Collection_of_every_album_ever_bought_on_compact_disc_%.0s' 1 2 3 4)"
+mkdir -p "$deep"
+cp "$music/02.flac" "$deep/04.flac"
+LIST_FILES=("$deep/04.flac")
+dir=$(make_player_dir wide-hint)
+mkdir -p "$dir/playlists"
+start_with "$dir" "sort=0"
+eval "$(xdotool getwindowgeometry --shell "$WID")"
+# the row under the title strip, whose progress tip would stand in for the row's while it plays
+for y in $(seq 24 4 "$HEIGHT"); do
+  xdotool mousemove --window "$WID" 40 "$y"
+  sleep 0.03
+  grep -qF "/04.flac" "$TAVIX_TEST_TRACE" && break
+done
+grep -qF "| $deep/04.flac" "$TAVIX_TEST_TRACE" || fail "no hint names the whole location: $(grep '^Hint' "$TAVIX_TEST_TRACE")"
+# tooltip_geometry: "X WIDTH" of the tool-tip window on the screen
+tooltip_geometry() {
+  local w
+  for w in $(xwininfo -root -tree | awk '/^ +0x/{print $1}'); do
+    xprop -id "$w" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q TOOLTIP || continue
+    xwininfo -id "$w" | awk '/IsViewable/{v=1} /Absolute upper-left X/{x=$NF} /^ *Width:/{wd=$NF}
+      END{if (v) print x, wd; else exit 1}' && return 0
+  done
+  return 1
+}
+wait_for 5 tooltip_geometry || fail "no tool-tip window for the wide hint"
+read -r tx tw <<<"$(tooltip_geometry)"
+screen_width=$(xwininfo -root | awk '/^ *Width:/{print $NF}')
+[ "$tx" -ge 0 ] && [ $((tx + tw)) -le "$screen_width" ] ||
+  fail "the tool tip runs past the screen's edge: x $tx, width $tw, screen $screen_width"
+pass "a hint wider than the screen shows whole: the tool tip spans $tx..$((tx + tw)) of $screen_width"
+exit_player

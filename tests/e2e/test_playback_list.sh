@@ -2,7 +2,7 @@
 # A list of three 3-second tones handed to the running player plays in order on the null sink;
 # the title follows the playing entry; Space pauses (silence) and resumes where it stopped. Files
 # this player cannot decode are reported as files that will not open, and nothing runs on through
-# the lists or rewrites them.
+# the lists or rewrites them; one the next list comes back to is not reported twice.
 . "$(dirname "$0")/lib.sh"
 . "$(dirname "$0")/playback_lib.sh"
 
@@ -115,3 +115,44 @@ wait_for 10 bash -c "! kill -0 $pid 2>/dev/null" || fail "the player did not clo
 [ "$(grep -c '^Message ' "$TAVIX_TEST_TRACE")" -eq 2 ] || fail "messages: $(grep '^Message ' "$TAVIX_TEST_TRACE")"
 [ "$(cd "$dir/playlists" && md5sum ./*.m3u8)" = "$sums" ] || fail "a list file was rewritten: $(cd "$dir/playlists" && md5sum ./*.m3u8)"
 pass "undecodable files are reported once each, nothing runs on and no list is rewritten"
+
+# An unplayable file at the end of one list that is all of the next (auto switch and repeat): the
+# list plays its good entry, reports the file once, and the switch to the next list comes back to
+# the same file with no second box before the player stops.
+: >"$TAVIX_TEST_TRACE"
+dir=$(make_player_dir list-same-bad)
+mkdir -p "$dir/playlists"
+printf 'these bytes are no sound\n%.0s' $(seq 200) >"$E2E_TMP/Zbad.mp3"
+printf '#EXTM3U\r\n%s\r\n%s\r\n' "$E2E_TMP/Tone 1.wav" "$E2E_TMP/Zbad.mp3" >"$dir/playlists/A.m3u8"
+printf '#EXTM3U\r\n%s\r\n' "$E2E_TMP/Zbad.mp3" >"$dir/playlists/B.m3u8"
+ini_with "$dir" m3u=A.m3u8 pl_loop=1 repeat=1 auto_play=1
+"$dir/tavix" >"$E2E_TMP/same-bad.log" 2>&1 &
+pid=$!; E2E_PIDS+=($pid)
+wait_for 10 grep -qxF "Play $E2E_TMP/Tone 1.wav" "$TAVIX_TEST_TRACE" || fail "the good entry did not play: $(cat "$TAVIX_TEST_TRACE")"
+wait_for 15 grep -q "^Message Zbad: " "$TAVIX_TEST_TRACE" || fail "no box for the unplayable file: $(grep -v '^Hint' "$TAVIX_TEST_TRACE")"
+box=$(timeout 10 xdotool search --sync --onlyvisible --name '^Zbad$' | head -1)
+xdotool windowactivate --sync "$box" key Return
+wait_for 15 grep -qxF "Reported already $E2E_TMP/Zbad.mp3" "$TAVIX_TEST_TRACE" ||
+  fail "the next list's try of the same file: $(grep -E '^(Message|Play|Reported)' "$TAVIX_TEST_TRACE")"
+[ "$(grep -c '^Message ' "$TAVIX_TEST_TRACE")" -eq 1 ] || fail "boxes: $(grep '^Message ' "$TAVIX_TEST_TRACE")"
+pass "the same unplayable file met again at the next list's switch gives one box"
+kill $pid; wait $pid 2>/dev/null
+
+# Once a track has played the round of tries starts again: with repeat, the unplayable file after a
+# good one and a missing one is reported at each pass through the list.
+: >"$TAVIX_TEST_TRACE"
+dir=$(make_player_dir list-bad-each-pass)
+mkdir -p "$dir/playlists"
+printf '#EXTM3U\r\n%s\r\n%s\r\n%s\r\n' "$E2E_TMP/Tone 1.wav" "$E2E_TMP/Vanished.wav" "$E2E_TMP/Zbad.mp3" >"$dir/playlists/A.m3u8"
+ini_with "$dir" m3u=A.m3u8 repeat=1 auto_play=1
+"$dir/tavix" >"$E2E_TMP/each-pass.log" 2>&1 &
+pid=$!; E2E_PIDS+=($pid)
+for pass_no in 1 2; do
+  wait_for 15 eval '[ "$(grep -c "^Message Zbad: " "$TAVIX_TEST_TRACE")" -ge $pass_no ]' ||
+    fail "pass $pass_no: no box for the unplayable file: $(grep -E '^(Message|Play|Missing|Reported)' "$TAVIX_TEST_TRACE")"
+  box=$(timeout 10 xdotool search --sync --onlyvisible --name '^Zbad$' | head -1)
+  xdotool windowactivate --sync "$box" key Return
+done
+[ "$(grep -c "^Play $E2E_TMP/Tone 1.wav" "$TAVIX_TEST_TRACE")" -ge 2 ] || fail "the good entry did not play at each pass"
+pass "after a track has played, the unplayable file past a missing one is reported again"
+kill $pid; wait $pid 2>/dev/null

@@ -6,6 +6,7 @@
 # captions in the system's language.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/playback_lib.sh"
+source "$(dirname "$0")/tray_lib.sh"
 
 export TAVIX_TEST_TRACE=$E2E_TMP/trace
 export XDG_DATA_HOME=$E2E_TMP/data
@@ -94,20 +95,10 @@ pass "W unmaps the window"
 kill "$p"; wait "$p" 2>/dev/null
 
 # --- a first start with no list: the menu opens where the pointer is ---
-# the window has not moved since the window manager placed it; the menu's corner is at the pointer
-# (or its lower corner, when the screen has no room below)
-: >"$TAVIX_TEST_TRACE"
-d=$(make_player_dir first-menu)
-"$d/tavix" >"$E2E_TMP/first.log" 2>&1 &
-p=$!; E2E_PIDS+=($p)
-wait_for 10 grep -q "^Started" "$TAVIX_TEST_TRACE" || fail "player did not start for the first menu"
-wait_for 10 xdotool search --onlyvisible --pid "$p" || fail "no window on the first start"
-w=$(xdotool search --onlyvisible --pid "$p" | head -1)
-wait_for 5 mapped "$w" || fail "the window is not mapped"
-read -r wx wy ww wh <<<"$(geom "$w")"
-px=$((wx + ww / 2)) py=$((wy + wh / 3))
-xdotool mousemove "$px" "$py" click 3
-wait_for 5 grep -q '^popup PopupMenu1 ' "$TAVIX_TEST_TRACE" || fail "no menu on the first start: $(cat "$TAVIX_TEST_TRACE")"
+# the window stays where it was centred, away from the screen's corner; the menu's corner is at the
+# pointer (or its lower corner, when the screen has no room below). Qt learns the window's place
+# from the window manager's placing of it, which can come after the click, most often with a tray
+# host running: so a few first starts, each with a new settings file.
 menu_window() {
   local m
   for m in $(xdotool search --onlyvisible --pid "$p" 2>/dev/null); do
@@ -115,14 +106,31 @@ menu_window() {
   done
   return 1
 }
-wait_for 5 menu_window || fail "the menu's window is not on the screen"
-read -r mx my mw mh <<<"$(geom "$(menu_window)")"
 near() { [ $(($1 - $2)) -ge -2 ] && [ $(($1 - $2)) -le 2 ]; }
-{ near "$mx" "$px" && { near "$my" "$py" || near $((my + mh)) "$py"; }; } ||
-  fail "a right click at $px,$py opened the menu at $mx,$my (${mw}x$mh; the window at $wx,$wy)"
-pass "on a first start the right-click menu opens at the pointer ($px,$py)"
-xdotool key Escape
-kill "$p"; wait "$p" 2>/dev/null
+start_trayer
+for round in 1 2 3; do
+  : >"$TAVIX_TEST_TRACE"
+  d=$(make_player_dir "first-menu-$round")
+  "$d/tavix" >"$E2E_TMP/first.log" 2>&1 &
+  p=$!; E2E_PIDS+=($p)
+  wait_for 10 grep -q "^Started" "$TAVIX_TEST_TRACE" || fail "player did not start for the first menu"
+  wait_for 10 xdotool search --onlyvisible --pid "$p" || fail "no window on the first start"
+  w=$(xdotool search --onlyvisible --pid "$p" | head -1)
+  wait_for 5 mapped "$w" || fail "the window is not mapped"
+  read -r wx wy ww wh <<<"$(geom "$w")"
+  [ "$wx" -gt 0 ] && [ "$wy" -gt 0 ] || fail "the first window was not centred: at $wx,$wy"
+  px=$((wx + ww / 2)) py=$((wy + wh / 3))
+  xdotool mousemove "$px" "$py" click 3
+  wait_for 5 grep -q '^popup PopupMenu1 ' "$TAVIX_TEST_TRACE" || fail "no menu on the first start: $(cat "$TAVIX_TEST_TRACE")"
+  wait_for 5 menu_window || fail "the menu's window is not on the screen"
+  read -r mx my mw mh <<<"$(geom "$(menu_window)")"
+  { near "$mx" "$px" && { near "$my" "$py" || near $((my + mh)) "$py"; }; } ||
+    fail "start $round: a right click at $px,$py opened the menu at $mx,$my (${mw}x$mh; the window at $wx,$wy)"
+  xdotool key Escape
+  kill "$p"; wait "$p" 2>/dev/null
+done
+stop_trayer
+pass "on three first starts the right-click menu opens at the pointer ($px,$py), the window at $wx,$wy"
 
 # --- the main pop-up menu in each language ---
 for lang in zh_TW.UTF-8 zh_CN.UTF-8 C; do

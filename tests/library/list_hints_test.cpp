@@ -41,6 +41,29 @@ TEST(ListHints, TrackLinesTakeMissingArtistAndTitleFromTheCaption)
     EXPECT_EQ(TrackHintLines(plain).value(0), QStringLiteral("Untitled"));
 }
 
+// one unit of width a character: a line wider than the room breaks after a separator, or inside a
+// name with none; nothing is dropped
+TEST(ListHints, LinesWiderThanTheRoomBreakAndKeepEveryCharacter)
+{
+    const auto chars = [](const QString& s) { return int(s.size()); };
+    const struct {
+        QStringList in;
+        int room;
+        QStringList out;
+    } cases[] = {
+        {{"short", "/m/a.flac"}, 10, {"short", "/m/a.flac"}},
+        {{"/music/artist/album/track.flac"}, 14, {"/music/artist/", "album/", "track.flac"}},
+        {{"Artist - A long title"}, 12, {"Artist - A ", "long title"}},
+        {{"C:\\Music\\x.mp3"}, 9, {"C:\\Music\\", "x.mp3"}},
+        {{"/m/averyveryverylongname.flac"}, 10, {"/m/", "averyveryv", "erylongnam", "e.flac"}},
+        {{"abc"}, 0, {"a", "b", "c"}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(FitLines(c.in, c.room, chars), c.out) << c.in.join(u'|').toStdString();
+        EXPECT_EQ(FitLines(c.in, c.room, chars).join(QString()), c.in.join(QString()));
+    }
+}
+
 TEST(ListHints, EntryDurationOfAddressesReferencesAndFiles)
 {
     auto file = [](const QString& f) { return f == "/m/a.mp3" ? 6000.0 : 0.0; };

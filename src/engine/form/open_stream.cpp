@@ -77,6 +77,10 @@ std::optional<std::uint32_t> OpenFileWithin(std::function<std::uint32_t()> make,
     return job->channel;
 }
 
+// The files whose failure the present round of tries has reported: one the list comes back to
+// before anything has opened (the next list holds it too) is not reported again.
+QStringList ReportedFailures;
+
 }  // namespace
 
 // Module state the output threads read: the capture switch and the channel the ALSA writer pulls.
@@ -281,6 +285,7 @@ void TMainForm::OpenStreamWith(std::uint32_t channel, int startPosition)
         OpenError = error;
         return;
     }
+    engine_form::ReportedFailures.clear();  // an open ends the round of tries
     // an effect that ran before the output was stopped starts again
     if (!o.EffectsStarted() && o.AnyPluginRunning())
         o.btnStartClick(this);
@@ -317,8 +322,16 @@ void TMainForm::ReportPlayError()
         : engine::OpenErrorMessage(OpenError, CurrentTitle, UiLang);
     if (!OpenErrorDetail.isEmpty())
         m.text += QStringLiteral("\n\n") + OpenErrorDetail;
-    shell::TestTrace(QStringLiteral("Message ") + m.caption + QStringLiteral(": ") + m.text);
-    platform::ShowMessage(m.text, m.caption, platform::MB_OK);
+    // a pick or giving up starts a new round too
+    if (FailedOpens == 0)
+        engine_form::ReportedFailures.clear();
+    if (engine_form::ReportedFailures.contains(CurrentPath)) {
+        shell::TestTrace(QStringLiteral("Reported already ") + CurrentPath);
+    } else {
+        engine_form::ReportedFailures << CurrentPath;
+        shell::TestTrace(QStringLiteral("Message ") + m.caption + QStringLiteral(": ") + m.text);
+        platform::ShowMessage(m.text, m.caption, platform::MB_OK);
+    }
     OpenError = engine::oeNone;
     OpenErrorDetail.clear();
     if (ListMode == library::lmTemporary) {

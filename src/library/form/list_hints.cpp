@@ -10,8 +10,11 @@
 #include "shell/test_trace.h"
 
 #include <QCursor>
+#include <QFontMetrics>
 #include <QFontMetricsF>
+#include <QGuiApplication>
 #include <QPointer>
+#include <QScreen>
 #include <QToolTip>
 
 #include <algorithm>
@@ -73,6 +76,24 @@ private:
 
 namespace {
 const QString kHintLineBreak = QStringLiteral("\n");
+
+// The tip's frame and margins around its text, with a little to spare.
+constexpr int kTipFrame = 16;
+
+// The hint's lines broken where one is wider than the screen under the pointer: the tool tip keeps
+// inside the screen, so a wider line would be cut at its edge.
+QString FittedToScreen(const QString& text, QPoint at)
+{
+    const QScreen* screen = QGuiApplication::screenAt(at);
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (text.isEmpty() || !screen)
+        return text;
+    const QFontMetrics metrics(QToolTip::font());
+    return library::FitLines(text.split(kHintLineBreak), screen->availableGeometry().width() - kTipFrame,
+                             [&metrics](const QString& line) { return metrics.horizontalAdvance(line); })
+        .join(kHintLineBreak);
+}
 
 // How far a caption may reach in a row before the hint repeats it.
 int CaptionArea(int panelWidth, int scrollBarWidth, int columnWidth, double measuringMargin)
@@ -179,14 +200,15 @@ void TMainForm::ListView1MouseMove(int row, bool buttonDown)
 
 void TMainForm::ShowListHint(const QString& text)
 {
-    const bool changed = text != ListHintText;
-    ListHintText = text;
+    const QString shown = FittedToScreen(text, QCursor::pos());
+    const bool changed = shown != ListHintText;
+    ListHintText = shown;
     if (text.isEmpty()) {
         if (changed)
             QToolTip::hideText();
         return;
     }
-    QToolTip::showText(QCursor::pos(), text, this);
+    QToolTip::showText(QCursor::pos(), shown, this);
     if (changed)
         shell::TestTrace(QStringLiteral("Hint ") + QString(text).replace(kHintLineBreak, QStringLiteral(" | ")));
 }

@@ -6,6 +6,7 @@
 #include "engine/audio/audio.h"
 #include "engine/transport_math.h"
 #include "settings/form/options_form.h"
+#include "shell/test_trace.h"
 
 #include <QApplication>
 
@@ -79,6 +80,7 @@ void TMainForm::Timer2Timer()
         if (pmFullScr.checked())
             ShowPointer(false);
         RedrawAll();
+        shell::TestTrace(QStringLiteral("Controls hidden"));
         break;
     default:
         break;
