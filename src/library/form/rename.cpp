@@ -5,6 +5,7 @@
 #include "library/in_place_rename.h"
 #include "library/list_sort.h"
 #include "library/track_rows.h"
+#include "platform/file_name.h"
 #include "platform/safe_file.h"
 #include "settings/form/options_form.h"
 #include "shell/test_trace.h"
@@ -255,7 +256,7 @@ void TMainForm::ApplyPlaylistRename(ListItem* row, const library::EditInput& in,
 {
     if (!r.newPath.isEmpty()) {
         // two rows never share a list file: a name taken by another list refuses the rename
-        if (QFileInfo::exists(r.newPath) || !platform::MoveNoReplace(in.location, r.newPath))
+        if (platform::PathExists(r.newPath) || !platform::MoveNoReplace(in.location, r.newPath))
             return;
         PlaylistFile = r.newPath;
         library::SetSubItem(row, library::psFile, r.newPath);
@@ -286,8 +287,8 @@ void TMainForm::ApplyDeferredRename()
         return;
     }
     // another list is shown: the line of the list file the row came from follows
-    QFile file(d.listFile);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!platform::OpenForReading(file, d.listFile))
         return;
     bool replaced = false;
     const QByteArray text = library::ReplaceListLine(file.readAll(), d.from, d.to, &replaced);
