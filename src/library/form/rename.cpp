@@ -189,7 +189,11 @@ void TMainForm::EndInPlaceEdit(ListView* target)
             in.location = PlaylistFile;
         library::EditResult r = library::CommitEdit(in);
         if (r.writeTags && !WriteTagInfo(in.location, r.tags)) {
-            // the user was told; the row and the playing texts do not show tags the file lacks
+            // the user was told once; a file that may not be changed keeps its name and its row
+            // as it keeps its tags
+            if (platform::IsReadOnlyFile(in.location))
+                r.changed = false;
+            // the row and the playing texts do not show tags the file lacks
             r.writeTags = false;
             if (in.grouping)
                 r.groupKey = library::GroupKey(r.caption, {});
