@@ -475,6 +475,11 @@ void TMainForm::OpenExternalFile(const QString& path)
     }
     if (SettingsChanged && !isPlaylist)
         SaveSettings();
+    if (platform::IsFolder(path)) {
+        // a folder joins the list as on a first start with it, and its first new row plays
+        OpenShellFolder(path);
+        return;
+    }
     if (StreamOpen) {
         StreamOpen = false;
         StopStream();
