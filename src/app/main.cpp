@@ -1,6 +1,7 @@
 // Program entry: module start, the single-instance check, the forms in their order, the event loop.
 #include "engine/form/early_sound.h"
 #include "engine/form/vst_form.h"
+#include "platform/address.h"
 #include "platform/app_paths.h"
 #include "platform/codepage.h"
 #include "platform/file_name.h"
@@ -21,6 +22,7 @@
 #include <QMessageBox>
 #include <QTimer>
 
+#include <cstdio>
 #include <malloc.h>
 
 namespace {
@@ -35,10 +37,13 @@ constexpr int kMallocArenas = 2;
 // goes back to the system. glibc would raise the bound after the first such free, and later ones
 // would come from the heap, cleared in full by calloc and kept by free.
 constexpr int kOwnPagesFrom = 128 * 1024;
-// How long a later start waits for the running player to take its file, and then for a closing
-// player to be gone.
-constexpr int kHandOverMs = 3000;
-constexpr int kTakeOverMs = 5000;
+
+// A later start's word on what became of its argument: it has no window, and a path that is not
+// opened must not go unnoticed. The path as its bytes, as the user typed it.
+void tellLaterStart(const char* before, const QString& path, const char* after)
+{
+    std::fprintf(stderr, "tavix: %s%s%s\n", before, platform::FileNameBytes(path).constData(), after);
+}
 
 int showMessageBox(const QString& text, const QString& caption, int flags)
 {
@@ -88,13 +93,36 @@ int main(int argc, char** argv)
     platform::ReadTestWallClock();
     shell::SingleInstance instance;
     if (!instance.Acquire()) {
-        // A later instance hands over an existing file and ends, without starting Qt's GUI. A player
+        // A later instance hands over an existing file or folder and ends, without starting Qt's GUI. A player
         // that is closing does not take the file: this start takes its place once it has gone.
         const QString arg = argc > 1 ? platform::FileNameFromBytes(argv[1]) : QString();
         using R = shell::SingleInstance::HandOverResult;
-        if (shell::SingleInstance::HandOver(arg, kHandOverMs) != R::NotTaken || !platform::IsRegularFile(arg)
-            || !instance.Acquire(kTakeOverMs))
-            return 0;
+        // A path that is not opened is told on stderr and ends the start as a failure.
+        constexpr int kNotOpened = 1;
+        switch (shell::SingleInstance::HandOver(arg, shell::kHandOverWaitMs)) {
+        case R::Opened: return 0;
+        case R::Pending: tellLaterStart("the running player is busy; it opens ", arg, " once it is free"); return 0;
+        case R::NothingToHand:
+            if (arg.isEmpty())
+                return 0;
+            if (platform::IsAddress(arg))
+                tellLaterStart("an address is not handed to the running player: ", arg, "");
+            else
+                tellLaterStart("", arg, ": no such file or folder; nothing handed to the running player");
+            return kNotOpened;
+        case R::NotTaken:
+            if (arg.isEmpty())
+                return 0;
+            if (!platform::IsRegularFile(arg) && !platform::IsFolder(arg)) {
+                tellLaterStart("", arg, ": no such file or folder");
+                return kNotOpened;
+            }
+            if (!instance.Acquire(shell::kTakeOverWaitMs)) {
+                tellLaterStart("the running player did not answer; ", arg, " was not opened");
+                return kNotOpened;
+            }
+            break;
+        }
     }
     // The first instance's command-line file starts sounding while the window is built.
     engine_form::EarlySound early(argc, argv);

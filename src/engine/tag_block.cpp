@@ -1,6 +1,7 @@
 #include "engine/tag_block.h"
 
 #include "engine/audio/audio.h"
+#include "platform/file_name.h"
 
 #include <cstring>
 
@@ -9,7 +10,7 @@ namespace engine {
 bool Mp4TagBlock(const QString& path, QByteArray& block)
 {
     block.clear();
-    const QByteArray name = path.toUtf8();
+    const QByteArray name = platform::FileNameBytes(path);
     const audio::HSTREAM channel = audio::StreamCreateFile(0, name.constData(), 0, 0, audio::STREAM_DECODE | audio::UNICODE);
     if (!channel)
         return false;

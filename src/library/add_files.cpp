@@ -80,8 +80,8 @@ void scanTree(const QString& masks, const QString& folder, bool recurse, Visited
 // lacks none. False when it cannot be read.
 bool appendedFolderList(const QString& file, const QStringList& paths, QByteArray* out)
 {
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly))
+    QFile f;
+    if (!platform::OpenForReading(f, file))
         return false;
     const QByteArray bytes = f.readAll();
     f.close();
@@ -182,7 +182,7 @@ bool WriteFolderList(ListHost& h, const QString& file, const QStringList& paths,
             return true;
         }
     }
-    if (QFileInfo::exists(file))
+    if (platform::PathExists(file))
         return false;
     const QString text = QStringLiteral("#EXTM3U") + kEol + paths.join(kEol) + kEol;
     platform::WriteNewFileInBackground(file, QByteArray("\xEF\xBB\xBF", 3) + platform::FileNameBytes(text), context,
@@ -215,7 +215,7 @@ int AddFiles(ListState& s, ListHost& h, const QStringList& paths, bool noFolderL
                         file = dir + row->Caption + QStringLiteral(".m3u8");
                 }
             }
-        } else if (QFileInfo::exists(dir + name + QStringLiteral(".m3u8"))) {
+        } else if (platform::PathExists(dir + name + QStringLiteral(".m3u8"))) {
             // a start from the command line: the folder's list is only ever added to while current
             if (!toCurrent && s.PlaylistFile != dir + name + QStringLiteral(".m3u8"))
                 return 0;
@@ -374,8 +374,8 @@ namespace {
 
 bool copyThroughTemporary(const QString& from, const QString& to, bool replace)
 {
-    QFile in(from);
-    if (!in.open(QIODevice::ReadOnly))
+    QFile in;
+    if (!platform::OpenForReading(in, from))
         return false;
     platform::SafeRewrite out(to);
     return out.open() && out.copyFrom(in.handle(), 0, -1) && (replace ? out.commit() : out.commitNew());
@@ -385,15 +385,17 @@ bool copyThroughTemporary(const QString& from, const QString& to, bool replace)
 
 bool CopyReplacing(const QString& from, const QString& to)
 {
-    const QFileInfo a(from), b(to);
-    if (b.exists() && a.canonicalFilePath() == b.canonicalFilePath())
-        return true;
+    struct stat a {
+    }, b{};
+    if (::stat(platform::FileNameBytes(from).constData(), &a) == 0
+        && ::stat(platform::FileNameBytes(to).constData(), &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino)
+        return true;  // one file
     return copyThroughTemporary(from, to, true);
 }
 
 bool CopyNoReplace(const QString& from, const QString& to)
 {
-    return !QFileInfo::exists(to) && copyThroughTemporary(from, to, false);
+    return !platform::PathExists(to) && copyThroughTemporary(from, to, false);
 }
 
 }  // namespace library

@@ -4,10 +4,12 @@
 #include "metadata/flac_file.h"
 #include "metadata/tag_access.h"
 
+#include "library/playlist_file.h"
 #include "library/track_rows.h"
 #include "platform/address.h"
 #include "platform/background_task.h"
 #include "platform/codepage.h"
+#include "platform/file_name.h"
 #include "platform/folder_list.h"
 
 #include <QDir>
@@ -132,12 +134,12 @@ QString resolveAudio(const QString& sheet, QString value, const QStringList& pla
         return {};
     const QString dir = QFileInfo(sheet).absolutePath();
     const QString path = QDir::cleanPath(value.startsWith(u'/') ? value : dir + u'/' + value);
-    if (QFileInfo(path).isFile())
+    if (platform::IsRegularFile(path))
         return path;
     // sheets written on case-blind systems often differ from the file name in letter case
     const QFileInfo fi(path);
     const QString found = platform::FindFileNoCase(fi.absolutePath(), fi.fileName());
-    if (!found.isEmpty() && QFileInfo(found).isFile())
+    if (platform::IsRegularFile(found))
         return found;
     const QString name = fi.fileName();
     const qsizetype dot = name.lastIndexOf(u'.');
@@ -293,11 +295,16 @@ std::vector<CueFileTracks> ReadCueSheet(const QString& sheetPath, const QString&
 {
     const bool embedded = !text.isEmpty();
     QString body = text;
+    QStringList keptFileLines;  // the FILE lines with their bytes that are not UTF-8 kept
     if (!embedded) {
-        QFile f(sheetPath);
-        if (!f.open(QIODevice::ReadOnly))
+        QFile f;
+        if (!platform::OpenForReading(f, sheetPath))
             return {};
-        body = platform::DecodeText(f.readAll());
+        const QByteArray bytes = f.readAll();
+        body = platform::DecodeText(bytes);
+        for (const QString& line : KeptBytesLines(bytes, SplitLines(body).size()))
+            if (keyOf(line.trimmed()) == Key::File)
+                keptFileLines.append(line.trimmed());
     }
     QStringList lines;
     for (const QString& raw : body.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")))) {
@@ -306,8 +313,23 @@ std::vector<CueFileTracks> ReadCueSheet(const QString& sheetPath, const QString&
             lines.append(t);
     }
     body.clear();
+    if (keptFileLines.size()
+        != std::count_if(lines.begin(), lines.end(), [](const QString& l) { return keyOf(l) == Key::File; }))
+        keptFileLines.clear();
+    qsizetype fileLines = 0;
     Sheet sheet = readSheet(lines, [&](const QString& fileLine) {
-        return SheetFile{embedded ? sheetPath : resolveAudio(sheetPath, fileValue(fileLine), playableExts)};
+        if (embedded)
+            return SheetFile{sheetPath};
+        // as a list's lines: a file by the name's bytes, else the text encoding's reading of them
+        const QString value = fileValue(fileLine);
+        const QString kept = fileLines < keptFileLines.size() ? fileValue(keptFileLines[fileLines]) : QString();
+        ++fileLines;
+        if (!kept.isEmpty() && kept != value) {
+            const QString path = resolveAudio(sheetPath, kept, playableExts);
+            if (platform::IsRegularFile(path) || value.contains(QChar::ReplacementCharacter))
+                return SheetFile{path};
+        }
+        return SheetFile{resolveAudio(sheetPath, value, playableExts)};
     });
 
     // captions in the order the sheet gives the tracks: GG and TT padded to the same width
@@ -332,7 +354,7 @@ std::vector<CueFileTracks> ReadCueSheet(const QString& sheetPath, const QString&
         if (tracks.empty())
             continue;  // a data file, or a FILE whose tracks all went to the next one
         // lengths are taken in order, so nothing after a missing file is opened
-        if (!file.path.isEmpty() && QFileInfo(file.path).isFile())
+        if (platform::IsRegularFile(file.path))
             file.length = std::max<qint64>(0, qint64(fileDuration(file.path)));
         if (file.length <= 0)
             break;  // a missing audio file ends the import
@@ -416,7 +438,7 @@ int appendCueRows(ListState& s, ListHost& h, const std::vector<CueFileTracks>& f
 
 int ImportCueSheet(ListState& s, ListHost& h, const QString& sheetPath, const QString& text)
 {
-    if (!s.MList || !QFileInfo(sheetPath).isFile())
+    if (!s.MList || !platform::IsRegularFile(sheetPath))
         return 0;
     const QStringList playableExts = PlayableExtensions(s.Kinds);
     const int sheetNumber = s.CueSheetCounter;

@@ -5,10 +5,8 @@
 #include "library/track_rows.h"
 #include "platform/address.h"
 #include "platform/background_write.h"
+#include "platform/file_name.h"
 #include "platform/safe_file.h"
-
-#include <QFile>
-#include <QFileInfo>
 
 #include <algorithm>
 
@@ -26,16 +24,11 @@ std::vector<int> SelectedRows(const controls::ListView& list)
 FileDeletion DeleteRowFile(const ListState& s, const QString& location, bool toTrash, QString* errorText)
 {
     const QString path = ExpandPortablePath(s, location);
-    if (platform::IsAddress(location) || platform::IsCueReference(path) || !QFileInfo(path).isFile())
+    if (platform::IsAddress(location) || platform::IsCueReference(path) || !platform::IsRegularFile(path))
         return FileDeletion::NoFile;
     if (toTrash)
         return platform::MoveToTrash(path, errorText) ? FileDeletion::Deleted : FileDeletion::Failed;
-    QFile file(path);
-    if (file.remove())
-        return FileDeletion::Deleted;
-    if (errorText)
-        *errorText = file.errorString();
-    return FileDeletion::Failed;
+    return platform::RemoveFile(path, errorText) ? FileDeletion::Deleted : FileDeletion::Failed;
 }
 
 void RemoveRows(controls::ListView& list, std::vector<int> rows)
@@ -60,7 +53,7 @@ bool ForgetEmptiedList(ListState& s, ListHost& h, const controls::ListItem* play
 {
     platform::WaitForBackgroundWrites();
     if (!s.PlaylistFile.isEmpty())
-        QFile::remove(s.PlaylistFile);
+        platform::RemoveFile(s.PlaylistFile);
     ClearTrackList(s, h);
     controls::ListView& lists = *s.ListView1;
     if (lists.Count() <= 1)

@@ -4,10 +4,8 @@
 #include "library/track_rows.h"
 #include "platform/address.h"
 #include "platform/file_name.h"
+#include "platform/folder_list.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QSocketNotifier>
 
 #include <sys/inotify.h>
@@ -95,8 +93,8 @@ int PruneMissingRows(ListState& s)
             continue;
         // a file whose folder is not there (a drive not mounted) may come back: only a file taken
         // from a folder that is there has left the library
-        const QFileInfo file(EntryFile(s, location));
-        if (!file.isFile() && file.absoluteDir().exists())
+        const QString file = EntryFile(s, location);
+        if (!platform::IsRegularFile(file) && platform::IsFolder(platform::FolderOf(file)))
             gone.push_back(r);
     }
     if (!gone.empty()) {

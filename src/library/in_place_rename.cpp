@@ -3,6 +3,7 @@
 #include "library/list_sort.h"
 #include "library/track_rows.h"
 #include "platform/address.h"
+#include "platform/file_name.h"
 #include "platform/safe_file.h"
 
 #include <QFileInfo>
@@ -129,7 +130,7 @@ int ScrollEditorText(int mode, int offset, const EditorMetrics& m)
 QByteArray ReplaceListLine(const QByteArray& text, const QString& from, const QString& to, bool* replaced)
 {
     *replaced = false;
-    const QByteArray f = from.toUtf8(), t = to.toUtf8();
+    const QByteArray f = platform::FileNameBytes(from), t = platform::FileNameBytes(to);
     QByteArray out;
     out.reserve(text.size() + t.size());
     qsizetype start = 0;

@@ -274,23 +274,23 @@ bool resolveEntry(EntryResolver& resolver, QString& location)
     return true;
 }
 
-// A name that is a file as its bytes stand is kept as those bytes; one the text encoding could not
-// read whole keeps its bytes too, so a save does not change them. Otherwise the encoding's reading,
-// which finds a file whose name is that text (a list written under a legacy code page).
+// A name that is a file as its bytes stand is kept as those bytes; otherwise the encoding's reading
+// when it finds a file whose name is that text (a list written under a legacy code page). A name
+// found under neither keeps its bytes: a save writes the line back as it was, and the row of a file
+// gone from its folder (named by those bytes) is known for gone.
 bool resolveKeepingBytes(EntryResolver& resolver, PlaylistEntry& e)
 {
-    if (!e.keptLocation.isEmpty()) {
-        QString kept = e.keptLocation;
-        if (resolveEntry(resolver, kept)) {
-            e.location = kept;
-            return true;
-        }
-        if (e.location.contains(QChar::ReplacementCharacter)) {
-            e.location = e.keptLocation;
-            return false;
-        }
+    if (e.keptLocation.isEmpty())
+        return resolveEntry(resolver, e.location);
+    QString kept = e.keptLocation;
+    if (resolveEntry(resolver, kept)) {
+        e.location = kept;
+        return true;
     }
-    return resolveEntry(resolver, e.location);
+    if (resolveEntry(resolver, e.location))
+        return true;
+    e.location = e.keptLocation;
+    return false;
 }
 
 }  // namespace
@@ -458,8 +458,8 @@ void RestorePlayState(ListState& s, ListHost& h)
 
 std::optional<PlaylistText> ReadPlaylistFile(const QString& listFile, const QString& driveRoot)
 {
-    QFile f(listFile);
-    if (!f.open(QIODevice::ReadOnly))
+    QFile f;
+    if (!platform::OpenForReading(f, listFile))
         return std::nullopt;
     // each form of a long list goes as soon as the next is made: the bytes, their text, its lines
     QByteArray bytes = f.readAll();

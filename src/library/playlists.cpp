@@ -9,6 +9,7 @@
 #include "platform/background_task.h"
 #include "platform/background_write.h"
 #include "platform/codepage.h"
+#include "platform/file_name.h"
 #include "platform/folder_list.h"
 #include "platform/permutation.h"
 #include "platform/runtime.h"
@@ -27,19 +28,21 @@ bool hasFile(const ListState& s, int row) { return !SubItem(s.ListView1->Item(ro
 // Folder of the first entry (as stored) whose folder exists, with "/"; empty when none.
 QString sourceFolder(const ListState& s, const QString& file)
 {
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly))
+    QFile f;
+    if (!platform::OpenForReading(f, file))
         return {};
     const QString listFolder = platform::FolderWithSlash(file);
-    for (const PlaylistEntry& e : ParsePlaylistText(SplitLines(platform::DecodeText(f.readAll()))).entries) {
+    const QByteArray bytes = f.readAll();
+    const QStringList lines = SplitLines(platform::DecodeText(bytes));
+    for (const PlaylistEntry& e : ParsePlaylistText(lines, KeptBytesLines(bytes, lines.size())).entries) {
         if (platform::IsAddress(e.location))
             continue;
-        const QString stored = platform::LocationFile(e.location);
+        const QString stored = platform::LocationFile(e.keptLocation.isEmpty() ? e.location : e.keptLocation);
         QStringList folders{platform::FolderWithSlash(ExpandPortablePath(stored, s.DriveRoot))};
         if (!stored.startsWith(u'/'))
             folders << platform::FolderWithSlash(BesideList(listFolder, stored));
         for (const QString& folder : folders)
-            if (!folder.isEmpty() && QFileInfo(folder).isDir())
+            if (platform::IsFolder(folder))
                 return folder;
     }
     return {};
@@ -75,8 +78,8 @@ bool CopyPlaylistIn(const QString& source, const QString& target, const std::fun
 {
     const std::optional<bool> copied = platform::AwaitInBackground<bool>(
         [source, target] {
-            QFile in(source);
-            if (!in.open(QIODevice::ReadOnly))
+            QFile in;
+            if (!platform::OpenForReading(in, source))
                 return false;
             const QByteArray anchored = AnchoredPlaylistText(source, in.readAll());
             in.close();
@@ -88,7 +91,7 @@ bool CopyPlaylistIn(const QString& source, const QString& target, const std::fun
 
 int ImportPlaylistFile(ListState& s, ListHost& h, const QString& path)
 {
-    const QString source = QFileInfo(path).absoluteFilePath();
+    const QString source = platform::AbsoluteFileName(path);
     const QString dir = s.PlaylistsDir();
     if (QFileInfo(source).absolutePath() + u'/' == dir || !s.ListView1)
         return -1;
@@ -151,7 +154,7 @@ QString UniquePlaylistName(const ListState& s, ListHost& h, const QString& name,
             for (int r = 0; r < s.ListView1->Count() && !taken; ++r)
                 taken = s.ListView1->Item(r)->Caption.startsWith(candidate, Qt::CaseInsensitive);
         } else {
-            taken = QFileInfo::exists(dir + candidate + QStringLiteral(".m3u8"));
+            taken = platform::PathExists(dir + candidate + QStringLiteral(".m3u8"));
         }
         if (!taken)
             return candidate + QStringLiteral(".m3u8");

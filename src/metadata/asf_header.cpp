@@ -1,5 +1,6 @@
 #include "metadata/asf_header.h"
 
+#include "platform/file_name.h"
 #include "platform/safe_file.h"
 
 #include <QFile>
@@ -139,8 +140,8 @@ quint64 AsfAttribute::number() const
 bool AsfHeader::Read(const QString& path)
 {
     *this = AsfHeader();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!platform::OpenForReading(file, path))
         return false;
     const QByteArray head = file.read(30);
     if (head.size() != 30 || !head.startsWith(kHeaderGuid))
@@ -424,8 +425,8 @@ bool AsfHeader::Write(const QString& path) const
     PutLe<quint64>(header, quint64(total));
     PutLe<quint32>(header, quint32(children.size()));
     header += headerReserved_;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!platform::OpenForReading(file, path))
         return false;
     const qint64 newFileSize = file.size() - headerSize_ + total;
     for (size_t i = 0; i < children.size(); ++i) {

@@ -8,6 +8,7 @@
 #include "metadata/track_info.h"
 #include "metadata/wma_file.h"
 #include "platform/address.h"
+#include "platform/file_name.h"
 #include "platform/folder_list.h"
 
 #include <QFile>
@@ -49,8 +50,8 @@ QString BaseName(const QString& fileName)
 
 QByteArray ReadWmaPicture(const CoverDescriptor& cover)
 {
-    QFile file(cover.Path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!platform::OpenForReading(file, cover.Path))
         return {};
     const qint64 size = file.size();
     if (cover.WmaPictureOffset < 0 || cover.WmaPictureOffset >= size || cover.WmaPictureLength <= 0)

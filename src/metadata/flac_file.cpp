@@ -4,6 +4,7 @@
 #include "metadata/leading_id3v2.h"
 #include "metadata/tag_access.h"
 #include "platform/codepage.h"
+#include "platform/file_name.h"
 #include "platform/safe_file.h"
 
 #include <QFile>
@@ -90,8 +91,8 @@ bool TFLACfile::ReadFromFile(const QString& pathIn)
 {
     const QString path = pathIn;  // may be our own FileName, which the reset clears
     Reset();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!platform::OpenForReading(file, path))
         return false;
     TFLACfile r;
     r.FileSize = file.size();
@@ -193,8 +194,8 @@ bool TFLACfile::GetPicture(int index, QByteArray& data, TFlacPicture& picture) c
     if (!Valid() || index < 0 || index >= int(Pictures.size()))
         return false;
     const TPictureTag& pic = Pictures[size_t(index)];
-    QFile file(FileName);
-    if (!file.open(QIODevice::ReadOnly) || !file.seek(pic.DataPosition))
+    QFile file;
+    if (!platform::OpenForReading(file, FileName) || !file.seek(pic.DataPosition))
         return false;
     data = file.read(pic.DataLength);
     if (data.size() != qint64(pic.DataLength))
@@ -293,8 +294,8 @@ bool TFLACfile::Rewrite(const QByteArray& body) const
     else if (diff < 0 && !pad && -diff >= kMinPadding)
         chain.push_back({Padding, -1, -diff - kBlockHeaderSize});
 
-    QFile old(FileName);
-    if (!old.open(QIODevice::ReadOnly))
+    QFile old;
+    if (!platform::OpenForReading(old, FileName))
         return false;
     platform::SafeRewrite rw(FileName);
     if (!rw.open() || !rw.copyFrom(old.handle(), 0, metaStart))

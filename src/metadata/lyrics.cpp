@@ -366,7 +366,10 @@ LrcRead LyricsEnvironment::ReadLrc(const QString& path) { return ReadLrcFile(pat
 
 bool LyricsEnvironment::Move(const QString& from, const QString& to) { return platform::MoveNoReplace(from, to); }
 
-bool LyricsEnvironment::Remove(const QString& path) { return QFile::remove(path); }
+bool LyricsEnvironment::Remove(const QString& path)
+{
+    return platform::RemoveFile(path);
+}
 
 bool LyricsEnvironment::MakeFolder(const QString& path) { return QDir().mkpath(path); }
 

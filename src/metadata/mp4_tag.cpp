@@ -1,6 +1,7 @@
 #include "metadata/mp4_tag.h"
 
 #include "metadata/tag_access.h"
+#include "platform/file_name.h"
 #include "platform/safe_file.h"
 
 #include <QFile>
@@ -123,8 +124,8 @@ int TMP4Tag::LoadFromFile(const QString& path)
     Clear();
     Loaded = false;
     SourceFile = path;
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
+    QFile f;
+    if (!platform::OpenForReading(f, path))
         return kCannotOpen;
     AtomHeader h;
     if (!ReadHeader(f, h) || h.id != "ftyp")
@@ -483,8 +484,8 @@ bool WriteMP4Fields(const QString& path, const TStreamInfo& info)
         e.atom = MakeAtom(e.id, MakeAtom("data", data));
     }
 
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
+    QFile f;
+    if (!platform::OpenForReading(f, path))
         return false;
     AtomHeader h, moov;
     if (!ReadHeader(f, h) || h.id != "ftyp")

@@ -1,5 +1,6 @@
 #include "metadata/ogg_page.h"
 
+#include "platform/file_name.h"
 #include "platform/safe_file.h"
 
 #include <QtEndian>
@@ -168,8 +169,8 @@ std::vector<QByteArray> PaginateOggPackets(const std::vector<QByteArray>& packet
 
 bool RewriteOggCommentPacket(const QString& path, qint64 start, int headerPackets, const QByteArray& commentPacket)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!platform::OpenForReading(file, path))
         return false;
     OggPackets old;
     if (headerPackets < 2 || !ReadOggPackets(file, start, headerPackets, old) || old.foreignPages

@@ -5,6 +5,7 @@
 #include "metadata/tag_access.h"
 #include "metadata/vorbis_comment.h"
 #include "platform/codepage.h"
+#include "platform/file_name.h"
 
 #include <QFile>
 #include <QtEndian>
@@ -102,8 +103,8 @@ void TakeComment(const QByteArray& raw, FileInfo& info)
 bool ReadInfo(const QString& path, FileInfo& info)
 {
     info = FileInfo();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!platform::OpenForReading(file, path))
         return false;
     info.fileSize = file.size();
     info.id3v2Size = LeadingId3v2Size(file);

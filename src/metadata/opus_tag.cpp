@@ -4,6 +4,7 @@
 #include "metadata/ogg_page.h"
 #include "metadata/tag_access.h"
 #include "metadata/vorbis_comment.h"
+#include "platform/file_name.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -30,8 +31,8 @@ struct OpusComments {
 
 bool ReadOpusComments(const QString& path, OpusComments& c)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
+    QFile f;
+    if (!platform::OpenForReading(f, path))
         return false;
     c.start = LeadingId3v2Size(f);
     OggPackets packets;
@@ -52,8 +53,8 @@ int TOpusTag::LoadFromFile(const QString& path)
     Frames.clear();
     IdentificationPacket.clear();
     PageCount = 0;
-    QFile f(path);
-    if (!QFileInfo::exists(path) || !f.open(QIODevice::ReadOnly))
+    QFile f;
+    if (!platform::OpenForReading(f, path))
         return kResultNoFile;
     const qint64 start = LeadingId3v2Size(f);
     OggPackets packets;

@@ -1,8 +1,12 @@
 #include "platform/file_name.h"
 
 #include <QDir>
+#include <QFile>
 #include <QUrl>
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -132,6 +136,46 @@ bool IsFolder(const QString& path)
 {
     struct stat st { };
     return !path.isEmpty() && ::stat(FileNameBytes(path).constData(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool PathExists(const QString& path)
+{
+    struct stat st { };
+    return !path.isEmpty() && ::stat(FileNameBytes(path).constData(), &st) == 0;
+}
+
+qint64 FileSizeOf(const QString& path)
+{
+    struct stat st { };
+    return !path.isEmpty() && ::stat(FileNameBytes(path).constData(), &st) == 0 ? qint64(st.st_size) : -1;
+}
+
+bool OpenForReading(QFile& file, const QString& path)
+{
+    if (path.isEmpty())
+        return false;
+    int fd;
+    do {
+        fd = ::open(FileNameBytes(path).constData(), O_RDONLY | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        return false;
+    struct stat st { };
+    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)
+        || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return false;
+    }
+    return true;
+}
+
+bool RemoveFile(const QString& path, QString* errorText)
+{
+    if (::unlink(FileNameBytes(path).constData()) == 0)
+        return true;
+    if (errorText)
+        *errorText = QString::fromLocal8Bit(std::strerror(errno));
+    return false;
 }
 
 }  // namespace platform

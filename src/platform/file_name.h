@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringView>
 
+class QFile;
 class QUrl;
 
 namespace platform {
@@ -24,5 +25,14 @@ QString AbsoluteFileName(const QString& path);
 // A regular file, or a folder, is there (or a link to one).
 bool IsRegularFile(const QString& path);
 bool IsFolder(const QString& path);
+// Something is there by that name (a link counts by what it points at).
+bool PathExists(const QString& path);
+// The size of the file, -1 when there is none.
+qint64 FileSizeOf(const QString& path);
+// Opens an existing file for reading into file (made without a name), as QFile::open would; a folder
+// is refused.
+bool OpenForReading(QFile& file, const QString& path);
+// Removes the file; errorText, when given, receives the reason it could not be.
+bool RemoveFile(const QString& path, QString* errorText = nullptr);
 
 }  // namespace platform

@@ -5,12 +5,12 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QStandardPaths>
 
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -58,13 +58,18 @@ bool IsReadOnlyFile(const QString& path)
 
 QString ResolvedPath(const QString& path)
 {
-    QFileInfo fi(path);
-    if (fi.isSymLink()) {
-        const QString target = fi.canonicalFilePath();
-        if (!target.isEmpty())
-            return target;
+    // by the name's bytes: Qt's own look would miss a link whose name is not UTF-8
+    const QString absolute = AbsoluteFileName(path);
+    const QByteArray name = FileNameBytes(absolute);
+    struct stat st { };
+    if (::lstat(name.constData(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        if (char* target = ::realpath(name.constData(), nullptr)) {
+            const QString resolved = FileNameFromBytes(target);
+            std::free(target);
+            return resolved;
+        }
     }
-    return fi.absoluteFilePath();
+    return absolute;
 }
 
 namespace {
@@ -486,7 +491,7 @@ bool MoveToTrash(const QString& path, QString* errorText)
             *errorText = QString::fromLocal8Bit(std::strerror(err));
         return false;
     };
-    const QByteArray file = platform::FileNameBytes(QFileInfo(path).absoluteFilePath());
+    const QByteArray file = platform::FileNameBytes(AbsoluteFileName(path));
     struct stat st {};
     if (::lstat(file.constData(), &st) != 0)
         return fail(errno);

@@ -1,4 +1,5 @@
 #include "presentation/cover_decode.h"
+#include "platform/file_name.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -235,8 +236,8 @@ DecodedCover DecodeCover(const QByteArray& bytes, QSize bound)
 
 DecodedCover DecodeCoverFile(const QString& path, QSize bound)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxCoverFileBytes)
+    QFile file;
+    if (!platform::OpenForReading(file, path) || file.size() > kMaxCoverFileBytes)
         return {};
     return DecodeCover(file.readAll(), bound);
 }

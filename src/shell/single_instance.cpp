@@ -229,7 +229,7 @@ public:
         // a peer that says nothing useful in time is dropped
         timeout_.setSingleShot(true);
         connect(&timeout_, &QTimer::timeout, this, [this] { finish(); });
-        timeout_.start(kPeerTimeoutMs);
+        timeout_.start(kPeerSilenceMs);
     }
     ~Peer() override
     {
@@ -239,8 +239,6 @@ public:
     }
 
 private:
-    static constexpr int kPeerTimeoutMs = 5000;
-
     void finish()
     {
         notifier_.setEnabled(false);
@@ -274,7 +272,7 @@ private:
         // Opening may wait for a message box for as long as the user reads it: the time limit must
         // not free this peer meanwhile, and the program may have ended it when it is done.
         timeout_.stop();
-        if (!path || !platform::IsRegularFile(*path) || !*onPath_) {
+        if (!path || !(platform::IsRegularFile(*path) || platform::IsFolder(*path)) || !*onPath_) {
             finish();
             return;
         }
@@ -284,7 +282,7 @@ private:
                 return;
             // only an opened file is acknowledged: the later instance takes over a closing player's place
             if (opened)
-                WriteAll(alive->fd_, EncodeFrame(kFrameCopyData), QDeadlineTimer(kPeerTimeoutMs));
+                WriteAll(alive->fd_, EncodeFrame(kFrameCopyData), QDeadlineTimer(kPeerSilenceMs));
             alive->finish();
         });
     }
@@ -381,14 +379,16 @@ SingleInstance::HandOverResult SingleInstance::HandOver(const QString& arg, int 
     QByteArray answer;
     if (!ReadAtLeast(fd, answer, 8, deadline) || qFromLittleEndian<quint32>(answer.constData()) != kFrameAnswer)
         return R::NotTaken;
-    if (!platform::IsRegularFile(arg))
+    if (!platform::IsRegularFile(arg) && !platform::IsFolder(arg))
         return R::NothingToHand;
     if (!WriteAll(fd, EncodeCopyData(platform::AbsoluteFileName(arg)), deadline))
         return R::NotTaken;
     QByteArray reply;
-    return ReadAtLeast(fd, reply, 8, deadline) && qFromLittleEndian<quint32>(reply.constData()) == kFrameCopyData
-        ? R::Opened
-        : R::NotTaken;
+    if (ReadAtLeast(fd, reply, 8, deadline))
+        return qFromLittleEndian<quint32>(reply.constData()) == kFrameCopyData ? R::Opened : R::NotTaken;
+    // the first instance closes the connection of a path it will not open; open, it holds the path
+    pollfd p{fd, POLLIN, 0};
+    return ::poll(&p, 1, 0) == 0 ? R::Pending : R::NotTaken;
 }
 
 }  // namespace shell

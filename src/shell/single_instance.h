@@ -1,6 +1,6 @@
 #pragma once
 // One player per user: the first process holds a lock and serves a local socket; a later one hands
-// over an existing file named on its command line and ends.
+// over an existing file or folder named on its command line and ends.
 //
 // Frames on the socket, little-endian: u32 code, u32 byte count, then that many bytes.
 //   answer (server -> client, on connect):   code 1, count 0
@@ -22,6 +22,17 @@ inline constexpr char kInstanceGuid[] = "{2BE6D96E-827F-4BF9-B33E-8740412CDE96}"
 inline constexpr quint32 kFrameAnswer = 1;
 inline constexpr quint32 kFrameCopyData = 74;
 inline constexpr quint32 kMaxFrameBytes = 1 << 20;
+
+// How long a later start waits for the running player to answer, take its path and open it. The
+// player opens it on its window's thread once no box or list operation holds that thread, which
+// takes a moment; a player that does not answer in this time is hung or busy with the user.
+inline constexpr int kHandOverWaitMs = 3000;
+// How long a later start whose path the running player did not take (it is closing) then waits
+// for the lock, to take that player's place; in all a later start waits at most the sum (8 s).
+inline constexpr int kTakeOverWaitMs = 5000;
+// How long the running player keeps a connected later start that has not sent its path: one that
+// sends nothing must not hold one of the few places for later starts.
+inline constexpr int kPeerSilenceMs = 5000;
 
 QByteArray EncodeFrame(quint32 code, const QByteArray& payload = QByteArray());
 QByteArray EncodeCopyData(const QString& path);
@@ -52,13 +63,14 @@ public:
     QString socketPath() const;
 
     // A later instance: waits for the first instance's answer and hands over arg when it names an
-    // existing regular file. Never waits longer than timeoutMs in all.
+    // existing regular file or folder. Never waits longer than timeoutMs in all.
     enum class HandOverResult {
         Opened,         // handed over and opened
-        NothingToHand,  // no existing file named
+        NothingToHand,  // no existing file or folder named
         NotTaken,       // no answer, or closed without opening it (the first instance is closing)
+        Pending,        // handed over, not opened in time: the first instance opens it once it is free
     };
-    static HandOverResult HandOver(const QString& arg, int timeoutMs = 3000);
+    static HandOverResult HandOver(const QString& arg, int timeoutMs = kHandOverWaitMs);
 
 private:
     void onConnection();

@@ -140,3 +140,24 @@ make_user_player_dir() {
   chown -R "$E2E_USER:" "$dir"
   echo "$dir"
 }
+
+# map_rows WIN X N: ROW_Y[n], the window y of each row n (from 1) down to row N, found by moving the
+# pointer down the track list at x and reading the row number each traced hint names;
+# click_row N then clicks row n there.
+declare -A ROW_Y
+ROW_WIN='' ROW_X=0
+map_rows() {
+  local y line n
+  ROW_WIN=$1 ROW_X=$2
+  ROW_Y=()
+  eval "$(xdotool getwindowgeometry --shell "$ROW_WIN")"
+  for y in $(seq 2 4 "$HEIGHT"); do
+    xdotool mousemove --window "$ROW_WIN" "$ROW_X" "$y"
+    sleep 0.03
+    line=$(grep -a '^Hint ' "$TAVIX_TEST_TRACE" | tail -1)
+    n=$(awk -F' [|] ' 'NF > 2 {print $(NF-1)}' <<<"$line" | awk '{print $1}')
+    [ -n "$n" ] && [ -z "${ROW_Y[$n]:-}" ] && ROW_Y[$n]=$((y + 3))
+  done
+  [ -n "${ROW_Y[$3]:-}" ] || fail "no hint named row $3: $(grep -a '^Hint' "$TAVIX_TEST_TRACE")"
+}
+click_row() { xdotool mousemove --window "$ROW_WIN" "$ROW_X" "${ROW_Y[$1]}" click 1; }

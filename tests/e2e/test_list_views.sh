@@ -56,29 +56,12 @@ exit_player() {
   kill -0 "$PID" 2>/dev/null && fail "the player did not exit"
   wait "$PID" 2>/dev/null
 }
-# ROW_Y[n]: the window y of row n (from 1), found by moving the pointer down the list and reading
-# the row number each hint names
-declare -A ROW_Y
-map_rows() {
-  local x=$1 y line n
-  eval "$(xdotool getwindowgeometry --shell "$WID")"
-  for y in $(seq 2 4 "$HEIGHT"); do
-    xdotool mousemove --window "$WID" "$x" "$y"
-    sleep 0.03
-    line=$(grep '^Hint ' "$TAVIX_TEST_TRACE" | tail -1)
-    n=$(awk -F' [|] ' 'NF > 2 {print $(NF-1)}' <<<"$line" | awk '{print $1}')
-    [ -n "$n" ] && [ -z "${ROW_Y[$n]:-}" ] && ROW_Y[$n]=$((y + 3))
-  done
-  [ -n "${ROW_Y[3]:-}" ] || fail "no hint named row 3: $(grep '^Hint' "$TAVIX_TEST_TRACE")"
-}
-click_row() { xdotool mousemove --window "$WID" "$ROW_X" "${ROW_Y[$1]}" click 1; }
-
 # --- hints, double click, rename, rating ---
 dir=$(make_player_dir views)
 mkdir -p "$dir/playlists"
 start_with "$dir" "sort=0"
 ROW_X=40
-map_rows $ROW_X
+map_rows "$WID" $ROW_X 3
 grep -qF "Hint Cy - Gamma | Calm 3 | 3 44100 " "$TAVIX_TEST_TRACE" \
   || fail "row 3's hint: $(grep '^Hint' "$TAVIX_TEST_TRACE" | tail -3)"
 # at rest over row 2: its hint shows in a tool-tip window

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# One player per user: a later start hands over an existing file and ends; nothing else is handed over.
+# One player per user: a later start hands over an existing file or folder and ends; anything else,
+# or a player that does not answer, is told on stderr.
 source "$(dirname "$0")/lib.sh"
 
 dir=$(make_player_dir si)
@@ -34,15 +35,40 @@ pass "an existing file is handed over"
 (cd "$E2E_TMP" && timeout 5 "$dir/tavix" "音乐 one.wav") || fail "relative hand-over failed"
 [ "$(grep -cxF "OpenExternalFile $song" "$trace")" -eq 2 ] || fail "relative name not resolved"
 
-# a folder, an address and a missing file are not
+# a folder is handed over: its files join the list and the first of them plays
+album=$E2E_TMP/album
+mkdir -p "$album"
+for n in 1 2; do
+  sox -n -r 44100 -c 2 "$album/track$n.wav" synth 20 sine 440 2>/dev/null || fail "sox"
+done
+timeout 10 "$dir/tavix" "$album" || fail "second start with a folder failed"
+wait_for 10 grep -qxF "Play $album/track1.wav" "$trace" \
+  || fail "the handed-over folder's first file did not play: $(grep '^Play\|^OpenExternal' "$trace")"
+pass "a folder is handed over and its first file plays"
+
+# an address and a missing file are not handed over: the later start says so on stderr and fails
 before=$(grep -c '^OpenExternalFile' "$trace")
-for arg in "$E2E_TMP" "http://127.0.0.1:9/stream.mp3" "$E2E_TMP/missing.mp3"; do
-  timeout 5 "$dir/tavix" "$arg"; rc=$?
-  [ $rc -eq 0 ] || fail "second start with '$arg' exited with $rc"
+for arg in "http://127.0.0.1:9/stream.mp3" "$E2E_TMP/missing.mp3"; do
+  timeout 5 "$dir/tavix" "$arg" 2>"$E2E_TMP/later.err"; rc=$?
+  [ $rc -eq 1 ] || fail "second start with '$arg' exited with $rc"
+  grep -qF "tavix: " "$E2E_TMP/later.err" && grep -qF "$arg" "$E2E_TMP/later.err" \
+    || fail "second start with '$arg' said nothing on stderr: $(cat "$E2E_TMP/later.err")"
 done
 after=$(grep -c '^OpenExternalFile' "$trace")
-[ "$before" -eq "$after" ] || fail "something was handed over for a folder, an address or a missing file"
-pass "folders, addresses and missing files are not handed over"
+[ "$before" -eq "$after" ] || fail "something was handed over for an address or a missing file"
+pass "addresses and missing files are refused with a word on stderr"
+
+# a first instance that does not answer (stopped): the later start gives up in its time, says so
+# and fails
+kill -STOP $first
+t0=$(date +%s%N)
+timeout 20 "$dir/tavix" "$song" 2>"$E2E_TMP/later.err"; rc=$?
+ms=$(( ($(date +%s%N) - t0) / 1000000 ))
+kill -CONT $first
+[ $rc -eq 1 ] || fail "a start beside a stopped player exited with $rc after $ms ms"
+[ $ms -lt 10000 ] || fail "a start beside a stopped player waited $ms ms"
+grep -qF "did not answer" "$E2E_TMP/later.err" || fail "no word on stderr: $(cat "$E2E_TMP/later.err")"
+pass "a start beside a player that does not answer says so and ends in $ms ms"
 
 # a peer of another user is refused
 sock=$(ls -d "${XDG_RUNTIME_DIR:-/tmp}"/tavix-*-"$(id -u)")/socket
@@ -70,8 +96,10 @@ fi
 
 # after kill -9 of the first instance, the next start becomes the first
 kill -9 $first; wait $first 2>/dev/null
-wait_for 5 window_count_is 0 Tavix || fail "window still there after kill"
+wait_for 5 bash -c "! xdotool search --onlyvisible --pid $first" || fail "window still there after kill"
 : > "$trace"
+# a player of its own settings: the one killed plays the folder's list, whose track titles its window
+dir=$(make_player_dir si-next)
 "$dir/tavix" &
 E2E_PIDS+=($!)
 wait_for 10 grep -q '^Started' "$trace" || fail "a new start after kill -9 did not become the first instance"

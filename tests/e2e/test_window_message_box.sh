@@ -71,13 +71,16 @@ grep -q "Unable to write to $dir/tavix.ini" "$E2E_TMP/player.log" || fail "stder
 pass "a close by signal tells an unwritable settings file on stderr and ends"
 
 # 2. A hand-over while the box of an earlier hand-over waits, past the hand-over's own time limit,
-# then Enter: no crash; the failed temporary list ends the program as it always does.
+# then Enter: no crash; the later start says the file opens once the player is free; the failed
+# temporary list ends the program as it always does.
 dir=$(make_player_dir handover)
 start_player "$dir"
 timeout 10 "$dir/tavix" "$broken" || fail "the first hand-over failed"
 wait_for 15 grep -q '^Message broken' "$TAVIX_TEST_TRACE" || fail "the handed-over file showed no message"
 wait_for 10 box_shown broken || fail "no message box on the screen"
-timeout 10 "$dir/tavix" "$other" || fail "a hand-over while the box shows failed"
+timeout 10 "$dir/tavix" "$other" 2>"$E2E_TMP/later.err" || fail "a hand-over while the box shows failed"
+# the later start is not left silent: the running player opens the file once the box is answered
+grep -qF "opens $other once it is free" "$E2E_TMP/later.err" || fail "the later start said: $(cat "$E2E_TMP/later.err")"
 # the user reads the box for longer than a hand-over may take (5 s): this is the wait being tested
 sleep 6
 press_enter broken

@@ -5,6 +5,7 @@
 #include "support/full_disk.h"
 #include "library/track_rows.h"
 #include "presentation/label_buttons.h"
+#include "platform/background_write.h"
 #include "platform/file_name.h"
 #include "platform/runtime.h"
 
@@ -25,6 +26,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -346,6 +348,35 @@ TEST_F(ListOps, RefreshPrunesAndRescansOnceWithoutAWatchAndAMissingFolderLeavesT
     EXPECT_FALSE(QFile::exists(app + "playlists/G.m3u8"));
     for (int r = 0; r < m.ListView1.Count(); ++r)
         EXPECT_NE(m.ListView1.Item(r)->Caption, "G");
+}
+
+// A folder and files named by bytes that are not UTF-8: the refresh finds the list's folder, drops
+// the row of the file gone from it, adds the new one, and the list's file keeps every name's bytes.
+TEST_F(ListOps, RefreshOfAFolderNamedByRawBytesKeepsTheirBytes)
+{
+    const QByteArray folder = QFile::encodeName(music) + "F\xff/";
+    const QByteArray kept = folder + "a\xfe.wav", fresh = folder + "c\xfe.wav", gone = folder + "gone.wav";
+    ASSERT_EQ(::mkdir(folder.constData(), 0755), 0);
+    // sox is given plain names; the files then take the raw ones
+    ASSERT_EQ(::rename(QFile::encodeName(tone("a.wav")).constData(), kept.constData()), 0);
+    ASSERT_EQ(::rename(QFile::encodeName(tone("c.wav")).constData(), fresh.constData()), 0);
+    TMainForm& m = start();
+    m.show();
+    const QString list = app + "playlists/F.m3u8";
+    ASSERT_TRUE(testsupport::WriteAll(list, "#EXTM3U\r\n" + kept + "\r\n" + gone + "\r\n"));
+    ListItem* row = m.ListView1.Add();
+    row->Caption = "F";
+    row->SubItems = QStringList{list, platform::FileNameFromBytes(folder)};
+    m.ShowListControls();
+    m.ListView1.SetItemIndex(row->Index());
+    ASSERT_EQ(m.MList.Count(), 2);
+    m.pmRefreshClick(&m.pmRefresh);
+    EXPECT_EQ(locations(), (QStringList{platform::FileNameFromBytes(kept), platform::FileNameFromBytes(fresh)}));
+    platform::WaitForBackgroundWrites();
+    const QByteArray saved = testsupport::ReadAll(list);
+    EXPECT_TRUE(saved.contains(kept + "\r\n")) << saved.toStdString();
+    EXPECT_TRUE(saved.contains(fresh + "\r\n")) << saved.toStdString();
+    EXPECT_FALSE(saved.contains("gone.wav")) << saved.toStdString();
 }
 
 TEST_F(ListOps, AutoSwitchingTurnsTrackPlayIntoRepeatAndRelabelsTheRepeatButton)

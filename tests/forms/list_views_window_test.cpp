@@ -8,6 +8,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -37,9 +39,10 @@ struct ListViews : ::testing::Test, AppFolders {
         w.reset();
         QGuiApplication::styleHints()->setMouseDoubleClickInterval(savedInterval);
     }
-    QString tone(const QString& name, const QString& artist, const QString& title, int seconds = 1)
+    QString tone(const QString& name, const QString& artist, const QString& title, int seconds = 1,
+                 const QString& ext = ".flac")
     {
-        const QString path = music + name + ".flac";
+        const QString path = music + name + ext;
         EXPECT_EQ(testsupport::Run("ffmpeg", {"-v", "error", "-f", "lavfi", "-i",
                                               QString("sine=frequency=440:duration=%1").arg(seconds), "-metadata",
                                               "artist=" + artist, "-metadata", "title=" + title, "-metadata",
@@ -397,6 +400,55 @@ TEST_F(ListViews, RenameOntoAnExistingFileKeepsTheRowsLocation)
     EXPECT_EQ(tags(taken).Title, "T");
     for (int r = 0; r < m().MList.Count(); ++r)
         EXPECT_TRUE(QFileInfo::exists(library::SubItem(m().MList.Item(r), library::tsLocation)));
+}
+
+// A file without write permission keeps its tags, its name and its row: the tag write is refused and
+// told once, and nothing of the edit is applied without it (root, whom the system lets write it,
+// included). Each way a format's tags are written: a FLAC with room for new tags in place, one
+// without rewritten whole, MP3 in place, the others rewritten whole.
+TEST_F(ListViews, EditingAReadOnlyFileChangesNeitherItsTagsNorItsName)
+{
+    struct Case {
+        const char* name;
+        const char* ext;
+        bool padded;
+    };
+    for (const Case& c : {Case{"tight", ".flac", false}, Case{"padded", ".flac", true}, Case{"mp3", ".mp3", false},
+                          Case{"ogg", ".ogg", false}, Case{"opus", ".opus", false}, Case{"m4a", ".m4a", false},
+                          Case{"wma", ".wma", false}}) {
+        SCOPED_TRACE(c.name);
+        const QString path = tone(c.name, "Someone", "First", 1, c.ext);
+        if (QString(c.ext) == ".flac") {
+            ASSERT_EQ(testsupport::Run("metaflac", {"--remove", "--block-type=PADDING", "--dont-use-padding", path}),
+                      0);
+            if (c.padded)
+                ASSERT_EQ(testsupport::Run("metaflac", {"--add-padding=8192", path}), 0);
+        }
+        ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+        const auto bytes = [&path] {
+            QFile f(path);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        };
+        const QByteArray before = bytes();
+        ASSERT_FALSE(before.isEmpty());
+        start({path});
+        const QString caption = m().MList.Item(0)->Caption;
+        ASSERT_TRUE(openEditorsOn(0));
+        ASSERT_TRUE(m().AlbumEditor && !m().AlbumEditor->isHidden()) << "no tags would be written";
+        const qsizetype told = w->messages.size();
+        QTest::keyClick(m().TitleEditor, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(m().TitleEditor, "Queen - Bohemian Rhapsody");
+        QTest::keyClick(m().TitleEditor, Qt::Key_Return);
+        EXPECT_FALSE(m().InPlaceEditing);
+        EXPECT_EQ(w->messages.size(), told + 1) << w->messages.join(u'\n').toStdString();
+        EXPECT_FALSE(QFileInfo::exists(music + "Queen - Bohemian Rhapsody" + c.ext));
+        EXPECT_EQ(bytes(), before) << "the file's tags were written";
+        EXPECT_EQ(QFileInfo(path).permissions() & (QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther), 0);
+        EXPECT_EQ(library::SubItem(m().MList.Item(0), library::tsLocation), path);
+        EXPECT_EQ(m().MList.Item(0)->Caption, caption);
+        m().StopSummaryWorker();
+        w.reset();
+    }
 }
 
 TEST_F(ListViews, ARightPressOnTheListCommitsTheEdit)

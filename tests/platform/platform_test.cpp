@@ -1,5 +1,6 @@
 #include "platform/address.h"
 #include "platform/codepage.h"
+#include "platform/file_name.h"
 #include "platform/folder_list.h"
 #include "platform/safe_file.h"
 #include "support/test_support.h"
@@ -8,6 +9,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringEncoder>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -72,6 +77,29 @@ TEST(SafeFile, RewriteReplacesTheLinkTargetAndKeepsTheOriginalOnAbort)
     ASSERT_TRUE(WriteFileAtomic(link, "new"));
     EXPECT_TRUE(QFileInfo(link).isSymLink());
     EXPECT_EQ(testsupport::ReadAll(real), QByteArray("new"));
+}
+
+// Names that are not UTF-8: the link is still found and followed, so the save lands in its target.
+TEST(SafeFile, RewriteThroughALinkNamedByRawBytesKeepsTheLink)
+{
+    TempDir t;
+    const QByteArray dir = QFile::encodeName(t.path()) + '/';
+    const QByteArray real = dir + "real\xff.txt", link = dir + "link\xfe.txt";
+    const int fd = ::open(real.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, "old", 3), 3);
+    ::close(fd);
+    ASSERT_EQ(::symlink(real.constData(), link.constData()), 0);
+    ASSERT_TRUE(WriteFileAtomic(FileNameFromBytes(link), "new"));
+    struct stat st { };
+    ASSERT_EQ(::lstat(link.constData(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link was replaced by a file";
+    char bytes[8] = {};
+    const int in = ::open(real.constData(), O_RDONLY);
+    ASSERT_GE(in, 0);
+    EXPECT_EQ(::read(in, bytes, sizeof bytes), 3);
+    ::close(in);
+    EXPECT_STREQ(bytes, "new");
 }
 
 TEST(SafeFile, TemporaryIsExclusiveAndNeverFollowsALink)

@@ -4,6 +4,7 @@
 
 #include "engine/audio/video_mpv.h"
 #include "platform/app_paths.h"
+#include "platform/file_name.h"
 #include "settings/form/options_form.h"
 
 #include <QFileInfo>
@@ -41,7 +42,7 @@ void TMainForm::ApplyVideoMasks()
 std::uint32_t TMainForm::OpenVideoChannel(const QString& path)
 {
     const std::uint32_t flags = audio::UNICODE | (MixerAvailable ? audio::STREAM_DECODE | audio::SAMPLE_FLOAT : 0);
-    const std::uint32_t channel = audio::VideoStreamCreateFile(path.toUtf8().constData(), flags);
+    const std::uint32_t channel = audio::VideoStreamCreateFile(platform::FileNameBytes(path).constData(), flags);
     if (!channel)
         return 0;
     DShowChannel = true;

@@ -3,17 +3,14 @@
 #include "engine/audio/audio.h"
 #include "engine/stream_open.h"
 #include "library/track_rows.h"
-#include "platform/file_name.h"
 #include "platform/address.h"
-
-#include <QFileInfo>
+#include "platform/file_name.h"
 
 DecodedFile ReadDecodedFile(const QString& path, const QString& audioExts, bool dtsLoaded, bool dsdAvailable)
 {
     DecodedFile out;
     const QString ext = library::KindExt(path);
-    const QFileInfo fi(path);
-    if (ext.isEmpty() || !audioExts.contains(ext, Qt::CaseInsensitive) || !fi.isFile())
+    if (ext.isEmpty() || !audioExts.contains(ext, Qt::CaseInsensitive) || !platform::IsRegularFile(path))
         return out;
     const std::uint32_t flags = audio::STREAM_DECODE | audio::UNICODE;
     const std::uint32_t channel
@@ -26,7 +23,7 @@ DecodedFile ReadDecodedFile(const QString& path, const QString& audioExts, bool 
     audio::ChannelInfo info;
     if (audio::ChannelGetInfo(channel, &info))
         out.sampleRate = info.freq;
-    out.size = fi.size();
+    out.size = platform::FileSizeOf(path);
     audio::ChannelFree(channel);
     return out;
 }

@@ -8,6 +8,7 @@
 #include "library/playlists.h"
 #include "library/track_rows.h"
 #include "platform/address.h"
+#include "platform/file_name.h"
 
 #include <QDir>
 #include <QFile>
@@ -47,7 +48,7 @@ void TMainForm::ListView1SelectItem()
     }
     if (UiReady && ListMode == library::lmTemporary)
         ListMode = library::lmNormal;
-    if (!QFileInfo(file).isFile()) {
+    if (!platform::IsRegularFile(file)) {
         // its file vanished outside the player: the row goes
         DeleteSelectedPlaylist();
         return;
@@ -86,7 +87,7 @@ void TMainForm::ListView1SelectItem()
 QString TMainForm::CopyPlaylistIn(const QString& path)
 {
     const QString dir = PlaylistsDir();
-    const QString source = QFileInfo(path).absoluteFilePath();
+    const QString source = platform::AbsoluteFileName(path);
     if (QFileInfo(source).absolutePath() + u'/' == dir)
         return source;
     QDir().mkpath(dir);

@@ -133,17 +133,16 @@ void TMainForm::AddToCurrentList(const QString& path)
 
 bool TMainForm::DropSideFile(const QString& name)
 {
-    const QFileInfo info(name);
     const library::SideFileKind kind = library::SideFileKindOf(name);
-    if (!StreamOpen || !info.isFile() || kind == library::SideFileKind::None)
+    if (!StreamOpen || !platform::IsRegularFile(name) || kind == library::SideFileKind::None)
         return false;
     // a picture is taken only where its cover can show: with the taskbar button on, in minimalist
     // mode, or in the window outside the other compact modes and the visualisation
     const bool coverShows = pmMinimalist.checked() || pmTaskbar.checked() || !(pmMini_.checked() || VisPanel.visible());
     if (kind == library::SideFileKind::Image && !(pmShowCover.checked() && coverShows))
         return true;
-    const QString target =
-        library::SideFileTarget(CurrentPath, kind, u'.' + info.suffix(), NowArtist, NowAlbum);
+    const QString target
+        = library::SideFileTarget(CurrentPath, kind, u'.' + QFileInfo(name).suffix(), NowArtist, NowAlbum);
     if (target.isEmpty() || !library::CopyReplacing(name, target))
         return true;  // a failed copy is not reported
     if (kind == library::SideFileKind::Image) {

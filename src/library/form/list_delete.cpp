@@ -6,6 +6,8 @@
 #include "library/play_order.h"
 #include "library/playlist_file.h"
 #include "library/track_rows.h"
+#include "platform/file_name.h"
+#include "platform/folder_list.h"
 #include "platform/message.h"
 #include "settings/form/options_form.h"
 
@@ -100,9 +102,9 @@ void TMainForm::pmDel_Click(controls::Control* sender)
             // the list follows the folder its first existing file lies in
             QString folder;
             for (int r = 0; r < MList.Count() && folder.isEmpty(); ++r) {
-                const QFileInfo file(library::EntryFile(*this, library::SubItem(MList.Item(r), library::tsLocation)));
-                if (file.absoluteDir().exists())
-                    folder = file.absolutePath() + u'/';
+                const QString file = library::EntryFile(*this, library::SubItem(MList.Item(r), library::tsLocation));
+                if (platform::IsFolder(platform::FolderOf(file)))
+                    folder = platform::FolderWithSlash(file);
             }
             ListItem* list = ListView1.Item(ListIndex);
             if (!folder.isEmpty() && folder == library::SubItem(list, library::psSourceFolder)) {

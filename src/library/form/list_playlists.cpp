@@ -8,9 +8,8 @@
 #include "library/playlists.h"
 #include "library/track_rows.h"
 #include "platform/background_write.h"
+#include "platform/file_name.h"
 #include "settings/form/options_form.h"
-
-#include <QFile>
 
 namespace {
 
@@ -145,7 +144,7 @@ void TMainForm::pmClearAll_Click(MenuItem*)
     for (int r = 0; r < ListView1.Count(); ++r) {
         const QString file = library::SubItem(ListView1.Item(r), library::psFile);
         if (!file.isEmpty())
-            QFile::remove(file);
+            platform::RemoveFile(file);
     }
     ShowEmptyState();
 }

@@ -5,6 +5,7 @@
 #include "library/add_files.h"
 #include "library/folder_watch.h"
 #include "library/track_rows.h"
+#include "platform/file_name.h"
 #include "settings/form/options_form.h"
 
 #include <QFileInfo>
@@ -30,7 +31,7 @@ void TMainForm::RefreshMediaLibrary(library::RefreshSender sender)
         return;
     const QString folder = library::SubItem(ListView1.Item(ListIndex), library::psSourceFolder);
     // an unmounted or removed folder says nothing about its files: the list stays as it is
-    if (!folder.isEmpty() && !QFileInfo(folder).isDir())
+    if (!folder.isEmpty() && !platform::IsFolder(folder))
         return;
     if (changed || sender == library::RefreshSender::MediaLibraryItem || sender == library::RefreshSender::RefreshItem)
         ScanCoverFolder(true);

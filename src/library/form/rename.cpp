@@ -5,6 +5,7 @@
 #include "library/in_place_rename.h"
 #include "library/list_sort.h"
 #include "library/track_rows.h"
+#include "platform/file_name.h"
 #include "platform/safe_file.h"
 #include "settings/form/options_form.h"
 #include "shell/test_trace.h"
@@ -188,7 +189,11 @@ void TMainForm::EndInPlaceEdit(ListView* target)
             in.location = PlaylistFile;
         library::EditResult r = library::CommitEdit(in);
         if (r.writeTags && !WriteTagInfo(in.location, r.tags)) {
-            // the user was told; the row and the playing texts do not show tags the file lacks
+            // the user was told once; a file that may not be changed keeps its name and its row
+            // as it keeps its tags
+            if (platform::IsReadOnlyFile(in.location))
+                r.changed = false;
+            // the row and the playing texts do not show tags the file lacks
             r.writeTags = false;
             if (in.grouping)
                 r.groupKey = library::GroupKey(r.caption, {});
@@ -255,7 +260,7 @@ void TMainForm::ApplyPlaylistRename(ListItem* row, const library::EditInput& in,
 {
     if (!r.newPath.isEmpty()) {
         // two rows never share a list file: a name taken by another list refuses the rename
-        if (QFileInfo::exists(r.newPath) || !platform::MoveNoReplace(in.location, r.newPath))
+        if (platform::PathExists(r.newPath) || !platform::MoveNoReplace(in.location, r.newPath))
             return;
         PlaylistFile = r.newPath;
         library::SetSubItem(row, library::psFile, r.newPath);
@@ -286,8 +291,8 @@ void TMainForm::ApplyDeferredRename()
         return;
     }
     // another list is shown: the line of the list file the row came from follows
-    QFile file(d.listFile);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!platform::OpenForReading(file, d.listFile))
         return;
     bool replaced = false;
     const QByteArray text = library::ReplaceListLine(file.readAll(), d.from, d.to, &replaced);

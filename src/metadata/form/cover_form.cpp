@@ -7,6 +7,7 @@
 #include "metadata/form/versefind_calls.h"
 #include "platform/address.h"
 #include "platform/background_task.h"
+#include "platform/file_name.h"
 #include "platform/folder_list.h"
 #include "presentation/cover_decode.h"
 #include "settings/form/options_form.h"
@@ -126,7 +127,7 @@ void TMainForm::FindCover()
         // run while the list is hidden) is dropped, so the search always ends.
         bool rescanned = false;
         for (qsizetype i = 0; i < CoverCandidates.size();) {
-            if (QFileInfo::exists(CoverCandidates[i])) {
+            if (platform::PathExists(CoverCandidates[i])) {
                 ++i;
             } else if (!rescanned) {
                 rescanned = true;

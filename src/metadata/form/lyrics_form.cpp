@@ -9,6 +9,7 @@
 #include "metadata/versefind.h"
 #include "platform/address.h"
 #include "platform/background_task.h"
+#include "platform/file_name.h"
 #include "platform/folder_list.h"
 #include "platform/message.h"
 #include "platform/safe_file.h"
@@ -16,9 +17,10 @@
 #include "settings/form/options_form.h"
 #include "shell/test_trace.h"
 
-#include <QFileInfo>
+#include <QDateTime>
 
 #include <algorithm>
+#include <sys/stat.h>
 
 namespace {
 
@@ -90,10 +92,15 @@ metadata::LrcRead TMainForm::ReadLyricsFile(const QString& path)
     // Ordinary lyrics are read at once; a larger file is read off the window's thread, and the
     // load runs again when it is done.
     constexpr qint64 kReadAtOnceBytes = 64 * 1024;
-    const QFileInfo file(path);
-    if (!file.isFile() || file.size() <= kReadAtOnceBytes)
+    // by the name's bytes: Qt's own look would not find a name that is not UTF-8
+    struct stat st { };
+    if (::stat(platform::FileNameBytes(path).constData(), &st) != 0 || !S_ISREG(st.st_mode)
+        || st.st_size <= kReadAtOnceBytes)
         return metadata::ReadLrcFile(path);
-    const metadata::LyricsFileStamp stamp{path, file.size(), file.lastModified()};
+    constexpr qint64 kNsPerMs = 1000 * 1000;
+    const metadata::LyricsFileStamp stamp{
+        path, qint64(st.st_size),
+        QDateTime::fromMSecsSinceEpoch(qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / kNsPerMs)};
     if (std::optional<metadata::LrcRead> read = TakeLyricsRead(stamp))
         return std::move(*read);
     if (BeginLyricsRead(stamp)) {

@@ -8,6 +8,7 @@
 #include "engine/output_devices.h"
 #include "library/play_order.h"
 #include "library/track_rows.h"
+#include "platform/file_name.h"
 #include "presentation/layout.h"
 #include "presentation/view_modes.h"
 #include "settings/form/options_form.h"
@@ -230,7 +231,7 @@ void TakePlaylistName(SettingsLoad& l, const Value& v)
 {
     const QString& name = asText(v);
     const QString file = l.m.AppDir + QStringLiteral("playlists/") + name;
-    if (!name.isEmpty() && !name.contains(u'/') && name != QLatin1String("..") && QFileInfo(file).isFile())
+    if (!name.isEmpty() && !name.contains(u'/') && name != QLatin1String("..") && platform::IsRegularFile(file))
         l.m.PlaylistFile = file;
 }
 

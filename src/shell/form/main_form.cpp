@@ -298,7 +298,7 @@ void TMainForm::FormShow()
     if (ListMode == library::lmTemporary && !CommandLine.isEmpty()) {
         CueTrackStart = 0;  // the stored resume position is the stored entry's, not this file's
         OpenShellFile(CommandLine.first());
-    } else if (!CommandLine.isEmpty() && QFileInfo(CommandLine.first()).isDir()
+    } else if (!CommandLine.isEmpty() && platform::IsFolder(CommandLine.first())
                && OpenShellFolder(CommandLine.first())) {
         // the folder's first new row plays; one that added nothing starts as without it
     } else if (MList.Count() > 0) {
@@ -475,6 +475,11 @@ void TMainForm::OpenExternalFile(const QString& path)
     }
     if (SettingsChanged && !isPlaylist)
         SaveSettings();
+    if (platform::IsFolder(path)) {
+        // a folder joins the list as on a first start with it, and its first new row plays
+        OpenShellFolder(path);
+        return;
+    }
     if (StreamOpen) {
         StreamOpen = false;
         StopStream();
