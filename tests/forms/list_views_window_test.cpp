@@ -421,8 +421,9 @@ TEST_F(ListViews, EditingAReadOnlyFileChangesNeitherItsTagsNorItsName)
         if (QString(c.ext) == ".flac") {
             ASSERT_EQ(testsupport::Run("metaflac", {"--remove", "--block-type=PADDING", "--dont-use-padding", path}),
                       0);
-            if (c.padded)
+            if (c.padded) {
                 ASSERT_EQ(testsupport::Run("metaflac", {"--add-padding=8192", path}), 0);
+            }
         }
         ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
         const auto bytes = [&path] {
