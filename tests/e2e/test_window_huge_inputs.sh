@@ -48,8 +48,8 @@ idle_player() {
   wait_for 15 alive_since Started 2 || fail "the started player's window does not answer"
   : >"$TAVIX_TEST_TRACE"
 }
-# path lines of a list file (its "#" lines left out)
-list_rows() { grep -vc '^#' "$1" 2>/dev/null; }
+# path lines of a list file (every entry here is a full path)
+list_rows() { grep -c '^/' "$1" 2>/dev/null; }
 has_rows() { [ "$(grep -c "$2" "$1" 2>/dev/null)" -ge "$3" ]; }
 
 zero_file() {
@@ -96,7 +96,7 @@ long_list() {
   "$dir/tavix" "$media/list/long.m3u"
   wait_for 120 grep -qxF "Play $media/folder/track000000.wav" "$TAVIX_TEST_TRACE" || fail "the long list's first entry did not play"
   local copy=$dir/playlists/long.m3u8
-  wait_for 180 bash -c "head -c 20 '$copy' | grep -q '#EXTM3U Sort' && [ \$(grep -vc '^#' '$copy') = 300003 ]" ||
+  wait_for 180 bash -c "head -c 20 '$copy' | grep -q '#EXTM3U Sort' && [ \$(grep -c '^/' '$copy') = 300003 ]" ||
     fail "the long list's rows were not all written back sorted (rows: $(list_rows "$copy"))"
   echo "SortedListWritten" >>"$TAVIX_TEST_TRACE"
   live_after SortedListWritten "the list of 300,000 lines"
