@@ -14,8 +14,13 @@ source "$(dirname "$0")/../session.sh"
 export TAVIX_TEST_TRACE=$work/trace.txt TAVIX_TEST_LOOP_WATCH=1
 player=$work/player/tavix
 media=$work/media
-mkdir -p "$media" "$work/player/playlists"
-store_bench_settings show_cover=1 lrc_dir_enabled=0 download_lrc=0 download_cover=0
+mkdir -p "$media"
+# each input meets a player as new: no list or setting left by the one before
+fresh_player_state() {
+  rm -rf "$work/player/playlists"
+  mkdir -p "$work/player/playlists"
+  store_bench_settings show_cover=1 lrc_dir_enabled=0 download_lrc=0 download_cover=0
+}
 
 # one minute of tone per track: a temporary list ends the program at its end
 tone() { sox -n -r 44100 -c 2 "$1" synth 60 sine 440 gain -9; }
@@ -43,25 +48,9 @@ mkdir -p "$media/plain"
 for d in "$media"/*/; do tone "$d/Song.wav"; done
 
 # huge inputs: a zero-filled ".mp3", a sheet of 10,000 FILE lines (one file each), a list of a million
-# entries, a folder of 50,000 files
+# entries, a folder of 50,000 files (made as the whole-program test makes its smaller ones)
 huge=$work/huge
-mkdir -p "$huge/zero" "$huge/cue" "$huge/folder" "$huge/list"
-truncate -s 200M "$huge/zero/zero.mp3"
-sox -n -r 44100 -c 2 "$huge/one.wav" synth 2 sine 440 gain -9
-python3 - "$huge" <<'PY'
-import os, sys
-h = sys.argv[1]
-with open(os.path.join(h, 'cue', 'big.cue'), 'w') as f:
-    f.write('PERFORMER "Band"\nTITLE "Big"\n')
-    for i in range(10_000):
-        os.symlink('../one.wav', os.path.join(h, 'cue', 'part%05d.wav' % i))
-        f.write('FILE "part%05d.wav" WAVE\n  TRACK %02d AUDIO\n    INDEX 01 00:00:00\n' % (i, i % 99 + 1))
-for i in range(50_000):
-    os.symlink('../one.wav', os.path.join(h, 'folder', 'track%05d.wav' % i))
-with open(os.path.join(h, 'list', 'million.m3u'), 'w') as f:
-    for i in range(1_000_000):
-        f.write('/srv/music/folder%04d/track%07d.mp3\n' % (i // 1000, i))
-PY
+python3 "$(dirname "$0")/../../tests/e2e/huge_inputs.py" "$huge" 10000 50000 1000000 0
 
 # a server that misbehaves: endless headers, no answer at all, a byte a second
 python3 - "$work/port" >/dev/null 2>&1 <<'PY' &
@@ -103,6 +92,7 @@ max_gap() { sed -n 's/^LoopGap //p' "$TAVIX_TEST_TRACE" | sort -n | tail -1; }
 measure() {
   local label=$1 seconds=$2; shift 2
   [[ "$label" =~ ${FREEZE_CASES:-.} ]] || return 0
+  fresh_player_state
   : >"$TAVIX_TEST_TRACE"
   "$player" ${START_WITH:+"$START_WITH"} >/dev/null 2>&1 &
   local pid=$!
@@ -169,7 +159,7 @@ START_WITH=$huge/zero/zero.mp3 measure "zero-200mb-mp3-start" 8 true
 measure "zero-200mb-mp3-handed" 8 hand_over "$huge/zero/zero.mp3"
 measure "zero-200mb-mp3-dropped" 8 drop "$huge/zero/zero.mp3"
 measure "cue-10000-files" 30 hand_over "$huge/cue/big.cue"
-measure "m3u-1000000-lines" 30 hand_over "$huge/list/million.m3u"
+measure "m3u-1000000-lines" 30 hand_over "$huge/list/long.m3u"
 measure "folder-50000-dropped" 20 drop "$huge/folder"
 kill "$server" 2>/dev/null
 rm -rf "$work"

@@ -264,6 +264,11 @@ int AddFiles(ListState& s, ListHost& h, const QStringList& paths, bool noFolderL
         h.ProcessMessages();
     }
     const int appended = list.Count() - before;
+    if (!h.IsRunning()) {
+        // the window closed while the rows came: what it freed is not touched again
+        s.AddingFiles = false;
+        return appended;
+    }
     if (appended > 0) {
         controls::ListItem* current = currentPlaylistRow(s);
         if (wasEmpty && current) {
@@ -309,7 +314,7 @@ int AddFolder(ListState& s, ListHost& h, const QString& folder, bool noRecurse)
     }
     for (const FolderFiles& f : *found) {
         if (!h.IsRunning())
-            break;
+            return appended;
         appended += AddFiles(s, h, f.files, false);
         h.ProcessMessages();
     }
@@ -322,6 +327,8 @@ int AddDroppedPaths(ListState& s, ListHost& h, const QStringList& names, QString
     int appended = 0;
     QStringList files;
     for (const QString& name : names) {
+        if (!h.IsRunning())
+            return appended;  // closed while a folder's rows came
         if (platform::IsFolder(name)) {
             appended += AddFolder(s, h, name, false);
         } else if (platform::IsRegularFile(name)) {
@@ -335,7 +342,7 @@ int AddDroppedPaths(ListState& s, ListHost& h, const QStringList& names, QString
     }
     if (!files.isEmpty())
         appended += AddFiles(s, h, files, false);
-    else
+    else if (h.IsRunning())
         h.ArrangeLayout();
     return appended;
 }

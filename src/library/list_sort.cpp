@@ -3,6 +3,7 @@
 #include "library/play_order.h"
 #include "library/track_rows.h"
 #include "platform/address.h"
+#include "platform/background_task.h"
 
 #include <QCollatorSortKey>
 
@@ -19,6 +20,9 @@ using controls::ListItem;
 using controls::ListView;
 
 namespace {
+// A sort of this many rows holds the window for a noticeable time: it runs off the window's thread.
+constexpr int kSortInBackgroundRows = 20000;
+
 // The "C" locale names no language; its collation would be plain code order, not a word sort.
 QLocale collationLocale(const QLocale& locale)
 {
@@ -198,15 +202,30 @@ bool SortTrackList(ListState& s, ListHost& h, const WordSort& sort)
     const int n = list.Count();
     if (!h.SortOn() || n < 2)
         return false;
-    const bool otherListPlays = s.StreamOpen && !s.PlayingItem;
-    ListItem* playing = s.StreamOpen ? s.PlayingItem : nullptr;
     QStringList keys;
     keys.reserve(n);
     const bool grouping = h.GroupingOn();
     for (int r = 0; r < n; ++r)
         keys << (grouping ? SubItem(list.Item(r), tsGroupKey) : list.Item(r)->Caption);
-    const std::vector<int> newToOld = sort.Order(keys);
-    list.Reorder(newToOld);
+    std::vector<int> newToOld;
+    if (n < kSortInBackgroundRows) {
+        newToOld = sort.Order(keys);
+    } else {
+        // the window stays live meanwhile; the busy list takes no drops, deletes or moves
+        const bool wasBusy = s.ListBusy;
+        s.ListBusy = true;
+        std::optional<std::vector<int>> order = platform::AwaitInBackground<std::vector<int>>(
+            [sort, keys = std::move(keys)] { return sort.Order(keys); }, [&h] { return h.IsRunning(); });
+        s.ListBusy = wasBusy;
+        if (!order)
+            return false;  // closing
+        newToOld = std::move(*order);
+    }
+    if (!list.Reorder(newToOld))
+        return false;
+    // the track may have moved on while the rows were sorted
+    const bool otherListPlays = s.StreamOpen && !s.PlayingItem;
+    ListItem* playing = s.StreamOpen ? s.PlayingItem : nullptr;
     const std::vector<int> oldToNew = OldToNew(newToOld);
 
     s.NextIndex = followIndex(s.NextIndex, oldToNew);

@@ -27,6 +27,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <thread>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -130,6 +131,8 @@ QStringList KeptBytesLines(const QByteArray& bytes, qsizetype count)
         = bytes.startsWith("\xEF\xBB\xBF") ? QByteArrayView(bytes).sliced(3) : QByteArrayView(bytes);
     if (body.contains('\0'))
         return {};  // UTF-16 without a mark
+    if (platform::IsValidUtf8(body))
+        return {};  // the text is the bytes: a second copy of a long list's lines would keep nothing
     QStringList kept = SplitLines(platform::FileNameFromBytes(body));
     return kept.size() == count ? kept : QStringList();
 }
@@ -359,8 +362,6 @@ QByteArray AnchoredPlaylistText(const QString& listFile, const QByteArray& bytes
 bool AppendPlaylistRows(ListState& s, ListHost& h, const std::vector<PlaylistEntry>& entries)
 {
     controls::ListView& list = *s.MList;
-    QSet<QString> seen;
-    seen.reserve(qsizetype(entries.size()));
     const bool modNames = h.ModFilenames();
     const bool byRating = h.SortByRating();
     list.BeginUpdate();
@@ -376,12 +377,6 @@ bool AppendPlaylistRows(ListState& s, ListHost& h, const std::vector<PlaylistEnt
                 && s.Unlisted.file == s.PlaylistFile)
                 s.Unlisted.lines << e.location;
             h.ProcessMessages();
-            continue;
-        }
-        const qsizetype before = seen.size();
-        seen.insert(e.location);
-        if (seen.size() == before) {
-            s.PlaylistChanged = true;  // the same entry twice
             continue;
         }
         controls::ListItem* row;
@@ -456,6 +451,26 @@ void RestorePlayState(ListState& s, ListHost& h)
     list.SetItemIndex(s.NextIndex);
 }
 
+void DropRepeatedEntries(PlaylistText& text)
+{
+    // a set of every location of a long list is large: it lives here, off the window's thread,
+    // only as long as the look-up
+    QSet<QString> seen;
+    seen.reserve(qsizetype(text.entries.size()));
+    const auto repeated = [&seen](const PlaylistEntry& e) {
+        if (IsCueSheetLocation(e.location))
+            return false;  // a sheet's tracks are told apart by the sheet's import
+        const qsizetype before = seen.size();
+        seen.insert(e.location);
+        return seen.size() == before;
+    };
+    const auto end = std::remove_if(text.entries.begin(), text.entries.end(), repeated);
+    if (end != text.entries.end()) {
+        text.entries.erase(end, text.entries.end());
+        text.dropped = true;
+    }
+}
+
 std::optional<PlaylistText> ReadPlaylistFile(const QString& listFile, const QString& driveRoot)
 {
     QFile f;
@@ -469,6 +484,7 @@ std::optional<PlaylistText> ReadPlaylistFile(const QString& listFile, const QStr
     lines = QStringList();
     bytes = QByteArray();
     ResolvePlaylistEntries(driveRoot, listFile, text.entries);
+    DropRepeatedEntries(text);
     return text;
 }
 
@@ -534,35 +550,54 @@ bool LoadPlaylist(ListState& s, ListHost& h)
     return true;
 }
 
-QByteArray PlaylistFileBytes(const ListState& s, ListHost& h)
+PlaylistRowTexts PlaylistRowTextsOf(const ListState& s, ListHost& h)
 {
-    QString out;
-    const bool portable = h.PortableOn();
-    const bool byRating = h.SortByRating();
+    PlaylistRowTexts t;
+    t.portable = h.PortableOn();
+    t.byRating = h.SortByRating();
+    t.driveRoot = s.DriveRoot;
     if (h.GroupingOn())
-        out += QStringLiteral("#EXTM3U Group\r\n");
+        t.header = QStringLiteral("#EXTM3U Group");
     else if (h.SortOn())
-        out += QStringLiteral("#EXTM3U Sort\r\n");
+        t.header = QStringLiteral("#EXTM3U Sort");
+    // the texts are shared with the rows, not copied
     const controls::ListView& list = *s.MList;
+    t.rows.reserve(size_t(list.Count()));
     for (int r = 0; r < list.Count(); ++r) {
         const controls::ListItem* row = list.Item(r);
-        const QString location = SubItem(row, tsLocation);
-        if (location.contains(u'\n') || location.contains(u'\r'))
-            continue;  // cannot stand on one line; it would read back as two entries
-        const QString length = SubItem(row, tsLength);
-        if (!length.isEmpty()) {
-            out += QStringLiteral("#EXTINF:") + length + u',';
-            out += oneLine(ConvertRatingMarker(MoveRatingMarker(row->Caption, true, byRating)));
-            out += QStringLiteral("\r\n");
-        }
-        out += MakePortablePath(location, portable, s.DriveRoot);
-        out += QStringLiteral("\r\n");
+        t.rows.push_back({SubItem(row, tsLocation), SubItem(row, tsLength), row->Caption});
     }
     if (s.Unlisted.file == s.PlaylistFile)
-        for (const QString& line : s.Unlisted.lines)
-            out += line + QStringLiteral("\r\n");
-    // names kept as their bytes go back as those bytes
-    return QByteArray("\xEF\xBB\xBF", 3) + platform::FileNameBytes(out);
+        t.unlisted = s.Unlisted.lines;
+    return t;
+}
+
+QByteArray PlaylistFileBytes(const PlaylistRowTexts& t)
+{
+    // line by line into UTF-8: a text of the whole list would be twice its bytes again
+    QByteArray out("\xEF\xBB\xBF", 3);
+    auto line = [&out](const QString& text) {
+        out += platform::FileNameBytes(text);  // names kept as their bytes go back as those bytes
+        out += "\r\n";
+    };
+    if (!t.header.isEmpty())
+        line(t.header);
+    for (const PlaylistRowTexts::Row& row : t.rows) {
+        if (row.location.contains(u'\n') || row.location.contains(u'\r'))
+            continue;  // cannot stand on one line; it would read back as two entries
+        if (!row.length.isEmpty())
+            line(QStringLiteral("#EXTINF:") + row.length + u','
+                 + oneLine(ConvertRatingMarker(MoveRatingMarker(row.caption, true, t.byRating))));
+        line(MakePortablePath(row.location, t.portable, t.driveRoot));
+    }
+    for (const QString& unlisted : t.unlisted)
+        line(unlisted);
+    return out;
+}
+
+QByteArray PlaylistFileBytes(const ListState& s, ListHost& h)
+{
+    return PlaylistFileBytes(PlaylistRowTextsOf(s, h));
 }
 
 void ReportUnwritable(ListHost& h, const QString& file, const QString& reason)
@@ -610,14 +645,17 @@ bool SavePlaylistInBackground(ListState& s, ListHost& h, QObject* context)
         return false;
     const QString file = s.PlaylistFile;
     s.PlaylistChanged = false;
-    platform::WriteFileInBackground(file, PlaylistFileBytes(s, h), context,
-                                    [&s, &h, file](bool ok, const QString& reason) {
-                                        if (ok)
-                                            return;
-                                        if (s.PlaylistFile == file)
-                                            s.PlaylistChanged = true;
-                                        ReportUnwritable(h, file, reason);
-                                    });
+    // a long list's bytes take long to make: the writer makes them from the row texts
+    auto texts = std::make_shared<const PlaylistRowTexts>(PlaylistRowTextsOf(s, h));
+    platform::WriteFileInBackground(
+        file, [texts] { return PlaylistFileBytes(*texts); }, context,
+        [&s, &h, file](bool ok, const QString& reason) {
+            if (ok)
+                return;
+            if (s.PlaylistFile == file)
+                s.PlaylistChanged = true;
+            ReportUnwritable(h, file, reason);
+        });
     return true;
 }
 

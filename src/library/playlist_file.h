@@ -37,7 +37,8 @@ struct PlaylistText {
 // with their bytes that are not UTF-8 kept (KeptBytesLines), or none.
 PlaylistText ParsePlaylistText(const QStringList& lines, const QStringList& kept = {});
 // The lines of a list file's bytes with the bytes that are not UTF-8 kept, line for line with
-// SplitLines(DecodeText(bytes)) (count lines); empty for a UTF-16 file, or when they do not pair up.
+// SplitLines(DecodeText(bytes)) (count lines); empty for a UTF-16 file, an all-UTF-8 one (its text
+// keeps every byte already), or when they do not pair up.
 QStringList KeptBytesLines(const QByteArray& bytes, qsizetype count);
 
 // An "#EXTINF:" line as row texts: sub-items 1 and 2 and the title (empty: the row takes its name).
@@ -66,8 +67,11 @@ std::optional<PlaylistText> ReadPlaylistFile(const QString& listFile, const QStr
 // stays as written. Empty when no line changes (the copy keeps the file's bytes).
 QByteArray AnchoredPlaylistText(const QString& listFile, const QByteArray& bytes);
 
-// Appends the rows of resolved entries to MList: ".cue" entries import their sheet, repeated
-// entries are dropped. False when the program began closing meanwhile.
+// Leaves out every entry but the first of one location (a sheet's line excepted), and marks the
+// text as to be rewritten when it did.
+void DropRepeatedEntries(PlaylistText& text);
+// Appends the rows of resolved entries (repeats dropped) to MList: ".cue" entries import their
+// sheet. False when the program began closing meanwhile.
 bool AppendPlaylistRows(ListState& s, ListHost& h, const std::vector<PlaylistEntry>& entries);
 
 // After a load with rows: which row plays next, and whether a restored play order still fits.
@@ -89,6 +93,21 @@ void ReportUnwritable(ListHost& h, const QString& file, const QString& reason);
 
 // The bytes SavePlaylist writes: UTF-8 with a byte-order mark, CR LF after every line.
 QByteArray PlaylistFileBytes(const ListState& s, ListHost& h);
+
+// What a save writes of the track list, taken on the window's thread (the texts are shared with the
+// rows): its bytes can then be made on any thread.
+struct PlaylistRowTexts {
+    struct Row {
+        QString location, length, caption;
+    };
+    QString header;  // "#EXTM3U Group", "#EXTM3U Sort" or none
+    std::vector<Row> rows;
+    QStringList unlisted;
+    QString driveRoot;
+    bool portable = false, byRating = false;
+};
+PlaylistRowTexts PlaylistRowTextsOf(const ListState& s, ListHost& h);
+QByteArray PlaylistFileBytes(const PlaylistRowTexts& texts);
 
 // Empties the track list and forgets its file.
 void ClearTrackList(ListState& s, ListHost& h);

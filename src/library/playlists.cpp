@@ -19,6 +19,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <optional>
+
 namespace library {
 
 namespace {
@@ -28,24 +30,36 @@ bool hasFile(const ListState& s, int row) { return !SubItem(s.ListView1->Item(ro
 // Folder of the first entry (as stored) whose folder exists, with "/"; empty when none.
 QString sourceFolder(const ListState& s, const QString& file)
 {
+    // Every list is looked at as the window starts: its head names the folder almost always, and
+    // the whole of a long list is read only when the head does not.
+    constexpr qint64 kHeadBytes = 64 * 1024;
     QFile f;
     if (!platform::OpenForReading(f, file))
         return {};
     const QString listFolder = platform::FolderWithSlash(file);
-    const QByteArray bytes = f.readAll();
-    const QStringList lines = SplitLines(platform::DecodeText(bytes));
-    for (const PlaylistEntry& e : ParsePlaylistText(lines, KeptBytesLines(bytes, lines.size())).entries) {
-        if (platform::IsAddress(e.location))
-            continue;
-        const QString stored = platform::LocationFile(e.keptLocation.isEmpty() ? e.location : e.keptLocation);
-        QStringList folders{platform::FolderWithSlash(ExpandPortablePath(stored, s.DriveRoot))};
-        if (!stored.startsWith(u'/'))
-            folders << platform::FolderWithSlash(BesideList(listFolder, stored));
-        for (const QString& folder : folders)
-            if (platform::IsFolder(folder))
-                return folder;
+    auto firstFolder = [&](const QByteArray& bytes) -> std::optional<QString> {
+        const QStringList lines = SplitLines(platform::DecodeText(bytes));
+        for (const PlaylistEntry& e : ParsePlaylistText(lines, KeptBytesLines(bytes, lines.size())).entries) {
+            if (platform::IsAddress(e.location))
+                continue;
+            const QString stored = platform::LocationFile(e.keptLocation.isEmpty() ? e.location : e.keptLocation);
+            QStringList folders{platform::FolderWithSlash(ExpandPortablePath(stored, s.DriveRoot))};
+            if (!stored.startsWith(u'/'))
+                folders << platform::FolderWithSlash(BesideList(listFolder, stored));
+            for (const QString& folder : folders)
+                if (!folder.isEmpty() && platform::IsFolder(folder))
+                    return folder;
+        }
+        return std::nullopt;
+    };
+    const QByteArray head = f.read(kHeadBytes);
+    // whole lines of a one-byte text (a UTF-16 one is read whole): its last line may be cut short
+    const qsizetype lineEnd = head.lastIndexOf('\n');
+    if (!f.atEnd() && lineEnd > 0 && !head.contains('\0')) {
+        if (std::optional<QString> folder = firstFolder(head.left(lineEnd + 1)))
+            return *folder;
     }
-    return {};
+    return firstFolder(head + f.readAll()).value_or(QString());
 }
 
 }  // namespace

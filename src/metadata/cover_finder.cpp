@@ -166,9 +166,9 @@ QStringList ListCoverImages(const QString& folder)
     if (folder.isEmpty())
         return out;
     const QString dir = platform::WithSlash(folder);
-    for (const QString& name : platform::ListFolder(dir))
-        if (IsCoverImageName(name))
-            out << dir + name;
+    // only the pictures are looked at and sorted: a folder may hold many thousand tracks
+    for (const QString& name : platform::ListFolderWhere(dir, IsCoverImageName))
+        out << dir + name;
     return out;
 }
 

@@ -20,6 +20,7 @@ namespace {
 struct Job {
     QString path;
     QByteArray data;
+    std::function<QByteArray()> make;  // when set, makes data in the write's turn
     QPointer<QObject> context;
     BackgroundWriteDone done;
     bool replace = true;
@@ -46,7 +47,8 @@ public:
             thread_.join();  // what was handed over is written before the process ends
     }
 
-    void submit(const QString& path, QByteArray data, QObject* context, BackgroundWriteDone done, bool replace)
+    void submit(const QString& path, QByteArray data, std::function<QByteArray()> make, QObject* context,
+                BackgroundWriteDone done, bool replace)
     {
         std::lock_guard<std::mutex> g(lock_);
         if (!relay_)
@@ -56,6 +58,7 @@ public:
         Job job;
         job.path = path;
         job.data = std::move(data);
+        job.make = std::move(make);
         job.context = context;
         job.done = std::move(done);
         job.replace = replace;
@@ -85,6 +88,10 @@ private:
                     return;
                 job = std::move(queue_.front());
                 queue_.pop_front();
+            }
+            if (job.make) {
+                job.data = job.make();
+                job.make = nullptr;  // what it holds goes with it
             }
             job.ok = job.replace ? WriteFileAtomic(job.path, job.data, &job.reason)
                                  : WriteNewFile(job.path, job.data, &job.reason);
@@ -130,12 +137,18 @@ private:
 
 void WriteFileInBackground(const QString& path, QByteArray data, QObject* context, BackgroundWriteDone done)
 {
-    Writer::instance().submit(path, std::move(data), context, std::move(done), true);
+    Writer::instance().submit(path, std::move(data), nullptr, context, std::move(done), true);
+}
+
+void WriteFileInBackground(const QString& path, std::function<QByteArray()> make, QObject* context,
+                           BackgroundWriteDone done)
+{
+    Writer::instance().submit(path, {}, std::move(make), context, std::move(done), true);
 }
 
 void WriteNewFileInBackground(const QString& path, QByteArray data, QObject* context, BackgroundWriteDone done)
 {
-    Writer::instance().submit(path, std::move(data), context, std::move(done), false);
+    Writer::instance().submit(path, std::move(data), nullptr, context, std::move(done), false);
 }
 
 void WaitForBackgroundWrites() { Writer::instance().wait(); }

@@ -18,6 +18,9 @@ using BackgroundWriteDone = std::function<void(bool ok, const QString& reason)>;
 // Hands the write over and returns at once. done runs on the thread that handed it over, from its
 // event loop or from WaitForBackgroundWrites, unless context was deleted first.
 void WriteFileInBackground(const QString& path, QByteArray data, QObject* context, BackgroundWriteDone done);
+// The same with the bytes made by make on the writer's thread, in the write's turn.
+void WriteFileInBackground(const QString& path, std::function<QByteArray()> make, QObject* context,
+                           BackgroundWriteDone done);
 // As WriteFileInBackground for a file that must not exist when its turn comes (WriteNewFile): an
 // existing one is kept and the write fails.
 void WriteNewFileInBackground(const QString& path, QByteArray data, QObject* context, BackgroundWriteDone done);

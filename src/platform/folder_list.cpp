@@ -35,17 +35,36 @@ bool ListingLess(const QString& a, const QString& b)
 
 QStringList ListFolder(const QString& dir, const QStringList& masks, QDir::Filters filters)
 {
+    std::vector<QRegularExpression> patterns;
+    for (const QString& mask : masks)
+        patterns.push_back(QRegularExpression::fromWildcard(mask, Qt::CaseInsensitive));
+    return ListFolderWhere(
+        dir,
+        [&patterns](const QString& name) {
+            // the expressions take only whole characters: a kept byte counts as one they cannot name
+            const QString matched = HasKeptBytes(name) ? QString::fromUtf8(FileNameBytes(name)) : name;
+            return patterns.empty() || std::any_of(patterns.begin(), patterns.end(), [&](const QRegularExpression& p) {
+                       return p.match(matched).hasMatch();
+                   });
+        },
+        filters);
+}
+
+QStringList ListFolderWhere(const QString& dir, const std::function<bool(const QString& name)>& keep,
+                            QDir::Filters filters)
+{
     // read here rather than by QDir, whose names lose their bytes that are not UTF-8 (file_name.h)
     QStringList names;
     DIR* d = ::opendir(dir.isEmpty() ? "." : FileNameBytes(dir).constData());
     if (!d)
         return names;
-    std::vector<QRegularExpression> patterns;
-    for (const QString& mask : masks)
-        patterns.push_back(QRegularExpression::fromWildcard(mask, Qt::CaseInsensitive));
     while (const dirent* e = ::readdir(d)) {
         const char* n = e->d_name;
         if (std::strcmp(n, ".") == 0 || std::strcmp(n, "..") == 0 || (n[0] == '.' && !(filters & QDir::Hidden)))
+            continue;
+        // the name first: in a folder of many thousand entries most are ruled out without a stat
+        const QString name = FileNameFromBytes(n);
+        if (!keep(name))
             continue;
         unsigned char type = e->d_type;
         if (type == DT_UNKNOWN || type == DT_LNK) {  // what a link points at counts, as for QDir
@@ -55,13 +74,6 @@ QStringList ListFolder(const QString& dir, const QStringList& masks, QDir::Filte
             type = S_ISREG(st.st_mode) ? DT_REG : S_ISDIR(st.st_mode) ? DT_DIR : DT_UNKNOWN;
         }
         if (!((filters & QDir::Files) && type == DT_REG) && !((filters & QDir::Dirs) && type == DT_DIR))
-            continue;
-        const QString name = FileNameFromBytes(n);
-        // the expressions take only whole characters: a kept byte counts as one they cannot name
-        const QString matched = HasKeptBytes(name) ? QString::fromUtf8(FileNameBytes(name)) : name;
-        if (!patterns.empty() && std::none_of(patterns.begin(), patterns.end(), [&](const QRegularExpression& p) {
-                return p.match(matched).hasMatch();
-            }))
             continue;
         names << name;
     }

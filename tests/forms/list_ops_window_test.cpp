@@ -70,6 +70,8 @@ struct ListOps : ::testing::Test, AppFolders {
         QCoreApplication::sendEvent(&w->main, &enter);
         QDropEvent e(QPointF(20, 20), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(&w->main, &e);
+        // the window takes the paths once the drop event has returned
+        QCoreApplication::sendPostedEvents(&w->main, QEvent::MetaCall);
     }
     QStringList locations()
     {

@@ -330,6 +330,19 @@ TEST_F(PlaylistFixture, RelativeEntriesAreFoundBesideTheListAndTheFileIsLeftAlon
     EXPECT_EQ(SubItem(l.lists.Item(0), psSourceFolder), playlists + "sub/") << "the folder of its first entry";
 }
 
+TEST_F(PlaylistFixture, AListsFolderIsTheFirstFoundPastALongHeadOfMissingFolders)
+{
+    // the start reads a list's head for its folder; one whose head names only folders that are
+    // not there is read on until one is
+    QByteArray text = "#EXTM3U\r\n";
+    for (int i = 0; text.size() < 100 * 1024; ++i)
+        text += "/nowhere/folder" + QByteArray::number(i) + "/x.mp3\r\n";
+    write(QStringLiteral("long.m3u8"), text + m("a.mp3") + "\r\n");
+    LoadPlaylists(l.s, h);
+    ASSERT_EQ(l.lists.Count(), 1);
+    EXPECT_EQ(SubItem(l.lists.Item(0), psSourceFolder), music);
+}
+
 TEST_F(PlaylistFixture, AStrayLegacyByteCostsNoEntry)
 {
     // names with accents in UTF-8, and one line a legacy program appended in its own code page

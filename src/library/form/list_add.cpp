@@ -175,7 +175,8 @@ void TMainForm::DropFiles(const QStringList& names)
     QStringList playlists;
     library::AddDroppedPaths(*this, *this, names, &playlists);
     for (const QString& list : std::as_const(playlists))
-        library::ImportPlaylistFile(*this, *this, list);
+        if (Running)
+            library::ImportPlaylistFile(*this, *this, list);
     TakeAddedRows(before, autoPlay, autoPlay && Form1 && Form1->cbAutoplay.checked());
 }
 
@@ -193,7 +194,8 @@ bool TMainForm::OpenShellFolder(const QString& folder)
 
 bool TMainForm::TakeAddedRows(int before, bool wasIdle, bool play)
 {
-    if (MList.Count() <= before)
+    // a close while the rows came freed the engine and the window's pictures: nothing plays or paints
+    if (!Running || MList.Count() <= before)
         return false;
     if (ListMode == library::lmTemporary)
         ListMode = library::lmNormal;
@@ -231,7 +233,11 @@ void TMainForm::dropEvent(QDropEvent* event)
         return;
     }
     event->acceptProposedAction();
-    dropWhenListFree(*this, droppedPaths(event->mimeData()));
+    // taken once the drop event has returned: the adding lets the event loop run, and a close
+    // inside the drop's own handling would leave the window system's drag state on a closed window
+    QMetaObject::invokeMethod(
+        this, [this, paths = droppedPaths(event->mimeData())] { dropWhenListFree(*this, paths); },
+        Qt::QueuedConnection);
 }
 
 void TMainForm::pmAddClick(MenuItem*)

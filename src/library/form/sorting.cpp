@@ -71,6 +71,11 @@ void TMainForm::pmGroupClick(controls::Control* sender)
     }
     SortTrackList();
     PlaylistChanged = true;
+    if (!Running) {
+        // closed while a long list was sorted
+        ListBusy = false;
+        return;
+    }
     if (NextIndex == -1) {
         NextIndex = pmRandom.checked() ? platform::RandomBelow(MList.Count()) : 0;
         MList.SetItemIndex(NextIndex);
