@@ -133,7 +133,7 @@ TEST(Playback, NextWhilePausedPlaysTheNextEntryUnpaused)
     p.main.pmNextClick(&p.main.pmNext);
     p.main.pmPrevClick(&p.main.pmPrev);
     EXPECT_EQ(p.main.CurrentIndex, 0);
-    EXPECT_EQ(p.main.pmPrev.Tag, 0);
+    EXPECT_FALSE(p.main.GoingBack) << "the order steps forwards again";
 }
 
 TEST(Playback, RandomOrderPlaysEachEntryOncePerRound)

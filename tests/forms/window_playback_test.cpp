@@ -191,6 +191,30 @@ TEST(WindowPlayback, AQueueBuiltFromTheKeyboardPlaysBeforeTheRowTheCursorIsOn)
     EXPECT_EQ(p.main.windowTitle(), "t4");
 }
 
+TEST(WindowPlayback, NextAndPreviousWithTrackPlayOnStepWithoutTouchingTheModeMarks)
+{
+    int flips = 0;  // outlives the window and its listeners
+    Player p;
+    p.followingRows(Player::numbered(3));
+    p.options.cbPlayFollowCursor.setChecked(false);
+    QTest::keyClick(&p.main, Qt::Key_F5);
+    ASSERT_EQ(p.main.windowTitle(), "t0");
+    QTest::keyClick(&p.main, Qt::Key_O);  // track play
+    ASSERT_TRUE(p.main.pmTrackPlay.checked());
+    ASSERT_FALSE(p.main.pmRepeat.checked());
+    // every view of a mark (the menus, the media controls' loop status) follows its changes
+    for (MenuItem* mark : {&p.main.pmTrackPlay, &p.main.pmRepeat})
+        mark->addListener([&flips] { ++flips; });
+
+    QTest::keyClick(&p.main, Qt::Key_Right);
+    EXPECT_EQ(p.main.windowTitle(), "t1") << "Next goes on past a track played alone";
+    QTest::keyClick(&p.main, Qt::Key_Left);
+    EXPECT_EQ(p.main.windowTitle(), "t0");
+    EXPECT_EQ(flips, 0) << "the marks never changed on the way";
+    EXPECT_TRUE(p.main.pmTrackPlay.checked());
+    EXPECT_FALSE(p.main.pmRepeat.checked());
+}
+
 TEST(WindowPlayback, ABPointsTakenInTheFirstSecondLoopWhereTheyWereHeard)
 {
     Player p;

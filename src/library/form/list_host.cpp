@@ -37,8 +37,6 @@ bool TMainForm::PortableOn() { return Form1 && Form1->btnPortable.checked(); }
 bool TMainForm::ByDirectories() { return Form1 && Form1->cbByDir.checked(); }
 bool TMainForm::AddNewFilesToList() { return Form1 && Form1->cbAdd2List.checked(); }
 
-bool TMainForm::GoingBack() { return pmPrev.Tag == 1; }  // the previous-track command runs
-void TMainForm::ClearPrevTag() { SetGoingBack(false); }
 int TMainForm::GroupTag() { return pmGroup.Tag; }
 void TMainForm::SetGroupTag(int tag) { pmGroup.Tag = tag; }
 void TMainForm::SetSettingsChanged() { SettingsChanged = true; }

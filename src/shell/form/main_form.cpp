@@ -53,6 +53,7 @@ TMainForm::TMainForm(QWidget* parent) : QWidget(parent, Qt::FramelessWindowHint 
     MainForm = this;
     ListView::KeepParked([this] { return PlayingItem; });
     ListState::MList = &MList;
+    Player::AddListener([this](library::PlayChange what) { PlayStateChanged(what); });
     ListState::ListView1 = &ListView1;
     ListView1.OnSelectItem = [this](ListView*, ListItem*, bool selected) {
         if (selected)

@@ -189,8 +189,6 @@ public:
     // Whether ChangeVolume of this kind acts on the channel's own volume, not the system's.
     bool VolumeTargetIsLocal(int kind) const;
     void pmPrevClick(MenuItem* sender);
-    // The previous-track command would go back: the playing entry is not the first of the order.
-    bool CanStepBack() const;
     void pmForward_Click(MenuItem* sender);
     void pmRewind_Click(MenuItem* sender);
     void pmVolumeUp_Click(MenuItem* sender);
@@ -341,7 +339,6 @@ public:
     // What the Tags of these items mean (the Tags stay the storage).
     bool IsPaused() const { return pmPlay.Tag == 1; }  // the pause mark
     void SetPaused(bool paused) { pmPlay.Tag = paused ? 1 : 0; }
-    void SetGoingBack(bool back) { pmPrev.Tag = back ? 1 : 0; }  // the previous-track command runs
     bool RadioPaused() const { return pmRadio.Tag == 1; }  // the pause was made by the time signal
     void ClearRadioPause() { pmRadio.Tag = 0; }
     void ResetLyricCandidate() { pmSelLrc.Tag = 0; }  // the lyric candidate the next "Select LRC" asks for
@@ -421,7 +418,15 @@ public:
     void GoPastFailedEntry();
     void PlaySelected();
     void StopStream();
+    // The end of a track: the player decides under the menus' play modes, the window does it.
     void AdvanceAfterTrack();
+    void AdvanceAfterTrack(library::AfterTrack decided);
+    // The play modes as the menus and the options set them now.
+    library::PlayModes PlayModesSet();
+    // Next and Previous: the playing entry stops, the player steps (backwards with back).
+    void StepTrack(bool back);
+    // The window's side of the player's changes.
+    void PlayStateChanged(library::PlayChange what);
     void UpdatePlayButton();
     void pmPlayClick(MenuItem* sender);
     void pmStopClick(MenuItem* sender);
@@ -619,8 +624,6 @@ public:
     bool AddNewFilesToList() override;
     bool MediaLibraryOn() override;
     bool TrackListVisible() override;
-    bool GoingBack() override;
-    void ClearPrevTag() override;
     int GroupTag() override;
     void SetGroupTag(int tag) override;
     void SetSettingsChanged() override;
