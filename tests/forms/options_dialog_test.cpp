@@ -207,7 +207,7 @@ TEST(OptionsDialog, TheBufferIsAppliedByOutputAndReopensThePlayingEntry)
     {  // ALSA's role: the mixer goes, to be made again with the new buffer
         Dialog f;
         f.main.OutputTypes = {engine::otAlsa};
-        f.options.SetOpenOutputItem(0);
+        f.main.OpenOutputItem = 0;
         f.main.MixerStream = audio::MixerStreamCreate(44100, 2, audio::STREAM_DECODE);
         const std::uint32_t mixer = f.main.MixerStream;
         f.openOptions(f.options.rbDev);

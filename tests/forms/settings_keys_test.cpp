@@ -164,7 +164,7 @@ TEST(SettingsKeys, ChangedValuesRoundTrip)
         MenuItem* user = d.PopupMenu2.Insert(d.PopupMenu2.IndexOf(&d.pmSplit), std::move(mine));
         user->OnClick = [&d](MenuItem* s) { d.EQ_ClassicClick(s); };
         user->click();
-        d.SetOpenOutputItem(1);
+        f.main.OpenOutputItem = 1;
         d.edBuffer.Tag = 1200;
         d.edPos.Tag = 30;
         d.cbDel2Recycle.ShowHint = true;
@@ -219,7 +219,7 @@ TEST(SettingsKeys, ChangedValuesRoundTrip)
     EXPECT_EQ(g.main.pmChange_.ShortCut, "Alt+V");
     EXPECT_TRUE(d.rbGen.checked());
     EXPECT_EQ(d.edLrcDir.text(), "/music/lyrics/");
-    d.SetOpenOutputItem(1);  // the start opens the selected device
+    g.main.OpenOutputItem = 1;  // the start opens the selected device
     ASSERT_TRUE(g.main.SaveSettings());
     EXPECT_EQ(ReadAll(place.ini), first);
 }

@@ -37,7 +37,7 @@ void ApplyBuffer(TMainForm& m, TForm1& d)
         d.btnStopClick();
     d.SetBufferMs(b.ms);
     m.SettingsChanged = true;
-    switch (engine_form::ItemType(m, d.OpenOutputItem())) {
+    switch (engine_form::ItemType(m, m.OpenOutputItem)) {
     case engine::otPulse:
         engine_form::ConfigureSinkBuffer(b.ms);
         break;

@@ -231,8 +231,6 @@ public:
     // --- device, effects and tuning page ---
     ComboBox cmbDevice{"cmbDevice"};
     // The device list's item of the output that is open.
-    int OpenOutputItem() const { return cmbDevice.Tag; }
-    void SetOpenOutputItem(int item) { cmbDevice.Tag = item; }
     Edit edBuffer{"edBuffer"};
     // The number edits keep the committed number apart from the text being typed.
     static int CommittedNumber(const Edit& edit) { return edit.Tag; }

@@ -749,7 +749,7 @@ Binding openOutput(std::vector<int> TMainForm::*table)
         if (const auto& kept = s.m.UnavailableOutput)
             return table == &TMainForm::OutputTypes ? kept->type : kept->device;
         const std::vector<int>& entries = s.m.*table;
-        const int open = s.d ? s.d->OpenOutputItem() : -1;
+        const int open = s.m.OpenOutputItem;
         if (open < 0 || open >= int(s.m.OutputTypes.size()) || open >= int(s.m.OutputDevices.size()))
             return std::nullopt;
         return entries[size_t(open)];

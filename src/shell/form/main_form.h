@@ -318,6 +318,7 @@ public:
     std::uint32_t MidiFont = 0;
     std::uint32_t AsioBufferLength = 0;
     std::vector<int> OutputTypes, OutputDevices;
+    int OpenOutputItem = 0;  // the item of these lists whose output is open (the first, before one opens)
     QStringList FormatBoxesEnabled;  // association boxes the built-in formats enable
     QString JackDeviceName;
     // The stored output and device ("output", "device") when no item of the list is that output at
