@@ -48,7 +48,7 @@ struct Player : StartedForm {
         main.LocalVolume = 1.0f;
         options.cbLocalVol.setChecked(false);
         options.cbDblClick.setChecked(false);
-        options.cbPlayFollowCursor.setChecked(false);
+        main.Options.playFollowsCursor = false;
         options.edPos.Tag = 5;
         options.edVolume.Tag = 2;
         for (MenuItem* m : {&main.pmRandom, &main.pmRepeat, &main.pmTrackPlay, &main.pmSwitch})

@@ -30,7 +30,7 @@ struct Player : StartedForm {
         // sorting is on by default and would reorder the rows these tests count on
         for (MenuItem* m : {&main.pmRandom, &main.pmRepeat, &main.pmTrackPlay, &main.pmSwitch, &main.pmSort, &main.pmSort__})
             m->setChecked(false);
-        options.cbPlayFollowCursor.setChecked(false);
+        main.Options.playFollowsCursor = false;
         main.ListMode = library::lmNormal;
     }
     QString tone(const QString& name, int freq = 440)
@@ -43,7 +43,7 @@ struct Player : StartedForm {
     // on as the player starts.
     void followingRows(const QStringList& names)
     {
-        options.cbPlayFollowCursor.setChecked(true);
+        main.Options.playFollowsCursor = true;
         QStringList files;
         for (const QString& name : names)
             files << tone(name + ".wav", 400 + 100 * int(files.size()));
@@ -196,7 +196,7 @@ TEST(WindowPlayback, NextAndPreviousWithTrackPlayOnStepWithoutTouchingTheModeMar
     int flips = 0;  // outlives the window and its listeners
     Player p;
     p.followingRows(Player::numbered(3));
-    p.options.cbPlayFollowCursor.setChecked(false);
+    p.main.Options.playFollowsCursor = false;
     QTest::keyClick(&p.main, Qt::Key_F5);
     ASSERT_EQ(p.main.windowTitle(), "t0");
     QTest::keyClick(&p.main, Qt::Key_O);  // track play

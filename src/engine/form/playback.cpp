@@ -26,7 +26,7 @@ void TMainForm::PlayIndex()
     if (!MList.Selected()) {
         MList.SetItemIndex(NextIndex);
     }
-    if ((Form1 && Form1->cbSavePos.checked()) || (UiReady && MList.ItemIndex() != CurrentIndex))
+    if (Options.savePosition || (UiReady && MList.ItemIndex() != CurrentIndex))
         SettingsChanged = true;
     ListItem* row = MList.Item(NextIndex);
     if (!row)

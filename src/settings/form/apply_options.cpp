@@ -137,7 +137,7 @@ void TMainForm::AddFromOptions(int result, const QStringList& chosenFiles)
             pmGroupClick(&pmAdd);
         }
         ScanCoverFolder(true);
-        if (empty && d.cbAutoplay.checked())
+        if (empty && Options.autoPlay)
             PlaySelected();
         RedrawAll();
     }

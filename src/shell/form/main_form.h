@@ -42,6 +42,7 @@
 #include "presentation/edge_hide.h"
 #include "presentation/skin_scroll_bar.h"
 #include "presentation/spectrum_state.h"
+#include "settings/options.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -126,6 +127,8 @@ public:
     platform::UiLanguage UiLang = platform::UiLanguage::English;
     bool IsChinese() const { return UiLang != platform::UiLanguage::English; }
     bool SettingsChanged = false;
+    // The options as committed: what the window and the subsystems act on (the dialog edits a copy).
+    settings::Options Options;
     bool EngineStarted = false;
     bool Running = false;
     bool UiReady = false;
@@ -318,7 +321,7 @@ public:
     std::uint32_t MidiFont = 0;
     std::uint32_t AsioBufferLength = 0;
     std::vector<int> OutputTypes, OutputDevices;
-    int OpenOutputItem = 0;  // the item of these lists whose output is open (the first, before one opens)
+    int OpenOutputItem = 0;          // the item of these lists whose output is open (the first, before one opens)
     QStringList FormatBoxesEnabled;  // association boxes the built-in formats enable
     QString JackDeviceName;
     // The stored output and device ("output", "device") when no item of the list is that output at
