@@ -29,8 +29,6 @@ struct HeadlessListHost : library::ListHost {
     bool IncludeSubdirs() override { return false; }
     bool MediaLibraryOn() override { return false; }
     bool TrackListVisible() override { return true; }
-    bool GoingBack() override { return false; }
-    void ClearPrevTag() override {}
     int GroupTag() override { return groupTag; }
     void SetGroupTag(int tag) override { groupTag = tag; }
     void SetSettingsChanged() override {}

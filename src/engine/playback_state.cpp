@@ -4,7 +4,7 @@
 
 namespace engine {
 
-void PlaybackState::SetNowTags(const QString& album, const QString& artist, const QString& title)
+void PlaybackState::SetNowTags(const QString& album, const QString& artist, const QString& title, bool cueTrack)
 {
     NowAlbum = album;
     NowArtist = artist;
@@ -13,7 +13,7 @@ void PlaybackState::SetNowTags(const QString& album, const QString& artist, cons
         const qsizetype dash = CurrentTitle.indexOf(u'-');
         if (dash < 0)
             NowArtist = QStringLiteral("_");
-        else if (CurrentKind == platform::fkCueTrack) {
+        else if (cueTrack) {
             const qsizetype blank = CurrentTitle.indexOf(u' ');
             NowArtist = blank >= 0 && blank < dash ? CurrentTitle.mid(blank + 1, dash - blank - 1).trimmed()
                                                    : CurrentTitle.left(dash).trimmed();

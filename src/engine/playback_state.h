@@ -10,9 +10,7 @@
 namespace engine {
 
 struct PlaybackState {
-    QString CurrentPath;
     QString CurrentTitle;
-    platform::TFileKind CurrentKind = platform::fkUnknown;
     bool IsUrl = false;
     bool Connecting = false;
     bool PlayStarted = false;
@@ -27,12 +25,12 @@ struct PlaybackState {
     QString OpenErrorDetail;    // the output's own words on it: the device and why it failed
     quint64 ConnectSerial = 0;  // counts the connections begun; an answer of an older one is dropped
     int FailedOpens = 0;
-    bool SteppingBack = false;  // the previous-track command runs
     bool PlayingPick = false;   // the entry to open is one the user picked (PlaySelected)
 
     // The tags shown for the entry: those read from the file, and what the title gives for the
-    // artist and title they lack ("Artist - Title"; "_" for an artist the title does not name).
-    void SetNowTags(const QString& album, const QString& artist, const QString& title);
+    // artist and title they lack ("Artist - Title"; "_" for an artist the title does not name; a CUE
+    // track's title starts with its number).
+    void SetNowTags(const QString& album, const QString& artist, const QString& title, bool cueTrack);
     void ClearNowTags();
 
     // A-B points, positions in tenths; the window sets them only while a stream is open.

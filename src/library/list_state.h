@@ -2,6 +2,7 @@
 // The list and play state that the playlist logic works on, and what it needs from the window.
 // TMainForm holds one ListState and implements ListHost; tests use both headless.
 #include "controls/list_view.h"
+#include "library/player.h"
 #include "platform/address.h"
 
 #include <QSet>
@@ -33,8 +34,8 @@ enum TListMode : int {
     lmTemporary = 2,   // made for a file opened from outside
 };
 
-struct ListState {
-    controls::ListView* MList = nullptr;      // track rows of the current list
+// The shown list is what the player plays from: the play state is its base.
+struct ListState : Player {
     controls::ListView* ListView1 = nullptr;  // one row per playlist file
 
     // list state
@@ -55,21 +56,9 @@ struct ListState {
     // List files found read-only and told so: the user made them so, and is not told at every save.
     QSet<QString> ReadOnlyListsTold;
 
-    // play order
-    std::vector<int> PlayOrder;
-    int OrderPos = -1;
+    // the shuffled order of playlists
     std::vector<int> ListOrder;
     int ListOrderPos = -1;
-    int QueueLength = 0;
-    bool QueueFinished = false;
-
-    // playing state the order reads
-    int NextIndex = -1;
-    int CurrentIndex = -1;
-    bool StreamOpen = false;
-    controls::ListItem* PlayingItem = nullptr;  // a row of the shown list has played
-    int PlayingRow = -1;
-    bool UserPicked = false;
 
     // environment, set once at start
     FileKindContext Kinds;
@@ -104,8 +93,6 @@ public:
     virtual bool IncludeSubdirs() = 0;     // cbSubdir
     virtual bool MediaLibraryOn() = 0;     // pmMLib
     virtual bool TrackListVisible() = 0;   // MList.Visible
-    virtual bool GoingBack() = 0;          // the previous-track command runs
-    virtual void ClearPrevTag() = 0;
     // how the loaded list's rows stand, as its header said
     enum ListArrangement : int { laAsStored = 0, laGrouped = 1, laSorted = 2 };
     // Whether rows standing so are as the grouping mode asks (grouped, else sorted).

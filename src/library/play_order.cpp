@@ -10,10 +10,13 @@ namespace library {
 
 namespace {
 
-int rowCount(const ListState& s) { return s.MList ? s.MList->Count() : 0; }
+int rowCount(const Player& s)
+{
+    return s.MList ? s.MList->Count() : 0;
+}
 
 // An order that does not fit the rows is dropped rather than read out of bounds.
-bool orderUsable(ListState& s)
+bool orderUsable(Player& s)
 {
     const int n = rowCount(s);
     if (s.OrderPos < 0)
@@ -25,7 +28,7 @@ bool orderUsable(ListState& s)
     return true;
 }
 
-void setMark(ListState& s, int row, int k)
+void setMark(Player& s, int row, int k)
 {
     if (controls::ListItem* item = s.MList->Item(row))
         SetSubItem(item, tsQueueMark, k > 0 ? QString::number(k) + u'_' : QString());
@@ -40,7 +43,7 @@ int positionOf(const std::vector<int>& order, int row)
 }
 
 // The first queued row has started: drop its mark, renumber the rest behind position pos.
-void consumeQueueHead(ListState& s, ListHost& h, int pos)
+void consumeQueueHead(Player& s, ListHost& h, int pos)
 {
     if (s.QueueLength == 1)
         s.QueueFinished = true;
@@ -52,7 +55,7 @@ void consumeQueueHead(ListState& s, ListHost& h, int pos)
     h.RepaintList();
 }
 
-void clearSelection(ListState& s)
+void clearSelection(Player& s)
 {
     for (int r = 0; r < rowCount(s); ++r)
         if (s.MList->Item(r)->Selected)
@@ -103,7 +106,7 @@ int QueueMark(const controls::ListItem* row)
     return ok && k > 0 ? k : 0;
 }
 
-void BuildPlayOrder(ListState& s, ListHost& h)
+void BuildPlayOrder(Player& s, ListHost& h)
 {
     const int n = rowCount(s);
     if (n < 2)
@@ -124,7 +127,7 @@ void BuildPlayOrder(ListState& s, ListHost& h)
     s.PlayOrder = shuffled(n, first);
 }
 
-void ResetPlayOrder(ListState& s, ListHost& h)
+void ResetPlayOrder(Player& s, ListHost& h)
 {
     if (rowCount(s) >= 2) {
         s.OrderPos = 0;
@@ -135,7 +138,7 @@ void ResetPlayOrder(ListState& s, ListHost& h)
     }
 }
 
-void ClearQueue(ListState& s, ListHost& h)
+void ClearQueue(Player& s, ListHost& h)
 {
     if (s.QueueLength <= 0)
         return;
@@ -148,10 +151,10 @@ void ClearQueue(ListState& s, ListHost& h)
         s.OrderPos = -1;  // the sequential order existed only for the queue
 }
 
-void ChooseNextIndex(ListState& s, ListHost& h)
+void ChooseNextIndex(Player& s, ListHost& h)
 {
     const int n = rowCount(s);
-    const bool back = h.GoingBack();
+    const bool back = s.GoingBack;
     const bool ordered = orderUsable(s);
 
     // the user's pick takes the current place in the order, which continues after it; the cursor
@@ -176,14 +179,14 @@ void ChooseNextIndex(ListState& s, ListHost& h)
             result = std::max(0, s.CurrentIndex - 1);
         else
             result = s.CurrentIndex + 1 >= n ? 0 : std::max(0, s.CurrentIndex + 1);
-        h.ClearPrevTag();
+        s.GoingBack = false;
     } else {
         if (!back && s.OrderPos >= n - 1) {
             s.OrderPos = -1;
             if (!h.RandomOn()) {
                 s.NextIndex = 0;
                 clearSelection(s);
-                h.ClearPrevTag();
+                s.GoingBack = false;
                 return;
             }
             BuildPlayOrder(s, h);
@@ -200,7 +203,7 @@ void ChooseNextIndex(ListState& s, ListHost& h)
             if (QueueMark(s.MList->Item(result)) == 1)
                 consumeQueueHead(s, h, s.OrderPos);
         }
-        h.ClearPrevTag();
+        s.GoingBack = false;
     }
     s.NextIndex = result;
     clearSelection(s);

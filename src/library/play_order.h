@@ -10,11 +10,11 @@
 namespace library {
 
 // Sets NextIndex to the row that plays next (or, while going back, the one before).
-void ChooseNextIndex(ListState& s, ListHost& h);
+void ChooseNextIndex(Player& s, ListHost& h);
 
-void BuildPlayOrder(ListState& s, ListHost& h);
-void ResetPlayOrder(ListState& s, ListHost& h);
-void ClearQueue(ListState& s, ListHost& h);
+void BuildPlayOrder(Player& s, ListHost& h);
+void ResetPlayOrder(Player& s, ListHost& h);
+void ClearQueue(Player& s, ListHost& h);
 
 // The queue command on one row: queues it behind the queued rows, or takes it out of the queue.
 // Returns true when the queue changed.

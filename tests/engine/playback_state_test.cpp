@@ -26,8 +26,8 @@ TEST(PlaybackState, TagsTheFileLacksComeFromTheTitle)
     for (const Case& c : cases) {
         PlaybackState s;
         s.CurrentTitle = QString::fromUtf8(c.title);
-        s.CurrentKind = c.cueTrack ? platform::fkCueTrack : platform::fkAudio;
-        s.SetNowTags(QStringLiteral("Album"), QString::fromUtf8(c.artistTag), QString::fromUtf8(c.titleTag));
+        s.SetNowTags(QStringLiteral("Album"), QString::fromUtf8(c.artistTag), QString::fromUtf8(c.titleTag),
+                     c.cueTrack);
         EXPECT_EQ(s.NowArtist, QString::fromUtf8(c.artist)) << c.title;
         EXPECT_EQ(s.NowTitle, QString::fromUtf8(c.shownTitle)) << c.title;
         EXPECT_EQ(s.NowAlbum, "Album");

@@ -144,7 +144,7 @@ TEST_F(ListOps, ThreeFilesDroppedOnAnEmptyPlayerMakeTheirFoldersListAndPlay)
         const QStringList files{tone("Album/01.wav"), tone("Album/02.wav"), tone("Album/03.wav")};
         TMainForm& m = start();
         ASSERT_FALSE(m.MList.visible()) << "no lists: the empty state";
-        w->options.cbAutoplay.setChecked(true);
+        w->main.Options.autoPlay = true;
         m.pmRandom.setChecked(random);
         platform::SeedRng(11);
         const int seeded = platform::RandomBelow(3);
@@ -197,7 +197,7 @@ TEST_F(ListOps, ADroppedFolderOfNamesThatAreNotUtf8KeepsTheirBytes)
         ASSERT_EQ(::rename(QFile::encodeName(made).constData(), (folder + name).constData()), 0);
     }
     TMainForm& m = start();
-    w->options.cbAutoplay.setChecked(true);
+    w->main.Options.autoPlay = true;
     drop({}, {QUrl::fromEncoded("file://" + folder.toPercentEncoding("/"))});
     QList<QByteArray> rows;
     for (const QString& location : locations())
@@ -272,7 +272,7 @@ TEST_F(ListOps, PhysDeleteOfThePlayingRowTrashesItsFileAndTheNextPlays)
     const QStringList files{tone("L/1.wav", "5"), tone("L/2.wav", "5"), tone("L/3.wav", "5")};
     TMainForm& m = start();
     current("L", files);
-    w->options.cbDel2Recycle.setChecked(true);
+    w->main.Options.deleteToTrash = true;
     m.MList.SetItemIndex(0);
     m.NextIndex = 0;
     m.PlayingListIndex = m.ListIndex;
@@ -301,7 +301,7 @@ TEST_F(ListOps, DeletingEveryRowLeavesAnUnsavedListAndTheCurrentListsDeletionSel
     TMainForm& m = start();
     current("A", {a});
     current("B", {b});
-    w->options.cbDel2Recycle.setChecked(false);
+    w->main.Options.deleteToTrash = false;
     m.MList.SetItemIndex(0);
     m.pmDel_Click(&m.pmDel_);
     EXPECT_EQ(m.MList.Count(), 0);
@@ -654,7 +654,7 @@ TEST_F(ListOps, TheListCommandsComeBackWithAListAndTheEmptyStateHidesWhatNeedsOn
 {
     TMainForm& m = start();
     m.show();
-    w->options.cbAutoplay.setChecked(true);
+    w->main.Options.autoPlay = true;
     w->options.cbButton.setChecked(true);
     ASSERT_FALSE(m.MList.visible()) << "no lists: the empty state";
     const QStringList emptyList = captions({&m.pmAdd, &m.pmSort, &m.pmRandom});
@@ -758,7 +758,7 @@ TEST_F(ListOps, DeletedRowsAreFreedOnceTheirEventEndsAndThePlayingOneStaysReadab
     const QStringList files{tone("P/1.wav", "5"), tone("P/2.wav", "5"), tone("P/3.wav", "5")};
     TMainForm& m = start();
     current("P", files);
-    w->options.cbDel2Recycle.setChecked(false);
+    w->main.Options.deleteToTrash = false;
     m.MList.SetItemIndex(0);
     m.NextIndex = 0;
     m.PlayingListIndex = m.ListIndex;

@@ -166,14 +166,14 @@ TEST(OptionsWindow, TheDevicePageListsAlsaDevicesTheStartLeftOut)
                 null = i;
         ASSERT_GT(null, int(atStart.size()) - 1) << shown.join(", ").toStdString();
         Choose(devices, null);
-        EXPECT_EQ(w.options.cmbDevice.Tag, null);
+        EXPECT_EQ(w.main.OpenOutputItem, null);
         PressOk(w.options);
         EXPECT_TRUE(w.messages.isEmpty()) << w.messages.join('\n').toStdString();
         ASSERT_TRUE(w.main.SaveSettings());
     }
     {
         RealOutputs w;
-        const int open = w.options.cmbDevice.Tag;
+        const int open = w.main.OpenOutputItem;
         ASSERT_GE(open, 0);
         ASSERT_LT(open, w.options.cmbDevice.Items.size());
         EXPECT_TRUE(w.options.cmbDevice.Items[open].startsWith(nullDevice)) << w.options.cmbDevice.Items[open].toStdString();
@@ -216,7 +216,7 @@ TEST(OptionsWindow, TheDeviceListSwitchesTheOutputWhilePlayingAndTheChoiceIsKept
         // to JACK: the sink input goes, the player's ports come, the entry goes on where it was
         const double was = w.heard();
         Choose(devices, jack);
-        EXPECT_EQ(w.options.OpenOutputItem(), jack);
+        EXPECT_EQ(w.main.OpenOutputItem, jack);
         ASSERT_TRUE(w.main.StreamOpen) << w.messages.join('\n').toStdString();
         EXPECT_NEAR(w.heard(), was, 0.5) << "the position is kept";
         EXPECT_TRUE(WaitFor(JackHasOurPorts)) << "the JACK client is there";
@@ -251,7 +251,7 @@ TEST(OptionsWindow, TheDeviceListSwitchesTheOutputWhilePlayingAndTheChoiceIsKept
     }
     {  // the next start opens JACK again and shows it chosen
         RealOutputs w;
-        const int open = w.options.OpenOutputItem();
+        const int open = w.main.OpenOutputItem;
         ASSERT_GE(open, 0);
         EXPECT_EQ(w.main.OutputTypes[size_t(open)], engine::otJack);
         OpenOptionsOn(w, w.options.rbDev);

@@ -111,6 +111,36 @@ TEST(OptionsDialog, EditsSurviveAVisitToTheMainWindowAndOkCommitsThem)
     EXPECT_EQ(f.main.pmVolumeUp_.ShortCut, "PgUp") << "the local key follows the committed label";
 }
 
+TEST(OptionsDialog, AnOptionActsOnlyOnceCommittedAndIsSavedAsCommitted)
+{
+    for (const bool ok : {false, true}) {
+        AppFolders place;  // the settings file this window saves is its own
+        Dialog f;
+        TForm1& d = f.options;
+        f.openOptions(d.rbGen);
+        ASSERT_TRUE(f.main.FollowCursor());
+        d.cbPlayFollowCursor.click();  // the user unticks it
+        d.cbDel2Recycle.click();       // and ticks this one
+        EXPECT_TRUE(f.main.FollowCursor()) << "an edit not confirmed changes nothing yet";
+        EXPECT_FALSE(f.main.Options.deleteToTrash);
+        if (ok)
+            d.btnOkClick();
+        else
+            d.btnCancelClick();
+        EXPECT_EQ(f.main.FollowCursor(), !ok) << "OK " << ok;
+        EXPECT_EQ(f.main.Options.deleteToTrash, ok);
+        EXPECT_EQ(d.cbPlayFollowCursor.checked(), !ok) << "Cancel shows the committed value again";
+        EXPECT_EQ(d.cbDel2Recycle.checked(), ok);
+        ASSERT_TRUE(f.main.SaveSettings());
+        // the file is UTF-16 with its byte order mark
+        const QByteArray bytes = testsupport::ReadAll(platform::CurrentAppPaths().settingsFile);
+        const QString saved
+            = QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData()), bytes.size() / 2);
+        EXPECT_TRUE(saved.contains(QStringLiteral("play_follow_cursor=%1").arg(ok ? 0 : 1))) << saved.toStdString();
+        EXPECT_TRUE(saved.contains(QStringLiteral("del_to_recycle=%1").arg(ok ? 1 : 0)));
+    }
+}
+
 TEST(OptionsDialog, GlobalCyclesThroughItsThreeStatesWithTheSpaceKey)
 {
     Dialog f;
@@ -207,7 +237,7 @@ TEST(OptionsDialog, TheBufferIsAppliedByOutputAndReopensThePlayingEntry)
     {  // ALSA's role: the mixer goes, to be made again with the new buffer
         Dialog f;
         f.main.OutputTypes = {engine::otAlsa};
-        f.options.SetOpenOutputItem(0);
+        f.main.OpenOutputItem = 0;
         f.main.MixerStream = audio::MixerStreamCreate(44100, 2, audio::STREAM_DECODE);
         const std::uint32_t mixer = f.main.MixerStream;
         f.openOptions(f.options.rbDev);
@@ -288,7 +318,7 @@ TEST(OptionsDialog, AddingToAnEmptyListPicksARandomRowAndStartsIt)
     TForm1& d = f.options;
     const QStringList files{f.tone(dir, "a.wav", 1), f.tone(dir, "b.wav", 1), f.tone(dir, "c.wav", 1)};
     f.main.pmRandom.setChecked(true);
-    d.cbAutoplay.setChecked(true);
+    f.main.Options.autoPlay = true;
     platform::SeedRng(7);
     f.main.AddFromOptions(settings::orAddFiles, files);
     EXPECT_EQ(f.main.MList.Count(), 3);

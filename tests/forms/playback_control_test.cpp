@@ -48,7 +48,7 @@ struct Player : StartedForm {
         main.LocalVolume = 1.0f;
         options.cbLocalVol.setChecked(false);
         options.cbDblClick.setChecked(false);
-        options.cbPlayFollowCursor.setChecked(false);
+        main.Options.playFollowsCursor = false;
         options.edPos.Tag = 5;
         options.edVolume.Tag = 2;
         for (MenuItem* m : {&main.pmRandom, &main.pmRepeat, &main.pmTrackPlay, &main.pmSwitch})
@@ -133,7 +133,7 @@ TEST(Playback, NextWhilePausedPlaysTheNextEntryUnpaused)
     p.main.pmNextClick(&p.main.pmNext);
     p.main.pmPrevClick(&p.main.pmPrev);
     EXPECT_EQ(p.main.CurrentIndex, 0);
-    EXPECT_EQ(p.main.pmPrev.Tag, 0);
+    EXPECT_FALSE(p.main.GoingBack) << "the order steps forwards again";
 }
 
 TEST(Playback, RandomOrderPlaysEachEntryOncePerRound)

@@ -164,10 +164,10 @@ TEST(SettingsKeys, ChangedValuesRoundTrip)
         MenuItem* user = d.PopupMenu2.Insert(d.PopupMenu2.IndexOf(&d.pmSplit), std::move(mine));
         user->OnClick = [&d](MenuItem* s) { d.EQ_ClassicClick(s); };
         user->click();
-        d.SetOpenOutputItem(1);
+        f.main.OpenOutputItem = 1;
         d.edBuffer.Tag = 1200;
         d.edPos.Tag = 30;
-        d.cbDel2Recycle.ShowHint = true;
+        f.main.Options.deleteToTrash = true;
         d.cmbClick.Tag = 9;
         d.cbGesture.Tag = 1;
         d.Edit2.Hint = "Ctrl+Shift+P";
@@ -208,7 +208,7 @@ TEST(SettingsKeys, ChangedValuesRoundTrip)
     EXPECT_EQ(d.edBuffer.text(), "1200");
     EXPECT_EQ(d.edPos.Tag, 30);
     EXPECT_TRUE(d.cbDel2Recycle.checked());
-    EXPECT_TRUE(d.cbDel2Recycle.ShowHint);
+    EXPECT_TRUE(g.main.Options.deleteToTrash);
     EXPECT_EQ(d.cmbClick.itemIndex(), 9);
     EXPECT_TRUE(d.cbGesture.checked());
     EXPECT_EQ(d.Edit2.text(), "Ctrl+Shift+P");
@@ -219,7 +219,7 @@ TEST(SettingsKeys, ChangedValuesRoundTrip)
     EXPECT_EQ(g.main.pmChange_.ShortCut, "Alt+V");
     EXPECT_TRUE(d.rbGen.checked());
     EXPECT_EQ(d.edLrcDir.text(), "/music/lyrics/");
-    d.SetOpenOutputItem(1);  // the start opens the selected device
+    g.main.OpenOutputItem = 1;  // the start opens the selected device
     ASSERT_TRUE(g.main.SaveSettings());
     EXPECT_EQ(ReadAll(place.ini), first);
 }
@@ -559,4 +559,19 @@ TEST(SettingsKeys, AFailedSaveKeepsTheChangesAndTellsOnce)
     platform::SetCurrentAppPaths(platform::AppPaths{});
     ASSERT_EQ(shown.size(), 1) << "told once, not at every attempt";
     EXPECT_TRUE(shown[0].startsWith("Cannot create file \"" + dir.file("afile/tavix.ini"))) << shown[0].toStdString();
+}
+
+TEST(SettingsKeys, TheCommittedOptionsStartAsANewSettingsFile)
+{
+    const settings::Options o;
+    const std::pair<const char*, bool> rows[] = {
+        {"add_to_list", o.addToList},
+        {"del_to_recycle", o.deleteToTrash},
+        {"play_follow_cursor", o.playFollowsCursor},
+        {"read_only", o.readOnlyLists},
+        {"save_position", o.savePosition},
+        {"auto_play", o.autoPlay},
+    };
+    for (const auto& [key, value] : rows)
+        EXPECT_EQ(std::get<bool>(SettingsRow(key).def), value) << key;
 }

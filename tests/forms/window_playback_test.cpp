@@ -30,7 +30,7 @@ struct Player : StartedForm {
         // sorting is on by default and would reorder the rows these tests count on
         for (MenuItem* m : {&main.pmRandom, &main.pmRepeat, &main.pmTrackPlay, &main.pmSwitch, &main.pmSort, &main.pmSort__})
             m->setChecked(false);
-        options.cbPlayFollowCursor.setChecked(false);
+        main.Options.playFollowsCursor = false;
         main.ListMode = library::lmNormal;
     }
     QString tone(const QString& name, int freq = 440)
@@ -43,7 +43,7 @@ struct Player : StartedForm {
     // on as the player starts.
     void followingRows(const QStringList& names)
     {
-        options.cbPlayFollowCursor.setChecked(true);
+        main.Options.playFollowsCursor = true;
         QStringList files;
         for (const QString& name : names)
             files << tone(name + ".wav", 400 + 100 * int(files.size()));
@@ -189,6 +189,30 @@ TEST(WindowPlayback, AQueueBuiltFromTheKeyboardPlaysBeforeTheRowTheCursorIsOn)
     QTest::keyClick(&p.main, Qt::Key_Down);
     QTest::keyClick(&p.main, Qt::Key_Right);
     EXPECT_EQ(p.main.windowTitle(), "t4");
+}
+
+TEST(WindowPlayback, NextAndPreviousWithTrackPlayOnStepWithoutTouchingTheModeMarks)
+{
+    int flips = 0;  // outlives the window and its listeners
+    Player p;
+    p.followingRows(Player::numbered(3));
+    p.main.Options.playFollowsCursor = false;
+    QTest::keyClick(&p.main, Qt::Key_F5);
+    ASSERT_EQ(p.main.windowTitle(), "t0");
+    QTest::keyClick(&p.main, Qt::Key_O);  // track play
+    ASSERT_TRUE(p.main.pmTrackPlay.checked());
+    ASSERT_FALSE(p.main.pmRepeat.checked());
+    // every view of a mark (the menus, the media controls' loop status) follows its changes
+    for (MenuItem* mark : {&p.main.pmTrackPlay, &p.main.pmRepeat})
+        mark->addListener([&flips] { ++flips; });
+
+    QTest::keyClick(&p.main, Qt::Key_Right);
+    EXPECT_EQ(p.main.windowTitle(), "t1") << "Next goes on past a track played alone";
+    QTest::keyClick(&p.main, Qt::Key_Left);
+    EXPECT_EQ(p.main.windowTitle(), "t0");
+    EXPECT_EQ(flips, 0) << "the marks never changed on the way";
+    EXPECT_TRUE(p.main.pmTrackPlay.checked());
+    EXPECT_FALSE(p.main.pmRepeat.checked());
 }
 
 TEST(WindowPlayback, ABPointsTakenInTheFirstSecondLoopWhereTheyWereHeard)

@@ -12,7 +12,7 @@ namespace listtest {
 
 struct Host : library::ListHost {
     bool running = true, windowUp = true, random = false, followCursor = false, modNames = false;
-    bool grouping = false, sort = false, sortByRating = false, portable = false, back = false;
+    bool grouping = false, sort = false, sortByRating = false, portable = false;
     bool byDirectories = false, addNewFiles = false, mediaLibrary = false, trackListVisible = true;
     bool includeSubdirs = false;
     QString openDialogFolder;
@@ -40,8 +40,6 @@ struct Host : library::ListHost {
     bool IncludeSubdirs() override { return includeSubdirs; }
     bool MediaLibraryOn() override { return mediaLibrary; }
     bool TrackListVisible() override { return trackListVisible; }
-    bool GoingBack() override { return back; }
-    void ClearPrevTag() override { back = false; }
     int GroupTag() override { return groupTag; }
     void SetGroupTag(int tag) override { groupTag = tag; }
     void SetSettingsChanged() override { ++settingsChanged; }

@@ -54,9 +54,9 @@ TEST(PlayOrder, SequenceWithoutAnOrder)
     play(five, 4);
     EXPECT_EQ(next(five, h), 0) << "after the last row the sequence starts over";
     play(five, 3);
-    h.back = true;
+    five.s.GoingBack = true;
     EXPECT_EQ(next(five, h), 2);
-    EXPECT_FALSE(h.back) << "the Prev tag is cleared";
+    EXPECT_FALSE(five.s.GoingBack) << "one step back, then forwards again";
 }
 
 TEST(PlayOrder, RandomRoundsPlayEveryRowOnceAndNeverRepeatAcrossTheSeam)

@@ -25,9 +25,9 @@ void MarkChanged(TForm1& d)
         MainForm->SettingsChanged = true;
 }
 
-bool PullOutput(const TMainForm& m, const TForm1& d)
+bool PullOutput(const TMainForm& m)
 {
-    const int type = engine_form::ItemType(m, d.OpenOutputItem());
+    const int type = engine_form::ItemType(m, m.OpenOutputItem);
     return type == engine::otJack || type == engine::otAlsa;
 }
 
@@ -236,7 +236,7 @@ void TForm1::cbWadspClick(CheckBox* sender)
     const int position = m.Position;
     if (wasOpen)
         m.FreePlayingChannel();
-    const bool pull = PullOutput(m, *this);
+    const bool pull = PullOutput(m);
     if (pull) {
         m.StopVisualisation();
         m.FreeVisStream();

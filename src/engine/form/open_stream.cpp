@@ -128,7 +128,7 @@ void TMainForm::OpenStream(std::function<void()> then)
     if (IsUrl && !engine::IsPlayableAddress(path))
         ok = 0;
 
-    const int openType = engine_form::ItemType(*this, o.OpenOutputItem());
+    const int openType = engine_form::ItemType(*this, OpenOutputItem);
     const engine_form::OutputRoute& route = engine_form::RouteOf(openType);
     const std::uint32_t routing = engine::RoutingBits(route.kind.viaMixer, o.cbVST.checked(), o.cbWadsp.checked());
 
@@ -146,7 +146,7 @@ void TMainForm::OpenStream(std::function<void()> then)
             return;
         }
         TForm1& f = *Form1;
-        const engine_form::OutputRoute& now = engine_form::RouteOf(engine_form::ItemType(*this, f.OpenOutputItem()));
+        const engine_form::OutputRoute& now = engine_form::RouteOf(engine_form::ItemType(*this, OpenOutputItem));
         if (channel && engine::RoutingBits(now.kind.viaMixer, f.cbVST.checked(), f.cbWadsp.checked()) != routing) {
             // the output changed while it opened: the channel is made for the new one
             audio::ChannelFree(channel);
@@ -243,7 +243,7 @@ void TMainForm::OpenStreamWith(std::uint32_t channel, int startPosition)
         return;
     }
     SourceStream = channel;
-    const engine_form::OutputRoute& route = engine_form::RouteOf(engine_form::ItemType(*this, o.OpenOutputItem()));
+    const engine_form::OutputRoute& route = engine_form::RouteOf(engine_form::ItemType(*this, OpenOutputItem));
     const engine_form::OutputRoute& selected = engine_form::RouteOf(engine_form::ItemType(*this, o.cmbDevice.itemIndex()));
     const bool effects = o.cbVST.checked() || o.cbWadsp.checked();
 

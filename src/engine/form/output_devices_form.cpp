@@ -51,7 +51,7 @@ int ItemType(const TMainForm& f, int item)
 
 int OpenOutputType(const TMainForm& f)
 {
-    return ItemType(f, Form1 ? Form1->OpenOutputItem() : -1);
+    return ItemType(f, f.OpenOutputItem);
 }
 
 const OutputRoute& OpenRoute(const TMainForm& f) { return RouteOf(OpenOutputType(f)); }
@@ -146,7 +146,7 @@ void TMainForm::ListAllOutputs()
     AllOutputsListed = true;
     ComboBox& list = Form1->cmbDevice;
     const auto entry = [this](int item) { return std::pair(engine_form::ItemType(*this, item), engine_form::ItemDevice(*this, item)); };
-    const int openItem = Form1->OpenOutputItem();
+    const int openItem = OpenOutputItem;
     const auto selected = entry(list.itemIndex()), open = entry(openItem);
     const bool anySelected = list.itemIndex() >= 0, anyOpen = openItem >= 0 && openItem < int(OutputTypes.size());
     BuildOutputDevices();
@@ -159,7 +159,7 @@ void TMainForm::ListAllOutputs()
     if (anySelected)
         list.setItemIndex(find(selected));
     if (anyOpen)
-        Form1->SetOpenOutputItem(find(open));
+        OpenOutputItem = find(open);
 }
 
 void TMainForm::LoadFormatAddons()
@@ -205,7 +205,7 @@ void TMainForm::cmbDeviceSelect()
         return;
     TForm1& o = *Form1;
     const int sel = o.cmbDevice.itemIndex();
-    if (o.OptionsActive && sel == o.OpenOutputItem())
+    if (o.OptionsActive && sel == OpenOutputItem)
         return;
     if (o.OptionsActive)
         UnavailableOutput.reset();  // the user's choice replaces the one kept from the settings
@@ -229,7 +229,7 @@ void TMainForm::cmbDeviceSelect()
         old.free();
         this->*old.ready = false;
     }
-    o.SetOpenOutputItem(sel);
+    OpenOutputItem = sel;
     FreeVisStream();
     const engine_form::OutputRoute& route = engine_form::RouteOf(engine_form::ItemType(*this, sel));
     // shown for the output, usable only on a device that can be opened for exclusive use; a stored

@@ -26,20 +26,15 @@ void TMainForm::PlayIndex()
     if (!MList.Selected()) {
         MList.SetItemIndex(NextIndex);
     }
-    if ((Form1 && Form1->cbSavePos.checked()) || (UiReady && MList.ItemIndex() != CurrentIndex))
+    if (Options.savePosition || (UiReady && MList.ItemIndex() != CurrentIndex))
         SettingsChanged = true;
     ListItem* row = MList.Item(NextIndex);
     if (!row)
         return;
-    CurrentIndex = NextIndex;
-    if (!InPlaceEditing)
-        ScrollIntoView(&MList, CurrentIndex);
     CurrentTitle = library::StripRatingMarker(row->Caption);
-    CurrentPath = library::ExpandPortablePath(*this, library::SubItem(row, library::tsLocation));
-    PlayingItem = row;
-    PlayingRow = CurrentIndex;
+    const QString path = library::ExpandPortablePath(*this, library::SubItem(row, library::tsLocation));
     PlayingListIndex = ListIndex;
-    CurrentKind = library::GetFileKind(CurrentPath, Kinds);
+    Start(NextIndex, path, library::GetFileKind(path, Kinds));
     IsUrl = platform::IsAddress(CurrentPath);
     // A file that cannot be found now (its drive is not mounted) keeps its row, shown as missing;
     // the list plays on past it without trying it. One the user picked is tried and reported.
@@ -103,7 +98,7 @@ void TMainForm::PlayOpened(bool stoppedShown)
     {
         metadata::TStreamInfo tags;
         ReadTagInfo(CurrentPath, tags);
-        SetNowTags(tags.Album, tags.Artist, tags.Title);
+        SetNowTags(tags.Album, tags.Artist, tags.Title, CurrentKind == platform::fkCueTrack);
     }
     UpdateNowPlayingInfo();
     if (!LyricsLoaded)
@@ -186,14 +181,28 @@ void TMainForm::StopStream()
     ResetLyricCandidate();
 }
 
+library::PlayModes TMainForm::PlayModesSet()
+{
+    const bool timedAction = (Form1 && Form1->cbMinutes.checked()) || AutoExecuteArmed();
+    library::PlayModes m;
+    m.repeat = pmRepeat.checked();
+    m.trackPlay = pmTrackPlay.checked();
+    m.autoStop = pmAutoShut.checked() && !timedAction;
+    m.switchLists = CountedPlaylists() > 1 && (pmSwitch.checked() || pmRadio.checked());
+    m.temporaryList = ListMode == library::lmTemporary;
+    return m;
+}
+
 void TMainForm::AdvanceAfterTrack()
 {
-    const int count = MList.Count();
-    if (!PlayingItem) {
-        if (count == 0) {
-            ShowStoppedState();
-            return;
-        }
+    AdvanceAfterTrack(Player::Advance(PlayModesSet(), *this));
+}
+
+void TMainForm::AdvanceAfterTrack(library::AfterTrack decided)
+{
+    using library::AfterTrack;
+    switch (decided) {
+    case AfterTrack::Restart:
         if (ListOrderPos >= 0 && ListOrderPos < int(ListOrder.size()) && ListOrder[size_t(ListOrderPos)] != ListIndex)
             for (size_t j = 0; j < ListOrder.size(); ++j)
                 if (ListOrder[j] == ListIndex) {
@@ -201,59 +210,34 @@ void TMainForm::AdvanceAfterTrack()
                     ListOrder[size_t(ListOrderPos)] = ListIndex;
                     break;
                 }
-        if (pmRandom.checked()) {
-            OrderPos = -1;
-            library::ResetPlayOrder(*this, *this);
-        }
-        CurrentPath.clear();
         PlayingListIndex = ListIndex;
+        [[fallthrough]];
+    case AfterTrack::Play:
         if (PlayStarted)
             PlayIndex();
         return;
-    }
-    const bool atEnd = NextIndex == CurrentIndex && !GoingBack()
-                       && (OrderPos >= count - 1 || (OrderPos == -1 && CurrentIndex == count - 1));
-    const bool trackPlay = pmTrackPlay.checked();
-    auto chooseAndSelect = [this] {
-        library::ChooseNextIndex(*this, *this);
-        MList.SetItemIndex(NextIndex);
-        CurrentIndex = NextIndex;
-    };
-    const bool timedAction = (Form1 && Form1->cbMinutes.checked()) || AutoExecuteArmed();
-    if (pmAutoShut.checked() && !timedAction && (atEnd || QueueFinished || trackPlay)) {
-        if (!trackPlay)
-            chooseAndSelect();
-        AutoShutLength = -1;
-        QueueFinished = false;
-        ShowStoppedState();
+    case AfterTrack::AutoStop: AutoShutLength = -1; [[fallthrough]];
+    case AfterTrack::Stop: ShowStoppedState(); return;
+    case AfterTrack::Close:
+        QMetaObject::invokeMethod(
+            this, [this] { close(); }, Qt::QueuedConnection);
+        return;
+    case AfterTrack::NextList:
+        PlayingListIndex = -1;
+        SelectNextPlaylist();
         return;
     }
-    QueueFinished = false;
-    if (!pmRepeat.checked() && (trackPlay || atEnd)) {
-        if (ListMode == library::lmTemporary) {
-            QMetaObject::invokeMethod(this, [this] { close(); }, Qt::QueuedConnection);
-            return;
-        }
-        if (!trackPlay)
-            chooseAndSelect();
-        ShowStoppedState();
-        return;
+}
+
+void TMainForm::PlayStateChanged(library::PlayChange what)
+{
+    switch (what) {
+    case library::PlayChange::Started:
+        if (!InPlaceEditing)
+            ScrollIntoView(&MList, CurrentIndex);
+        break;
+    case library::PlayChange::Selected: MList.SetItemIndex(NextIndex); break;
     }
-    if (!(trackPlay && pmRepeat.checked())) {
-        if (CountedPlaylists() > 1 && atEnd && (pmSwitch.checked() || pmRadio.checked())) {
-            OrderPos = -1;
-            PlayingListIndex = -1;
-            SelectNextPlaylist();
-            return;
-        }
-        const bool follow = Form1 && Form1->cbPlayFollowCursor.checked();
-        if (!(follow && !GoingBack() && NextIndex != CurrentIndex && OrderPos == -1))
-            library::ChooseNextIndex(*this, *this);
-    } else {
-        NextIndex = CurrentIndex;
-    }
-    if (PlayStarted)
-        PlayIndex();
 }
 
 void TMainForm::UpdatePlayButton()
@@ -298,14 +282,9 @@ void TMainForm::pmNextLs_Click(MenuItem*)
         CurrentIndex = MList.Count() - 1;
     if (PlayStarted) {
         NextIndex = CurrentIndex;
-        const bool track = pmTrackPlay.checked(), repeat = pmRepeat.checked(), sw = pmSwitch.checked();
-        pmTrackPlay.setChecked(false);
-        pmRepeat.setChecked(true);
-        pmSwitch.setChecked(true);
-        AdvanceAfterTrack();
-        pmTrackPlay.setChecked(track);
-        pmRepeat.setChecked(repeat);
-        pmSwitch.setChecked(sw);
+        library::PlayModes modes = PlayModesSet();
+        modes.switchLists = true;  // more than one list counted above
+        AdvanceAfterTrack(Player::Next(modes, *this));
         if (IsPaused()) {
             SetPaused(false);
             UpdatePlayButton();
@@ -402,17 +381,11 @@ void TMainForm::GoPastFailedEntry()
             if (StreamOpen || !Running || !PlayingItem || ListBusy || GroupingBusy || InPlaceEditing
                 || shell::HandOverWaiting())
                 return;
-            if (back && (OrderPos == 0 || (OrderPos == -1 && CurrentIndex == 0)))
+            if (back && !CanStepBack())
                 return;
             // as if the failed entry had played: the list goes on from it in the same direction
-            NextIndex = CurrentIndex;
             PlayStarted = true;
-            const bool track = pmTrackPlay.checked();
-            pmTrackPlay.setChecked(false);
-            SetGoingBack(back);
-            AdvanceAfterTrack();
-            SetGoingBack(false);
-            pmTrackPlay.setChecked(track);
+            AdvanceAfterTrack(Player::PastFailed(PlayModesSet(), back, *this));
             UpdatePlayButton();
         },
         Qt::QueuedConnection);

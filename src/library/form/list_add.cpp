@@ -177,7 +177,7 @@ void TMainForm::DropFiles(const QStringList& names)
     for (const QString& list : std::as_const(playlists))
         if (Running)
             library::ImportPlaylistFile(*this, *this, list);
-    TakeAddedRows(before, autoPlay, autoPlay && Form1 && Form1->cbAutoplay.checked());
+    TakeAddedRows(before, autoPlay, autoPlay && Options.autoPlay);
 }
 
 bool TMainForm::OpenShellFolder(const QString& folder)

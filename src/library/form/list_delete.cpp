@@ -50,7 +50,7 @@ void TMainForm::pmDel_Click(controls::Control* sender)
         MList.Clear();
     } else {
         const bool physical = sender == &pmTrueDel_;
-        const bool toTrash = Form1 && Form1->cbDel2Recycle.checked();
+        const bool toTrash = Options.deleteToTrash;
         std::vector<int> removed;
         for (int r : selected) {
             ListItem* row = MList.Item(r);

@@ -31,14 +31,18 @@ bool TMainForm::MediaLibraryOn() { return pmMLib.checked(); }
 bool TMainForm::TrackListVisible() { return MList.visible(); }
 
 // the options dialog's boxes; the dialog exists from the program's start
-bool TMainForm::FollowCursor() { return Form1 && Form1->cbPlayFollowCursor.checked(); }
+bool TMainForm::FollowCursor()
+{
+    return Options.playFollowsCursor;
+}
 bool TMainForm::ModFilenames() { return Form1 && Form1->cbRename.checked(); }
 bool TMainForm::PortableOn() { return Form1 && Form1->btnPortable.checked(); }
 bool TMainForm::ByDirectories() { return Form1 && Form1->cbByDir.checked(); }
-bool TMainForm::AddNewFilesToList() { return Form1 && Form1->cbAdd2List.checked(); }
+bool TMainForm::AddNewFilesToList()
+{
+    return Options.addToList;
+}
 
-bool TMainForm::GoingBack() { return pmPrev.Tag == 1; }  // the previous-track command runs
-void TMainForm::ClearPrevTag() { SetGoingBack(false); }
 int TMainForm::GroupTag() { return pmGroup.Tag; }
 void TMainForm::SetGroupTag(int tag) { pmGroup.Tag = tag; }
 void TMainForm::SetSettingsChanged() { SettingsChanged = true; }

@@ -139,7 +139,7 @@ bool TMainForm::ListMouseUp(QPoint p)
         UserPicked = false;
         return true;
     }
-    const bool readOnly = Form1 && Form1->cbReadOnly.checked();
+    const bool readOnly = Options.readOnlyLists;
     // only a click on the selected row renames it; one on the empty space below the rows does not
     const ListItem* clicked = list->Item(ListRowAt(*list, press));
     if (click && clicked && clicked->Selected && !ListClick.selectionChanged && list->SelCount() == 1

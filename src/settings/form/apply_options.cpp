@@ -37,7 +37,7 @@ void ApplyBuffer(TMainForm& m, TForm1& d)
         d.btnStopClick();
     d.SetBufferMs(b.ms);
     m.SettingsChanged = true;
-    switch (engine_form::ItemType(m, d.OpenOutputItem())) {
+    switch (engine_form::ItemType(m, m.OpenOutputItem)) {
     case engine::otPulse:
         engine_form::ConfigureSinkBuffer(b.ms);
         break;
@@ -137,7 +137,7 @@ void TMainForm::AddFromOptions(int result, const QStringList& chosenFiles)
             pmGroupClick(&pmAdd);
         }
         ScanCoverFolder(true);
-        if (empty && d.cbAutoplay.checked())
+        if (empty && Options.autoPlay)
             PlaySelected();
         RedrawAll();
     }

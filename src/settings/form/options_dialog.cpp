@@ -476,12 +476,24 @@ void TForm1::btnOkClick()
     CloseDialog();
 }
 
+std::array<TForm1::OptionBox, 6> TForm1::OptionBoxes()
+{
+    using O = settings::Options;
+    return {{{&cbAdd2List, &O::addToList},
+             {&cbDel2Recycle, &O::deleteToTrash},
+             {&cbPlayFollowCursor, &O::playFollowsCursor},
+             {&cbReadOnly, &O::readOnlyLists},
+             {&cbSavePos, &O::savePosition},
+             {&cbAutoplay, &O::autoPlay}}};
+}
+
 void TForm1::CommitGeneralPage()
 {
     TMainForm& m = *MainForm;
-    for (CheckBox* b : {&cbMicroResize, &cbAdd2List, &cbDel2Recycle, &cbPlayFollowCursor, &cbReadOnly, &cbSavePos,
-                        &cbAutoplay, &cbWheelTran, &cbSideHide})
+    for (CheckBox* b : {&cbMicroResize, &cbWheelTran, &cbSideHide})
         b->ShowHint = b->checked();
+    for (const auto& [box, option] : OptionBoxes())
+        m.Options.*option = box->checked();
     SetCommittedCoverFit(CoverFit());
     struct Effect {
         CheckBox* box;
@@ -592,12 +604,14 @@ void TForm1::RestoreMarkedPages()
             if (m)
                 m->RedrawAll();
         }
-        for (CheckBox* b : {&cbAdd2List, &cbDel2Recycle, &cbTaskbarProgress, &cbPlayFollowCursor})
-            b->setChecked(b->ShowHint);
+        if (m)
+            for (const auto& [box, option] : OptionBoxes())
+                box->setChecked(m->Options.*option);
+        cbTaskbarProgress.setChecked(cbTaskbarProgress.ShowHint);
         if (m)
             m->ClearTaskbarProgress();
-        for (CheckBox* b : {&cbReadOnly, &cbSavePos, &cbAutoplay, &cbButton, &cbWheelTran, &cbSystray, &cbSideHide,
-                            &cbDownLrc, &cbDownCover, &cbLocalVol, &cbClick, &cbDblClick, &cbTrayClk, &cbTrayDblClk})
+        for (CheckBox* b : {&cbButton, &cbWheelTran, &cbSystray, &cbSideHide, &cbDownLrc, &cbDownCover, &cbLocalVol,
+                            &cbClick, &cbDblClick, &cbTrayClk, &cbTrayDblClk})
             b->setChecked(b->ShowHint);
         for (ComboBox* c : {&cmbClick, &cmbDblClick, &cmbTrayClk, &cmbTrayDblClk})
             c->setItemIndex(CommittedItem(*c));

@@ -23,11 +23,13 @@
 #include "engine/equaliser.h"
 #include "engine/equaliser_model.h"
 #include "platform/codepage.h"
+#include "settings/options.h"
 #include "settings/options_logic.h"
 
 #include <QElapsedTimer>
 #include <QWidget>
 
+#include <array>
 #include <functional>
 #include <map>
 #include <memory>
@@ -231,8 +233,6 @@ public:
     // --- device, effects and tuning page ---
     ComboBox cmbDevice{"cmbDevice"};
     // The device list's item of the output that is open.
-    int OpenOutputItem() const { return cmbDevice.Tag; }
-    void SetOpenOutputItem(int item) { cmbDevice.Tag = item; }
     Edit edBuffer{"edBuffer"};
     // The number edits keep the committed number apart from the text being typed.
     static int CommittedNumber(const Edit& edit) { return edit.Tag; }
@@ -291,6 +291,9 @@ public:
     CheckBox cbReadOnly{"cbReadOnly"}, cbSavePos{"cbSavePos"}, cbAutoplay{"cbAutoplay"}, cbButton{"cbButton"};
     CheckBox cbWheelTran{"cbWheelTran"}, cbSystray{"cbSystray"}, cbSideHide{"cbSideHide"}, cbDownLrc{"cbDownLrc"};
     CheckBox cbDownCover{"cbDownCover"}, cbLocalVol{"cbLocalVol"};
+    // The boxes that edit a committed option: OK writes them to it, Cancel shows it again.
+    using OptionBox = std::pair<CheckBox*, bool settings::Options::*>;
+    std::array<OptionBox, 6> OptionBoxes();
     // the player's own volume is muted
     bool LocalMuted() const { return cbLocalVol.Tag == 1; }
     void SetLocalMuted(bool muted) { cbLocalVol.Tag = muted ? 1 : 0; }

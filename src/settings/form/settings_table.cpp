@@ -134,6 +134,17 @@ Binding committed(CheckBox TForm1::*b)
         [](CheckBox& x) { return x.ShowHint; });
 }
 
+// A committed option and the dialog's box that shows it; the option is what is written.
+Binding option(bool settings::Options::*o, CheckBox TForm1::*b)
+{
+    return {[o, b](SettingsLoad& l, const Value& v) {
+                l.m.Options.*o = asBool(v);
+                if (l.d)
+                    (l.d->*b).setChecked(asBool(v));
+            },
+            [o](SettingsSave& s) -> std::optional<Value> { return s.m.Options.*o; }};
+}
+
 // Menu items that show one check mark (an item and its copies in other menus): all are set, the
 // first is written.
 Binding checkMarks(std::initializer_list<MenuItem TMainForm::*> items)
@@ -750,7 +761,7 @@ Binding openOutput(std::vector<int> TMainForm::*table)
         if (const auto& kept = s.m.UnavailableOutput)
             return table == &TMainForm::OutputTypes ? kept->type : kept->device;
         const std::vector<int>& entries = s.m.*table;
-        const int open = s.d ? s.d->OpenOutputItem() : -1;
+        const int open = s.m.OpenOutputItem;
         if (open < 0 || open >= int(s.m.OutputTypes.size()) || open >= int(s.m.OutputDevices.size()))
             return std::nullopt;
         return entries[size_t(open)];
@@ -775,14 +786,14 @@ void TakeWindowFit(SettingsLoad& l, const Value& v)
 
 void ReadPlayPosition(SettingsLoad& l)
 {
-    if (l.d->cbSavePos.checked())
+    if (l.m.Options.savePosition)
         if (const std::optional<int> start = l.number("play_position"))
             l.m.CueTrackStart = *start;
 }
 
 std::optional<Value> WrittenPlayPosition(SettingsSave& s)
 {
-    if (!s.d || !s.d->cbSavePos.ShowHint || !s.keepList)
+    if (!s.d || !s.m.Options.savePosition || !s.keepList)
         return std::nullopt;
     return s.m.Position;
 }
@@ -906,6 +917,7 @@ std::vector<SettingRow> makeTable()
 {
     using M = TMainForm;
     using D = TForm1;
+    using O = settings::Options;
     const int any = INT_MAX;
     // key, type, reader, default (kKeep: none), accepted numbers, binding; ruledBy names a rule over
     // several keys, after a key this one is read right after
@@ -1065,14 +1077,14 @@ std::vector<SettingRow> makeTable()
         row("volume_tune", Int, Rest, 0, {1, 50}, typedNumber(&D::edVolume)),
         row("micro_resize", Bool, Rest, true, committed(&D::cbMicroResize)).ruledBy(FitWindowSize).after("pos_h"),
         row("form_fit_image", Int, Rest, 0, {0, 2}, readAs(TakeWindowFit, tag(&D::cbMicroResize))),
-        row("add_to_list", Bool, Rest, true, committed(&D::cbAdd2List)),
-        row("del_to_recycle", Bool, Rest, false, committed(&D::cbDel2Recycle)),
+        row("add_to_list", Bool, Rest, true, option(&O::addToList, &D::cbAdd2List)),
+        row("del_to_recycle", Bool, Rest, false, option(&O::deleteToTrash, &D::cbDel2Recycle)),
         row("taskbar_progress", Bool, Rest, false, committed(&D::cbTaskbarProgress)),
-        row("play_follow_cursor", Bool, Rest, true, committed(&D::cbPlayFollowCursor)),
-        row("read_only", Bool, Rest, false, committed(&D::cbReadOnly)),
-        row("save_position", Bool, Rest, true, committed(&D::cbSavePos)),
+        row("play_follow_cursor", Bool, Rest, true, option(&O::playFollowsCursor, &D::cbPlayFollowCursor)),
+        row("read_only", Bool, Rest, false, option(&O::readOnlyLists, &D::cbReadOnly)),
+        row("save_position", Bool, Rest, true, option(&O::savePosition, &D::cbSavePos)),
         row("play_position", Int, Rest, 0, {0, any}, written(WrittenPlayPosition)).ruledBy(ReadPlayPosition),
-        row("auto_play", Bool, Rest, true, committed(&D::cbAutoplay)),
+        row("auto_play", Bool, Rest, true, option(&O::autoPlay, &D::cbAutoplay)),
         row("show_button", Bool, Rest, true, readAs(TakeButtonsShown, committed(&D::cbButton))),
         row("wheel_transparent", Bool, Rest, false, committed(&D::cbWheelTran)),
         row("on_systray", Bool, Rest, true, committed(&D::cbSystray)),

@@ -53,6 +53,7 @@ TMainForm::TMainForm(QWidget* parent) : QWidget(parent, Qt::FramelessWindowHint 
     MainForm = this;
     ListView::KeepParked([this] { return PlayingItem; });
     ListState::MList = &MList;
+    Player::AddListener([this](library::PlayChange what) { PlayStateChanged(what); });
     ListState::ListView1 = &ListView1;
     ListView1.OnSelectItem = [this](ListView*, ListItem*, bool selected) {
         if (selected)
@@ -303,7 +304,7 @@ void TMainForm::FormShow()
         // the folder's first new row plays; one that added nothing starts as without it
     } else if (MList.Count() > 0) {
         ListItem* sel = MList.Selected();
-        const bool autoplay = Form1 && Form1->cbAutoplay.checked();
+        const bool autoplay = Options.autoPlay;
         if (autoplay && sel && !platform::IsAddress(library::SubItem(sel, library::tsLocation)))
             pmPlayClick(&pmPlay);
         else if (!(Form1 && (Form1->cbList.checked() || Form1->cbWin10.checked())))

@@ -42,6 +42,7 @@
 #include "presentation/edge_hide.h"
 #include "presentation/skin_scroll_bar.h"
 #include "presentation/spectrum_state.h"
+#include "settings/options.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -126,6 +127,8 @@ public:
     platform::UiLanguage UiLang = platform::UiLanguage::English;
     bool IsChinese() const { return UiLang != platform::UiLanguage::English; }
     bool SettingsChanged = false;
+    // The options as committed: what the window and the subsystems act on (the dialog edits a copy).
+    settings::Options Options;
     bool EngineStarted = false;
     bool Running = false;
     bool UiReady = false;
@@ -189,8 +192,6 @@ public:
     // Whether ChangeVolume of this kind acts on the channel's own volume, not the system's.
     bool VolumeTargetIsLocal(int kind) const;
     void pmPrevClick(MenuItem* sender);
-    // The previous-track command would go back: the playing entry is not the first of the order.
-    bool CanStepBack() const;
     void pmForward_Click(MenuItem* sender);
     void pmRewind_Click(MenuItem* sender);
     void pmVolumeUp_Click(MenuItem* sender);
@@ -320,6 +321,7 @@ public:
     std::uint32_t MidiFont = 0;
     std::uint32_t AsioBufferLength = 0;
     std::vector<int> OutputTypes, OutputDevices;
+    int OpenOutputItem = 0;          // the item of these lists whose output is open (the first, before one opens)
     QStringList FormatBoxesEnabled;  // association boxes the built-in formats enable
     QString JackDeviceName;
     // The stored output and device ("output", "device") when no item of the list is that output at
@@ -341,7 +343,6 @@ public:
     // What the Tags of these items mean (the Tags stay the storage).
     bool IsPaused() const { return pmPlay.Tag == 1; }  // the pause mark
     void SetPaused(bool paused) { pmPlay.Tag = paused ? 1 : 0; }
-    void SetGoingBack(bool back) { pmPrev.Tag = back ? 1 : 0; }  // the previous-track command runs
     bool RadioPaused() const { return pmRadio.Tag == 1; }  // the pause was made by the time signal
     void ClearRadioPause() { pmRadio.Tag = 0; }
     void ResetLyricCandidate() { pmSelLrc.Tag = 0; }  // the lyric candidate the next "Select LRC" asks for
@@ -421,7 +422,15 @@ public:
     void GoPastFailedEntry();
     void PlaySelected();
     void StopStream();
+    // The end of a track: the player decides under the menus' play modes, the window does it.
     void AdvanceAfterTrack();
+    void AdvanceAfterTrack(library::AfterTrack decided);
+    // The play modes as the menus and the options set them now.
+    library::PlayModes PlayModesSet();
+    // Next and Previous: the playing entry stops, the player steps (backwards with back).
+    void StepTrack(bool back);
+    // The window's side of the player's changes.
+    void PlayStateChanged(library::PlayChange what);
     void UpdatePlayButton();
     void pmPlayClick(MenuItem* sender);
     void pmStopClick(MenuItem* sender);
@@ -619,8 +628,6 @@ public:
     bool AddNewFilesToList() override;
     bool MediaLibraryOn() override;
     bool TrackListVisible() override;
-    bool GoingBack() override;
-    void ClearPrevTag() override;
     int GroupTag() override;
     void SetGroupTag(int tag) override;
     void SetSettingsChanged() override;

@@ -104,15 +104,15 @@ void TMainForm::pmNextClick(MenuItem* sender)
         pmPlayClick(sender);
         return;
     }
+    StepTrack(false);
+}
+
+void TMainForm::StepTrack(bool back)
+{
     StreamOpen = false;
     StopStream();
     SetPaused(false);
-    const bool track = pmTrackPlay.checked(), repeat = pmRepeat.checked();
-    pmTrackPlay.setChecked(false);
-    pmRepeat.setChecked(true);
-    AdvanceAfterTrack();
-    pmTrackPlay.setChecked(track);
-    pmRepeat.setChecked(repeat);
+    AdvanceAfterTrack(back ? Player::Previous(PlayModesSet(), *this) : Player::Next(PlayModesSet(), *this));
     UpdatePlayButton();
 }
 
@@ -205,19 +205,11 @@ void TMainForm::pmPrevClick(MenuItem*)
         pmPlayClick(&pmPlay);
         return;
     }
-    if (CanStepBack()) {
-        SetGoingBack(true);
-        SteppingBack = true;  // the order clears the Prev tag; an entry that fails goes on backwards
-        pmNextClick(&pmPrev);
-        SteppingBack = false;
-        SetGoingBack(false);
-    }
-}
-
-bool TMainForm::CanStepBack() const
-{
-    const bool atFirst = OrderPos == 0 || (OrderPos == -1 && CurrentIndex == 0);
-    return !atFirst && PlayingItem;
+    if (!CanStepBack())
+        return;
+    SteppingBack = true;  // an entry that fails goes on backwards
+    StepTrack(true);
+    SteppingBack = false;
 }
 
 void TMainForm::pmForward_Click(MenuItem*)
