@@ -315,7 +315,6 @@ TEST(OptionsDialog, AddingToAnEmptyListPicksARandomRowAndStartsIt)
 {
     testsupport::TempDir dir;
     Dialog f;
-    TForm1& d = f.options;
     const QStringList files{f.tone(dir, "a.wav", 1), f.tone(dir, "b.wav", 1), f.tone(dir, "c.wav", 1)};
     f.main.pmRandom.setChecked(true);
     f.main.Options.autoPlay = true;

@@ -86,8 +86,9 @@ TEST(Player, WhatFollowsATrackUnderEachMode)
         EXPECT_EQ(l.s.NextIndex, c.next) << c.what;
         EXPECT_EQ(selected, c.selected) << c.what;
         EXPECT_FALSE(l.s.GoingBack) << c.what;
-        if (c.selected)
+        if (c.selected) {
             EXPECT_EQ(l.s.CurrentIndex, l.s.NextIndex) << c.what << ": the stopped list stands on the row shown";
+        }
     }
 }
 
