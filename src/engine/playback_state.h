@@ -1,10 +1,12 @@
 #pragma once
 // The playing state: the entry that plays, its channels, how its open ended, the tags it shows and
 // the A-B loop. TMainForm holds one as a base; its playing commands are the window's side.
+#include "engine/equaliser.h"
 #include "platform/address.h"
 
 #include <QString>
 
+#include <array>
 #include <cstdint>
 
 namespace engine {
@@ -18,6 +20,22 @@ struct PlaybackState {
     bool VideoMode = false;
     bool DShowChannel = false;
     int CueTrackStart = 0;  // tenths: the start position on entry to OpenStream, then the CUE track's start
+    // The playing CUE track's bounds in the audio file, exact (1/150 s); end -1 when it plays to the
+    // file's end, start 0 and end -1 for any other entry.
+    qint64 CueStartUnits = 0;
+    qint64 CueEndUnits = -1;
+    // The row of the next CUE track of the same file that starts where this one ends, when the play
+    // order takes it next: the channel plays on into it (no break, nothing heard twice). -1 none.
+    int CueFollower = -1;
+    struct HeldCueChannel {
+        std::uint32_t channel = 0;  // kept playing over the hand-over to CueFollower
+        int row = -1;               // the follower's row
+        QString file;
+        qint64 endUnits = 0;                           // where the track that ended ends: the follower's start
+        std::array<std::uint32_t, kEqBandCount> eq{};  // its equaliser bands' effects
+    };
+    HeldCueChannel Held;
+    bool LengthGuessed = false;  // the shown length is the decoder's guess until the decode reaches the end
     QString NowArtist, NowTitle, NowAlbum;
     std::uint32_t SourceStream = 0;
     std::uint32_t MixerStream = 0;

@@ -78,11 +78,12 @@ CueSpan ParseCueSpan(const QString& location)
     span.valid = true;
     span.audioPath = ref.path;
     // bounds past this many tenths (three years) are refused, so the sums below cannot overflow
-    constexpr qint64 kMaxTenths = qint64(1) << 30;
-    const qint64 s = ref.start < kMaxTenths ? ref.start : 0;
-    const qint64 e = ref.end < kMaxTenths ? ref.end : 0;
-    span.start = int(s != 0 ? s + 1 : 0);
-    span.length = int(e - span.start);
+    constexpr qint64 kMaxUnits = (qint64(1) << 30) * platform::kCueUnitsPerTenth;
+    span.startUnits = ref.startUnits < kMaxUnits ? ref.startUnits : 0;
+    span.endUnits = ref.endUnits < kMaxUnits ? ref.endUnits : 0;
+    span.start = int(span.startUnits / platform::kCueUnitsPerTenth);
+    const qint64 units = span.endUnits - span.startUnits;
+    span.length = int(units > 0 ? (units + platform::kCueUnitsPerTenth - 1) / platform::kCueUnitsPerTenth : units);
     return span;
 }
 

@@ -42,12 +42,13 @@ std::uint32_t CreateChannel(CreateCall call, const QByteArray& path, const Creat
 std::uint32_t RoutingBits(bool outputViaMixer, bool vst, bool wadsp);
 
 // A CUE track reference as the opener reads it (platform::ParseCueReference, the one strict form).
-// start gets +1 when not 0; length = end - start.
+// The track plays from its start to its end, to the sample.
 struct CueSpan {
     bool valid = false;  // false: not a track reference
     QString audioPath;
-    int start = 0;   // tenths, the value CueTrackStart takes
-    int length = 0;  // tenths; < 1 means nothing to play
+    int start = 0;                        // tenths (rounded down), the value CueTrackStart takes
+    int length = 0;                       // tenths (rounded up); < 1 means nothing to play
+    qint64 startUnits = 0, endUnits = 0;  // exact, in 1/150 s (platform::kCueUnitsPerSecond)
 };
 CueSpan ParseCueSpan(const QString& location);
 

@@ -154,18 +154,21 @@ QString resolveAudio(const QString& sheet, QString value, const QStringList& pla
     return path;
 }
 
-// Minutes and seconds of the trailing mm:ss:ff of an INDEX line in tenths; frames are dropped.
-// -1 when unreadable.
+// The trailing mm:ss:ff of an INDEX line in the units of a CUE reference's bounds, to the frame
+// (1/75 s): a track starts where its sheet says, not at the second before. -1 when unreadable;
+// unreadable frames count as 0.
 qint64 indexTime(const QString& line)
 {
     const QString last = line.section(u' ', -1, -1, QString::SectionSkipEmpty);
     const QStringList parts = last.split(u':');
     if (parts.size() != 3)
         return -1;
-    int m = 0, sec = 0;
+    int m = 0, sec = 0, frames = 0;
     if (!readNumber(parts[0], &m) || !readNumber(parts[1], &sec))
         return -1;
-    return qint64(m) * 600 + qint64(sec) * 10;
+    if (!readNumber(parts[2], &frames) || frames >= 75)
+        frames = 0;
+    return (qint64(m) * 60 + sec) * platform::kCueUnitsPerSecond + qint64(frames) * platform::kCueUnitsPerFrame;
 }
 
 QString twoDigits(int v, int width)
@@ -187,7 +190,7 @@ struct Track {
     QString performer, title, album;
     bool started = false;  // an INDEX has set the start
     int startIndex = 0;    // the INDEX number that set it
-    qint64 start = 0;
+    qint64 start = 0;      // in the units of a reference's bounds
 };
 
 // A sheet read into its files and tracks, in the order the sheet gives them.
@@ -366,13 +369,17 @@ std::vector<CueFileTracks> ReadCueSheet(const QString& sheetPath, const QString&
         }
         std::stable_sort(tracks.begin(), tracks.end(), [](const Track* a, const Track* b) { return a->number < b->number; });
         CueFileTracks block{file.path, {}, {}};
+        // bounds to the frame; the last track ends with the file, whose length is known in tenths
+        const qint64 fileEnd = file.length * platform::kCueUnitsPerTenth;
         for (size_t k = 0; k < tracks.size(); ++k) {
             const qint64 start = tracks[k]->start;
-            const qint64 end = std::min(k + 1 < tracks.size() ? tracks[k + 1]->start : file.length, file.length);
+            const bool last = k + 1 >= tracks.size() || tracks[k + 1]->start >= fileEnd;
+            const qint64 end = last ? fileEnd : tracks[k + 1]->start;
             if (end <= start)
                 continue;  // an INDEX at or past the end of the file: nothing to play
             const QString album = tracks[k]->album.isEmpty() ? QString() : u'*' + tracks[k]->album;
-            block.references << file.path + u'|' + QString::number(start) + u'|' + QString::number(end) + album;
+            block.references << file.path + u'|' + platform::CueBoundText(start) + u'|'
+                    + (last ? QString::number(file.length) : platform::CueBoundText(end)) + album;
             block.captions << tracks[k]->caption;
         }
         out.push_back(std::move(block));

@@ -15,7 +15,7 @@ double EntryDuration(const QString& location, const std::function<double(const Q
         return 0;
     platform::CueReference ref;
     if (platform::ParseCueReference(location, &ref))
-        return ref.end > ref.start ? double(ref.end - ref.start) : 0;
+        return ref.endUnits > ref.startUnits ? double(ref.endUnits - ref.startUnits) / platform::kCueUnitsPerTenth : 0;
     return fileDuration(location);
 }
 

@@ -47,6 +47,37 @@ static bool parseDigits(const QString& s, qsizetype from, qsizetype to, qint64* 
     return true;
 }
 
+// Whole tenths, or minutes:seconds:frames (seconds below 60, frames below 75), in 1/150 s.
+static bool parseBound(const QString& s, qsizetype from, qsizetype to, qint64* units)
+{
+    const qsizetype c1 = s.indexOf(u':', from);
+    if (c1 < 0 || c1 >= to) {
+        qint64 tenths = 0;
+        if (!parseDigits(s, from, to, &tenths))
+            return false;
+        *units = tenths * kCueUnitsPerTenth;
+        return true;
+    }
+    const qsizetype c2 = s.indexOf(u':', c1 + 1);
+    if (c2 < 0 || c2 >= to || c2 - c1 != 3 || to - c2 != 3)
+        return false;
+    qint64 m = 0, sec = 0, f = 0;
+    if (!parseDigits(s, from, c1, &m) || !parseDigits(s, c1 + 1, c2, &sec) || !parseDigits(s, c2 + 1, to, &f)
+        || sec >= 60 || f >= 75 || c1 - from > 9)
+        return false;
+    *units = (m * 60 + sec) * kCueUnitsPerSecond + f * kCueUnitsPerFrame;
+    return true;
+}
+
+QString CueBoundText(qint64 units)
+{
+    const qint64 frames = units / kCueUnitsPerFrame;
+    return QStringLiteral("%1:%2:%3")
+        .arg(frames / (75 * 60), 2, 10, QChar(u'0'))
+        .arg(frames / 75 % 60, 2, 10, QChar(u'0'))
+        .arg(frames % 75, 2, 10, QChar(u'0'));
+}
+
 bool ParseCueReferenceForm(const QString& loc, CueReference* out)
 {
     const qsizetype bar1 = loc.indexOf(u'|');
@@ -60,12 +91,14 @@ bool ParseCueReferenceForm(const QString& loc, CueReference* out)
     if (!hasTitle)
         endOfEnd = loc.size();
     qint64 start = 0, end = 0;
-    if (!parseDigits(loc, bar1 + 1, bar2, &start) || !parseDigits(loc, bar2 + 1, endOfEnd, &end))
+    if (!parseBound(loc, bar1 + 1, bar2, &start) || !parseBound(loc, bar2 + 1, endOfEnd, &end))
         return false;
     if (out) {
         out->path = loc.left(bar1);
-        out->start = start;
-        out->end = end;
+        out->startUnits = start;
+        out->endUnits = end;
+        out->start = start / kCueUnitsPerTenth;
+        out->end = end / kCueUnitsPerTenth;
         out->title = hasTitle ? loc.mid(endOfEnd + 1) : QString();
     }
     return true;

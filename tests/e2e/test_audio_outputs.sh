@@ -16,7 +16,7 @@ sleep 0.3
 sleep 2
 kill -INT $rec; wait $rec 2>/dev/null
 cat "$work/play.txt"
-pos() { sed -n "s/.*cmd=$1 ok=1 pos=\([0-9.]*\).*/\1/p" "$work/play.txt"; }
+pos() { sed -n "s/.*cmd=$1 ok=1 pos=\([0-9.]*\).*/\1/p" "${2:-$work/play.txt}"; }
 check "pause and resume keep the position" near "$(pos pause)" "$(pos resume)" 0.05
 check "seek reports 10 s" near "$(pos seek=10)" 10 0.1
 analyse "$work/rec.raw" windows --win 0.1 >"$work/windows.txt"
@@ -33,6 +33,28 @@ if [ "${#loud[@]}" -ge 8 ]; then
   full=${loud[2]}; half=${loud[$(( ${#loud[@]} - 3 ))]}
   check "volume 0.5 is 6 dB down ($full -> $half)" near "$(python3 -c "print($full - $half)")" 6.02 0.5
 fi
+
+# RealAudio 1.0 has no length, so no timeline the demuxer can search: a seek is decoded forward
+# from the start and lands where asked (4 s of 300 Hz then 700 Hz: heard at 700 Hz); one past the
+# end is reported as failed, and the stream plays on where it was.
+ffmpeg -nostdin -v error -f lavfi -i "sine=frequency=300:duration=3:sample_rate=8000" \
+  -f lavfi -i "sine=frequency=700:duration=3:sample_rate=8000" -filter_complex "concat=n=2:v=0:a=1" \
+  -c:a real_144 -f rm "$work/ra.ra"
+parec --latency-msec=50 --device=tavix_null.monitor --format=float32le --rate=44100 --channels=2 --raw "$work/ra.raw" &
+rec=$!
+cleanup_jobs+=($rec)
+# the monitor delivers once the recorder is connected: wait for its first samples
+for _ in $(seq 250); do [ "$(stat -c %s "$work/ra.raw" 2>/dev/null || echo 0)" -ge 35280 ] && break; sleep 0.02; done
+"$tool" play "$work/ra.ra" --seconds 2.6 --script "0.5:seek=30,1.3:seek=4" >"$work/ra.txt"
+sleep 1
+kill -INT $rec; wait $rec 2>/dev/null
+cat "$work/ra.txt"
+check "RealAudio: a seek past the end is reported as failed" grep -q "cmd=seek=30 ok=0" "$work/ra.txt"
+check "RealAudio: a seek to 4 s reports 4 s" near "$(pos seek=4 "$work/ra.txt")" 4 0.05
+analyse "$work/ra.raw" windows --win 0.1 >"$work/ra-windows.txt"
+heard() { awk -v f="$1" '$2 > -40 && $3 > f - 8 && $3 < f + 8' "$work/ra-windows.txt" | wc -l; }
+check "RealAudio: the stream plays on after the failed seek ($(heard 300) windows of 300 Hz)" test "$(heard 300)" -ge 10
+check "RealAudio: the seek is heard at 700 Hz ($(heard 700) windows)" test "$(heard 700)" -ge 10
 
 # advance of the position between the marks at 1.5 s and 2.5 s of a play log
 advance() {

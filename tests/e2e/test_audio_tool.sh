@@ -53,6 +53,16 @@ for f in lame.mp3 lame22.mp3 adts.aac; do
   check "$f: the length is the decoded one" near "$("$tool" length "$work/$f")" "$(decoded_seconds "$work/$f")" 0.001
 done
 
+# An MP3 without a frame count, whose length the demuxer guesses from the bit rate of its first,
+# dense second (under 5 s of 8): a seek past the guess is made, not refused.
+sox -n -r 44100 -c 2 "$work/noise.wav" synth 1 whitenoise gain -8
+sox -n -r 44100 -c 2 "$work/tone7.wav" synth 7 sine 440 gain -6
+sox "$work/noise.wav" "$work/tone7.wav" "$work/guess.wav"
+ffmpeg -nostdin -v error -i "$work/guess.wav" -c:a libmp3lame -q:a 4 -write_xing 0 "$work/guess.mp3"
+"$tool" play "$work/guess.mp3" --seconds 1 --script "0.3:seek=6.5" >"$work/guess.txt"
+check "a seek past a guessed length lands ($(grep -o 'cmd=seek.*' "$work/guess.txt"))" \
+  grep -q "cmd=seek=6.5 ok=1 pos=6.5" "$work/guess.txt"
+
 # A file of zeros named .mp3 does not open, after a read of a few MB rather than the whole 4 GB
 truncate -s 4G "$work/zeros.mp3"
 opened=$(timeout 60 /usr/bin/time -f "%M" "$tool" length "$work/zeros.mp3" 2>&1 >/dev/null)

@@ -1,6 +1,7 @@
 #!/bin/bash
 # A tracker module, a MIDI file and a local HTTP stream, each given on the command line, play on the
-# null sink; the module's and the stream's tones are recognised.
+# null sink; the module's and the stream's tones are recognised. Files whose header gives no length
+# play to their last sample.
 . "$(dirname "$0")/lib.sh"
 . "$(dirname "$0")/playback_lib.sh"
 
@@ -43,3 +44,36 @@ play_and_record "http://127.0.0.1:$port/tone.wav" "$E2E_TMP/http.raw"
 f=$(dominant_freq "$E2E_TMP/http.raw" 0.3 1)
 check_freq "$f" 660 || fail "HTTP stream: recorded $f Hz, wanted 660"
 pass "HTTP stream plays"
+
+# A file whose header gives no length plays to its last sample, and the shown length becomes the
+# decoded one at the end: an MP3 without a frame count, whose length the demuxer guesses from the
+# bit rate of its first, dense second (4.6 s of 8), and a chained Ogg, whose last page gives only its
+# last part's length (2 s of 7).
+sox -n -r 44100 -c 2 "$E2E_TMP/noise.wav" synth 1 whitenoise gain -8 || fail "sox"
+sox -n -r 44100 -c 2 "$E2E_TMP/tone7.wav" synth 7 sine 440 gain -6 || fail "sox"
+sox "$E2E_TMP/noise.wav" "$E2E_TMP/tone7.wav" "$E2E_TMP/guess.wav" || fail "sox concat"
+ffmpeg -v error -i "$E2E_TMP/guess.wav" -c:a libmp3lame -q:a 4 -write_xing 0 "$E2E_TMP/guess.mp3" || fail "ffmpeg"
+sox -n -r 44100 -c 2 "$E2E_TMP/part1.wav" synth 5 sine 440 gain -6 || fail "sox"
+sox -n -r 44100 -c 2 "$E2E_TMP/part2.wav" synth 2 sine 660 gain -6 || fail "sox"
+for part in part1 part2; do
+  ffmpeg -v error -i "$E2E_TMP/$part.wav" -c:a libvorbis "$E2E_TMP/$part.ogg" || fail "ffmpeg"
+done
+cat "$E2E_TMP/part1.ogg" "$E2E_TMP/part2.ogg" >"$E2E_TMP/chained.ogg"
+# a file opened while new files do not join lists plays alone in a temporary list
+whole=$(make_player_dir formats-whole)
+printf '[main]\r\nadd_to_list=0\r\n' >"$whole/tavix.ini"
+for pair in "guess.mp3 8" "chained.ogg 7"; do
+  read -r name seconds <<<"$pair"
+  : >"$TAVIX_TEST_TRACE"
+  record_start "$E2E_TMP/whole.raw"
+  "$whole/tavix" "$E2E_TMP/$name" >"$E2E_TMP/out.log" 2>&1 &
+  pid=$!; E2E_PIDS+=($pid)
+  wait_for 10 grep -q "^Play " "$TAVIX_TEST_TRACE" || fail "$name did not play: $(cat "$TAVIX_TEST_TRACE")"
+  wait_for $((seconds + 10)) grep -q "^End " "$TAVIX_TEST_TRACE" || fail "$name did not end: $(cat "$TAVIX_TEST_TRACE")"
+  record_stop
+  kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null
+  secs=$(heard_seconds "$E2E_TMP/whole.raw")
+  within "$secs" $((seconds - 1)).8 "$seconds.2" || fail "the $seconds-second $name was heard for $secs s: $(cat "$TAVIX_TEST_TRACE")"
+  grep -q "^Length ${seconds}0$" "$TAVIX_TEST_TRACE" || fail "$name: the shown length did not become $seconds s: $(cat "$TAVIX_TEST_TRACE")"
+  pass "$name plays whole ($secs s) and shows its length once decoded"
+done

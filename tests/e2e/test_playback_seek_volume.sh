@@ -35,22 +35,47 @@ play_file() {  # DIR FILE TITLE: starts the player with FILE and waits for its w
 }
 
 # --- seek: rewind to the start, then forward by the stored 2 s ---
-dir=$(make_player_dir seek)
-ini_with "$dir" position_tune=2 "${keys[@]}"
-PULSE_LATENCY_MSEC=20 record_start "$E2E_TMP/seek.raw"
-play_file "$dir" "$E2E_TMP/sweep.wav" sweep
-sleep 1.2
-xdotool windowactivate --sync "$WIN" key F7 F8 || fail "xdotool"
-wait_for 3 bash -c "[ \$(grep -c '^Seek ' '$TAVIX_TEST_TRACE') -ge 2 ]" || fail "F7 and F8 did not seek: $(cat "$TAVIX_TEST_TRACE")"
-sleep 1.5
-record_stop
-kill "$PLAYER_PID" 2>/dev/null
-target=$(grep '^Seek ' "$TAVIX_TEST_TRACE" | tail -1 | cut -d' ' -f2)
-[ "$(grep '^Seek ' "$TAVIX_TEST_TRACE" | head -1)" = "Seek 0" ] || fail "rewind did not go to the start: $(cat "$TAVIX_TEST_TRACE")"
-[ "$target" -ge 20 ] && [ "$target" -le 21 ] || fail "forward from the start aimed at $target tenths, not 2 s"
-# The position played at each 20 ms of the recording, from the sweep's pitch; after the last jump
-# it runs on with the recording's clock, and the jump's first sample is where the seek landed.
-landed=$(python3 - "$E2E_TMP/seek.raw" <<'PY'
+# PCM, and formats whose frames mostly carry no timestamp (ADPCM, WMA): the sound after the jump
+# must come from where the key aimed in the file's own decode. RealMedia, whose demuxer cannot find
+# most places (4 s of this file among them), goes forward two steps.
+ffmpeg -v error -i "$E2E_TMP/sweep.wav" -c:a adpcm_ima_wav "$E2E_TMP/sweep-ima.wav" || fail "ffmpeg"
+ffmpeg -v error -i "$E2E_TMP/sweep.wav" -c:a wmav2 -b:a 128k "$E2E_TMP/sweep-wma.wma" || fail "ffmpeg"
+ffmpeg -v error -i "$E2E_TMP/sweep.wav" -c:a ac3 -b:a 192k -f rm "$E2E_TMP/sweep-rm.rm" || fail "ffmpeg"
+# Where in the sweep a file's own decode is, less where the sweep itself is: a lossy encoder may
+# move the file's timeline against the sweep's (FFmpeg's WMA decode starts 46 ms in).
+sweep_at() {
+  ffmpeg -v error -i "$1" -f s16le -ac 1 -ar 44100 - | python3 -c '
+import struct, sys
+d = sys.stdin.buffer.read(); x = struct.unpack("<%dh" % (len(d) // 2), d[:len(d) // 2 * 2])
+R, W = 44100, 882
+out = []
+for t in (1.5, 2.0, 2.5, 3.0, 3.5):
+    a = int(t * R); seg = x[a:a + W]
+    c = [i - 1 + seg[i - 1] / (seg[i - 1] - seg[i]) for i in range(1, W) if seg[i - 1] < 0 <= seg[i]]
+    out.append(((len(c) - 1) * R / (c[-1] - c[0]) - 200) / 100 - (a + W / 2) / R)
+print("%.4f" % sorted(out)[len(out) // 2])'
+}
+sweep_shift=$(sweep_at "$E2E_TMP/sweep.wav")
+for entry in "sweep 1" "sweep-ima 1" "sweep-wma 1" "sweep-rm 2"; do
+  read -r name steps <<<"$entry"
+  file=$(ls "$E2E_TMP/$name".*)
+  dir=$(make_player_dir "seek-$name")
+  ini_with "$dir" position_tune=2 "${keys[@]}"
+  PULSE_LATENCY_MSEC=20 record_start "$E2E_TMP/seek.raw"
+  play_file "$dir" "$file" "$name"
+  sleep 1.2
+  # rewinds enough to reach the start from wherever a loaded machine got to
+  xdotool windowactivate --sync "$WIN" key F7 F7 F7 $(printf 'F8 %.0s' $(seq "$steps")) || fail "xdotool"
+  wait_for 3 bash -c "[ \$(grep -c '^Seek ' '$TAVIX_TEST_TRACE') -ge $((steps + 3)) ]" || fail "$name: F7 and F8 did not seek: $(cat "$TAVIX_TEST_TRACE")"
+  sleep 1.5
+  record_stop
+  kill "$PLAYER_PID" 2>/dev/null; wait "$PLAYER_PID" 2>/dev/null
+  target=$(grep '^Seek ' "$TAVIX_TEST_TRACE" | tail -1 | cut -d' ' -f2)
+  [ "$(grep '^Seek ' "$TAVIX_TEST_TRACE" | tail -$((steps + 1)) | head -1)" = "Seek 0" ] || fail "$name: rewind did not go to the start: $(cat "$TAVIX_TEST_TRACE")"
+  [ "$target" -ge $((steps * 20)) ] && [ "$target" -le $((steps * 20 + 1)) ] || fail "$name: forward from the start aimed at $target tenths, not $((steps * 2)) s"
+  # The position played at each 20 ms of the recording, from the sweep's pitch; after the last jump
+  # it runs on with the recording's clock, and the jump's first sample is where the seek landed.
+  landed=$(python3 - "$E2E_TMP/seek.raw" <<'PY'
 import struct, sys
 d = open(sys.argv[1], 'rb').read(); n = len(d) // 4
 x = struct.unpack('<%dh' % (n * 2), d[:n * 4])[0::2]
@@ -77,11 +102,13 @@ o = sorted(run)[len(run) // 2]
 t0 = pts[k][0] - W / 2 / R
 print('%.3f' % (t0 + o))
 PY
-)
-[ "$landed" != none ] || fail "no steady sweep after the seek in the recording"
-python3 -c "import sys; sys.exit(0 if abs($landed - $target / 10) <= 0.05 else 1)" \
-  || fail "the seek to $target tenths landed at $landed s"
-pass "seek to $target tenths landed at $landed s"
+  )
+  [ "$landed" != none ] || fail "$name: no steady sweep after the seek in the recording"
+  shift=$(python3 -c "print($(sweep_at "$file") - $sweep_shift)")
+  python3 -c "import sys; sys.exit(0 if abs($landed - $shift - $target / 10) <= 0.03 else 1)" \
+    || fail "$name: the seek to $target tenths landed at $landed s of the sweep, the file's decode is $shift s on"
+  pass "$name: the seek to $target tenths landed at $landed s of the sweep, the file's decode is $shift s on"
+done
 
 # --- volume down: RMS of the recording before and after the key ---
 level_step() {  # NAME SETTINGS...: plays the steady tone, presses Ctrl+Down, prints "before after"

@@ -56,3 +56,60 @@ second=$(grep '^Play ' "$TAVIX_TEST_TRACE" | sed -n 2p)
 f=$(dominant_freq "$E2E_TMP/rec2.raw" 0 0.5)
 check_freq "$f" 660 || fail "after track 1 the sink played $f Hz, not track 2's 660"
 pass "the sheet's track 2 follows track 1 after the folder's other file joined the list"
+
+# A sheet places tracks to the frame (1/75 s): each starts at its INDEX and ends where the next one
+# starts, and one track of the file flows into the next with nothing between and nothing twice.
+# Tones of 2 s 40 frames, 1 s 55 frames and 2 s; the recording's pitch in 10 ms steps gives each
+# tone's stretch as heard.
+dir=$(make_player_dir cue-frames)
+printf '[main]\r\nadd_to_list=0\r\n' >"$dir/tavix.ini"
+: >"$TAVIX_TEST_TRACE"
+sox -r 44100 -c 2 -n "$E2E_TMP/f1.wav" synth 111720s sine 440 gain -6 || fail "sox"
+sox -r 44100 -c 2 -n "$E2E_TMP/f2.wav" synth 76440s sine 660 gain -6 || fail "sox"
+sox -r 44100 -c 2 -n "$E2E_TMP/f3.wav" synth 88200s sine 880 gain -6 || fail "sox"
+mkdir -p "$E2E_TMP/frames"
+sox "$E2E_TMP/f1.wav" "$E2E_TMP/f2.wav" "$E2E_TMP/f3.wav" "$E2E_TMP/frames/album.wav" || fail "sox concat"
+printf 'TITLE "Frames"\r\nFILE "album.wav" WAVE\r\n  TRACK 01 AUDIO\r\n    INDEX 01 00:00:00\r\n  TRACK 02 AUDIO\r\n    INDEX 01 00:02:40\r\n  TRACK 03 AUDIO\r\n    INDEX 01 00:04:20\r\n' >"$E2E_TMP/frames/album.cue"
+record_start "$E2E_TMP/frames.raw"
+"$dir/tavix" "$E2E_TMP/frames/album.cue" >"$E2E_TMP/frames.log" 2>&1 &
+pid=$!; E2E_PIDS+=($pid)
+wait_for 10 grep -q "^Play " "$TAVIX_TEST_TRACE" || fail "frames: no play: $(cat "$TAVIX_TEST_TRACE")"
+wait_for 14 bash -c "! kill -0 $pid 2>/dev/null" || fail "frames: the player did not end after the last track"
+record_stop
+[ "$(grep -c "^Play " "$TAVIX_TEST_TRACE")" -eq 3 ] || fail "frames: expected three tracks, trace: $(cat "$TAVIX_TEST_TRACE")"
+heard=$(python3 - "$E2E_TMP/frames.raw" <<'PY'
+import struct, sys
+d = open(sys.argv[1], 'rb').read(); n = len(d) // 4
+x = struct.unpack('<%dh' % (n * 2), d[:n * 4])[0::2]
+W = 441
+def tone(seg):
+    if max(map(abs, seg)) < 1000:
+        return 0
+    c = [i for i in range(1, len(seg)) if seg[i - 1] < 0 <= seg[i]]
+    f = (len(c) - 1) * 44100 / (c[-1] - c[0]) if len(c) > 2 else 0
+    return min((440, 660, 880), key=lambda t: abs(t - f)) if f else 0
+runs = []
+for a in range(0, n - W, W):
+    t = tone(x[a:a + W])
+    if runs and runs[-1][0] == t:
+        runs[-1][1] += 1
+    else:
+        runs.append([t, 1])
+# the tones heard in order, each with its length in ms; a lone odd window at a join is the join
+runs = [r for r in runs if r[1] > 1]
+while runs and runs[0][0] == 0:
+    runs.pop(0)
+while runs and runs[-1][0] == 0:
+    runs.pop()
+print(' '.join('%d:%d' % (t, k * 10) for t, k in runs))
+PY
+)
+set -- $heard
+[ $# -eq 3 ] || fail "frames: heard $heard, wanted 440, 660 and 880 Hz once each with nothing between"
+for pair in "1 440 2533" "2 660 1733" "3 880 2000"; do
+  read -r k f ms <<<"$pair"
+  got=${!k}
+  [ "${got%%:*}" = "$f" ] || fail "frames: track $k sounds ${got%%:*} Hz (heard $heard)"
+  within "${got##*:}" $((ms - 30)) $((ms + 30)) || fail "frames: track $k lasts ${got##*:} ms, the sheet says $ms (heard $heard)"
+done
+pass "tracks start and end at the sheet's frames and join without a break: $heard"

@@ -82,14 +82,29 @@ TEST(StreamOpen, RoutingGoesThroughTheMixerForJackAlsaOrEffects)
 
 TEST(StreamOpen, CueSpanBoundsAndFailures)
 {
+    // lists written before hold whole tenths: the track plays from its start, not a tenth later
     CueSpan s = ParseCueSpan("/m/album.flac|300|1200*02 Song");
     EXPECT_TRUE(s.valid);
     EXPECT_EQ(s.audioPath, "/m/album.flac");
-    EXPECT_EQ(s.start, 301);
-    EXPECT_EQ(s.length, 899);
+    EXPECT_EQ(s.start, 300);
+    EXPECT_EQ(s.length, 900);
+    EXPECT_EQ(s.startUnits, 300 * 15);
+    EXPECT_EQ(s.endUnits, 1200 * 15);
     s = ParseCueSpan("/m/album.flac|0|450");
-    EXPECT_EQ(s.start, 0) << "the first track starts at 0, not 1";
+    EXPECT_EQ(s.start, 0);
     EXPECT_EQ(s.length, 450);
+    // a sheet's own frames: 04:10:50 is 250 s and 50/75 s
+    s = ParseCueSpan("/m/album.flac|04:10:50|09:02:00*Album");
+    EXPECT_TRUE(s.valid);
+    EXPECT_EQ(s.startUnits, 250 * 150 + 100);
+    EXPECT_EQ(s.endUnits, 542 * 150);
+    EXPECT_EQ(s.start, 2506) << "tenths rounded down";
+    EXPECT_EQ(s.length, 2914) << "tenths rounded up: 291.33 s";
+    s = ParseCueSpan("/m/album.flac|120:00:01|6000000");
+    EXPECT_EQ(s.startUnits, 7200 * 150 + 2) << "minutes past 99";
+    for (const char* bad :
+         {"/m/a.flac|1:2:3|9", "/m/a.flac|01:60:00|9000", "/m/a.flac|01:00:75|9000", "/m/a.flac|01:00|9000"})
+        EXPECT_FALSE(ParseCueSpan(bad).valid) << bad;
     EXPECT_FALSE(ParseCueSpan("/m/album.flac|300").valid) << "no second bar";
     EXPECT_FALSE(ParseCueSpan("/m/album.flac").valid);
     EXPECT_LT(ParseCueSpan("/m/a.flac|500|500").length, 1) << "end not after start";

@@ -739,14 +739,14 @@ TEST_F(ListOps, AFlacRipsSheetSplitsItIntoTracksWhenItsRowFirstShows)
         m.show();
         drop({flac});
         m.RedrawAll();  // the rows' first paint looks into the file
-        EXPECT_EQ(locations(), (QStringList{flac + "|0|110*Live", flac + "|110|200*Live"})) << c.how;
+        EXPECT_EQ(locations(), (QStringList{flac + "|00:00:00|00:11:00*Live", flac + "|00:11:00|200*Live"})) << c.how;
         QStringList shown;
         for (int r = 0; r < m.MList.Count(); ++r)
             shown << m.MList.Item(r)->Caption;
         EXPECT_EQ(shown, c.captions) << c.how;
         ASSERT_TRUE(m.FormCloseQuery());
         const QByteArray list = testsupport::ReadAll(app + "playlists/Rip.m3u8");
-        EXPECT_TRUE(list.contains(flac.toUtf8() + "|110|200*Live\r\n")) << c.how << ": " << list.toStdString();
+        EXPECT_TRUE(list.contains(flac.toUtf8() + "|00:11:00|200*Live\r\n")) << c.how << ": " << list.toStdString();
         w.reset();
         QFile::remove(app + "playlists/Rip.m3u8");
         QFile::remove(app + "tavix.ini");

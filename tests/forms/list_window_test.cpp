@@ -100,7 +100,8 @@ TEST_F(ListWindow, CueLineOfAPlaylistImportsTheSheetWithTheFileLength)
     writeList("disc.m3u8", {music + "disc.cue"});
     TMainForm& m = start("disc.m3u8");
     const QString wav = music + "tones.wav";
-    const QStringList tracks{wav + "|0|20*Tones", wav + "|20|40*Tones", wav + "|40|60*Tones"};
+    const QStringList tracks{wav + "|00:00:00|00:02:00*Tones", wav + "|00:02:00|00:04:00*Tones",
+                             wav + "|00:04:00|60*Tones"};
     EXPECT_EQ(locations(m), tracks);
     EXPECT_EQ(m.MList.Item(0)->Caption, "0101 Band - tones 1");
 
@@ -149,9 +150,10 @@ TEST_F(ListWindow, SheetEmbeddedInAWavPackFileImportsOnFirstPaintAndPlaybackMove
     ASSERT_TRUE(m.StreamOpen);
     m.LayeredMode = true;
     m.RedrawAll();
-    EXPECT_EQ(locations(m), (QStringList{wv + "|0|120*Live", wv + "|120|200*Live"}));
+    EXPECT_EQ(locations(m), (QStringList{wv + "|00:00:00|00:12:00*Live", wv + "|00:12:00|200*Live"}));
     EXPECT_EQ(m.MList.Item(1)->Caption, "0102 Band - Two");
-    EXPECT_TRUE(QString::fromUtf8(testsupport::ReadAll(app + "playlists/live.m3u8")).contains(wv + "|120|200*Live"))
+    EXPECT_TRUE(
+        QString::fromUtf8(testsupport::ReadAll(app + "playlists/live.m3u8")).contains(wv + "|00:12:00|200*Live"))
         << "the regrouping writes the tracks into the list";
     EXPECT_EQ(m.CueSheetCounter, 2);
     EXPECT_TRUE(m.StreamOpen) << "playback starts again on the first track";
@@ -191,8 +193,8 @@ TEST_F(ListWindow, SheetOnTheCommandLinePlaysItsFirstTrack)
     w = std::make_unique<StartedForm>(QStringList{music + "disc.cue"});
     TMainForm& m = w->main;
     const QString wav = music + "tones.wav";
-    EXPECT_EQ(locations(m), (QStringList{wav + "|0|30", wav + "|30|60"}));
-    EXPECT_EQ(m.CurrentPath, wav + "|0|30") << "the first track was opened";
+    EXPECT_EQ(locations(m), (QStringList{wav + "|00:00:00|00:03:00", wav + "|00:03:00|60"}));
+    EXPECT_EQ(m.CurrentPath, wav + "|00:00:00|00:03:00") << "the first track was opened";
     EXPECT_EQ(m.OpenError, 0);
     EXPECT_EQ(m.PlayingItem, m.MList.Item(0));
     EXPECT_EQ(m.CueSheetCounter, 2);

@@ -244,11 +244,11 @@ TEST(Playback, CueTrackPlaysItsOwnSpan)
     p.rows({ref, tones().longFile + QStringLiteral("|20|10")});
     p.main.pmPlayClick(&p.main.pmPlay);
     ASSERT_TRUE(p.main.StreamOpen);
-    EXPECT_EQ(p.main.CueTrackStart, 11);
-    EXPECT_EQ(p.main.Gauge1.Tag, 9);
+    EXPECT_EQ(p.main.CueTrackStart, 10);
+    EXPECT_EQ(p.main.Gauge1.Tag, 10);
     const double at = audio::ChannelBytes2Seconds(p.main.SourceStream,
                                                   audio::ChannelGetPosition(p.main.SourceStream, audio::POS_BYTE));
-    EXPECT_NEAR(at, 1.1, 0.15) << "playback starts at the track's own start";
+    EXPECT_NEAR(at, 1.0, 0.15) << "playback starts at the track's own start";
     ASSERT_TRUE(p.tickUntilTrackEnds());
     EXPECT_EQ(p.messages, QStringList{"long: Invalid stream ."})
         << "the next reference, whose end is before its start, fails";

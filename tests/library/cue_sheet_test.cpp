@@ -59,11 +59,13 @@ TEST_F(CueFixture, ThreeTracksBecomeRowsWithReferencesAndCaptions)
         l.s.CueSheetCounter = 1;
         const QString file = sheet(QString::fromUtf8(kSheet).arg(nums[0], nums[1], nums[2]));
         EXPECT_EQ(ImportCueSheet(l.s, h, file), 3);
-        EXPECT_EQ(l.locations(), (QStringList{audio + "|0|2500*Album", audio + "|2500|5420*Album",
-                                              audio + "|5420|6000*Album"}))
+        EXPECT_EQ(l.locations(),
+                  (QStringList{audio + "|00:00:00|04:10:50*Album", audio + "|04:10:50|09:02:00*Album",
+                               audio + "|09:02:00|6000*Album"}))
             << "track numbers " << nums.join(u',').toStdString();
         EXPECT_EQ(l.captions(), (QStringList{"0101 Band - One", "0102 Guest - Two", "0103 Band - a 3"}));
-        EXPECT_EQ(l.mlist.Item(0)->SubItems, (QStringList{audio + "|0|2500*Album", "0", "", "", "", "", "", ""}))
+        EXPECT_EQ(l.mlist.Item(0)->SubItems,
+                  (QStringList{audio + "|00:00:00|04:10:50*Album", "0", "", "", "", "", "", ""}))
             << "a CUE row is born examined, with eight sub-items";
         EXPECT_TRUE(l.s.PlaylistChanged);
     }
@@ -79,7 +81,8 @@ TEST_F(CueFixture, TracksAreOrderedByNumberNotByText)
         "FILE \"a.flac\" WAVE\nTRACK 10 AUDIO\nINDEX 01 03:00:00\nTRACK 9 AUDIO\nINDEX 01 02:00:00\n"
         "TRACK 1 AUDIO\nINDEX 01 00:00:00\n");
     ASSERT_EQ(ImportCueSheet(l.s, h, sheet(text)), 3);
-    EXPECT_EQ(l.locations(), (QStringList{audio + "|0|1200", audio + "|1200|1800", audio + "|1800|6000"}));
+    EXPECT_EQ(l.locations(),
+              (QStringList{audio + "|00:00:00|02:00:00", audio + "|02:00:00|03:00:00", audio + "|03:00:00|6000"}));
 }
 
 TEST_F(CueFixture, SheetFormsFromOtherSystems)
@@ -100,7 +103,7 @@ TEST_F(CueFixture, SheetFormsFromOtherSystems)
             "\nTRACK 01 AUDIO\nINDEX 00 03:58:00\nINDEX 01 04:00:00\nTRACK 02 AUDIO\nINDEX 01 99:00:00\n");
         EXPECT_EQ(ImportCueSheet(l.s, h, sheet(text, QString::fromUtf8(c.sheetName))), 1) << c.file;
         // INDEX 00 gives the start; a track starting past the end of the file is left out
-        EXPECT_EQ(l.locations(), QStringList{nested + "|2380|3000"}) << c.file;
+        EXPECT_EQ(l.locations(), QStringList{nested + "|03:58:00|3000"}) << c.file;
     }
 }
 
@@ -118,7 +121,7 @@ TEST_F(CueFixture, MissingAudioStopsTheImportAndAPlainRowGivesWay)
     plain->SubItems = QStringList{audio, {}, {}, {}, {}, {}, {}};
     l.mlist.SetItemIndex(1);
     ASSERT_EQ(ImportCueSheet(l.s, h, sheet(QStringLiteral("FILE \"a.flac\" WAVE\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n"))), 1);
-    EXPECT_EQ(l.locations(), (QStringList{"/m/r0.mp3", audio + "|0|6000"}));
+    EXPECT_EQ(l.locations(), (QStringList{"/m/r0.mp3", audio + "|00:00:00|6000"}));
     EXPECT_EQ(l.mlist.ItemIndex(), 0) << "the deleted row was last: the last row is selected instead";
 }
 
@@ -163,7 +166,7 @@ TEST_F(CueFixture, PlaylistLineImportsTheSheetAndEmbeddedSheetsUseTheHook)
     controls::ListItem* row = l.mlist.Add();
     row->SubItems = QStringList{audio, {}, {}, {}, {}, {}, {}};
     EXPECT_TRUE(ExamineRowForCueSheet(l.s, h, row));
-    EXPECT_EQ(l.locations(), (QStringList{audio + "|0|3000*Live", audio + "|3000|6000*Live"}));
+    EXPECT_EQ(l.locations(), (QStringList{audio + "|00:00:00|05:00:00*Live", audio + "|05:00:00|6000*Live"}));
     EXPECT_EQ(l.s.CueSheetCounter, 2);
     EXPECT_FALSE(ExamineRowForCueSheet(l.s, h, l.mlist.Item(0))) << "CUE rows are never examined again";
     SetEmbeddedCueReader(nullptr);
@@ -187,7 +190,7 @@ TEST_F(CueFixture, SheetEmbeddedInAnApeTagIsImportedOnFirstLook)
     controls::ListItem* row = l.mlist.Add();
     row->SubItems = QStringList{wv, {}, {}, {}, {}, {}, {}};
     EXPECT_TRUE(ExamineRowForCueSheet(l.s, h, row));
-    EXPECT_EQ(l.locations(), (QStringList{wv + "|0|120*Live", wv + "|120|200*Live"}));
+    EXPECT_EQ(l.locations(), (QStringList{wv + "|00:00:00|00:12:00*Live", wv + "|00:12:00|200*Live"}));
 }
 
 TEST_F(CueFixture, SheetLayoutsOfRippersAndOtherPrograms)
@@ -206,23 +209,23 @@ TEST_F(CueFixture, SheetLayoutsOfRippersAndOtherPrograms)
          "FILE \"01.wav\" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n  TRACK 02 AUDIO\n    INDEX 00 04:08:00\n"
          "FILE \"02.wav\" WAVE\n    INDEX 01 00:00:00\n  TRACK 03 AUDIO\n    INDEX 00 02:58:00\n"
          "FILE \"03.wav\" WAVE\n    INDEX 01 00:00:00\n",
-         {w1 + "|0|2500", w2 + "|0|1800", w3 + "|0|900"}},
+         {w1 + "|00:00:00|2500", w2 + "|00:00:00|1800", w3 + "|00:00:00|900"}},
         {"a later INDEX never moves the start, even from 0",
          "FILE \"01.wav\" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n    INDEX 02 00:44:70\n"
          "  TRACK 02 AUDIO\n    INDEX 01 02:00:00\n    INDEX 02 02:30:00\n",
-         {w1 + "|0|1200", w1 + "|1200|2500"}},
+         {w1 + "|00:00:00|02:00:00", w1 + "|02:00:00|2500"}},
         {"a data track before the audio",
          "FILE \"data.bin\" BINARY\n  TRACK 01 MODE1/2352\n    INDEX 01 00:00:00\n"
          "FILE \"01.wav\" WAVE\n  TRACK 02 AUDIO\n    INDEX 01 00:00:00\n  TRACK 03 AUDIO\n    INDEX 01 03:00:00\n",
-         {w1 + "|0|1800", w1 + "|1800|2500"}},
+         {w1 + "|00:00:00|03:00:00", w1 + "|03:00:00|2500"}},
         {"a data track inside the audio file",
          "FILE \"01.wav\" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n  TRACK 02 MODE2/2352\n"
          "    INDEX 01 03:00:00\n",
-         {w1 + "|0|2500"}},
+         {w1 + "|00:00:00|2500"}},
         {"an INDEX too large for any file",
          "FILE \"01.wav\" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n  TRACK 02 AUDIO\n"
          "    INDEX 01 99999999:59:74\n",
-         {w1 + "|0|2500"}},
+         {w1 + "|00:00:00|2500"}},
     };
     for (const Case& c : cases) {
         l.mlist.Clear();
@@ -236,7 +239,7 @@ TEST_F(CueFixture, SheetLayoutsOfRippersAndOtherPrograms)
                                                 "  TRACK 02 AUDIO\n    TITLE Intro\n    INDEX 01 00:00:00\n"),
                                  QStringLiteral("words.cue")));
     EXPECT_EQ(l.captions(), QStringList{"0101 Band - Intro"});
-    EXPECT_EQ(l.locations(), QStringList{w1 + "|0|2500*Album"});
+    EXPECT_EQ(l.locations(), QStringList{w1 + "|00:00:00|2500*Album"});
 }
 
 TEST_F(CueFixture, ASheetForAReencodedFileFindsItsNewExtension)
@@ -249,11 +252,11 @@ TEST_F(CueFixture, ASheetForAReencodedFileFindsItsNewExtension)
     ASSERT_EQ(ImportCueSheet(l.s, h, sheet(QStringLiteral("FILE \"Album.wav\" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n"),
                                            QStringLiteral("Album.cue"))),
               1);
-    EXPECT_EQ(l.locations(), QStringList{tmp.file(QStringLiteral("Album.mp3")) + "|0|3000"});
+    EXPECT_EQ(l.locations(), QStringList{tmp.file(QStringLiteral("Album.mp3")) + "|00:00:00|3000"});
     QFile::remove(tmp.file(QStringLiteral("Album.mp3")));
     l.mlist.Clear();
     ImportCueSheet(l.s, h, tmp.file(QStringLiteral("Album.cue")));
-    EXPECT_EQ(l.locations(), QStringList{tmp.file(QStringLiteral("Album.flac")) + "|0|3000"})
+    EXPECT_EQ(l.locations(), QStringList{tmp.file(QStringLiteral("Album.flac")) + "|00:00:00|3000"})
         << "a plug-in's format comes after the built-in ones";
 }
 

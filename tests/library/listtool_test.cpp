@@ -32,9 +32,11 @@ TEST(ListTool, CueLoadAndOrderOverRealFiles)
              "  TRACK 2 AUDIO\n    INDEX 01 04:10:50\n  TRACK 3 AUDIO\n    INDEX 01 09:02:00\n");
     QByteArray out;
     ASSERT_EQ(testsupport::Run(kTool, {"cue", tmp.file(QStringLiteral("a.cue"))}, &out), 0);
-    EXPECT_EQ(outputLines(out), (QStringList{flac + "|0|2500*Album", flac + "|2500|5420*Album",
-                                             flac + "|5420|6000*Album"}));
+    EXPECT_EQ(outputLines(out),
+              (QStringList{flac + "|00:00:00|04:10:50*Album", flac + "|04:10:50|09:02:00*Album",
+                           flac + "|09:02:00|6000*Album"}));
 
+    // a list written before bounds held frames loads as it stands
     const QString list = tmp.file(QStringLiteral("l.m3u8"));
     WriteAll(list, "#EXTM3U\n#EXTINF:600,Whole\n" + flac.toUtf8() + "\n#EXTINF:9,Gone\n/nowhere.mp3\n"
                        + flac.toUtf8() + "|0|2500*Album\n");
@@ -99,18 +101,18 @@ TEST(ListTool, ListsAndSheetsAsOtherProgramsWriteThem)
         {"the gap kept at the end of the previous file",
          "FILE \"01.wav\" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n  TRACK 02 AUDIO\n    INDEX 00 00:28:00\n"
          "FILE \"02.wav\" WAVE\n    INDEX 01 00:00:00\n",
-         {disc + "01.flac|0|300", disc + "02.flac|0|200"}},
+         {disc + "01.flac|00:00:00|300", disc + "02.flac|00:00:00|200"}},
         {"an INDEX 02 after INDEX 01 00:00:00",
          "FILE \"Album.flac\" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n    INDEX 02 00:04:70\n"
          "  TRACK 02 AUDIO\n    INDEX 01 00:40:00\n",
-         {disc + "Album.flac|0|400", disc + "Album.flac|400|600"}},
+         {disc + "Album.flac|00:00:00|00:40:00", disc + "Album.flac|00:40:00|600"}},
         {"a data track first",
          "FILE \"data.bin\" BINARY\n  TRACK 01 MODE1/2352\n    INDEX 01 00:00:00\n"
          "FILE \"Album.flac\" WAVE\n  TRACK 02 AUDIO\n    INDEX 01 00:00:00\n",
-         {disc + "Album.flac|0|600"}},
+         {disc + "Album.flac|00:00:00|600"}},
         {"a sheet written for the file before it was re-encoded",
          "TITLE \"Album\"\nFILE \"Album.wav\" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n",
-         {disc + "Album.flac|0|600*Album"}},
+         {disc + "Album.flac|00:00:00|600*Album"}},
     };
     for (const Case& c : cases) {
         const QString sheet = disc + QStringLiteral("sheet.cue");

@@ -89,6 +89,7 @@ enum : DWORD { ATTRIB_FREQ = 1, ATTRIB_VOL = 2, ATTRIB_DSD_RATE = 0x14001 };
 // Position modes; data read flags (ORed into the length of ChannelGetData).
 enum : DWORD {
     POS_BYTE = 0,
+    POS_END = 0x10,  // ChannelSetPosition: the channel ends there, at that sample; -1 plays to the end
     DATA_AVAILABLE = 0,
     DATA_FFT1024 = 0x80000002u,  // 512 magnitudes of a 1024-point FFT
     DATA_FLOAT = 0x40000000u,    // float samples whatever the channel's format
@@ -257,10 +258,13 @@ BOOL ChannelFree(DWORD handle);
 DWORD ChannelIsActive(DWORD handle);
 // The position heard (output latency subtracted) in bytes of the channel's format; -1 on error.
 QWORD ChannelGetPosition(DWORD handle, DWORD mode);
-// Seeks; buffers are flushed, also inside a mixer.
+// Seeks (POS_BYTE); buffers are flushed, also inside a mixer. POS_END sets where the channel ends.
 BOOL ChannelSetPosition(DWORD handle, QWORD pos, DWORD mode);
 // Length in bytes; -1 when unknown (live streams).
 QWORD ChannelGetLength(DWORD handle, DWORD mode);
+// FALSE while the length is a guess from the bit rate (an MP3 without a frame count): it is made
+// exact once the decode reaches the end, and seeks past the guess are allowed meanwhile.
+BOOL ChannelLengthExact(DWORD handle);
 // Byte count to seconds for this channel's format; negative on error.
 double ChannelBytes2Seconds(DWORD handle, QWORD pos);
 // Seconds to a byte count (whole frames) for this channel's format.

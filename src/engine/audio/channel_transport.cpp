@@ -124,7 +124,7 @@ DWORD ChannelIsActive(DWORD handle)
     Ok();
     if (c->Decode()) {
         if (c->mixer.load())
-            return c->eof.load() && c->ring.Fill() == 0 ? ACTIVE_STOPPED : ACTIVE_PLAYING;
+            return Drained(*c) ? ACTIVE_STOPPED : ACTIVE_PLAYING;
         return c->eof.load() ? ACTIVE_STOPPED : ACTIVE_PLAYING;
     }
     const DWORD s = c->state.load();
@@ -159,14 +159,21 @@ BOOL ChannelSetPosition(DWORD handle, QWORD pos, DWORD mode)
     ChanPtr c = Lookup(handle);
     if (!c)
         return 0;
-    if (mode != POS_BYTE)
+    if (mode != POS_BYTE && mode != POS_END)
         return Fail(ERROR_NOTAVAIL);
     if (c->kind == Kind::Push || c->kind == Kind::Callback || c->kind == Kind::Mixer)
         return Fail(ERROR_NOTAVAIL);
     std::lock_guard<std::mutex> g(c->ctl);
+    if (mode == POS_END) {
+        c->endFrame.store(pos == QWORD(-1) ? INT64_MAX : int64_t(pos / c->BytesPerFrame()), std::memory_order_release);
+        // an end moved on past the point the output stopped at plays on
+        if (!Drained(*c))
+            c->ended.store(false);
+        return Ok();
+    }
     const int64_t frame = int64_t(pos / c->BytesPerFrame());
     const int64_t len = c->src->Length();
-    if (len >= 0 && frame > len)
+    if (len >= 0 && c->src->LengthExact() && frame > len)
         return Fail(ERROR_POSITION);
     if (!c->worker.joinable()) {
         if (!c->src->Seek(frame))
@@ -209,6 +216,15 @@ QWORD ChannelGetLength(DWORD handle, DWORD mode)
         return Fail(ERROR_NOTAVAIL), QWORD(-1);
     Ok();
     return QWORD(len) * c->BytesPerFrame();
+}
+
+BOOL ChannelLengthExact(DWORD handle)
+{
+    ChanPtr c = Lookup(handle);
+    if (!c)
+        return 0;
+    Ok();
+    return !c->src || c->src->LengthExact();
 }
 
 double ChannelBytes2Seconds(DWORD handle, QWORD pos)

@@ -62,6 +62,8 @@ public:
     virtual int Read(float* dst, int frames) = 0;
     virtual bool Seek(int64_t frame) { (void)frame; return false; }
     virtual int64_t Length() const { return -1; }  // frames, -1 unknown
+    // false while Length is only a guess (from the bit rate): it is made exact at the end of the decode
+    virtual bool LengthExact() const { return true; }
     virtual int64_t FileSize() const { return -1; }
     virtual int64_t FilePos() const { return -1; }
     virtual bool Tags(DWORD kind, std::string* block) { (void)kind; (void)block; return false; }
@@ -137,6 +139,9 @@ struct Chan {
     std::atomic<int64_t> base{0};
     std::atomic<int64_t> consumed{0};
     std::atomic<int64_t> pad{0};  // silent frames rendered since the last real one
+    // where the channel ends (a CUE track's end): nothing at or past it is played; the decode goes
+    // on past it, so that an end moved on later plays on without a break
+    std::atomic<int64_t> endFrame{INT64_MAX};
 
     std::atomic<DWORD> state{ACTIVE_STOPPED};
     std::atomic<bool> ended{false};  // the output ran dry after the end
@@ -220,6 +225,8 @@ int Render(Chan& c, float* out, int frames);
 int RenderAvailable(Chan& c, float* out, int frames);
 // Pulls raw frames from the ring, a mixer or a callback (output side), handling seek flushes.
 int Pull(Chan& c, float* out, int frames);
+// Nothing more to pull: the decode ended and the ring is empty, or the channel's end is reached.
+bool Drained(const Chan& c);
 // Runs the effect and DSP chain on frames.
 void RunChain(Chan& c, float* buf, int frames);
 // Volume with a ramp from the last block's value.

@@ -47,7 +47,7 @@ namespace {
 int PullInput(Chan& c, float* dst, int want)
 {
     int n = Pull(c, dst, want);
-    for (int i = 0; i < 4000 && !t_realtime && n < want && !c.eof.load(std::memory_order_acquire); ++i) {
+    for (int i = 0; i < 4000 && !t_realtime && n < want && !Drained(c); ++i) {
         std::this_thread::sleep_for(std::chrono::microseconds(500));
         n += Pull(c, dst + size_t(n) * c.chans, want - n);
     }
@@ -62,7 +62,7 @@ int ReadInput(Chan& m, MixerInput& in, float* dst, int want)
         const int n = PullInput(c, dst, want);
         RunChain(c, dst, n);
         ApplyVolume(c, dst, n);
-        if (n < want && c.eof.load(std::memory_order_acquire) && c.ring.Fill() == 0)
+        if (n < want && Drained(c))
             in.ended = true;
         return n;
     }
@@ -74,7 +74,7 @@ int ReadInput(Chan& m, MixerInput& in, float* dst, int want)
         const int n = PullInput(c, in.in.data(), need);
         RunChain(c, in.in.data(), n);
         ApplyVolume(c, in.in.data(), n);
-        const bool last = n < need && c.eof.load(std::memory_order_acquire) && c.ring.Fill() == 0;
+        const bool last = n < need && Drained(c);
         if (n == 0 && !last)
             break;  // the source is late: it catches up next time
         uint8_t* out = reinterpret_cast<uint8_t*>(in.fifo.data() + size_t(in.fifoFrames) * m.chans);

@@ -35,11 +35,24 @@ int Pull(Chan& c, float* out, int frames)
         c.ended.store(false, std::memory_order_relaxed);
         c.flushSeen.store(gen, std::memory_order_release);
     }
+    const int64_t end = c.endFrame.load(std::memory_order_acquire);
+    if (end != INT64_MAX)
+        frames = int(std::clamp<int64_t>(
+            end - (c.base.load(std::memory_order_relaxed) + c.consumed.load(std::memory_order_relaxed)), 0, frames));
     const int n = int(c.ring.Read(out, size_t(frames) * c.chans)) / c.chans;
     c.consumed.fetch_add(n, std::memory_order_relaxed);
     if (c.workerSleeping.load() && c.ring.Fill() < c.ring.Capacity() / 2)
         WakeWorker(c);
     return n;
+}
+
+bool Drained(const Chan& c)
+{
+    if (c.eof.load(std::memory_order_acquire) && c.ring.Fill() == 0)
+        return true;
+    const int64_t end = c.endFrame.load(std::memory_order_acquire);
+    return end != INT64_MAX
+        && c.base.load(std::memory_order_relaxed) + c.consumed.load(std::memory_order_relaxed) >= end;
 }
 
 void RunChain(Chan& c, float* buf, int frames)
@@ -103,7 +116,7 @@ int RenderBlock(Chan& c, float* out, int frames, bool shortOk)
             RunChain(c, out, got);
             ApplyVolume(c, out, got);
         }
-        if (got < frames && c.kind != Kind::Mixer && c.eof.load(std::memory_order_acquire) && c.ring.Fill() == 0)
+        if (got < frames && c.kind != Kind::Mixer && Drained(c))
             c.ended.store(true, std::memory_order_release);
         if (shortOk && got > 0 && got < frames && !c.ended.load(std::memory_order_relaxed))
             frames = got;

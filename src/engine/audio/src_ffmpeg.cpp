@@ -38,6 +38,13 @@ bool StartsWithNoCase(const std::string& s, const char* prefix)
 // kept in memory on the way.
 constexpr int64_t kOpenReadSlack = 1 << 20;
 
+// Where a decoded frame starts is not known: none of the frames since the last jump carried a timestamp.
+constexpr int64_t kUnknownFrame = INT64_MIN;
+
+// A decoder whose first sound carries a timestamp later than the stream's start is that far behind
+// its timestamps (WMA: two frames); beyond this, the first timestamp is taken for a damaged start.
+constexpr int kMaxDecoderLagDivisor = 2;  // half a second
+
 // Samples an MP3 decoder lags behind the encoder's input, which FFmpeg drops with the encoder's delay.
 constexpr int kMp3DecoderDelay = 529;
 
@@ -250,6 +257,11 @@ public:
             length_ = -1;  // a live stream (no size) has no length
         else if (!network)
             length_ = HeaderLength(location, length_);
+        // A length from the bit rate (an MP3 without a frame count), or from an Ogg's last page (a
+        // chained Ogg's last part only), is a guess until the decode reaches the end.
+        lengthGuessed_ = length_ >= 0
+            && (fmt_->duration_estimation_method == AVFMT_DURATION_FROM_BITRATE
+                || std::strcmp(fmt_->iformat->name, "ogg") == 0);
         mp4_ = std::strstr(fmt_->iformat->name, "mp4") != nullptr;
         intr_.Arm(0);
         intr_.Opened();
@@ -270,6 +282,7 @@ public:
                 const int n = std::min(frames - got, pendingFrames_ - pendingAt_);
                 std::memcpy(dst + size_t(got) * chans, pending_.data() + size_t(pendingAt_) * chans, size_t(n) * chans * sizeof(float));
                 pendingAt_ += n;
+                readPos_ += n;
                 got += n;
                 continue;
             }
@@ -287,22 +300,28 @@ public:
     {
         if (!fmt_->pb || !(fmt_->pb->seekable & AVIO_SEEKABLE_NORMAL))
             return false;
-        if (length_ >= 0 && frame > length_)
+        if (length_ >= 0 && !lengthGuessed_ && frame > length_)
             return false;
         // start decoding a little early: lossy decoders need a few frames before their output is whole
         const int64_t preroll = std::max<int64_t>(rate / 10, st_->codecpar->seek_preroll);
+        if (blockFrames_ > 0)
+            return SeekByBlock(frame, preroll);
         const int64_t ts = startPts_ + av_rescale_q(std::max<int64_t>(0, frame - preroll), AVRational{1, rate}, st_->time_base);
-        if (av_seek_frame(fmt_, idx_, ts, AVSEEK_FLAG_BACKWARD) < 0 && av_seek_frame(fmt_, idx_, ts, AVSEEK_FLAG_ANY) < 0)
-            return false;
-        avcodec_flush_buffers(dec_);
-        swr_free(&swr_);  // nor what the resampler held from before
-        pendingAt_ = pendingFrames_ = 0;
-        draining_ = ended_ = false;
+        // A stream without a length has no timeline the demuxer can search (RealAudio 1.0 lands on
+        // the wrong packet); one whose demuxer cannot find the place (RealMedia without an index) is
+        // decoded forward from its start instead.
+        if (length_ < 0
+            || (av_seek_frame(fmt_, idx_, ts, AVSEEK_FLAG_BACKWARD) < 0
+                && av_seek_frame(fmt_, idx_, ts, AVSEEK_FLAG_ANY) < 0))
+            return SeekByDecoding(frame);
+        Restart(kUnknownFrame);  // known again from the first timestamp after the jump
         target_ = frame;  // decoded frames before it are dropped: the position is exact
+        readPos_ = frame;
         return true;
     }
 
-    int64_t Length() const override { return length_; }
+    int64_t Length() const override { return length_.load(); }
+    bool LengthExact() const override { return !lengthGuessed_.load(); }
     int64_t FileSize() const override { return fileSize_; }
     int64_t FilePos() const override { return filePos_.load(); }
 
@@ -412,8 +431,11 @@ private:
             }
             if (fmt_->pb)
                 filePos_.store(avio_tell(fmt_->pb));
-            if (pkt_->stream_index == idx_)
+            if (pkt_->stream_index == idx_) {
+                if (firstPacketPos_ < 0 && !network_)
+                    FirstPacket();
                 avcodec_send_packet(dec_, pkt_);  // a broken packet is skipped
+            }
             av_packet_unref(pkt_);
         }
     }
@@ -431,7 +453,94 @@ private:
             if (n > 0)
                 return n;
         }
-        return ended_ = true, 0;
+        ended_ = true;
+        // a guessed length becomes where the decode ended; a jump past the end counts from the timestamps
+        if (lengthGuessed_.load()) {
+            const int64_t end = target_ < 0 ? readPos_ : nextFrame_;
+            if (end > 0 && end != kUnknownFrame) {
+                length_.store(end);
+                lengthGuessed_.store(false);
+            }
+        }
+        target_ = -1;
+        return 0;
+    }
+
+    // Where the stream's first packet lies, and for a WAV of coded blocks, how many samples a block holds.
+    void FirstPacket()
+    {
+        firstPacketPos_ = pkt_->pos;
+        const AVCodecParameters* par = st_->codecpar;
+        const int align = par->block_align;
+        const bool pcm = par->codec_id >= AV_CODEC_ID_FIRST_AUDIO && par->codec_id < AV_CODEC_ID_ADPCM_IMA_QT;
+        if (std::strcmp(fmt_->iformat->name, "wav") == 0 && !pcm && align > 0 && pkt_->pos >= 0 && pkt_->duration > 0
+            && pkt_->size % align == 0 && pkt_->duration % (pkt_->size / align) == 0)
+            blockFrames_ = av_rescale_q(pkt_->duration / (pkt_->size / align), st_->time_base, AVRational{1, rate});
+    }
+
+    // The decoder, the resampler and what was decoded ahead start anew after a jump of the demuxer;
+    // from a known frame on, samples are counted from there and timestamps are not trusted.
+    void Restart(int64_t nextFrame)
+    {
+        avcodec_flush_buffers(dec_);
+        swr_free(&swr_);
+        pendingAt_ = pendingFrames_ = 0;
+        draining_ = ended_ = false;
+        nextFrame_ = nextFrame;
+        counting_ = nextFrame != kUnknownFrame;
+    }
+
+    // A WAV of blocks that each decode to the same count of samples (ADPCM, GSM): FFmpeg's own search
+    // lands far from the place its timestamps then claim, so the block is found by its byte position.
+    bool SeekByBlock(int64_t frame, int64_t preroll)
+    {
+        const int64_t block = std::max<int64_t>(0, frame - preroll) / blockFrames_;
+        if (av_seek_frame(fmt_, idx_, firstPacketPos_ + block * st_->codecpar->block_align, AVSEEK_FLAG_BYTE) < 0)
+            return false;
+        Restart(block * blockFrames_);
+        target_ = frame;
+        readPos_ = frame;
+        return true;
+    }
+
+    // Back to the first packet: by the first timestamp where that finds it (timestamps may be
+    // damaged: RealAudio's), else by its byte position, which every demuxer reading a file takes
+    // (though a packet's position may be its payload's, which costs the packet: RealMedia's).
+    bool Rewind()
+    {
+        if (av_seek_frame(fmt_, idx_, startPts_, AVSEEK_FLAG_BACKWARD | AVSEEK_FLAG_ANY) >= 0) {
+            Restart(0);
+            while (av_read_frame(fmt_, pkt_) >= 0) {
+                const bool ours = pkt_->stream_index == idx_, first = ours && pkt_->pos == firstPacketPos_;
+                if (first)
+                    avcodec_send_packet(dec_, pkt_);
+                av_packet_unref(pkt_);
+                if (first)
+                    return true;
+                if (ours)
+                    break;
+            }
+        }
+        if (firstPacketPos_ < 0 || av_seek_frame(fmt_, idx_, firstPacketPos_, AVSEEK_FLAG_BYTE) < 0)
+            return false;
+        Restart(0);
+        return true;
+    }
+
+    // Decodes from the start up to frame, counting samples. A frame past the end is no place to go:
+    // the stream goes back to where it was and the seek fails.
+    bool SeekByDecoding(int64_t frame)
+    {
+        const int64_t was = readPos_;
+        for (const int64_t to : {frame, was}) {
+            if (!Rewind())
+                return false;
+            target_ = to;
+            readPos_ = to;
+            if (DecodeMore() > 0)
+                return to == frame;
+        }
+        return false;
     }
 
     // Converts frame_ into pending_ (interleaved float, native rate), dropping what lies before target_.
@@ -465,17 +574,30 @@ private:
             return -1;
         pendingAt_ = 0;
         pendingFrames_ = n;
+        // Where this frame starts: its timestamp less the decoder's lag, else counted on from the
+        // last one, since many frames carry none (ADPCM)
+        int64_t start = nextFrame_;
+        if (const int64_t pts = frame_->best_effort_timestamp; pts != AV_NOPTS_VALUE && !counting_) {
+            start = av_rescale_q(pts - startPts_, st_->time_base, AVRational{1, rate});
+            if (!lagKnown_) {
+                lagKnown_ = true;
+                if (readPos_ == 0 && start > 0 && start <= rate / kMaxDecoderLagDivisor)
+                    lag_ = start;  // the first sound decoded is where the stream starts
+            }
+            start -= lag_;
+        }
+        nextFrame_ = start != kUnknownFrame ? start + n : kUnknownFrame;
         if (target_ >= 0) {
-            const int64_t pts = frame_->best_effort_timestamp;
-            if (pts != AV_NOPTS_VALUE) {
-                const int64_t start = av_rescale_q(pts - startPts_, st_->time_base, AVRational{1, rate});
+            if (start == kUnknownFrame) {
+                target_ = -1;  // nowhere to count from: played as it comes
+            } else {
                 const int64_t skip = target_ - start;
                 if (skip >= n)
                     return pendingFrames_ = 0, 0;
                 if (skip > 0)
                     pendingAt_ = int(skip);
+                target_ = -1;
             }
-            target_ = -1;
         }
         return pendingFrames_ - pendingAt_;
     }
@@ -519,10 +641,18 @@ private:
     int swrFmt_ = -1, swrRate_ = 0;
     int idx_ = -1;
     int64_t startPts_ = 0;
-    int64_t length_ = -1;
+    std::atomic<int64_t> length_{-1};
+    std::atomic<bool> lengthGuessed_{false};
     int64_t fileSize_ = -1;
     std::atomic<int64_t> filePos_{0};
     int64_t target_ = -1;
+    int64_t nextFrame_ = 0;  // where the next decoded frame starts, or kUnknownFrame
+    int64_t readPos_ = 0;    // where the next frame Read gives starts
+    int64_t lag_ = 0;        // frames the decoder's timestamps run ahead of its sound
+    bool lagKnown_ = false;
+    int64_t firstPacketPos_ = -1;  // byte position of the stream's first packet
+    int64_t blockFrames_ = 0;      // samples a block of a coded WAV decodes to; 0 for other files
+    bool counting_ = false;        // where frames start is counted on from a known frame, not taken from timestamps
     std::vector<float> pending_;
     int pendingAt_ = 0, pendingFrames_ = 0;
     bool draining_ = false, ended_ = false;

@@ -105,6 +105,8 @@ void TMainForm::OpenStream(std::function<void()> then)
     Gauge2_.setBounds(0, Gauge2_.Top(), Gauge2_.Width(), Gauge2_.Height());
     const int startPosition = ListMode == library::lmTemporary ? 0 : CueTrackStart;
     CueTrackStart = 0;
+    CueStartUnits = 0;
+    CueEndUnits = -1;
     if (CurrentKind != library::fkMidi && MidiFont) {
         audio::MidiFontFree(MidiFont);
         MidiFont = 0;
@@ -119,9 +121,22 @@ void TMainForm::OpenStream(std::function<void()> then)
         } else {
             path = span.audioPath;
             CueTrackStart = span.start;
+            CueStartUnits = span.startUnits;
+            CueEndUnits = span.endUnits;
             ok = span.length;
             SetTrackLength(ok);
         }
+    }
+    // the next track of the file plays on in the channel kept from the one that ended
+    if (Held.channel && CurrentIndex == Held.row && CurrentKind == library::fkCueTrack && ok >= 1 && path == Held.file
+        && CueStartUnits == Held.endUnits) {
+        const std::uint32_t channel = Held.channel;
+        EqFxHandles = Held.eq;
+        Held = {};
+        shell::TestTrace(QStringLiteral("PlaysOn ") + CurrentPath);
+        OpenStreamWith(channel, 0, true);
+        then();
+        return;
     }
     if (!IsUrl && !platform::IsRegularFile(path))
         ok = 0;
@@ -235,7 +250,7 @@ void TMainForm::AbandonConnect()
     shell::TestTrace(QStringLiteral("ConnectAbandoned ") + CurrentPath);
 }
 
-void TMainForm::OpenStreamWith(std::uint32_t channel, int startPosition)
+void TMainForm::OpenStreamWith(std::uint32_t channel, int startPosition, bool playingOn)
 {
     TForm1& o = *Form1;
     if (!channel) {
@@ -266,12 +281,14 @@ void TMainForm::OpenStreamWith(std::uint32_t channel, int startPosition)
     const int tenths = engine::LengthTenths(audio::ChannelBytes2Seconds(channel, audio::ChannelGetLength(channel, audio::POS_BYTE)));
     if (CurrentKind != library::fkCueTrack)
         SetTrackLength(tenths);
+    LengthGuessed = CurrentKind != library::fkCueTrack && !audio::ChannelLengthExact(channel);
     Gauge1.setVisible(TrackLength() > 0);
+    FollowCueTrackEnd();
 
     // The start position is a plain engine seek: a paused player is not resumed by opening.
-    if (CueTrackStart + startPosition > 0) {
+    if (!playingOn && (CueStartUnits > 0 || startPosition > 0)) {
         Position = startPosition;
-        audio::ChannelSetPosition(channel, audio::ChannelSeconds2Bytes(channel, (startPosition + CueTrackStart) / 10.0),
+        audio::ChannelSetPosition(channel, audio::ChannelSeconds2Bytes(channel, TrackSeconds(startPosition)),
                                   audio::POS_BYTE);
         Gauge1.setBounds(library::MarkerLeft(lbProgress.Left(), lbProgress.Width(), startPosition, TrackLength()),
                          Gauge1.Top(), Gauge1.Width(), Gauge1.Height());

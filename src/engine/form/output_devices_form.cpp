@@ -215,7 +215,7 @@ void TMainForm::cmbDeviceSelect()
     if (wasOpen && SourceStream) {
         const double secs = audio::ChannelBytes2Seconds(SourceStream, audio::ChannelGetPosition(SourceStream, audio::POS_BYTE));
         if (secs >= 0)
-            position = int(secs * 10) - CueTrackStart;
+            position = TrackPositionAt(secs);
     }
     if (wasOpen) {
         FreePlayingChannel();

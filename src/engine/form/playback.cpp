@@ -3,6 +3,7 @@
 #include "shell/form/main_form.h"
 
 #include "engine/audio/audio.h"
+#include "engine/form/output_routes.h"
 #include "engine/output_devices.h"
 #include "engine/stream_open.h"
 #include "lang/language_table.h"
@@ -17,6 +18,8 @@
 #include "shell/test_trace.h"
 
 #include <QFileInfo>
+
+#include <cmath>
 
 void TMainForm::PlayIndex()
 {
@@ -176,6 +179,10 @@ void TMainForm::StopStream()
     Gauge2_.setVisible(false);
     lbProgress.Hint.clear();
     CueTrackStart = 0;
+    CueStartUnits = 0;
+    CueEndUnits = -1;
+    CueFollower = -1;
+    LengthGuessed = false;
     ClearNowTags();
     ClearLyricState();
     ResetLyricCandidate();
@@ -389,4 +396,77 @@ void TMainForm::GoPastFailedEntry()
             UpdatePlayButton();
         },
         Qt::QueuedConnection);
+}
+
+int TMainForm::CueFollowerRow() const
+{
+    if (CurrentKind != library::fkCueTrack || CueEndUnits < 0 || !PlayingItem || !Form1)
+        return -1;
+    const TForm1& o = *Form1;
+    // only a channel played straight to the output: through the mixer or effects each entry has its own
+    if (engine_form::RouteOf(engine_form::ItemType(*this, o.OpenOutputItem())).kind.viaMixer || o.cbVST.checked()
+        || o.cbWadsp.checked() || DShowChannel)
+        return -1;
+    // the row AdvanceAfterTrack takes, where nothing but the order decides it
+    if (pmRandom.checked() || pmTrackPlay.checked() || QueueLength > 0 || QueueFinished || pmAutoShut.checked()
+        || NextIndex != CurrentIndex)
+        return -1;
+    const int count = MList.Count();
+    int next = -1;
+    if (OrderPos >= 0)
+        next = OrderPos + 1 < count && OrderPos + 1 < int(PlayOrder.size()) ? PlayOrder[size_t(OrderPos + 1)] : -1;
+    else
+        next = CurrentIndex + 1 < count ? CurrentIndex + 1 : -1;
+    const ListItem* row = next >= 0 ? MList.Item(next) : nullptr;
+    if (!row)
+        return -1;
+    const engine::CueSpan here = engine::ParseCueSpan(CurrentPath);
+    const engine::CueSpan there
+        = engine::ParseCueSpan(library::ExpandPortablePath(*this, library::SubItem(row, library::tsLocation)));
+    return there.valid && here.valid && there.audioPath == here.audioPath && there.startUnits == CueEndUnits
+            && there.endUnits > there.startUnits
+        ? next
+        : -1;
+}
+
+void TMainForm::FollowCueTrackEnd()
+{
+    if (!SourceStream || CurrentKind != library::fkCueTrack)
+        return;
+    CueFollower = CueFollowerRow();
+    qint64 end = CueEndUnits;
+    if (CueFollower >= 0)
+        end = engine::ParseCueSpan(
+                  library::ExpandPortablePath(*this, library::SubItem(MList.Item(CueFollower), library::tsLocation)))
+                  .endUnits;
+    // an end at the file's length as the list knows it (whole tenths) plays to the last sample
+    const double length
+        = audio::ChannelBytes2Seconds(SourceStream, audio::ChannelGetLength(SourceStream, audio::POS_BYTE));
+    const qint64 fileEnd = qint64(std::floor(length * 10)) * platform::kCueUnitsPerTenth;
+    const bool toTheEnd = end < 0 || (length > 0 && end >= fileEnd);
+    audio::ChannelSetPosition(
+        SourceStream,
+        toTheEnd ? audio::QWORD(-1)
+                 : audio::ChannelSeconds2Bytes(SourceStream, double(end) / platform::kCueUnitsPerSecond),
+        audio::POS_END);
+}
+
+void TMainForm::HoldChannelForFollower()
+{
+    if (CueFollower < 0 || CueFollower != CueFollowerRow()
+        || audio::ChannelIsActive(SourceStream) != audio::ACTIVE_PLAYING)
+        return;
+    Held.channel = SourceStream;
+    Held.row = CueFollower;
+    Held.file = engine::ParseCueSpan(CurrentPath).audioPath;
+    Held.endUnits = CueEndUnits;
+    Held.eq = EqFxHandles;
+    SourceStream = 0;  // the stop leaves it playing
+}
+
+void TMainForm::ReleaseHeldChannel()
+{
+    if (Held.channel)
+        audio::ChannelFree(Held.channel);
+    Held = {};
 }

@@ -152,6 +152,13 @@ public:
     int Position = 0;    // tenths last shown by the ticker or set by SeekTo
     // Tenths into the track of what is being heard now (Position only follows it once a second).
     int HeardPosition() const;
+    // Tenths into the track at a position of the audio file, and the reverse (a CUE track's own
+    // start is in the file).
+    int TrackPositionAt(double fileSeconds) const;
+    double TrackSeconds(int tenths) const;
+    // A guessed length grows with the position (the track plays to its last sample) and is made the
+    // decoded length once the decode has reached the end.
+    void FollowGuessedLength(int position);
     int SecondTick = 0;  // 0..9: the once-a-second work runs on 0
     // Timer1 rests while no stream plays, and through the ticks before the next shown second when
     // none of them can change anything (shell/form/position_ticker.cpp); a jump in the position or
@@ -406,8 +413,15 @@ public:
     // Opens the current entry and then runs then: at once for a file, when it answers for an address
     // (Connecting meanwhile); an abandoned connection never runs it.
     void OpenStream(std::function<void()> then);
-    // The open once the source channel is there (0: none could be made).
-    void OpenStreamWith(std::uint32_t channel, int startPosition);
+    // The open once the source channel is there (0: none could be made); playingOn: the channel
+    // played the CUE track before this one and goes on where it is.
+    void OpenStreamWith(std::uint32_t channel, int startPosition, bool playingOn = false);
+    // A CUE track ends at its sample; where the next track of its file follows in the play order,
+    // the channel plays on into it instead (CueFollower), and the hand-over keeps it (Held).
+    void FollowCueTrackEnd();
+    int CueFollowerRow() const;
+    void HoldChannelForFollower();
+    void ReleaseHeldChannel();
     // Stop, a later open or the close while an address connects: its answer is dropped.
     void AbandonConnect();
     // PlayIndex from the opened stream on.

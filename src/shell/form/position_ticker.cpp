@@ -4,7 +4,9 @@
 #include "shell/form/tick_guard.h"
 
 #include "engine/audio/audio.h"
+#include "engine/stream_open.h"
 #include "engine/transport_math.h"
+#include "platform/address.h"
 #include "library/play_order.h"
 #include "library/track_rows.h"
 #include "settings/form/options_form.h"
@@ -43,6 +45,10 @@ void TMainForm::Timer1Timer()
         && !isMinimized())
         RestartVisualisation();
     const int p = HeardPosition();
+    if (LengthGuessed)
+        FollowGuessedLength(p);
+    if (CueEndUnits >= 0)
+        FollowCueTrackEnd();
     const bool shown = isVisible();
     if (shown)
         FollowLyricLine(p);
@@ -66,15 +72,42 @@ void TMainForm::Timer1Timer()
     } else if (!ListBusy && !GroupingBusy && !InPlaceEditing) {
         shell::TestTrace(QStringLiteral("End %1/%2").arg(p).arg(TrackLength()));
         StreamOpen = false;
+        HoldChannelForFollower();
         StopStream();
         AdvanceAfterTrack();
+        ReleaseHeldChannel();
     }
 }
 
 int TMainForm::HeardPosition() const
 {
-    const double secs = audio::ChannelBytes2Seconds(SourceStream, audio::ChannelGetPosition(SourceStream, audio::POS_BYTE));
-    return (secs > 0 ? int(std::trunc(secs * 10)) : 0) - CueTrackStart;
+    return TrackPositionAt(
+        audio::ChannelBytes2Seconds(SourceStream, audio::ChannelGetPosition(SourceStream, audio::POS_BYTE)));
+}
+
+int TMainForm::TrackPositionAt(double fileSeconds) const
+{
+    const double start = double(CueStartUnits) / platform::kCueUnitsPerSecond;
+    return int(std::floor((std::max(fileSeconds, 0.0) - start) * 10 + 1e-6));
+}
+
+double TMainForm::TrackSeconds(int tenths) const
+{
+    return tenths / 10.0 + double(CueStartUnits) / platform::kCueUnitsPerSecond;
+}
+
+void TMainForm::FollowGuessedLength(int position)
+{
+    if (audio::ChannelLengthExact(SourceStream)) {
+        LengthGuessed = false;
+        SetTrackLength(engine::LengthTenths(
+            audio::ChannelBytes2Seconds(SourceStream, audio::ChannelGetLength(SourceStream, audio::POS_BYTE))));
+        shell::TestTrace(QStringLiteral("Length %1").arg(TrackLength()));
+        UpdateNowPlayingInfo();  // the row shows the length too
+        RedrawAll();
+    } else if (position > TrackLength()) {
+        SetTrackLength(position);  // the guess was short: the track plays on to its last sample
+    }
 }
 
 int TMainForm::QuietPositionTicks(int position) const

@@ -136,8 +136,7 @@ void TMainForm::SeekTo(int tenths)
         ShowHintAtCursor();
     }
     if (SourceStream)
-        audio::ChannelSetPosition(SourceStream,
-                                  audio::ChannelSeconds2Bytes(SourceStream, (tenths + CueTrackStart) / 10.0),
+        audio::ChannelSetPosition(SourceStream, audio::ChannelSeconds2Bytes(SourceStream, TrackSeconds(tenths)),
                                   audio::POS_BYTE);
     shell::TestTrace(QStringLiteral("Seek %1").arg(tenths));
     if (MediaControls)
