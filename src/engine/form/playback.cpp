@@ -404,7 +404,7 @@ int TMainForm::CueFollowerRow() const
         return -1;
     const TForm1& o = *Form1;
     // only a channel played straight to the output: through the mixer or effects each entry has its own
-    if (engine_form::RouteOf(engine_form::ItemType(*this, o.OpenOutputItem())).kind.viaMixer || o.cbVST.checked()
+    if (engine_form::RouteOf(engine_form::ItemType(*this, OpenOutputItem)).kind.viaMixer || o.cbVST.checked()
         || o.cbWadsp.checked() || DShowChannel)
         return -1;
     // the row AdvanceAfterTrack takes, where nothing but the order decides it
