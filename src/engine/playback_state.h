@@ -5,6 +5,7 @@
 #include "platform/address.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <cstdint>
@@ -43,6 +44,9 @@ struct PlaybackState {
     QString OpenErrorDetail;    // the output's own words on it: the device and why it failed
     quint64 ConnectSerial = 0;  // counts the connections begun; an answer of an older one is dropped
     int FailedOpens = 0;
+    // the files this round of tries has reported: one the list comes back to before anything has
+    // opened (the next list holds it too) is not reported again
+    QStringList ReportedFailures;
     bool PlayingPick = false;   // the entry to open is one the user picked (PlaySelected)
 
     // The tags shown for the entry: those read from the file, and what the title gives for the

@@ -77,10 +77,6 @@ std::optional<std::uint32_t> OpenFileWithin(std::function<std::uint32_t()> make,
     return job->channel;
 }
 
-// The files whose failure the present round of tries has reported: one the list comes back to
-// before anything has opened (the next list holds it too) is not reported again.
-QStringList ReportedFailures;
-
 }  // namespace
 
 // Module state the output threads read: the capture switch and the channel the ALSA writer pulls.
@@ -302,7 +298,7 @@ void TMainForm::OpenStreamWith(std::uint32_t channel, int startPosition, bool pl
         OpenError = error;
         return;
     }
-    engine_form::ReportedFailures.clear();  // an open ends the round of tries
+    ReportedFailures.clear();  // an open ends the round of tries
     // an effect that ran before the output was stopped starts again
     if (!o.EffectsStarted() && o.AnyPluginRunning())
         o.btnStartClick(this);
@@ -341,11 +337,11 @@ void TMainForm::ReportPlayError()
         m.text += QStringLiteral("\n\n") + OpenErrorDetail;
     // a pick or giving up starts a new round too
     if (FailedOpens == 0)
-        engine_form::ReportedFailures.clear();
-    if (engine_form::ReportedFailures.contains(CurrentPath)) {
+        ReportedFailures.clear();
+    if (ReportedFailures.contains(CurrentPath)) {
         shell::TestTrace(QStringLiteral("Reported already ") + CurrentPath);
     } else {
-        engine_form::ReportedFailures << CurrentPath;
+        ReportedFailures << CurrentPath;
         shell::TestTrace(QStringLiteral("Message ") + m.caption + QStringLiteral(": ") + m.text);
         platform::ShowMessage(m.text, m.caption, platform::MB_OK);
     }
