@@ -79,11 +79,11 @@ cue_sheet() {
   ini_with "$dir" "add_to_list=1"
   idle_player "$dir"
   "$dir/tavix" "$media/cue/big.cue"
-  wait_for 120 grep -qF "Play $media/cue/part00000.wav|0|20*Big" "$TAVIX_TEST_TRACE" || fail "the sheet's first track did not play"
+  wait_for 120 grep -qF "Play $media/cue/part00000.wav|00:00:00|20*Big" "$TAVIX_TEST_TRACE" || fail "the sheet's first track did not play"
   live_throughout "the sheet of 2,000 files"
   close_player
   local rows
-  rows=$(grep -c "^$media/cue/part[0-9]*\.wav|0|20\*Big" "$dir"/playlists/*.m3u8)
+  rows=$(grep -c "^$media/cue/part[0-9]*\.wav|00:00:00|20\*Big" "$dir"/playlists/*.m3u8)
   [ "$rows" = 2000 ] || fail "the sheet's list holds $rows tracks, not 2000"
   pass "a CUE sheet of 2,000 files: 2,000 tracks, the window live"
 }
