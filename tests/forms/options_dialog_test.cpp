@@ -53,6 +53,8 @@ struct Dialog : StartedForm {
     {
         rows({file});
         main.pmPlayClick(&main.pmPlay);
+        // a file that takes longer than the window waits (a loaded machine) comes in from the event loop
+        (void)QTest::qWaitFor([this] { return main.StreamOpen || main.OpenError != 0; }, 5000);
     }
 };
 
