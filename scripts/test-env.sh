@@ -52,10 +52,25 @@ pactl set-default-sink tavix_null >/dev/null 2>&1 || echo "test-env: PulseAudio 
 
 # JACK dummy server (the ASIO role)
 export JACK_NO_AUDIO_RESERVATION=1
+# JACK keeps its servers in a registry of eight slots in /dev/shm, and a server that was killed
+# outright (a session stopped by force) keeps its slot for ever once no later server takes its name.
+# With no JACK server running on the machine, every slot is stale: the registry starts afresh.
+if ! pgrep -x jackd >/dev/null && ! pgrep -x jackdbus >/dev/null; then
+  rm -f /dev/shm/jack-shm-registry "/dev/shm/jack-$(id -u)-"* /dev/shm/jack_sem."$(id -u)"_tavix-test-* \
+    /dev/shm/jack_tavix-test-* 2>/dev/null
+fi
 # A server name of its own, so that test sessions running side by side never share a JACK server.
 export JACK_DEFAULT_SERVER=tavix-test-$$
 jackd --no-realtime -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 1024 >"$TAVIX_ENV_ROOT/jack.log" 2>&1 &
 TAVIX_ENV_PIDS+=($!)
-for _ in $(seq 200); do jack_lsp >/dev/null 2>&1 && break; sleep 0.1; done
+tavix_jack_pid=$!
+until jack_lsp >/dev/null 2>&1; do
+  if ! kill -0 "$tavix_jack_pid" 2>/dev/null; then
+    echo "test-env: the JACK server did not start:" >&2
+    cat "$TAVIX_ENV_ROOT/jack.log" >&2
+    break
+  fi
+  sleep 0.1
+done
 
 export TAVIX_TEST_SINK=tavix_null
