@@ -6,15 +6,28 @@ sox -n -r 44100 -c 2 "$work/a.wav" synth 10 sine 440 vol 0.5
 sox -n -r 44100 -c 2 "$work/b.wav" synth 10 sine 880 vol 0.5
 sox "$work/a.wav" "$work/b.wav" "$work/ab.flac"
 
+# record_monitor FILE: the null sink's monitor recorded into FILE as floats, waited for until its
+# first samples are in (the monitor delivers only once the recorder is connected); $rec is the
+# recorder. stop_monitor FILE: once the recorder has delivered another half second, so that all the
+# sink played before is in the file, the recorder stops.
+float_second=$((44100 * 2 * 4))
+record_monitor() {
+  parec --latency-msec=50 --device=tavix_null.monitor --format=float32le --rate=44100 --channels=2 --raw "$1" &
+  rec=$!
+  cleanup_jobs+=($rec)
+  for _ in $(seq 250); do [ "$(stat -c %s "$1" 2>/dev/null || echo 0)" -ge $((float_second / 10)) ] && break; sleep 0.02; done
+}
+stop_monitor() {
+  local want=$(($(stat -c %s "$1") + float_second / 2))
+  for _ in $(seq 250); do [ "$(stat -c %s "$1")" -ge "$want" ] && break; sleep 0.02; done
+  kill -INT $rec; wait $rec 2>/dev/null
+}
+
 # PulseAudio: 440 Hz is heard; pause keeps the position; a seek to 10 s reports 10 s and is heard
 # as the second tone; volume 0.5 is 6 dB down.
-parec --latency-msec=50 --device=tavix_null.monitor --format=float32le --rate=44100 --channels=2 --raw "$work/rec.raw" &
-rec=$!
-cleanup_jobs+=($rec)
-sleep 0.3
+record_monitor "$work/rec.raw"
 "$tool" play "$work/ab.flac" --seconds 5.5 --script "1:pause,1.5:resume,2.5:seek=10,3.5:volume=0.5" >"$work/play.txt"
-sleep 2
-kill -INT $rec; wait $rec 2>/dev/null
+stop_monitor "$work/rec.raw"
 cat "$work/play.txt"
 pos() { sed -n "s/.*cmd=$1 ok=1 pos=\([0-9.]*\).*/\1/p" "${2:-$work/play.txt}"; }
 check "pause and resume keep the position" near "$(pos pause)" "$(pos resume)" 0.05
@@ -40,14 +53,9 @@ fi
 ffmpeg -nostdin -v error -f lavfi -i "sine=frequency=300:duration=3:sample_rate=8000" \
   -f lavfi -i "sine=frequency=700:duration=3:sample_rate=8000" -filter_complex "concat=n=2:v=0:a=1" \
   -c:a real_144 -f rm "$work/ra.ra"
-parec --latency-msec=50 --device=tavix_null.monitor --format=float32le --rate=44100 --channels=2 --raw "$work/ra.raw" &
-rec=$!
-cleanup_jobs+=($rec)
-# the monitor delivers once the recorder is connected: wait for its first samples
-for _ in $(seq 250); do [ "$(stat -c %s "$work/ra.raw" 2>/dev/null || echo 0)" -ge 35280 ] && break; sleep 0.02; done
+record_monitor "$work/ra.raw"
 "$tool" play "$work/ra.ra" --seconds 2.6 --script "0.5:seek=30,1.3:seek=4" >"$work/ra.txt"
-sleep 1
-kill -INT $rec; wait $rec 2>/dev/null
+stop_monitor "$work/ra.raw"
 cat "$work/ra.txt"
 check "RealAudio: a seek past the end is reported as failed" grep -q "cmd=seek=30 ok=0" "$work/ra.txt"
 check "RealAudio: a seek to 4 s reports 4 s" near "$(pos seek=4 "$work/ra.txt")" 4 0.05
