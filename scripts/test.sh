@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds Tavix and runs every test: unit and gui tests, the whole-program tests against real servers,
 # then the unit tests again under AddressSanitizer and UndefinedBehaviorSanitizer, the audio engine's
-# under ThreadSanitizer, and every fuzz
-# target for a short while (tests/fuzz/run.sh). Each stage is announced with the time so far.
+# under ThreadSanitizer, and every fuzz target for a short while (tests/fuzz/run.sh). Each stage is
+# announced with the time so far.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
