@@ -10,6 +10,19 @@ record_start() {
 }
 record_stop() { kill "$REC_PID" 2>/dev/null; wait "$REC_PID" 2>/dev/null; }
 
+# record_play RECORDING DIR LOCATION [SECONDS]: the sink recorded while the player in DIR plays
+# LOCATION in a temporary list (add_to_list=0), until the program ends with it within SECONDS (10 by
+# default); sets $pid, the player's process, whose status `wait` gives
+record_play() {
+  local rec=$1 dir=$2 location=$3 limit=${4:-10}
+  record_start "$rec"
+  "$dir/tavix" "$location" >>"$E2E_TMP/player.log" 2>&1 &
+  pid=$!; E2E_PIDS+=($pid)
+  wait_for 15 grep -q "^Play " "$TAVIX_TEST_TRACE" || fail "$location did not play: $(cat "$TAVIX_TEST_TRACE")"
+  wait_for "$limit" gone "$pid" || fail "$location: the player did not end: $(cat "$TAVIX_TEST_TRACE")"
+  record_stop
+}
+
 # dominant_freq FILE START LENGTH [CHANNEL]: the strongest frequency (Hz) of the left channel (or
 # CHANNEL 1, the right), 100..1500 Hz, in a window of the recording (seconds from its first
 # non-silent sample of the left channel); 0 when there is no sound.

@@ -65,13 +65,8 @@ printf '[main]\r\nadd_to_list=0\r\n' >"$whole/tavix.ini"
 for pair in "guess.mp3 8" "chained.ogg 7"; do
   read -r name seconds <<<"$pair"
   : >"$TAVIX_TEST_TRACE"
-  record_start "$E2E_TMP/whole.raw"
-  "$whole/tavix" "$E2E_TMP/$name" >"$E2E_TMP/out.log" 2>&1 &
-  pid=$!; E2E_PIDS+=($pid)
-  wait_for 10 grep -q "^Play " "$TAVIX_TEST_TRACE" || fail "$name did not play: $(cat "$TAVIX_TEST_TRACE")"
-  wait_for $((seconds + 10)) grep -q "^End " "$TAVIX_TEST_TRACE" || fail "$name did not end: $(cat "$TAVIX_TEST_TRACE")"
-  record_stop
-  kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null
+  record_play "$E2E_TMP/whole.raw" "$whole" "$E2E_TMP/$name" $((seconds + 10))
+  grep -q "^End " "$TAVIX_TEST_TRACE" || fail "$name did not end: $(cat "$TAVIX_TEST_TRACE")"
   secs=$(heard_seconds "$E2E_TMP/whole.raw")
   within "$secs" $((seconds - 1)).8 "$seconds.2" || fail "the $seconds-second $name was heard for $secs s: $(cat "$TAVIX_TEST_TRACE")"
   grep -q "^Length ${seconds}0$" "$TAVIX_TEST_TRACE" || fail "$name: the shown length did not become $seconds s: $(cat "$TAVIX_TEST_TRACE")"

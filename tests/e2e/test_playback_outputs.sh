@@ -15,12 +15,7 @@ store_output() {  # DIR TYPE DEVICE
 dir=$(make_player_dir alsa)
 store_output "$dir" 2 0
 : >"$TAVIX_TEST_TRACE"
-record_start "$E2E_TMP/alsa.raw"
-"$dir/tavix" "$E2E_TMP/Tone.wav" >"$E2E_TMP/alsa.log" 2>&1 &
-pid=$!; E2E_PIDS+=($pid)
-wait_for 10 grep -q "^Play " "$TAVIX_TEST_TRACE" || fail "ALSA: no play: $(cat "$TAVIX_TEST_TRACE")"
-wait_for 8 bash -c "! kill -0 $pid 2>/dev/null" || fail "ALSA: the entry did not end"
-record_stop
+record_play "$E2E_TMP/alsa.raw" "$dir" "$E2E_TMP/Tone.wav" 8
 grep -q "^Message" "$TAVIX_TEST_TRACE" && fail "ALSA: $(grep ^Message "$TAVIX_TEST_TRACE")"
 f=$(dominant_freq "$E2E_TMP/alsa.raw" 0.3 1)
 check_freq "$f" 440 || fail "ALSA: recorded $f Hz, wanted 440"

@@ -42,12 +42,7 @@ pass "temporary list ended"
 if [ "$sink_format" = s16le ]; then
   sox -R -n -r 44100 -c 2 -b 16 "$E2E_TMP/Noise.wav" synth 3 whitenoise gain -3 || fail "sox"
   : >"$TAVIX_TEST_TRACE"
-  record_start "$E2E_TMP/exact.raw"
-  "$dir/tavix" "$E2E_TMP/Noise.wav" >"$E2E_TMP/out3.log" 2>&1 &
-  pid=$!; E2E_PIDS+=($pid)
-  wait_for 10 grep -q "^Play " "$TAVIX_TEST_TRACE" || fail "no Play in the trace: $(cat "$TAVIX_TEST_TRACE")"
-  wait_for 10 bash -c "! kill -0 $pid 2>/dev/null" || fail "the player did not end after the noise"
-  record_stop
+  record_play "$E2E_TMP/exact.raw" "$dir" "$E2E_TMP/Noise.wav"
   python3 - "$E2E_TMP/Noise.wav" "$E2E_TMP/exact.raw" <<'PY' || fail "the 16-bit file did not come out bit for bit"
 import struct, sys
 wav, rec = open(sys.argv[1], 'rb').read(), open(sys.argv[2], 'rb').read()

@@ -34,14 +34,9 @@ cat "$E2E_TMP/mono.ogg" "$E2E_TMP/stereo.ogg" >"$www/Chained.ogg"
 # the sink is $E2E_TMP/rec.raw
 plays_through() {
   : >"$TAVIX_TEST_TRACE"
-  record_start "$E2E_TMP/rec.raw"
-  "$dir/tavix" "$1" >>"$E2E_TMP/player.log" 2>&1 &
-  local pid=$!; E2E_PIDS+=($pid)
-  wait_for 15 grep -q "^Play " "$TAVIX_TEST_TRACE" || fail "$1 did not play: $(cat "$TAVIX_TEST_TRACE")"
-  wait_for 20 bash -c "! kill -0 $pid 2>/dev/null" || fail "$1 did not end"
+  record_play "$E2E_TMP/rec.raw" "$dir" "$1" 20
   wait "$pid"
   local rc=$?
-  record_stop
   [ "$rc" = 0 ] || fail "$1: the player ended with status $rc: $(tail -5 "$E2E_TMP/player.log")"
   grep -q "^End " "$TAVIX_TEST_TRACE" || fail "$1 ended without playing through: $(cat "$TAVIX_TEST_TRACE")"
   grep -q "^Message" "$TAVIX_TEST_TRACE" && fail "$1: $(cat "$TAVIX_TEST_TRACE")"

@@ -13,12 +13,7 @@ for f in 440 660 880; do sox -n -r 44100 -c 2 "$E2E_TMP/p$f.wav" synth 2 sine $f
 sox "$E2E_TMP/p440.wav" "$E2E_TMP/p660.wav" "$E2E_TMP/p880.wav" "$E2E_TMP/album.wav" || fail "sox concat"
 printf 'PERFORMER "Tester"\r\nTITLE "Album"\r\nFILE "album.wav" WAVE\r\n  TRACK 01 AUDIO\r\n    TITLE "One"\r\n    INDEX 01 00:00:00\r\n  TRACK 02 AUDIO\r\n    TITLE "Two"\r\n    INDEX 01 00:02:00\r\n  TRACK 03 AUDIO\r\n    TITLE "Three"\r\n    INDEX 01 00:04:00\r\n' >"$E2E_TMP/album.cue"
 
-record_start "$E2E_TMP/rec.raw"
-"$dir/tavix" "$E2E_TMP/album.cue" >"$E2E_TMP/out.log" 2>&1 &
-pid=$!; E2E_PIDS+=($pid)
-wait_for 10 grep -q "^Play " "$TAVIX_TEST_TRACE" || fail "no play: $(cat "$TAVIX_TEST_TRACE")"
-wait_for 12 bash -c "! kill -0 $pid 2>/dev/null" || fail "the player did not end after the sheet's last track"
-record_stop
+record_play "$E2E_TMP/rec.raw" "$dir" "$E2E_TMP/album.cue" 12
 plays=$(grep -c "^Play " "$TAVIX_TEST_TRACE")
 [ "$plays" -eq 3 ] || fail "expected three tracks played, trace: $(cat "$TAVIX_TEST_TRACE")"
 grep -q "^Message" "$TAVIX_TEST_TRACE" && fail "a message was shown: $(grep '^Message' "$TAVIX_TEST_TRACE")"
@@ -70,12 +65,7 @@ sox -r 44100 -c 2 -n "$E2E_TMP/f3.wav" synth 88200s sine 880 gain -6 || fail "so
 mkdir -p "$E2E_TMP/frames"
 sox "$E2E_TMP/f1.wav" "$E2E_TMP/f2.wav" "$E2E_TMP/f3.wav" "$E2E_TMP/frames/album.wav" || fail "sox concat"
 printf 'TITLE "Frames"\r\nFILE "album.wav" WAVE\r\n  TRACK 01 AUDIO\r\n    INDEX 01 00:00:00\r\n  TRACK 02 AUDIO\r\n    INDEX 01 00:02:40\r\n  TRACK 03 AUDIO\r\n    INDEX 01 00:04:20\r\n' >"$E2E_TMP/frames/album.cue"
-record_start "$E2E_TMP/frames.raw"
-"$dir/tavix" "$E2E_TMP/frames/album.cue" >"$E2E_TMP/frames.log" 2>&1 &
-pid=$!; E2E_PIDS+=($pid)
-wait_for 10 grep -q "^Play " "$TAVIX_TEST_TRACE" || fail "frames: no play: $(cat "$TAVIX_TEST_TRACE")"
-wait_for 14 bash -c "! kill -0 $pid 2>/dev/null" || fail "frames: the player did not end after the last track"
-record_stop
+record_play "$E2E_TMP/frames.raw" "$dir" "$E2E_TMP/frames/album.cue" 14
 [ "$(grep -c "^Play " "$TAVIX_TEST_TRACE")" -eq 3 ] || fail "frames: expected three tracks, trace: $(cat "$TAVIX_TEST_TRACE")"
 heard=$(python3 - "$E2E_TMP/frames.raw" <<'PY'
 import struct, sys
