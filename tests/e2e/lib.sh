@@ -50,6 +50,25 @@ ini_text() {
   fi
 }
 
+# set_flac_tags FILE KEY=VALUE...: writes those tags into the FLAC file; tag_of FILE KEY: the first
+# value of its KEY read back ("" without one). Both through mutagen, in the system's Python, which
+# has it.
+E2E_PY=/usr/bin/python3
+set_flac_tags() {
+  "$E2E_PY" - "$@" <<'PY' || fail "mutagen could not tag $1"
+import sys
+from mutagen.flac import FLAC
+f = FLAC(sys.argv[1])
+for pair in sys.argv[2:]:
+    key, value = pair.split('=', 1)
+    f[key] = value
+f.save()
+PY
+}
+tag_of() {
+  "$E2E_PY" -c 'import sys; from mutagen.flac import FLAC; print(FLAC(sys.argv[1]).get(sys.argv[2], [""])[0])' "$1" "$2"
+}
+
 # start_compositor: a compositing manager for the per-pixel-alpha window, with the tools that
 # take screenshots of it
 start_compositor() {

@@ -8,7 +8,6 @@ source "$(dirname "$0")/lib.sh"
 
 export XDG_DATA_HOME=$E2E_TMP/data
 export TAVIX_TEST_TRACE=$E2E_TMP/trace
-PY=/usr/bin/python3  # the system's, with mutagen
 music=$E2E_TMP/music
 mkdir -p "$music"
 
@@ -17,17 +16,8 @@ tags=("Ann|Alpha|Ardent" "Bob|Beta|Bold" "Cy|Gamma|Calm")
 for i in 1 2 3; do
   sox -n -r 44100 -c 2 "$music/0$i.flac" synth 20 sine $((220 * (i + 1))) gain -12 || fail "sox"
   IFS='|' read -r artist title album <<<"${tags[$((i - 1))]}"
-  $PY - "$music/0$i.flac" "$artist" "$title" "$album" "$i" <<'PYEOF' || fail "mutagen"
-import sys
-from mutagen.flac import FLAC
-f = FLAC(sys.argv[1])
-f["artist"], f["title"], f["album"], f["tracknumber"] = sys.argv[2:6]
-f.save()
-PYEOF
+  set_flac_tags "$music/0$i.flac" artist="$artist" title="$title" album="$album" tracknumber="$i"
 done
-tag_of() {
-  $PY -c 'import sys; from mutagen.flac import FLAC; print(FLAC(sys.argv[1]).get(sys.argv[2], [""])[0])' "$1" "$2"
-}
 
 command -v openbox >/dev/null || fail "openbox is not installed"
 openbox --sm-disable >/dev/null 2>&1 &

@@ -9,7 +9,6 @@ source "$(dirname "$0")/lib.sh"
 
 export TAVIX_TEST_TRACE=$E2E_TMP/trace
 export XDG_DATA_HOME=$E2E_TMP/data
-PY=/usr/bin/python3  # the system's, with mutagen
 music=$E2E_TMP/music
 mkdir -p "$music"
 bad=$'bad\xff\xfename.wav'
@@ -89,17 +88,10 @@ one=$raw/$'bad\xff\xfeone.flac' two=$raw/plain.flac three=$raw/$'\xb2\xe2\xca\xd
 for f in "$one|Ann|Alpha|Ardent" "$two|Dee|Delta|Dark" "$three|Bob|Beta|Bold"; do
   IFS='|' read -r path artist title album <<<"$f"
   sox -n -r 44100 -c 2 "$path" synth 30 sine 440 gain -12 || fail "sox"
-  $PY - "$path" "$artist" "$title" "$album" <<'PYEOF' || fail "mutagen"
-import sys
-from mutagen.flac import FLAC
-f = FLAC(sys.argv[1])
-f["artist"], f["title"], f["album"] = sys.argv[2:5]
-f.save()
-PYEOF
+  set_flac_tags "$path" artist="$artist" title="$title" album="$album"
 done
 printf '[00:00.20]First raw line\r\n[00:00.80]Second raw line\r\n' >"${one%.flac}.lrc"
 convert -size 120x120 xc:red "$raw/cover.jpg" || fail "convert"
-tag_of() { $PY -c 'import sys; from mutagen.flac import FLAC; print(FLAC(sys.argv[1]).get(sys.argv[2], [""])[0])' "$1" "$2"; }
 dir=$(make_player_dir tags)
 mkdir -p "$dir/playlists"
 printf '#EXTM3U\r\n%s\r\n%s\r\n%s\r\n' "$one" "$two" "$three" >"$dir/playlists/raw.m3u8"
@@ -127,7 +119,7 @@ wait_for 5 played "$two" || fail "the next row did not play: $(LC_ALL=C grep -a 
 trashed=$XDG_DATA_HOME/Trash/files/$(basename "$one")
 [ -f "$trashed" ] || fail "the trash holds no file of that name: $(ls "$XDG_DATA_HOME/Trash/files" 2>&1 | od -c | head)"
 path_line=$(grep -a '^Path=' "$XDG_DATA_HOME/Trash/info/$(basename "$one").trashinfo")
-[ "$($PY -c 'import sys, urllib.parse; sys.stdout.buffer.write(urllib.parse.unquote_to_bytes(sys.argv[1][5:]))' "$path_line")" = "$one" ] \
+[ "$("$E2E_PY" -c 'import sys, urllib.parse; sys.stdout.buffer.write(urllib.parse.unquote_to_bytes(sys.argv[1][5:]))' "$path_line")" = "$one" ] \
   || fail "the trash's record names another path: $path_line"
 pass "Shift+Delete moves such a file to the trash under its own bytes"
 
