@@ -56,16 +56,17 @@ grep -qF "Hint Cy - Gamma | Calm 3 | 3 44100 " "$TAVIX_TEST_TRACE" \
   || fail "row 3's hint: $(grep '^Hint' "$TAVIX_TEST_TRACE" | tail -3)"
 # at rest over row 2: its hint shows in a tool-tip window
 xdotool mousemove --window "$WID" $ROW_X "${ROW_Y[2]}"
-sleep 1.5
-tooltip_shown() {
+# tooltip_geometry: "X WIDTH" of the tool-tip window on the screen; fails while none shows
+tooltip_geometry() {
   local w
   for w in $(xwininfo -root -tree | awk '/^ +0x/{print $1}'); do
     xprop -id "$w" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q TOOLTIP || continue
-    xwininfo -id "$w" | grep -q IsViewable && return 0
+    xwininfo -id "$w" | awk '/IsViewable/{v=1} /Absolute upper-left X/{x=$NF} /^ *Width:/{wd=$NF}
+      END{if (v) print x, wd; else exit 1}' && return 0
   done
   return 1
 }
-tooltip_shown || fail "no tool-tip window in xwininfo -root -tree"
+wait_for 5 tooltip_geometry || fail "no tool-tip window in xwininfo -root -tree"
 grep -qF "Hint Bob - Beta | Bold 2 | 2 44100 " "$TAVIX_TEST_TRACE" || fail "row 2's hint is not in the trace"
 pass "the pointer over a row shows its hint (in the trace and as a tool-tip window)"
 
@@ -133,16 +134,6 @@ for y in $(seq 24 4 "$HEIGHT"); do
   grep -qF "/04.flac" "$TAVIX_TEST_TRACE" && break
 done
 grep -qF "| $deep/04.flac" "$TAVIX_TEST_TRACE" || fail "no hint names the whole location: $(grep '^Hint' "$TAVIX_TEST_TRACE")"
-# tooltip_geometry: "X WIDTH" of the tool-tip window on the screen
-tooltip_geometry() {
-  local w
-  for w in $(xwininfo -root -tree | awk '/^ +0x/{print $1}'); do
-    xprop -id "$w" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q TOOLTIP || continue
-    xwininfo -id "$w" | awk '/IsViewable/{v=1} /Absolute upper-left X/{x=$NF} /^ *Width:/{wd=$NF}
-      END{if (v) print x, wd; else exit 1}' && return 0
-  done
-  return 1
-}
 wait_for 5 tooltip_geometry || fail "no tool-tip window for the wide hint"
 read -r tx tw <<<"$(tooltip_geometry)"
 screen_width=$(xwininfo -root | awk '/^ *Width:/{print $NF}')
