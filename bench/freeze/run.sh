@@ -86,9 +86,8 @@ done
 
 max_gap() { sed -n 's/^LoopGap //p' "$TAVIX_TEST_TRACE" | sort -n | tail -1; }
 
-# measure LABEL SECONDS ACTION...: a fresh idle player; ACTION runs once its start has settled; the
-# longest gap of the SECONDS after it
-# measure LABEL SECONDS ACTION... as above; START_WITH (a path) is given to the player's start
+# measure LABEL SECONDS ACTION...: a fresh idle player (given START_WITH, a path, when set); ACTION
+# runs once its start has settled; the longest gap of the SECONDS after it
 measure() {
   local label=$1 seconds=$2; shift 2
   [[ "$label" =~ ${FREEZE_CASES:-.} ]] || return 0

@@ -172,7 +172,7 @@ map_rows() {
   eval "$(xdotool getwindowgeometry --shell "$ROW_WIN")"
   for y in $(seq 2 4 "$HEIGHT"); do
     xdotool mousemove --window "$ROW_WIN" "$ROW_X" "$y"
-    sleep 0.03
+    sleep 0.03  # paces the pointer: a row shows its hint to a pointer that moved onto it
     line=$(grep -a '^Hint ' "$TAVIX_TEST_TRACE" | tail -1)
     n=$(awk -F' [|] ' 'NF > 2 {print $(NF-1)}' <<<"$line" | awk '{print $1}')
     [ -n "$n" ] && [ -z "${ROW_Y[$n]:-}" ] && ROW_Y[$n]=$((y + 3))

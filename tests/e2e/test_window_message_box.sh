@@ -12,7 +12,6 @@ head -c 4096 /dev/urandom >"$broken"
 other=$E2E_TMP/other.mp3
 head -c 4096 /dev/urandom >"$other"
 
-
 tone=$E2E_TMP/tone.wav
 ffmpeg -v error -f lavfi -i "sine=frequency=440:duration=3" "$tone" || fail "ffmpeg"
 
@@ -61,7 +60,6 @@ pass "a close signal during a box of the running player ends it cleanly"
 dir=$(make_player_dir term-unwritable)
 mkdir "$dir/tavix.ini"
 start_player "$dir"
-: >"$E2E_TMP/unwritable.err"
 # the settings change, so the close has them to save
 xdotool windowactivate --sync "$wid" key --clearmodifiers r 2>/dev/null || true
 kill -TERM "$player"
