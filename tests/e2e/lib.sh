@@ -50,10 +50,11 @@ ini_text() {
   fi
 }
 
-# set_flac_tags FILE KEY=VALUE...: writes those tags into the FLAC file; tag_of FILE KEY: the first
-# value of its KEY read back ("" without one). Both through mutagen, in the system's Python, which
-# has it.
+# The system's Python, which has mutagen and Xlib
 E2E_PY=/usr/bin/python3
+
+# set_flac_tags FILE KEY=VALUE...: writes those tags into the FLAC file; tag_of FILE KEY: the first
+# value of its KEY read back ("" without one)
 set_flac_tags() {
   "$E2E_PY" - "$@" <<'PY' || fail "mutagen could not tag $1"
 import sys
@@ -70,13 +71,18 @@ tag_of() {
 }
 
 # start_compositor: a compositing manager for the per-pixel-alpha window, with the tools that
-# take screenshots of it
+# take screenshots of it, waited for until it owns the screen's compositing selection, the mark of
+# a running compositing manager
+compositor_running() {
+  "$E2E_PY" -c 'import sys; from Xlib import display; d = display.Display()
+sys.exit(d.get_selection_owner(d.intern_atom("_NET_WM_CM_S%d" % d.get_default_screen())) == 0)'
+}
 start_compositor() {
   command -v xcompmgr >/dev/null || fail "xcompmgr is not installed"
   command -v import >/dev/null || fail "ImageMagick's import is not installed"
   xcompmgr -n >/dev/null 2>&1 &
   E2E_PIDS+=($!)
-  sleep 0.5
+  wait_for 5 compositor_running || fail "xcompmgr did not take the compositing selection"
 }
 
 # ini_with DIR KEY=VALUE...: a settings file of those keys of the main section, as the player stores it
