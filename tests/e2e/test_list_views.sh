@@ -19,11 +19,6 @@ for i in 1 2 3; do
   set_flac_tags "$music/0$i.flac" artist="$artist" title="$title" album="$album" tracknumber="$i"
 done
 
-command -v openbox >/dev/null || fail "openbox is not installed"
-openbox --sm-disable >/dev/null 2>&1 &
-E2E_PIDS+=($!)
-sleep 0.5
-
 # start_with DIR KEY=VALUE...: the player on its list "mine", a plain "#EXTM3U" list of LIST_FILES
 LIST_FILES=("$music/01.flac" "$music/02.flac" "$music/03.flac")
 start_with() {

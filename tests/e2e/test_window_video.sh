@@ -10,9 +10,6 @@ nm -D "$TAVIX_BIN/tavix" | grep -q ' av_' && fail "the program exports FFmpeg sy
 pass "no av_ symbol exported"
 
 start_compositor
-command -v openbox >/dev/null || fail "openbox is not installed"
-openbox --sm-disable >"$E2E_TMP/openbox.log" 2>&1 &
-E2E_PIDS+=($!)
 export TAVIX_TEST_TRACE=$E2E_TMP/trace.txt
 
 # 320 x 240: red with 440 Hz for 10 s, then blue with 880 Hz for 20 s: each part outlasts the checks
