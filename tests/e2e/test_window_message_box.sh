@@ -20,7 +20,7 @@ ffmpeg -v error -f lavfi -i "sine=frequency=440:duration=3" "$tone" || fail "ffm
 # written; the handed file is not taken by the closing player but plays in the start that follows it.
 dir=$(make_player_dir term)
 : >"$TAVIX_TEST_TRACE"
-"$dir/tavix" "$broken" >>"$E2E_TMP/player.log" 2>"$E2E_TMP/term.err" &
+"$dir/tavix" "$broken" >>"$E2E_TMP/player.log" 2>&1 &
 player=$!; E2E_PIDS+=($player)
 wait_for 15 grep -q '^Message broken' "$TAVIX_TEST_TRACE" || fail "the failed open showed no message"
 wait_for 10 box_shown broken || fail "no message box on the screen"
@@ -82,9 +82,10 @@ grep -qF "opens $other once it is free" "$E2E_TMP/later.err" || fail "the later 
 # the user reads the box for longer than a hand-over may take (5 s): this is the wait being tested
 sleep 6
 press_enter broken
-if wait_for 5 box_shown other; then
-  press_enter other
-fi
+# the file handed over meanwhile opens now: its own box, unless its random bytes happened to play
+other_settled() { box_shown other || gone "$player"; }
+wait_for 15 other_settled || fail "the file handed over meanwhile did not open: $(tail -5 "$TAVIX_TEST_TRACE")"
+box_shown other && press_enter other
 wait_for 15 gone "$player" || fail "the player did not end after its temporary list failed"
 wait "$player"; rc=$?
 [ "$rc" -eq 0 ] || fail "the player ended with $rc after the boxes were closed (a crash loses the list and settings)"
