@@ -39,7 +39,8 @@ pass "MIDI file plays (level $level)"
 port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
 python3 -m http.server "$port" --bind 127.0.0.1 --directory "$E2E_TMP/www" >/dev/null 2>&1 &
 E2E_PIDS+=($!)
-wait_for 5 curl -sf -o /dev/null "http://127.0.0.1:$port/tone.wav" || fail "http server"
+# a busy machine can take seconds to start Python; the stream-shape script allows the same
+wait_for 30 curl -sf -o /dev/null "http://127.0.0.1:$port/tone.wav" || fail "http server"
 play_and_record "http://127.0.0.1:$port/tone.wav" "$E2E_TMP/http.raw"
 f=$(dominant_freq "$E2E_TMP/http.raw" 0.3 1)
 check_freq "$f" 660 || fail "HTTP stream: recorded $f Hz, wanted 660"
