@@ -29,8 +29,8 @@ start=$(date +%s%N)
 "$dir/tavix" "$E2E_TMP/Tone.wav" >"$E2E_TMP/jack.log" 2>&1 &
 pid=$!; E2E_PIDS+=($pid)
 wait_for 10 grep -q "^Play " "$TAVIX_TEST_TRACE" || fail "JACK: no play: $(cat "$TAVIX_TEST_TRACE")"
-sleep 1
-jack_lsp -c 2>/dev/null | grep -A1 -i "tavix" | grep -q "system:playback" || fail "JACK: the player's ports are not connected: $(jack_lsp -c)"
+ports_connected() { jack_lsp -c 2>/dev/null | grep -A1 -i "tavix" | grep -q "system:playback"; }
+wait_for 5 ports_connected || fail "JACK: the player's ports are not connected: $(jack_lsp -c)"
 wait_for 8 grep -q "^End" "$TAVIX_TEST_TRACE" || fail "JACK: the track never ended: $(cat "$TAVIX_TEST_TRACE")"
 ms=$(( ($(date +%s%N) - start) / 1000000 ))
 grep -q "^Message" "$TAVIX_TEST_TRACE" && fail "JACK: $(grep ^Message "$TAVIX_TEST_TRACE")"
