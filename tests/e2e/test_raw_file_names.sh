@@ -123,6 +123,10 @@ path_line=$(grep -a '^Path=' "$XDG_DATA_HOME/Trash/info/$(basename "$one").trash
   || fail "the trash's record names another path: $path_line"
 pass "Shift+Delete moves such a file to the trash under its own bytes"
 
+# paused: however slowly the steps below go, the playing row does not run out and hand play to the
+# row renamed next (the rename of a playing file waits until it stops)
+xdotool windowactivate --sync "$wid" key --clearmodifiers space
+wait_for 5 grep -qa '^Pause' "$TAVIX_TEST_TRACE" || fail "Space did not pause"
 map_rows "$wid" 40 2
 click_row 2
 sleep 1
