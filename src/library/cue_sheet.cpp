@@ -16,7 +16,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QRegularExpression>
 #include <QSet>
 
 #include <algorithm>
@@ -297,25 +296,26 @@ std::vector<CueFileTracks> ReadCueSheet(const QString& sheetPath, const QString&
                                         int sheetNumber, const std::function<double(const QString&)>& fileDuration)
 {
     const bool embedded = !text.isEmpty();
-    QString body = text;
+    QStringList lines;
     QStringList keptFileLines;  // the FILE lines with their bytes that are not UTF-8 kept
-    if (!embedded) {
-        QFile f;
-        if (!platform::OpenForReading(f, sheetPath))
-            return {};
-        const QByteArray bytes = f.readAll();
-        body = platform::DecodeText(bytes);
-        for (const QString& line : KeptBytesLines(bytes, SplitLines(body).size()))
+    {
+        QByteArray bytes;
+        if (!embedded) {
+            QFile f;
+            if (!platform::OpenForReading(f, sheetPath))
+                return {};
+            bytes = f.readAll();
+        }
+        const QStringList rawLines = SplitLines(embedded ? text : platform::DecodeText(bytes));
+        for (const QString& raw : rawLines) {
+            const QString t = raw.trimmed();
+            if (!t.isEmpty())
+                lines.append(t);
+        }
+        for (const QString& line : KeptBytesLines(bytes, rawLines.size()))
             if (keyOf(line.trimmed()) == Key::File)
                 keptFileLines.append(line.trimmed());
     }
-    QStringList lines;
-    for (const QString& raw : body.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")))) {
-        const QString t = raw.trimmed();
-        if (!t.isEmpty())
-            lines.append(t);
-    }
-    body.clear();
     if (keptFileLines.size()
         != std::count_if(lines.begin(), lines.end(), [](const QString& l) { return keyOf(l) == Key::File; }))
         keptFileLines.clear();

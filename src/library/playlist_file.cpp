@@ -298,12 +298,6 @@ bool resolveKeepingBytes(EntryResolver& resolver, PlaylistEntry& e)
 
 }  // namespace
 
-void ResolvePlaylistEntries(ListState& s, std::vector<PlaylistEntry>& entries)
-{
-    ResolvePlaylistEntries(s.DriveRoot, s.PlaylistFile, entries);
-    s.Unlisted = {s.PlaylistFile, {}};
-}
-
 void ResolvePlaylistEntries(const QString& driveRoot, const QString& listFile, std::vector<PlaylistEntry>& entries)
 {
     // The existence checks of a long list share out over a few threads, each a run of entries: each

@@ -52,9 +52,8 @@ ExtinfFields ParseExtinf(const QString& line);
 // Gives each entry the location its row gets: relative names found beside the list file become
 // full paths ("file://" addresses local paths); the player's own portable form stays as stored.
 // An entry whose file cannot be found now (a drive not mounted, a share that is down) keeps its
-// line as stored and is marked missing; it is never dropped.
-void ResolvePlaylistEntries(ListState& s, std::vector<PlaylistEntry>& entries);
-// The same for the list file listFile, on plain data: it runs off the window's thread.
+// line as stored and is marked missing; it is never dropped. Plain data: it runs off the window's
+// thread.
 void ResolvePlaylistEntries(const QString& driveRoot, const QString& listFile, std::vector<PlaylistEntry>& entries);
 
 // A list file read, parsed and its entries resolved (nullopt when it cannot be read). Touches only

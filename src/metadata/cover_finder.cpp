@@ -180,6 +180,8 @@ int RankFolderCover(const QStringList& candidates, const QString& trackPath, con
     first.fill(-1);
     const QString folder = platform::FolderOf(trackPath);
     const QString track = TrimText(BaseName(QFileInfo(trackPath).fileName()));
+    // names built from the tags hold them cleaned
+    const QString albumPart = CleanTagText(album), artistPart = CleanTagText(artist);
     auto take = [&first](int cls, int index) {
         if (first[size_t(cls)] < 0)
             first[size_t(cls)] = index;
@@ -190,8 +192,7 @@ int RankFolderCover(const QStringList& candidates, const QString& trackPath, con
             continue;
         const QString n = QFileInfo(c).fileName();
         const bool frontOrCover = Contains(n, QStringLiteral("front")) || Contains(n, QStringLiteral("cover"));
-        // names built from the tags hold them cleaned
-        const bool hasAlbum = Contains(n, CleanTagText(album)), hasArtist = Contains(n, CleanTagText(artist));
+        const bool hasAlbum = Contains(n, albumPart), hasArtist = Contains(n, artistPart);
         if (TrimText(BaseName(n)).compare(track, Qt::CaseInsensitive) == 0)
             take(0, i);
         if (hasAlbum && hasArtist && frontOrCover)

@@ -19,6 +19,7 @@ struct AtomHeader {
     qint64 size = 0;        // the whole atom, header included
     qint64 headerSize = 8;  // 16 with a 64-bit size
     QByteArray id;
+    qint64 end() const { return start + size; }
 };
 
 // LoadFromFile's results.
@@ -208,26 +209,15 @@ TMP4Tag& GlobalMP4Tag()
     return instance;
 }
 
-}  // namespace metadata
-
-namespace metadata {
-
 namespace {
 
-// One atom inside a byte array.
-struct Span {
-    qint64 start = 0, size = 0, header = kHeaderSize;
-    QByteArray id;
-    qint64 end() const { return start + size; }
-};
-
 // The atoms one after another in data from `from` to `to`; false when one does not fit.
-bool Children(const QByteArray& data, qint64 from, qint64 to, std::vector<Span>& out)
+bool Children(const QByteArray& data, qint64 from, qint64 to, std::vector<AtomHeader>& out)
 {
     out.clear();
     const auto* b = reinterpret_cast<const uchar*>(data.constData());
     while (to - from >= kHeaderSize) {
-        Span s;
+        AtomHeader s;
         s.start = from;
         s.id = data.mid(from + 4, 4);
         quint64 size = qFromBigEndian<quint32>(b + from);
@@ -235,9 +225,9 @@ bool Children(const QByteArray& data, qint64 from, qint64 to, std::vector<Span>&
             if (to - from < kLargeHeaderSize)
                 return false;
             size = qFromBigEndian<quint64>(b + from + 8);
-            s.header = kLargeHeaderSize;
+            s.headerSize = kLargeHeaderSize;
         }
-        if (size < quint64(s.header) || size > quint64(to - from))
+        if (size < quint64(s.headerSize) || size > quint64(to - from))
             return false;
         s.size = qint64(size);
         out.push_back(s);
@@ -246,9 +236,9 @@ bool Children(const QByteArray& data, qint64 from, qint64 to, std::vector<Span>&
     return true;
 }
 
-const Span* Find(const std::vector<Span>& atoms, const char* id)
+const AtomHeader* Find(const std::vector<AtomHeader>& atoms, const char* id)
 {
-    for (const Span& s : atoms)
+    for (const AtomHeader& s : atoms)
         if (s.id == id)
             return &s;
     return nullptr;
@@ -257,20 +247,18 @@ const Span* Find(const std::vector<Span>& atoms, const char* id)
 // The child atom of that id inside atom, which the atom is made to hold: itself, or an empty
 // one to be appended (start at the atom's end, size 0).
 struct Child {
-    Span at;
+    AtomHeader at;  // where it stands in atom; a made one has a short header
     QByteArray bytes;
-    qint64 header = kHeaderSize;
 };
 bool FindChild(const QByteArray& atom, qint64 contentStart, const char* id, const QByteArray& made, Child& c)
 {
-    std::vector<Span> kids;
+    std::vector<AtomHeader> kids;
     if (!Children(atom, contentStart, atom.size(), kids))
         return false;
     c = Child();
-    if (const Span* s = Find(kids, id)) {
+    if (const AtomHeader* s = Find(kids, id)) {
         c.at = *s;
         c.bytes = atom.mid(s->start, s->size);
-        c.header = s->header;
     } else {
         c.at.start = atom.size();
         c.at.size = 0;
@@ -306,15 +294,15 @@ constexpr quint32 kUtf8Type = 1;
 constexpr qint64 kDataHead = 8;  // type and locale words before a data atom's payload
 
 // The payload and type of an item's first data atom.
-bool FirstData(const QByteArray& ilst, const Span& item, quint32& type, QByteArray& payload)
+bool FirstData(const QByteArray& ilst, const AtomHeader& item, quint32& type, QByteArray& payload)
 {
-    std::vector<Span> kids;
-    if (!Children(ilst, item.start + item.header, item.end(), kids))
+    std::vector<AtomHeader> kids;
+    if (!Children(ilst, item.start + item.headerSize, item.end(), kids))
         return false;
-    const Span* data = Find(kids, "data");
-    if (!data || data->size - data->header < kDataHead)
+    const AtomHeader* data = Find(kids, "data");
+    if (!data || data->size - data->headerSize < kDataHead)
         return false;
-    const qint64 at = data->start + data->header;
+    const qint64 at = data->start + data->headerSize;
     type = qFromBigEndian<quint32>(reinterpret_cast<const uchar*>(ilst.constData()) + at) & 0xFFFFFF;
     payload = ilst.mid(at + kDataHead, data->end() - at - kDataHead);
     return true;
@@ -355,11 +343,11 @@ struct ItemEdit {
 // The item list's content with the edited items replaced; false when it cannot be read.
 bool RebuildItems(const QByteArray& ilst, qint64 from, qint64 to, std::vector<ItemEdit>& edits, QByteArray& out)
 {
-    std::vector<Span> items;
+    std::vector<AtomHeader> items;
     if (!Children(ilst, from, to, items))
         return false;
     for (ItemEdit& e : edits) {
-        const Span* item = Find(items, e.id);
+        const AtomHeader* item = Find(items, e.id);
         quint32 type = 0;
         QByteArray payload;
         const bool has = item && FirstData(ilst, *item, type, payload);
@@ -376,7 +364,7 @@ bool RebuildItems(const QByteArray& ilst, qint64 from, qint64 to, std::vector<It
     }
     out.clear();
     std::vector<bool> placed(edits.size());
-    for (const Span& item : items) {
+    for (const AtomHeader& item : items) {
         bool copy = true;
         for (size_t i = 0; i < edits.size(); ++i) {
             if (item.id != edits[i].id || !edits[i].changed)
@@ -399,25 +387,25 @@ bool RebuildItems(const QByteArray& ilst, qint64 from, qint64 to, std::vector<It
 // Moves the chunk offsets at or behind `from` by delta in every track's stco or co64.
 bool MoveChunkOffsets(QByteArray& moov, qint64 header, qint64 from, qint64 delta)
 {
-    std::vector<Span> traks, mdia, minf, stbl, tables;
+    std::vector<AtomHeader> traks, mdia, minf, stbl, tables;
     if (!Children(moov, header, moov.size(), traks))
         return false;
     auto* b = reinterpret_cast<uchar*>(moov.data());
-    for (const Span& trak : traks) {
+    for (const AtomHeader& trak : traks) {
         if (trak.id != "trak")
             continue;
-        const Span *a = nullptr, *m = nullptr, *s = nullptr;
-        if (!Children(moov, trak.start + trak.header, trak.end(), mdia) || !(a = Find(mdia, "mdia"))
-            || !Children(moov, a->start + a->header, a->end(), minf) || !(m = Find(minf, "minf"))
-            || !Children(moov, m->start + m->header, m->end(), stbl) || !(s = Find(stbl, "stbl"))
-            || !Children(moov, s->start + s->header, s->end(), tables))
+        const AtomHeader *a = nullptr, *m = nullptr, *s = nullptr;
+        if (!Children(moov, trak.start + trak.headerSize, trak.end(), mdia) || !(a = Find(mdia, "mdia"))
+            || !Children(moov, a->start + a->headerSize, a->end(), minf) || !(m = Find(minf, "minf"))
+            || !Children(moov, m->start + m->headerSize, m->end(), stbl) || !(s = Find(stbl, "stbl"))
+            || !Children(moov, s->start + s->headerSize, s->end(), tables))
             return false;
-        for (const Span& t : tables) {
+        for (const AtomHeader& t : tables) {
             const bool wide = t.id == "co64";
             if (t.id != "stco" && !wide)
                 continue;
-            const qint64 at = t.start + t.header + 8, width = wide ? 8 : 4;
-            if (t.size - t.header < 8)
+            const qint64 at = t.start + t.headerSize + 8, width = wide ? 8 : 4;
+            if (t.size - t.headerSize < 8)
                 return false;
             const quint32 count = qFromBigEndian<quint32>(b + at - 4);
             if (quint64(count) * width > quint64(t.end() - at))
@@ -491,14 +479,14 @@ bool WriteMP4Fields(const QString& path, const TStreamInfo& info)
     if (!ReadHeader(f, h) || h.id != "ftyp")
         return false;
     bool found = false;
-    for (f.seek(0); ReadHeader(f, h); f.seek(h.start + h.size)) {
+    for (f.seek(0); ReadHeader(f, h); f.seek(h.end())) {
         if (h.id == "moof")
             return false;  // fragments carry offsets of their own
         if (h.id == "moov" && !found) {
             moov = h;
             found = true;
         }
-        if (h.start + h.size >= f.size())
+        if (h.end() >= f.size())
             break;
     }
     if (!found || moov.size > kMaxMoovSize || !f.seek(moov.start))
@@ -509,30 +497,32 @@ bool WriteMP4Fields(const QString& path, const TStreamInfo& info)
 
     Child udta, meta, ilst;
     if (!FindChild(m, moov.headerSize, "udta", MakeAtom("udta", {}), udta)
-        || !FindChild(udta.bytes, udta.header, "meta", MakeAtom("meta", QByteArray(4, 0) + ItemListHandler()), meta))
+        || !FindChild(udta.bytes, udta.at.headerSize, "meta", MakeAtom("meta", QByteArray(4, 0) + ItemListHandler()),
+                      meta))
         return false;
     // a QuickTime "meta" has no version word: its handler follows the header
     const QByteArray& me = meta.bytes;
-    const qint64 meStart = meta.header + (me.mid(meta.header + 4, 4) == "hdlr" ? 0 : 4);
+    const qint64 meStart = meta.at.headerSize + (me.mid(meta.at.headerSize + 4, 4) == "hdlr" ? 0 : 4);
     if (!FindChild(me, meStart, "ilst", MakeAtom("ilst", {}), ilst))
         return false;
 
     QByteArray items;
-    if (!RebuildItems(ilst.bytes, ilst.header, ilst.bytes.size(), edits, items))
+    if (!RebuildItems(ilst.bytes, ilst.at.headerSize, ilst.bytes.size(), edits, items))
         return false;
     if (std::none_of(edits.begin(), edits.end(), [](const ItemEdit& e) { return e.changed; }))
         return true;
-    const QByteArray newIl = Spliced(ilst.bytes, ilst.header, ilst.header, ilst.bytes.size() - ilst.header, items);
-    const QByteArray newMe = Spliced(me, meta.header, ilst.at.start, ilst.at.size, newIl);
-    const QByteArray newU = Spliced(udta.bytes, udta.header, meta.at.start, meta.at.size, newMe);
+    const QByteArray newIl
+        = Spliced(ilst.bytes, ilst.at.headerSize, ilst.at.headerSize, ilst.bytes.size() - ilst.at.headerSize, items);
+    const QByteArray newMe = Spliced(me, meta.at.headerSize, ilst.at.start, ilst.at.size, newIl);
+    const QByteArray newU = Spliced(udta.bytes, udta.at.headerSize, meta.at.start, meta.at.size, newMe);
     QByteArray newM = Spliced(m, moov.headerSize, udta.at.start, udta.at.size, newU);
     const qint64 delta = newM.size() - m.size();
-    if (delta != 0 && !MoveChunkOffsets(newM, moov.headerSize, moov.start + moov.size, delta))
+    if (delta != 0 && !MoveChunkOffsets(newM, moov.headerSize, moov.end(), delta))
         return false;
 
     platform::SafeRewrite rw(path);
     return rw.open() && rw.copyFrom(f.handle(), 0, moov.start) && rw.write(newM)
-        && rw.copyFrom(f.handle(), moov.start + moov.size, -1) && rw.commit();
+        && rw.copyFrom(f.handle(), moov.end(), -1) && rw.commit();
 }
 
 }  // namespace metadata

@@ -67,7 +67,7 @@ int TOpusTag::LoadFromFile(const QString& path)
     qint64 p = 0;
     if (comment.startsWith("OpusTags")) {
         CommentKind = 2;
-        p = 8;
+        p = kOpusTagsSize;
     } else if (comment.startsWith("\x03vorbis")) {
         CommentKind = 1;
         p = 7;
