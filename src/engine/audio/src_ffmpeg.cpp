@@ -581,18 +581,15 @@ private:
             start -= lag_;
         }
         nextFrame_ = start != kUnknownFrame ? start + n : kUnknownFrame;
-        if (target_ >= 0) {
-            if (start == kUnknownFrame) {
-                target_ = -1;  // nowhere to count from: played as it comes
-            } else {
-                const int64_t skip = target_ - start;
-                if (skip >= n)
-                    return pendingFrames_ = 0, 0;
-                if (skip > 0)
-                    pendingAt_ = int(skip);
-                target_ = -1;
-            }
+        // with nowhere to count from, the frame plays as it comes
+        if (target_ >= 0 && start != kUnknownFrame) {
+            const int64_t skip = target_ - start;
+            if (skip >= n)
+                return pendingFrames_ = 0, 0;
+            if (skip > 0)
+                pendingAt_ = int(skip);
         }
+        target_ = -1;
         return pendingFrames_ - pendingAt_;
     }
 
