@@ -12,6 +12,13 @@
 namespace audio::detail {
 
 namespace {
+// Frames the output may still pull before the channel's end (with no end set, more than any pull asks).
+int64_t LeftBeforeEnd(const Chan& c)
+{
+    return c.endFrame.load(std::memory_order_acquire)
+        - (c.base.load(std::memory_order_relaxed) + c.consumed.load(std::memory_order_relaxed));
+}
+
 // Marks this thread inside a channel so that a chain swap or a detach waits for it to leave. The
 // marks and the pointers they guard are sequentially consistent: a writer's swap followed by its
 // read of the mark can then never miss a reader that is about to load the old pointer.
@@ -35,10 +42,7 @@ int Pull(Chan& c, float* out, int frames)
         c.ended.store(false, std::memory_order_relaxed);
         c.flushSeen.store(gen, std::memory_order_release);
     }
-    const int64_t end = c.endFrame.load(std::memory_order_acquire);
-    if (end != INT64_MAX)
-        frames = int(std::clamp<int64_t>(
-            end - (c.base.load(std::memory_order_relaxed) + c.consumed.load(std::memory_order_relaxed)), 0, frames));
+    frames = int(std::clamp<int64_t>(LeftBeforeEnd(c), 0, frames));
     const int n = int(c.ring.Read(out, size_t(frames) * c.chans)) / c.chans;
     c.consumed.fetch_add(n, std::memory_order_relaxed);
     if (c.workerSleeping.load() && c.ring.Fill() < c.ring.Capacity() / 2)
@@ -48,11 +52,7 @@ int Pull(Chan& c, float* out, int frames)
 
 bool Drained(const Chan& c)
 {
-    if (c.eof.load(std::memory_order_acquire) && c.ring.Fill() == 0)
-        return true;
-    const int64_t end = c.endFrame.load(std::memory_order_acquire);
-    return end != INT64_MAX
-        && c.base.load(std::memory_order_relaxed) + c.consumed.load(std::memory_order_relaxed) >= end;
+    return (c.eof.load(std::memory_order_acquire) && c.ring.Fill() == 0) || LeftBeforeEnd(c) <= 0;
 }
 
 void RunChain(Chan& c, float* buf, int frames)

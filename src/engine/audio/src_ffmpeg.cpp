@@ -214,11 +214,8 @@ public:
         if (network)
             fmt_->probesize = 256 * 1024;
         intr_.Budget(fmt_->pb, fmt_->probesize + kOpenReadSlack);
-        auto notOpened = [this, network] {
+        if (avformat_find_stream_info(fmt_, nullptr) < 0)  // a read stopped by the budget is no timeout
             return network && !intr_.OverBudget() && Interrupt::Check(&intr_) ? ERROR_TIMEOUT : ERROR_FILEFORM;
-        };
-        if (avformat_find_stream_info(fmt_, nullptr) < 0)
-            return notOpened();
         const AVCodec* codec = nullptr;
         idx_ = av_find_best_stream(fmt_, AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
         if (idx_ < 0 || !codec)
@@ -314,9 +311,7 @@ public:
             || (av_seek_frame(fmt_, idx_, ts, AVSEEK_FLAG_BACKWARD) < 0
                 && av_seek_frame(fmt_, idx_, ts, AVSEEK_FLAG_ANY) < 0))
             return SeekByDecoding(frame);
-        Restart(kUnknownFrame);  // known again from the first timestamp after the jump
-        target_ = frame;  // decoded frames before it are dropped: the position is exact
-        readPos_ = frame;
+        Restart(kUnknownFrame, frame);  // known again from the first timestamp after the jump
         return true;
     }
 
@@ -479,8 +474,9 @@ private:
     }
 
     // The decoder, the resampler and what was decoded ahead start anew after a jump of the demuxer;
-    // from a known frame on, samples are counted from there and timestamps are not trusted.
-    void Restart(int64_t nextFrame)
+    // from a known frame on, samples are counted from there and timestamps are not trusted. Read
+    // goes on at target: decoded frames before it are dropped, so the position is exact.
+    void Restart(int64_t nextFrame, int64_t target)
     {
         avcodec_flush_buffers(dec_);
         swr_free(&swr_);
@@ -488,6 +484,8 @@ private:
         draining_ = ended_ = false;
         nextFrame_ = nextFrame;
         counting_ = nextFrame != kUnknownFrame;
+        target_ = target;
+        readPos_ = target;
     }
 
     // A WAV of blocks that each decode to the same count of samples (ADPCM, GSM): FFmpeg's own search
@@ -497,19 +495,17 @@ private:
         const int64_t block = std::max<int64_t>(0, frame - preroll) / blockFrames_;
         if (av_seek_frame(fmt_, idx_, firstPacketPos_ + block * st_->codecpar->block_align, AVSEEK_FLAG_BYTE) < 0)
             return false;
-        Restart(block * blockFrames_);
-        target_ = frame;
-        readPos_ = frame;
+        Restart(block * blockFrames_, frame);
         return true;
     }
 
     // Back to the first packet: by the first timestamp where that finds it (timestamps may be
     // damaged: RealAudio's), else by its byte position, which every demuxer reading a file takes
     // (though a packet's position may be its payload's, which costs the packet: RealMedia's).
-    bool Rewind()
+    bool Rewind(int64_t target)
     {
         if (av_seek_frame(fmt_, idx_, startPts_, AVSEEK_FLAG_BACKWARD | AVSEEK_FLAG_ANY) >= 0) {
-            Restart(0);
+            Restart(0, target);
             while (av_read_frame(fmt_, pkt_) >= 0) {
                 const bool ours = pkt_->stream_index == idx_, first = ours && pkt_->pos == firstPacketPos_;
                 if (first)
@@ -523,7 +519,7 @@ private:
         }
         if (firstPacketPos_ < 0 || av_seek_frame(fmt_, idx_, firstPacketPos_, AVSEEK_FLAG_BYTE) < 0)
             return false;
-        Restart(0);
+        Restart(0, target);
         return true;
     }
 
@@ -533,10 +529,8 @@ private:
     {
         const int64_t was = readPos_;
         for (const int64_t to : {frame, was}) {
-            if (!Rewind())
+            if (!Rewind(to))
                 return false;
-            target_ = to;
-            readPos_ = to;
             if (DecodeMore() > 0)
                 return to == frame;
         }
@@ -587,18 +581,15 @@ private:
             start -= lag_;
         }
         nextFrame_ = start != kUnknownFrame ? start + n : kUnknownFrame;
-        if (target_ >= 0) {
-            if (start == kUnknownFrame) {
-                target_ = -1;  // nowhere to count from: played as it comes
-            } else {
-                const int64_t skip = target_ - start;
-                if (skip >= n)
-                    return pendingFrames_ = 0, 0;
-                if (skip > 0)
-                    pendingAt_ = int(skip);
-                target_ = -1;
-            }
+        // with nowhere to count from, the frame plays as it comes
+        if (target_ >= 0 && start != kUnknownFrame) {
+            const int64_t skip = target_ - start;
+            if (skip >= n)
+                return pendingFrames_ = 0, 0;
+            if (skip > 0)
+                pendingAt_ = int(skip);
         }
+        target_ = -1;
         return pendingFrames_ - pendingAt_;
     }
 

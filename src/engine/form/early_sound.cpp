@@ -212,13 +212,12 @@ bool EarlyChannelComing(const QString& path, engine::CreateCall call, std::uint3
         return false;
     const bool plainOpen = call == engine::CreateCall::File || call == engine::CreateCall::DtsThenFile;
     const bool same = s->handedOver && path == s->plan.path && plainOpen && plainFlags == engine::kUnicode;
-    std::lock_guard<std::mutex> g(s->lock);
-    if (same && (s->channel || !s->opened))
-        return true;
-    if (s->channel)
-        audio::ChannelFree(s->channel);
-    s->channel = 0;
-    s->unwanted = !s->opened;
+    {
+        std::lock_guard<std::mutex> g(s->lock);
+        if (same && (s->channel || !s->opened))
+            return true;
+    }
+    dropChannel(*s);
     return false;
 }
 

@@ -9,6 +9,20 @@
 
 using engine::kEqBandCount;
 
+namespace {
+
+// f(band) for each band a gain change names: the one band, or every band for -1.
+template <typename F>
+void ForChangedBands(int band, F f)
+{
+    if (band >= 0)
+        return f(band);
+    for (int b = 0; b < kEqBandCount; ++b)
+        f(b);
+}
+
+}  // namespace
+
 void TMainForm::InitEqualiserBands()
 {
     Step("InitEqualiserBands");
@@ -46,10 +60,7 @@ void TMainForm::EqualiserChanged(engine::EqChange what, int band)
         pmEQ.setChecked(Equaliser.On());
         ApplyEqualizer();
         break;
-    case engine::EqChange::Gain:
-        for (int b = band < 0 ? 0 : band; b < kEqBandCount && (band < 0 || b == band); ++b)
-            ApplyEqBand(b);
-        break;
+    case engine::EqChange::Gain: ForChangedBands(band, [this](int b) { ApplyEqBand(b); }); break;
     case engine::EqChange::Preset: break;
     }
 }
@@ -92,6 +103,21 @@ void ShowNameEditor(TForm1& d, bool shown)
     d.btnEQCancel.setVisible(shown);
 }
 
+// The page shows a change of its model.
+void ShowEqualiser(TForm1& d, engine::EqChange what, int band)
+{
+    const engine::EqualiserModel& model = *d.Equaliser;
+    switch (what) {
+    case engine::EqChange::Switch: d.cbEQ.setChecked(model.On()); break;
+    case engine::EqChange::Gain:
+        ForChangedBands(band, [&](int b) {
+            d.EqSlider(b + 1)->setPosition(engine::EqSliderPosition(int(std::nearbyint(model.Gain(b)))));
+        });
+        break;
+    case engine::EqChange::Preset: d.ShowChosenPreset(); break;
+    }
+}
+
 }  // namespace
 
 void TForm1::BindEqualiser(engine::EqualiserModel* model)
@@ -102,20 +128,10 @@ void TForm1::BindEqualiser(engine::EqualiserModel* model)
     if (!model)
         return;
     // the page shows the model; the widgets' handlers set it
-    equaliserListener_ = model->AddListener([this](engine::EqChange what, int band) {
-        switch (what) {
-        case engine::EqChange::Switch: cbEQ.setChecked(Equaliser->On()); break;
-        case engine::EqChange::Gain:
-            for (int b = band < 0 ? 1 : band + 1; b <= kEqBandCount && (band < 0 || b == band + 1); ++b)
-                EqSlider(b)->setPosition(engine::EqSliderPosition(int(std::nearbyint(Equaliser->Gain(b - 1)))));
-            break;
-        case engine::EqChange::Preset: ShowChosenPreset(); break;
-        }
-    });
-    cbEQ.setChecked(model->On());
-    for (int b = 1; b <= kEqBandCount; ++b)
-        EqSlider(b)->setPosition(engine::EqSliderPosition(int(std::nearbyint(model->Gain(b - 1)))));
-    ShowChosenPreset();
+    equaliserListener_
+        = model->AddListener([this](engine::EqChange what, int band) { ShowEqualiser(*this, what, band); });
+    for (const engine::EqChange what : {engine::EqChange::Switch, engine::EqChange::Gain, engine::EqChange::Preset})
+        ShowEqualiser(*this, what, -1);
 }
 
 void TForm1::BindEqualiserPage()

@@ -398,7 +398,7 @@ void TMainForm::GoPastFailedEntry()
         Qt::QueuedConnection);
 }
 
-int TMainForm::CueFollowerRow() const
+int TMainForm::CueFollowerRow(qint64* followerEnd) const
 {
     if (CurrentKind != library::fkCueTrack || CueEndUnits < 0 || !PlayingItem || !Form1)
         return -1;
@@ -423,22 +423,20 @@ int TMainForm::CueFollowerRow() const
     const engine::CueSpan here = engine::ParseCueSpan(CurrentPath);
     const engine::CueSpan there
         = engine::ParseCueSpan(library::ExpandPortablePath(*this, library::SubItem(row, library::tsLocation)));
-    return there.valid && here.valid && there.audioPath == here.audioPath && there.startUnits == CueEndUnits
-            && there.endUnits > there.startUnits
-        ? next
-        : -1;
+    if (!there.valid || !here.valid || there.audioPath != here.audioPath || there.startUnits != CueEndUnits
+        || there.endUnits <= there.startUnits)
+        return -1;
+    if (followerEnd)
+        *followerEnd = there.endUnits;
+    return next;
 }
 
 void TMainForm::FollowCueTrackEnd()
 {
     if (!SourceStream || CurrentKind != library::fkCueTrack)
         return;
-    CueFollower = CueFollowerRow();
     qint64 end = CueEndUnits;
-    if (CueFollower >= 0)
-        end = engine::ParseCueSpan(
-                  library::ExpandPortablePath(*this, library::SubItem(MList.Item(CueFollower), library::tsLocation)))
-                  .endUnits;
+    CueFollower = CueFollowerRow(&end);
     // an end at the file's length as the list knows it (whole tenths) plays to the last sample
     const double length
         = audio::ChannelBytes2Seconds(SourceStream, audio::ChannelGetLength(SourceStream, audio::POS_BYTE));

@@ -419,7 +419,8 @@ public:
     // A CUE track ends at its sample; where the next track of its file follows in the play order,
     // the channel plays on into it instead (CueFollower), and the hand-over keeps it (Held).
     void FollowCueTrackEnd();
-    int CueFollowerRow() const;
+    // The follower's row (-1: none) and, into followerEnd, where it ends.
+    int CueFollowerRow(qint64* followerEnd = nullptr) const;
     void HoldChannelForFollower();
     void ReleaseHeldChannel();
     // Stop, a later open or the close while an address connects: its answer is dropped.
