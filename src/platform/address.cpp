@@ -2,10 +2,6 @@
 
 #include "platform/file_name.h"
 
-#include <QFile>
-
-#include <sys/stat.h>
-
 namespace platform {
 
 bool IsAddress(const QString& loc)
@@ -24,12 +20,6 @@ bool IsAddress(const QString& loc)
             return false;
     }
     return false;
-}
-
-static bool isFile(const QString& path)
-{
-    struct stat st {};
-    return ::stat(platform::FileNameBytes(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 static bool parseDigits(const QString& s, qsizetype from, qsizetype to, qint64* value)
@@ -109,7 +99,7 @@ bool ParseCueReference(const QString& loc, CueReference* out)
     CueReference ref;
     if (!ParseCueReferenceForm(loc, &ref))
         return false;
-    if (loc.startsWith(u'/') && !isFile(ref.path) && isFile(loc))
+    if (loc.startsWith(u'/') && !IsRegularFile(ref.path) && IsRegularFile(loc))
         return false;
     if (out)
         *out = std::move(ref);
