@@ -53,7 +53,7 @@ static bool parseBound(const QString& s, qsizetype from, qsizetype to, qint64* u
         return false;
     qint64 m = 0, sec = 0, f = 0;
     if (!parseDigits(s, from, c1, &m) || !parseDigits(s, c1 + 1, c2, &sec) || !parseDigits(s, c2 + 1, to, &f)
-        || sec >= 60 || f >= 75 || c1 - from > 9)
+        || sec >= 60 || f >= kCueFramesPerSecond || c1 - from > 9)
         return false;
     *units = (m * 60 + sec) * kCueUnitsPerSecond + f * kCueUnitsPerFrame;
     return true;
@@ -61,11 +61,11 @@ static bool parseBound(const QString& s, qsizetype from, qsizetype to, qint64* u
 
 QString CueBoundText(qint64 units)
 {
-    const qint64 frames = units / kCueUnitsPerFrame;
+    const qint64 frames = units / kCueUnitsPerFrame, seconds = frames / kCueFramesPerSecond;
     return QStringLiteral("%1:%2:%3")
-        .arg(frames / (75 * 60), 2, 10, QChar(u'0'))
-        .arg(frames / 75 % 60, 2, 10, QChar(u'0'))
-        .arg(frames % 75, 2, 10, QChar(u'0'));
+        .arg(seconds / 60, 2, 10, QChar(u'0'))
+        .arg(seconds % 60, 2, 10, QChar(u'0'))
+        .arg(frames % kCueFramesPerSecond, 2, 10, QChar(u'0'));
 }
 
 bool ParseCueReferenceForm(const QString& loc, CueReference* out)
