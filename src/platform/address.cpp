@@ -2,10 +2,6 @@
 
 #include "platform/file_name.h"
 
-#include <QFile>
-
-#include <sys/stat.h>
-
 namespace platform {
 
 bool IsAddress(const QString& loc)
@@ -24,12 +20,6 @@ bool IsAddress(const QString& loc)
             return false;
     }
     return false;
-}
-
-static bool isFile(const QString& path)
-{
-    struct stat st {};
-    return ::stat(platform::FileNameBytes(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 static bool parseDigits(const QString& s, qsizetype from, qsizetype to, qint64* value)
@@ -63,7 +53,7 @@ static bool parseBound(const QString& s, qsizetype from, qsizetype to, qint64* u
         return false;
     qint64 m = 0, sec = 0, f = 0;
     if (!parseDigits(s, from, c1, &m) || !parseDigits(s, c1 + 1, c2, &sec) || !parseDigits(s, c2 + 1, to, &f)
-        || sec >= 60 || f >= 75 || c1 - from > 9)
+        || sec >= 60 || f >= kCueFramesPerSecond || c1 - from > 9)
         return false;
     *units = (m * 60 + sec) * kCueUnitsPerSecond + f * kCueUnitsPerFrame;
     return true;
@@ -71,11 +61,11 @@ static bool parseBound(const QString& s, qsizetype from, qsizetype to, qint64* u
 
 QString CueBoundText(qint64 units)
 {
-    const qint64 frames = units / kCueUnitsPerFrame;
+    const qint64 frames = units / kCueUnitsPerFrame, seconds = frames / kCueFramesPerSecond;
     return QStringLiteral("%1:%2:%3")
-        .arg(frames / (75 * 60), 2, 10, QChar(u'0'))
-        .arg(frames / 75 % 60, 2, 10, QChar(u'0'))
-        .arg(frames % 75, 2, 10, QChar(u'0'));
+        .arg(seconds / 60, 2, 10, QChar(u'0'))
+        .arg(seconds % 60, 2, 10, QChar(u'0'))
+        .arg(frames % kCueFramesPerSecond, 2, 10, QChar(u'0'));
 }
 
 bool ParseCueReferenceForm(const QString& loc, CueReference* out)
@@ -109,7 +99,7 @@ bool ParseCueReference(const QString& loc, CueReference* out)
     CueReference ref;
     if (!ParseCueReferenceForm(loc, &ref))
         return false;
-    if (loc.startsWith(u'/') && !isFile(ref.path) && isFile(loc))
+    if (loc.startsWith(u'/') && !IsRegularFile(ref.path) && IsRegularFile(loc))
         return false;
     if (out)
         *out = std::move(ref);

@@ -26,7 +26,8 @@ bool IsAddress(const QString& loc);
 // not ("a|1|2*x.mp3" is a legal file name): it is no reference then.
 constexpr qint64 kCueUnitsPerSecond = 150;  // the unit of the bounds: a tenth is 15, a frame 2
 constexpr qint64 kCueUnitsPerTenth = 15;
-constexpr qint64 kCueUnitsPerFrame = 2;
+constexpr qint64 kCueFramesPerSecond = 75;
+constexpr qint64 kCueUnitsPerFrame = kCueUnitsPerSecond / kCueFramesPerSecond;
 struct CueReference {
     QString path;
     qint64 start = 0;  // tenths (a frame bound rounded down)

@@ -54,6 +54,12 @@ bool IsKeptByte(char16_t u)
     return u >= kKeptByteBase + 0x80 && u <= kKeptByteBase + 0xFF;
 }
 
+// What stat says of the entry by that name's bytes (a link counts by what it points at).
+bool StatOf(const QString& path, struct stat* st)
+{
+    return !path.isEmpty() && ::stat(FileNameBytes(path).constData(), st) == 0;
+}
+
 }  // namespace
 
 QString FileNameFromBytes(QByteArrayView bytes)
@@ -129,25 +135,25 @@ QString AbsoluteFileName(const QString& path)
 bool IsRegularFile(const QString& path)
 {
     struct stat st { };
-    return !path.isEmpty() && ::stat(FileNameBytes(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
+    return StatOf(path, &st) && S_ISREG(st.st_mode);
 }
 
 bool IsFolder(const QString& path)
 {
     struct stat st { };
-    return !path.isEmpty() && ::stat(FileNameBytes(path).constData(), &st) == 0 && S_ISDIR(st.st_mode);
+    return StatOf(path, &st) && S_ISDIR(st.st_mode);
 }
 
 bool PathExists(const QString& path)
 {
     struct stat st { };
-    return !path.isEmpty() && ::stat(FileNameBytes(path).constData(), &st) == 0;
+    return StatOf(path, &st);
 }
 
 qint64 FileSizeOf(const QString& path)
 {
     struct stat st { };
-    return !path.isEmpty() && ::stat(FileNameBytes(path).constData(), &st) == 0 ? qint64(st.st_size) : -1;
+    return StatOf(path, &st) ? qint64(st.st_size) : -1;
 }
 
 bool OpenForReading(QFile& file, const QString& path)

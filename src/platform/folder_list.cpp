@@ -85,8 +85,7 @@ QStringList ListFolderWhere(const QString& dir, const std::function<bool(const Q
 QString FindFileNoCase(const QString& dir, const QString& name)
 {
     const QString base = WithSlash(dir);
-    struct stat st { };
-    if (::stat(FileNameBytes(base + name).constData(), &st) == 0)
+    if (PathExists(base + name))
         return base + name;
     // One pass keeping the first match in listing order: a folder of thousands of songs is searched
     // at every track's start, and sorting its whole listing would cost more than reading it.

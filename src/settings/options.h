@@ -2,8 +2,8 @@
 // The options as the user last committed them (OK in the options dialog, or the settings file at
 // start). The dialog's controls show and edit a copy; the window and the subsystems read this, so
 // what they do never depends on an edit the user has not confirmed, nor on the dialog being there.
-// The settings table loads and saves every field; the defaults here are its defaults, as a new
-// settings file starts.
+// The settings table loads and saves every field and takes its defaults from here: a new settings
+// file starts as these.
 
 namespace settings {
 

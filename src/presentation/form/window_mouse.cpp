@@ -22,13 +22,6 @@ Qt::CursorShape PointerShapeAt(const TMainForm& m, QPoint p)
     return Qt::ArrowCursor;
 }
 
-// The release being handled where the X server saw it. Qt's idea of the window's place can lag
-// behind the window manager's first placing of it; the event's own screen position cannot.
-struct Release {
-    QPoint local, global;
-    bool set = false;
-} CurrentRelease;
-
 }  // namespace
 
 void TMainForm::mousePressEvent(QMouseEvent* event)
@@ -61,9 +54,8 @@ void TMainForm::mouseReleaseEvent(QMouseEvent* event)
         return;
     if (event->button() == Qt::LeftButton && ListMouseUp(event->position().toPoint()))
         return;
-    CurrentRelease = {event->position().toPoint(), event->globalPosition().toPoint(), true};
-    WindowMouseRelease(int(event->button()), event->position().toPoint(), event->buttons() != Qt::NoButton);
-    CurrentRelease.set = false;
+    WindowMouseRelease(int(event->button()), event->position().toPoint(), event->buttons() != Qt::NoButton,
+                       event->globalPosition().toPoint());
 }
 
 void TMainForm::mouseMoveEvent(QMouseEvent* event)
@@ -120,7 +112,7 @@ void TMainForm::WindowMousePress(int button, QPoint p, bool alt)
         DragAxis = LyricDragAxis(alt);
 }
 
-void TMainForm::WindowMouseRelease(int button, QPoint p, bool buttonsStillDown)
+void TMainForm::WindowMouseRelease(int button, QPoint p, bool buttonsStillDown, std::optional<QPoint> global)
 {
     Label* target = MouseCapture;
     if (!buttonsStillDown)
@@ -133,7 +125,7 @@ void TMainForm::WindowMouseRelease(int button, QPoint p, bool buttonsStillDown)
         if (InPlaceEditing && menu == &PopupMenu1)
             menu = nullptr;
         if (menu)
-            PopupAt(*menu, CurrentRelease.set && CurrentRelease.local == p ? CurrentRelease.global : mapToGlobal(p));
+            PopupAt(*menu, global ? *global : mapToGlobal(p));
         return;
     }
     if (!target) {

@@ -167,10 +167,9 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent, Qt::Dialog)
     designEdit(edVolume, QStringLiteral("2"));
     SetVolumeStep(2);
     designCheck(cbMicroResize, true);
-    designCheck(cbAdd2List, true);
-    designCheck(cbPlayFollowCursor, true);
-    designCheck(cbSavePos, true);
-    designCheck(cbAutoplay, true);
+    // the boxes of the committed options start as the options do
+    for (const auto& [box, option] : OptionBoxes())
+        designCheck(*box, settings::Options{}.*option);
     designCheck(cbButton, true);
     designCheck(cbSystray, true);
     designCheck(cbLocalVol, true);

@@ -134,15 +134,17 @@ Binding committed(CheckBox TForm1::*b)
         [](CheckBox& x) { return x.ShowHint; });
 }
 
-// A committed option and the dialog's box that shows it; the option is what is written.
-Binding option(bool settings::Options::*o, CheckBox TForm1::*b)
+// A committed option and the dialog's box that shows it; the option is what is written. Its default
+// is the one settings::Options starts with.
+SettingRow option(const char* key, bool settings::Options::*o, CheckBox TForm1::*b)
 {
-    return {[o, b](SettingsLoad& l, const Value& v) {
-                l.m.Options.*o = asBool(v);
-                if (l.d)
-                    (l.d->*b).setChecked(asBool(v));
-            },
-            [o](SettingsSave& s) -> std::optional<Value> { return s.m.Options.*o; }};
+    return row(key, Bool, Rest, settings::Options{}.*o,
+               {[o, b](SettingsLoad& l, const Value& v) {
+                    l.m.Options.*o = asBool(v);
+                    if (l.d)
+                        (l.d->*b).setChecked(asBool(v));
+                },
+                [o](SettingsSave& s) -> std::optional<Value> { return s.m.Options.*o; }});
 }
 
 // Menu items that show one check mark (an item and its copies in other menus): all are set, the
@@ -1077,14 +1079,14 @@ std::vector<SettingRow> makeTable()
         row("volume_tune", Int, Rest, 0, {1, 50}, typedNumber(&D::edVolume)),
         row("micro_resize", Bool, Rest, true, committed(&D::cbMicroResize)).ruledBy(FitWindowSize).after("pos_h"),
         row("form_fit_image", Int, Rest, 0, {0, 2}, readAs(TakeWindowFit, tag(&D::cbMicroResize))),
-        row("add_to_list", Bool, Rest, true, option(&O::addToList, &D::cbAdd2List)),
-        row("del_to_recycle", Bool, Rest, false, option(&O::deleteToTrash, &D::cbDel2Recycle)),
+        option("add_to_list", &O::addToList, &D::cbAdd2List),
+        option("del_to_recycle", &O::deleteToTrash, &D::cbDel2Recycle),
         row("taskbar_progress", Bool, Rest, false, committed(&D::cbTaskbarProgress)),
-        row("play_follow_cursor", Bool, Rest, true, option(&O::playFollowsCursor, &D::cbPlayFollowCursor)),
-        row("read_only", Bool, Rest, false, option(&O::readOnlyLists, &D::cbReadOnly)),
-        row("save_position", Bool, Rest, true, option(&O::savePosition, &D::cbSavePos)),
+        option("play_follow_cursor", &O::playFollowsCursor, &D::cbPlayFollowCursor),
+        option("read_only", &O::readOnlyLists, &D::cbReadOnly),
+        option("save_position", &O::savePosition, &D::cbSavePos),
         row("play_position", Int, Rest, 0, {0, any}, written(WrittenPlayPosition)).ruledBy(ReadPlayPosition),
-        row("auto_play", Bool, Rest, true, option(&O::autoPlay, &D::cbAutoplay)),
+        option("auto_play", &O::autoPlay, &D::cbAutoplay),
         row("show_button", Bool, Rest, true, readAs(TakeButtonsShown, committed(&D::cbButton))),
         row("wheel_transparent", Bool, Rest, false, committed(&D::cbWheelTran)),
         row("on_systray", Bool, Rest, true, committed(&D::cbSystray)),

@@ -39,7 +39,6 @@
 #include <QTimer>
 
 #include <functional>
-#include <memory>
 
 TMainForm* MainForm = nullptr;
 
@@ -428,7 +427,27 @@ void TMainForm::ApplicationEvents1Exception(const QString& /*what*/)
 }
 
 namespace {
+
 int HandOversWaiting = 0;
+
+// Opened once nothing waits on the user or the list: an open run inside a message box's loop or a
+// list operation would change the list and the playing state under the code that waits. A closing
+// player refuses it, so that the later start knows the file was not taken.
+void TakeHandOver(TMainForm& f, const QString& path, const std::function<void(bool)>& done)
+{
+    constexpr int kHandOverRetryMs = 50;
+    const bool refused = f.Closed() || platform::MessagesEnded();
+    if (!refused && (QApplication::activeModalWidget() || f.CommandsMustWait() || f.AddingFiles)) {
+        QTimer::singleShot(kHandOverRetryMs, &f, [&f, path, done] { TakeHandOver(f, path, done); });
+        return;
+    }
+    --HandOversWaiting;
+    if (!refused)
+        f.OpenExternalFile(path);
+    if (done)
+        done(!refused);
+}
+
 }  // namespace
 
 bool shell::HandOverWaiting()
@@ -438,25 +457,8 @@ bool shell::HandOverWaiting()
 
 void TMainForm::WMCopyData(const QString& path, std::function<void(bool)> done)
 {
-    // Opened once nothing waits on the user or the list: an open run inside a message box's loop
-    // or a list operation would change the list and the playing state under the code that waits.
-    // A closing player refuses it, so that the later start knows the file was not taken.
-    constexpr int kHandOverRetryMs = 50;
     ++HandOversWaiting;
-    auto attempt = std::make_shared<std::function<void()>>();
-    *attempt = [this, path, done = std::move(done), self = std::weak_ptr(attempt)] {
-        const bool refused = closing_ || platform::MessagesEnded();
-        if (!refused && (QApplication::activeModalWidget() || CommandsMustWait() || AddingFiles)) {
-            QTimer::singleShot(kHandOverRetryMs, this, [again = self.lock()] { (*again)(); });
-            return;
-        }
-        --HandOversWaiting;
-        if (!refused)
-            OpenExternalFile(path);
-        if (done)
-            done(!refused);
-    };
-    (*attempt)();
+    TakeHandOver(*this, path, done);
 }
 
 void TMainForm::OpenExternalFile(const QString& path)

@@ -862,7 +862,9 @@ public:
     Label* MouseCapture = nullptr;
     Label* MouseLabelAt(QPoint p);
     void WindowMousePress(int button, QPoint p, bool alt);
-    void WindowMouseRelease(int button, QPoint p, bool buttonsStillDown);
+    // global: the release's screen position as the X server gave it (Qt's idea of the window's place
+    // can lag behind the window manager's first placing of it); without it, p mapped to the screen.
+    void WindowMouseRelease(int button, QPoint p, bool buttonsStillDown, std::optional<QPoint> global = {});
     void WindowMouseMove(QPoint p, int buttons, bool alt);
     // The lyric drag preview's axis for a left press: 0 none, 1 vertical, 2 horizontal.
     int LyricDragAxis(bool alt) const;
