@@ -85,7 +85,11 @@ struct AutoWindow : ::testing::Test, AppFolders {
         return m;
     }
     TForm1& dialog() { return w->options; }
-    void play() { w->main.pmPlayClick(&w->main.pmPlay); }
+    void play()
+    {
+        w->main.pmPlayClick(&w->main.pmPlay);
+        WaitForOpen(w->main);
+    }
     bool playing() const { return w->main.StreamOpen && !w->main.IsPaused(); }
     // The user ticks the action on the open page and closes the dialog in mode 5.
     void arm(CheckBox& box, bool minutes, const QString& text)
@@ -149,6 +153,7 @@ TEST_F(AutoWindow, ArmedActionActsWhenItsCountdownEnds)
         EXPECT_EQ(m.IsPaused(), c.before == Paused);
         countdownMs += 1;
         tick();
+        WaitForOpen(m);  // the action may play
         EXPECT_EQ(playing(), c.playingAfter);
         EXPECT_EQ(m.StreamOpen, c.playingAfter);
         EXPECT_FALSE(dialog().cbAutostop.checked());
@@ -435,6 +440,7 @@ TEST_F(AutoWindow, RadioSoundsOneToneOnTheHourAndMovesOnLate)
     EXPECT_TRUE(waitFor([&] { return m.ToneStream == 0; }, 2000)) << "the tone's stream is freed once heard";
     at(12, 0, 6);  // :05 fell between two ticks
     tick();
+    WaitForOpen(m);
     EXPECT_FALSE(m.RadioPaused());
     EXPECT_TRUE(playing()) << "the next entry starts unpaused";
     EXPECT_EQ(m.CurrentIndex, 1);

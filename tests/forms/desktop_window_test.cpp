@@ -89,6 +89,7 @@ TEST_F(MediaControlsWindow, TheBusSeesThePlayingTrackAndDrivesThePlayer)
         m->setChecked(false);
     f.rows({Tone(music, "one.wav", 440), Tone(music, "two.wav", 660)});
     f.main.pmPlayClick(&f.main.pmPlay);
+    WaitForOpen(f.main);
     ASSERT_TRUE(f.main.StreamOpen);
     f.main.UpdateMediaControls();
 
@@ -132,6 +133,7 @@ TEST_F(MediaControlsWindow, TheLauncherShowsNoProgressWhileTheTaskbarButtonIsOff
     f.options.cbTaskbarProgress.setChecked(true);
     f.rows({Tone(music, "long.wav", 440, 30)});
     f.main.pmPlayClick(&f.main.pmPlay);
+    WaitForOpen(f.main);
     ASSERT_TRUE(f.main.StreamOpen);
 
     Desktop d{bus.connect("desktop")};

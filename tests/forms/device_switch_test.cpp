@@ -7,6 +7,7 @@
 #include "platform/message.h"
 #include "settings/form/options_form.h"
 #include "shell/form/main_form.h"
+#include "started_form.h"
 #include "support/test_support.h"
 
 #include <QCoreApplication>
@@ -81,6 +82,7 @@ TEST(DeviceSwitch, WhilePlayingKeepsThePositionOnEachOutput)
     row->SubItems = QStringList{tone, {}, {}, {}, {}, {}, {}};
     main.NextIndex = 0;
     main.pmPlayClick(&main.pmPlay);
+    WaitForOpen(main);
     ASSERT_TRUE(main.StreamOpen) << messages.join('\n').toStdString();
     for (int waited = 0; waited < 3000 && heard(main.SourceStream) < 0.5; waited += 50)
         testsupport::Spin(50);
@@ -103,6 +105,7 @@ TEST(DeviceSwitch, WhilePlayingKeepsThePositionOnEachOutput)
         const double was = heard(before);
         ASSERT_GT(was, 0.3) << "the previous output did not play";
         options.cmbDevice.userSelect(s.item);
+        WaitForOpen(main);
         ASSERT_TRUE(main.StreamOpen);
         ASSERT_EQ(main.OpenError, 0) << messages.join('\n').toStdString();
         EXPECT_NE(main.SourceStream, before);

@@ -46,6 +46,7 @@ struct Effects : StartedForm {
     {
         rows({file});
         main.pmPlayClick(&main.pmPlay);
+        WaitForOpen(main);
     }
 };
 

@@ -142,6 +142,7 @@ TEST(EffectsWindow, NilSenderStopKeepsTheMarkAndTheNextOpenRestarts)
     EXPECT_EQ(d.btnStart.Tag, 0);
     EXPECT_TRUE(f.vst.isVisible()) << "the editor stays while playing";
     f.main.ReopenPlayingEntry(position);
+    WaitForOpen(f.main);
     EXPECT_EQ(d.btnStart.Tag, 1) << "the open started it again";
     EXPECT_TRUE(f.main.VstHandle);
     EXPECT_EQ(f.vst.Effect(), f.main.VstHandle);

@@ -52,6 +52,7 @@ TEST(IdleTimers, TheSpectrumTickRunsOnlyWhileTheBarsAreShown)
     f.main.pmVision_.setChecked(true);
     f.rows({sine});
     f.main.pmPlayClick(&f.main.pmPlay);
+    WaitForOpen(f.main);
     ASSERT_TRUE(f.main.SpectrumActive) << f.messages.join('\n').toStdString();
     EXPECT_TRUE(f.main.TimerFFT.live()) << "the bars shown with the stream wake it";
     f.main.TimerFFT.fire();

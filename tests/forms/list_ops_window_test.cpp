@@ -72,6 +72,7 @@ struct ListOps : ::testing::Test, AppFolders {
         QCoreApplication::sendEvent(&w->main, &e);
         // the window takes the paths once the drop event has returned
         QCoreApplication::sendPostedEvents(&w->main, QEvent::MetaCall);
+        WaitForOpen(w->main);  // with auto play on, the dropped files start
     }
     QStringList locations()
     {
@@ -224,6 +225,7 @@ TEST_F(ListOps, SideFilesDroppedWhileATrackPlaysLandBesideIt)
     w->rows({song});
     m.pmShowCover.setChecked(true);
     m.pmPlayClick(&m.pmPlay);
+    WaitForOpen(m);
     ASSERT_TRUE(m.StreamOpen);
     m.NowArtist = "Band";
     m.NowAlbum = "../x";
@@ -277,8 +279,10 @@ TEST_F(ListOps, PhysDeleteOfThePlayingRowTrashesItsFileAndTheNextPlays)
     m.NextIndex = 0;
     m.PlayingListIndex = m.ListIndex;
     m.pmPlayClick(&m.pmPlay);
+    WaitForOpen(m);
     ASSERT_TRUE(m.StreamOpen);
     ASSERT_TRUE(m.KeyMenuKeyDown(Qt::Key_Delete, Qt::ShiftModifier));
+    WaitForOpen(m);
     EXPECT_FALSE(QFile::exists(files[0]));
     const QString info = QString::fromUtf8(testsupport::ReadAll(tmp.path() + "/data/Trash/info/1.wav.trashinfo"));
     EXPECT_TRUE(info.contains("Path=" + files[0])) << info.toStdString();
@@ -313,6 +317,7 @@ TEST_F(ListOps, DeletingEveryRowLeavesAnUnsavedListAndTheCurrentListsDeletionSel
     m.ListView1.SetItemIndex(0);
     m.NextIndex = 0;
     m.pmPlayClick(&m.pmPlay);
+    WaitForOpen(m);
     ASSERT_TRUE(m.StreamOpen);
     m.PlayingListIndex = 0;
     m.ListView1.SetItemIndex(1);
@@ -487,6 +492,7 @@ TEST_F(ListOps, EntriesWhoseFilesAreMissingStayInTheListShownDimmedAndSkipped)
 
     // playing goes past it
     QTest::keyClick(&m, Qt::Key_F5);
+    WaitForOpen(m);
     ASSERT_EQ(m.windowTitle(), "A");
     QTest::keyClick(&m, Qt::Key_Right);
     QCoreApplication::processEvents();
@@ -547,6 +553,7 @@ TEST_F(ListOps, AFileNamedLikeATrackReferenceIsAFile)
     ASSERT_TRUE(locations().contains(odd)) << locations().join(", ").toStdString();
     ASSERT_EQ(m.MList.ItemIndex(), int(locations().indexOf(odd))) << "the new row is selected";
     QTest::keyClick(&m, Qt::Key_Return);
+    WaitForOpen(m);
     EXPECT_TRUE(m.StreamOpen) << w->messages.join('\n').toStdString();
     EXPECT_EQ(m.CurrentPath, odd);
     ASSERT_TRUE(m.SavePlaylist());
@@ -641,6 +648,7 @@ TEST_F(ListOps, AFileHandedOverIntoAListOfItsOwnShowsTheCoverBesideIt)
                          "add_to_list=0\r\n");
     m.show();
     m.OpenExternalFile(handed);
+    WaitForOpen(m);
     ASSERT_TRUE(m.StreamOpen) << w->messages.join('\n').toStdString();
     ASSERT_EQ(m.CurrentPath, handed);
     w->waitForCover();
@@ -698,6 +706,7 @@ TEST_F(ListOps, APictureDroppedWhileATrackPlaysShowsAtOnceAndReplacesTheShownOne
     w->rows({song});
     m.pmShowCover.setChecked(true);
     QTest::keyClick(&m, Qt::Key_F5);
+    WaitForOpen(m);
     ASSERT_TRUE(m.StreamOpen) << w->messages.join('\n').toStdString();
     struct Case { const char* file; QColor colour; };
     for (const Case& c : {Case{"red.png", Qt::red}, Case{"blue.png", Qt::blue}}) {
@@ -763,6 +772,7 @@ TEST_F(ListOps, DeletedRowsAreFreedOnceTheirEventEndsAndThePlayingOneStaysReadab
     m.NextIndex = 0;
     m.PlayingListIndex = m.ListIndex;
     m.pmPlayClick(&m.pmPlay);
+    WaitForOpen(m);
     ASSERT_TRUE(m.StreamOpen);
     const controls::ListItem* playing = m.PlayingItem;
     QTest::keyClick(&m, Qt::Key_A, Qt::ControlModifier);

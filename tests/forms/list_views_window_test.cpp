@@ -85,6 +85,7 @@ struct ListViews : ::testing::Test, AppFolders {
         click(row);
         mouse(QEvent::MouseButtonDblClick, rowPoint(row));
         mouse(QEvent::MouseButtonRelease, rowPoint(row));
+        WaitForOpen(w->main);  // a double-click on a row plays it
     }
     void key(QWidget* to, int k, Qt::KeyboardModifiers mods = Qt::NoModifier)
     {

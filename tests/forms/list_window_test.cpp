@@ -147,9 +147,11 @@ TEST_F(ListWindow, SheetEmbeddedInAWavPackFileImportsOnFirstPaintAndPlaybackMove
     // the whole file plays when the painter first sees its row
     m.NextIndex = 0;
     m.PlayIndex();
+    WaitForOpen(m);
     ASSERT_TRUE(m.StreamOpen);
     m.LayeredMode = true;
     m.RedrawAll();
+    WaitForOpen(m);
     EXPECT_EQ(locations(m), (QStringList{wv + "|00:00:00|00:12:00*Live", wv + "|00:12:00|200*Live"}));
     EXPECT_EQ(m.MList.Item(1)->Caption, "0102 Band - Two");
     EXPECT_TRUE(
@@ -167,6 +169,7 @@ TEST_F(ListWindow, ListWithoutEntriesLeavesWithItsRowAndSaysSoOnce)
     writeList("good.m3u8", {music + "a.wav"});
     writeList("gone.m3u8", {});
     TMainForm& m = start("good.m3u8");
+    WaitForOpen(m);  // the start plays the current list
     ASSERT_EQ(m.ListView1.Count(), 2);
     w->messages.clear();
 

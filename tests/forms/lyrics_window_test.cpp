@@ -42,6 +42,7 @@ struct LyricsWindow : ::testing::Test, AppFolders {
     {
         p->rows({file});
         p->main.pmPlayClick(&p->main.pmPlay);
+        WaitForOpen(p->main);
         ASSERT_TRUE(p->main.StreamOpen) << p->messages.join('\n').toStdString();
     }
     bool waitFor(const std::function<bool()>& done)

@@ -638,6 +638,7 @@ TEST(PopupMenus, ShowCoverInTheViewMenuAndItsCopyInMoreShowAndHideTheTracksCover
     m.show();
     w.rows({track});
     m.pmPlayClick(&m.pmPlay);
+    WaitForOpen(m);
     ASSERT_TRUE(m.StreamOpen) << w.messages.join('\n').toStdString();
     ASSERT_FALSE(m.CoverShown);
     // the user clicks "Show cover" in a shown menu: the View sub-menu, or the sidebar's "More" menu

@@ -201,6 +201,7 @@ TEST(OptionsWindow, TheDeviceListSwitchesTheOutputWhilePlayingAndTheChoiceIsKept
         library::NewTrackRow(w.main.MList, tone, QStringLiteral("Long Tone"));
         w.main.NextIndex = 0;
         w.main.pmPlayClick(&w.main.pmPlay);
+        WaitForOpen(w.main);
         ASSERT_TRUE(w.main.StreamOpen) << w.messages.join('\n').toStdString();
         ASSERT_TRUE(WaitFor([&] { return w.heard() > 1.0; }));
         EXPECT_TRUE(WaitFor(PulsePlaysForUs)) << "the entry plays on a PulseAudio sink";
@@ -216,6 +217,7 @@ TEST(OptionsWindow, TheDeviceListSwitchesTheOutputWhilePlayingAndTheChoiceIsKept
         // to JACK: the sink input goes, the player's ports come, the entry goes on where it was
         const double was = w.heard();
         Choose(devices, jack);
+        WaitForOpen(w.main);  // the playing entry is opened again on the new output
         EXPECT_EQ(w.main.OpenOutputItem, jack);
         ASSERT_TRUE(w.main.StreamOpen) << w.messages.join('\n').toStdString();
         EXPECT_NEAR(w.heard(), was, 0.5) << "the position is kept";
@@ -227,6 +229,7 @@ TEST(OptionsWindow, TheDeviceListSwitchesTheOutputWhilePlayingAndTheChoiceIsKept
 
         // to ALSA, which offers exclusive mode on a "hw:" device only, which the test machine lacks
         Choose(devices, alsa);
+        WaitForOpen(w.main);  // the playing entry is opened again on the new output
         ASSERT_TRUE(w.main.StreamOpen) << w.messages.join('\n').toStdString();
         EXPECT_TRUE(WaitFor([] { return !JackHasOurPorts(); })) << "the JACK client left";
         QCheckBox* exclusive = Shown<QCheckBox>(w.options, "cbExclusive");
@@ -238,6 +241,7 @@ TEST(OptionsWindow, TheDeviceListSwitchesTheOutputWhilePlayingAndTheChoiceIsKept
         ASSERT_TRUE(audio::ChannelGetInfo(w.main.VisChannel(), &read));
 
         Choose(devices, jack);
+        WaitForOpen(w.main);  // the playing entry is opened again on the new output
         EXPECT_TRUE(WaitFor(JackHasOurPorts));
         // ...and made again for JACK's (the test server runs at 48 kHz)
         audio::ChannelInfo mixer;
@@ -283,6 +287,7 @@ TEST(OptionsWindow, ExclusiveModeIsOfferedOnlyWhereItCanWorkAndAFailureSaysWhy)
     library::NewTrackRow(w.main.MList, tone, QStringLiteral("Tone"));
     w.main.NextIndex = 0;
     w.main.pmPlayClick(&w.main.pmPlay);
+    WaitForOpen(w.main);
     EXPECT_TRUE(w.main.StreamOpen) << "the stored exclusive choice on Default stops nothing: "
                                    << w.messages.join('\n').toStdString();
     EXPECT_TRUE(WaitFor([&] { return w.heard() > 0.5; }));
@@ -298,6 +303,7 @@ TEST(OptionsWindow, ExclusiveModeIsOfferedOnlyWhereItCanWorkAndAFailureSaysWhy)
     const int broken = devices->findText("ALSA - Broken Card");
     ASSERT_GE(broken, 0);
     Choose(devices, broken);
+    WaitForOpen(w.main);
     EXPECT_FALSE(exclusive->isEnabled()) << "a plug-in device is no hardware either";
     ASSERT_EQ(w.messages.size(), 1);
     EXPECT_TRUE(w.messages[0].contains("Error initializing ALSA !")) << w.messages[0].toStdString();
@@ -615,6 +621,7 @@ TEST(OptionsWindow, TickingDownloadLyricsFetchesThePlayingTracksLyrics)
         testsupport::Run("sox", {"-n", "-r", "8000", "-c", "1", song, "synth", "20", "sine", "440"});
         f.rows({song});
         f.main.pmPlayClick(&f.main.pmPlay);
+        WaitForOpen(f.main);
         ASSERT_TRUE(f.main.StreamOpen);
         EXPECT_FALSE(f.main.LyricsLoaded);
         OpenOptionsOn(f, f.options.rbGen);

@@ -53,8 +53,7 @@ struct Dialog : StartedForm {
     {
         rows({file});
         main.pmPlayClick(&main.pmPlay);
-        // a file that takes longer than the window waits (a loaded machine) comes in from the event loop
-        (void)QTest::qWaitFor([this] { return main.StreamOpen || main.OpenError != 0; }, 5000);
+        WaitForOpen(main);
     }
 };
 
@@ -219,6 +218,7 @@ TEST(OptionsDialog, TheBufferIsAppliedByOutputAndReopensThePlayingEntry)
         f.openOptions(f.options.rbDev);
         f.options.edBuffer.setText("1000");
         f.options.btnOkClick();
+        WaitForOpen(f.main);  // the entry is opened again on the changed buffer
         EXPECT_EQ(audio::GetConfig(audio::CONFIG_BUFFER), 1000u);
         EXPECT_EQ(audio::GetConfig(audio::CONFIG_UPDATEPERIOD), 200u);
         EXPECT_EQ(f.options.edBuffer.Tag, 1000);
@@ -322,6 +322,7 @@ TEST(OptionsDialog, AddingToAnEmptyListPicksARandomRowAndStartsIt)
     f.main.Options.autoPlay = true;
     platform::SeedRng(7);
     f.main.AddFromOptions(settings::orAddFiles, files);
+    WaitForOpen(f.main);
     EXPECT_EQ(f.main.MList.Count(), 3);
     EXPECT_GE(f.main.MList.ItemIndex(), 0);
     EXPECT_TRUE(f.called("pmGroupClick"));

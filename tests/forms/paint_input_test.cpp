@@ -68,6 +68,7 @@ TEST(PaintedInput, TransportButtonsActOnTheLeftReleaseOfTheirOwnPress)
     EXPECT_EQ(m.PressX, 3);
     EXPECT_EQ(m.PressY, 4);
     w.release(QPoint(300, 100));  // released away from the button: still the button's release
+    WaitForOpen(m);
     ASSERT_TRUE(m.StreamOpen) << "play";
     EXPECT_EQ(m.CurrentIndex, 0);
     EXPECT_EQ(m.PressX, -1);
@@ -75,9 +76,11 @@ TEST(PaintedInput, TransportButtonsActOnTheLeftReleaseOfTheirOwnPress)
     w.click(m.l_play);
     EXPECT_EQ(m.pmPlay.Tag, 1) << "play again pauses";
     w.click(m.l_next);
+    WaitForOpen(m);
     EXPECT_EQ(m.CurrentIndex, 1) << "next skips even while paused";
     EXPECT_EQ(m.pmPlay.Tag, 0);
     w.click(m.l_prev);
+    WaitForOpen(m);
     EXPECT_EQ(m.CurrentIndex, 0);
     w.click(m.l_stop);
     EXPECT_FALSE(m.StreamOpen);
@@ -96,6 +99,7 @@ TEST(PaintedInput, ProgressStripClickSeeksAndMovesValidateTheNextClick)
     Window w;
     TMainForm& m = w.main;
     m.pmPlayClick(&m.pmPlay);
+    WaitForOpen(m);
     ASSERT_TRUE(m.StreamOpen);
     ASSERT_TRUE(m.Gauge1.visible());
     ASSERT_EQ(m.Gauge1.Tag, 30);
@@ -132,6 +136,7 @@ TEST(PaintedInput, WithADoubleClickActionAStripClickSeeksOnceTheDoubleClickTimeI
     w.options.cbDblClick.setChecked(true);
     w.options.cmbDblClick.setItemIndex(0);  // play/pause
     m.pmPlayClick(&m.pmPlay);
+    WaitForOpen(m);
     ASSERT_TRUE(m.StreamOpen && m.Gauge1.visible());
     ASSERT_EQ(m.Gauge1.Tag, 30);
     m.ClickValid = true;
@@ -235,6 +240,7 @@ TEST(PaintedInput, TheWindowPaintsThePlayingRowInLimeOnceAnotherRowIsSelected)
     TMainForm& m = w.main;
     m.LayeredMode = true;
     m.pmPlayClick(&m.pmPlay);
+    WaitForOpen(m);
     ASSERT_TRUE(m.StreamOpen);
     ASSERT_EQ(m.CurrentIndex, 0);
     m.MList.SetItemIndex(2);  // the list's change repaints the window after the command

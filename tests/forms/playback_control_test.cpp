@@ -61,15 +61,18 @@ struct Player : StartedForm {
     }
     ~Player() { main.StepLog = nullptr; }
     bool stepped(const QString& name) const { return std::find(log.begin(), log.end(), name) != log.end(); }
-    // Drives the position ticker in real time until the playing entry changes or stops.
+    // Drives the position ticker in real time until the playing entry changes or stops, and the next
+    // entry, if any, has opened.
     bool tickUntilTrackEnds(int ms = 3000)
     {
         const int index = main.CurrentIndex;
         const std::uint32_t source = main.SourceStream;
         for (int waited = 0; waited < ms; waited += 20) {
             main.Timer1.fire();
-            if (!main.StreamOpen || main.CurrentIndex != index || main.SourceStream != source)
+            if (!main.StreamOpen || main.CurrentIndex != index || main.SourceStream != source) {
+                WaitForOpen(main);
                 return true;
+            }
             QThread::msleep(20);
         }
         return false;
@@ -85,6 +88,7 @@ TEST(Playback, PlayPauseResumeStopFromEachState)
     p.main.pmPlayClick(&p.main.pmPause_);
     EXPECT_FALSE(p.main.StreamOpen) << "Space never starts playback";
     p.main.pmPlayClick(&p.main.pmPlay);
+    WaitForOpen(p.main);
     ASSERT_TRUE(p.main.StreamOpen) << p.messages.join('\n').toStdString();
     EXPECT_EQ(p.main.CurrentIndex, 0);
     EXPECT_EQ(p.main.windowTitle(), "t0") << "the window title is the entry's title";
@@ -109,6 +113,7 @@ TEST(Playback, PlayPauseResumeStopFromEachState)
     p.main.pmStopClick(&p.main.pmStop);
     EXPECT_FALSE(p.main.StreamOpen) << "stop from the menu while stopped does nothing";
     p.main.pmStopClick(nullptr);
+    WaitForOpen(p.main);
     EXPECT_TRUE(p.main.StreamOpen) << "the stop hot key while stopped plays";
 }
 
@@ -117,21 +122,28 @@ TEST(Playback, NextWhilePausedPlaysTheNextEntryUnpaused)
     Player p;
     p.rows(tones().shortFiles.mid(0, 3));
     p.main.pmPlayClick(&p.main.pmPlay);
+    WaitForOpen(p.main);
     p.main.pmPlayClick(&p.main.pmPause_);
     p.main.pmTrackPlay.setChecked(true);
     p.main.pmNextClick(&p.main.pmNext);
+    WaitForOpen(p.main);
     EXPECT_EQ(p.main.CurrentIndex, 1) << "next with track play on still advances";
     EXPECT_EQ(p.main.pmPlay.Tag, 0);
     EXPECT_EQ(audio::ChannelIsActive(p.main.SourceStream), audio::ACTIVE_PLAYING);
     EXPECT_TRUE(p.main.pmTrackPlay.checked()) << "the modes are put back";
     EXPECT_FALSE(p.main.pmRepeat.checked());
     p.main.pmNextClick(&p.main.pmNext);
+    WaitForOpen(p.main);
     p.main.pmNextClick(&p.main.pmNext);
+    WaitForOpen(p.main);
     EXPECT_EQ(p.main.CurrentIndex, 0) << "next wraps at the end of the list";
     p.main.pmPrevClick(&p.main.pmPrev);
+    WaitForOpen(p.main);
     EXPECT_EQ(p.main.CurrentIndex, 0) << "previous on the first entry of the order does nothing";
     p.main.pmNextClick(&p.main.pmNext);
+    WaitForOpen(p.main);
     p.main.pmPrevClick(&p.main.pmPrev);
+    WaitForOpen(p.main);
     EXPECT_EQ(p.main.CurrentIndex, 0);
     EXPECT_FALSE(p.main.GoingBack) << "the order steps forwards again";
 }
@@ -143,9 +155,11 @@ TEST(Playback, RandomOrderPlaysEachEntryOncePerRound)
     p.main.pmRandomClick(&p.main.pmRandom);
     ASSERT_TRUE(p.main.pmRandom.checked());
     p.main.pmPlayClick(&p.main.pmPlay);
+    WaitForOpen(p.main);
     QList<int> played{p.main.CurrentIndex};
     for (int i = 0; i < 3; ++i) {
         p.main.pmNextClick(&p.main.pmNext);
+        WaitForOpen(p.main);
         played << p.main.CurrentIndex;
     }
     std::sort(played.begin(), played.end());
@@ -157,6 +171,7 @@ TEST(Playback, EndOfTrackAdvancesAndEndOfListStopsOrRepeats)
     Player p;
     p.rows(tones().shortFiles.mid(0, 2));
     p.main.pmPlayClick(&p.main.pmPlay);
+    WaitForOpen(p.main);
     ASSERT_TRUE(p.tickUntilTrackEnds());
     EXPECT_EQ(p.main.CurrentIndex, 1) << "the ticker hands over to the next entry";
     EXPECT_TRUE(p.main.StreamOpen);
@@ -172,6 +187,7 @@ TEST(Playback, EndOfTrackAdvancesAndEndOfListStopsOrRepeats)
     p.main.NextIndex = 1;
     p.main.MList.SetItemIndex(1);
     p.main.pmPlayClick(&p.main.pmPlay);
+    WaitForOpen(p.main);
     ASSERT_TRUE(p.tickUntilTrackEnds());
     EXPECT_TRUE(p.main.StreamOpen) << "with repeat the list starts again";
     EXPECT_EQ(p.main.CurrentIndex, 0);
@@ -193,6 +209,7 @@ TEST(Playback, EndOfListSwitchesPlaylistOrEndsATemporaryList)
     p.main.pmSwitch.setChecked(true);
     p.main.pmRepeat.setChecked(true);  // switching lists goes with repeat
     p.main.pmPlayClick(&p.main.pmPlay);
+    WaitForOpen(p.main);
     ASSERT_TRUE(p.tickUntilTrackEnds());
     EXPECT_TRUE(p.stepped("SelectNextPlaylist"));
     EXPECT_EQ(p.main.PlayingListIndex, -1);
@@ -203,6 +220,7 @@ TEST(Playback, EndOfListSwitchesPlaylistOrEndsATemporaryList)
     p.main.ListMode = library::lmTemporary;
     p.main.NextIndex = 0;
     p.main.pmPlayClick(&p.main.pmPlay);
+    WaitForOpen(p.main);
     ASSERT_TRUE(p.tickUntilTrackEnds());
     EXPECT_FALSE(p.main.StreamOpen);
     EXPECT_FALSE(p.stepped("ShowStoppedState")) << "a temporary list ends the program instead";
@@ -213,6 +231,7 @@ TEST(Playback, QueuedRowPlaysNext)
     Player p;
     p.rows(tones().shortFiles);
     p.main.pmPlayClick(&p.main.pmPlay);
+    WaitForOpen(p.main);
     p.main.MList.SetItemIndex(3);
     p.main.pmQueue_Click(&p.main.pmQueue_);
     EXPECT_EQ(p.main.MList.Item(3)->SubItems.value(3), "1_");
@@ -220,8 +239,10 @@ TEST(Playback, QueuedRowPlaysNext)
     p.main.pmQueue_Click(&p.main.pmQueue_);
     EXPECT_EQ(p.main.MList.Item(0)->SubItems.value(3), "") << "the playing row is not queued";
     p.main.pmNextClick(&p.main.pmNext);
+    WaitForOpen(p.main);
     EXPECT_EQ(p.main.CurrentIndex, 3);
     p.main.pmNextClick(&p.main.pmNext);
+    WaitForOpen(p.main);
     EXPECT_EQ(p.main.CurrentIndex, 2) << "after the queue the order goes on (row 1 took the queued row's place)";
 }
 
@@ -230,6 +251,7 @@ TEST(Playback, FailedOpenReportsUnderTheEntrysTitle)
     Player p;
     p.rows({QStringLiteral("/nowhere/Gone Song.mp3")});
     p.main.pmPlayClick(&p.main.pmPlay);
+    WaitForOpen(p.main);
     EXPECT_FALSE(p.main.StreamOpen);
     EXPECT_EQ(p.main.CurrentIndex, 0) << "the failed entry stays current, so that going on moves past it";
     EXPECT_EQ(p.messages, QStringList{"Gone Song: Invalid stream ."});
@@ -243,6 +265,7 @@ TEST(Playback, CueTrackPlaysItsOwnSpan)
     const QString ref = tones().longFile + QStringLiteral("|10|20*Second");
     p.rows({ref, tones().longFile + QStringLiteral("|20|10")});
     p.main.pmPlayClick(&p.main.pmPlay);
+    WaitForOpen(p.main);
     ASSERT_TRUE(p.main.StreamOpen);
     EXPECT_EQ(p.main.CueTrackStart, 10);
     EXPECT_EQ(p.main.Gauge1.Tag, 10);
@@ -261,6 +284,7 @@ TEST(Playback, ReopenWhilePausedKeepsOneChannel)
     Player p;
     p.rows({tones().longFile});
     p.main.pmPlayClick(&p.main.pmPlay);
+    WaitForOpen(p.main);
     const std::uint32_t before = p.main.SourceStream;
     const auto heard = [](std::uint32_t channel) {
         return audio::ChannelBytes2Seconds(channel, audio::ChannelGetPosition(channel, audio::POS_BYTE));
@@ -276,6 +300,7 @@ TEST(Playback, ReopenWhilePausedKeepsOneChannel)
     QElapsedTimer sinceReopen;
     sinceReopen.start();
     p.options.cmbDevice.userSelect(-1);  // the device page's choice (the no-sound output again)
+    WaitForOpen(p.main);
     EXPECT_TRUE(p.main.StreamOpen);
     EXPECT_NE(p.main.SourceStream, before);
     EXPECT_EQ(audio::ChannelIsActive(before), audio::ACTIVE_STOPPED) << "the old channel is gone";
@@ -298,6 +323,7 @@ TEST(Playback, EnterOnThePausedCueRowResumesItFromItsStart)
     Player p;
     p.rows({tones().longFile + QStringLiteral("|10|25")});
     p.main.pmPlayClick(&p.main.pmPlay);
+    WaitForOpen(p.main);
     QThread::msleep(200);
     p.main.pmPlayClick(&p.main.pmPause_);
     const std::uint32_t source = p.main.SourceStream;
@@ -317,6 +343,7 @@ TEST(Playback, SeekForwardRewindBounds)
     Player p;
     p.rows({tones().longFile});
     p.main.pmPlayClick(&p.main.pmPlay);
+    WaitForOpen(p.main);
     ASSERT_EQ(p.main.Gauge1.Tag, 30);
     p.options.edPos.Tag = 5;
     p.main.Position = 20;
@@ -337,6 +364,7 @@ TEST(Playback, VolumeStepsOnTheSystemOrTheChannel)
     Player p;
     p.rows({tones().longFile});
     p.main.pmPlayClick(&p.main.pmPlay);
+    WaitForOpen(p.main);
     p.options.edVolume.Tag = 2;
     p.main.pmVolumeUp_Click(nullptr);
     EXPECT_FLOAT_EQ(p.systemVolume, 0.52f) << "option off, channel at full: the system volume";
@@ -370,6 +398,7 @@ TEST(CommandTimer, ProgressClickSeeksOnlyAfterTheDoubleClickTime)
     QApplication::setDoubleClickInterval(500);
     p.rows({tones().longFile});
     p.main.pmPlayClick(&p.main.pmPlay);
+    WaitForOpen(p.main);
     p.main.lbProgress.setBounds(10, 0, 300, 10);
     p.main.ClickValid = true;
     p.options.cbDblClick.setChecked(true);
@@ -438,6 +467,7 @@ TEST(Playback, NoDeviceListMeansTheNoSoundOutputAndAFailedSinkIsReported)
     EXPECT_EQ(audio::GetDevice(), 0) << "the library still runs, on the no-sound device";
     p.rows({tones().longFile});
     p.main.pmPlayClick(&p.main.pmPlay);
+    WaitForOpen(p.main);
     EXPECT_FALSE(p.main.StreamOpen);
     EXPECT_EQ(p.messages, QStringList{"Infomation: Error playing stream !"}) << "the output's error, not the stream's";
 }
@@ -452,6 +482,7 @@ TEST(Playback, StopMovesARenamedEntryWithoutReplacingAnything)
     for (const QString& target : {taken, renamed}) {
         p.rows({old});
         p.main.pmPlayClick(&p.main.pmPlay);
+        WaitForOpen(p.main);
         ASSERT_TRUE(p.main.StreamOpen);
         p.main.DeferredMove = {old, target, QString()};  // the rename editor's record, applied when playing stops
         p.main.RenamePending = true;

@@ -131,6 +131,7 @@ TEST(SidebarWindow, NextResumesWhilePausedWhereTheBottomNextSkips)
     }
     f.rows(files);
     f.main.pmPlayClick(&f.main.pmPlay);
+    WaitForOpen(f.main);
     ASSERT_TRUE(f.main.StreamOpen);
     f.main.pmPlayClick(&f.main.pmPlay);
     ASSERT_TRUE(f.main.IsPaused());

@@ -19,6 +19,18 @@
 
 #include <gtest/gtest.h>
 
+// Until the open the window asked for last has answered, playing or failed (its message shown). The
+// window waits only briefly for a local file before it goes on; on a loaded machine the file comes
+// in later, from the event loop, as an address always does. At once when nothing is being opened.
+inline void WaitForOpen(const TMainForm& main)
+{
+    const QDeadlineTimer patience(5000);
+    while (main.Connecting && !patience.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(5);
+    }
+}
+
 struct StartedForm {
     TMainForm main;
     TForm1 options;

@@ -37,6 +37,7 @@ TEST(TrackInfoWindow, ThePlayingEntryShowsItsTags)
     Player p;
     p.rows({p.track("x.flac", "flac", kTags)});
     p.main.pmPlayClick(&p.main.pmPlay);
+    WaitForOpen(p.main);
     ASSERT_TRUE(p.main.StreamOpen) << p.messages.join('\n').toStdString();
 
     EXPECT_EQ(p.main.NowArtist, "AC/DC") << "tags are shown as they are";
@@ -74,9 +75,11 @@ TEST(TrackInfoWindow, WritingAPlayingOggReopensItWhereItWas)
     const QString ogg = p.track("song.ogg", "libvorbis", {"-metadata", "title=Old"});
     p.rows({ogg});
     p.main.pmPlayClick(&p.main.pmPlay);
+    WaitForOpen(p.main);
     ASSERT_TRUE(p.main.StreamOpen);
     p.main.SeekTo(12);
     p.main.WriteTagInfo(ogg, {"New Artist", "New Title", "New Album", "3", "", ""});
+    WaitForOpen(p.main);
 
     ASSERT_TRUE(p.main.StreamOpen) << "the entry plays again";
     ASSERT_NE(p.main.SourceStream, 0u);

@@ -44,6 +44,7 @@ struct VideoWindow : StartedForm {
     {
         rows({path});
         main.pmPlayClick(&main.pmPlay);
+        WaitForOpen(main);
         ASSERT_TRUE(main.StreamOpen) << messages.join('\n').toStdString();
     }
     QColor centre() const { return main.BackBuffer.pixelColor(main.VisPanel.Bounds.center()); }

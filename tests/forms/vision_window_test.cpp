@@ -63,6 +63,7 @@ TEST(VisionWindow, TheTickDrawsTheSineIntoItsBar)
 {
     Vision v;
     v.main.pmPlayClick(&v.main.pmPlay);
+    WaitForOpen(v.main);
     ASSERT_TRUE(v.main.StreamOpen) << v.messages.join('\n').toStdString();
     EXPECT_TRUE(v.main.VisPanel.visible()) << "the requested vision opens with the stream";
     EXPECT_TRUE(v.main.pmVision.checked());
@@ -78,6 +79,7 @@ TEST(VisionWindow, KeyCSwitchesBetweenListAndVision)
     Vision v;
     v.main.pmVision_.setChecked(false);
     v.main.pmPlayClick(&v.main.pmPlay);
+    WaitForOpen(v.main);
     ASSERT_TRUE(v.main.StreamOpen);
     EXPECT_FALSE(v.main.VisPanel.visible()) << "without the request the vision stays closed";
 
@@ -130,6 +132,7 @@ TEST(VisionWindow, TheSpectrogramCopiedReadyComposedLooksAsBlended)
 {
     Vision v(presentation::vmSpectrogram);
     v.main.pmPlayClick(&v.main.pmPlay);
+    WaitForOpen(v.main);
     ASSERT_TRUE(v.main.StreamOpen) << v.messages.join('\n').toStdString();
     v.ticks(8);
     ASSERT_NE(v.main.Spectrum.RowShift(), 0) << "the ring has turned";

@@ -75,6 +75,7 @@ struct VisWindow : StartedForm {
     void play()
     {
         main.pmPlayClick(&main.pmPlay);
+        WaitForOpen(main);
         ASSERT_TRUE(main.StreamOpen) << messages.join('\n').toStdString();
     }
     bool idleWithin(int ms)
@@ -272,6 +273,7 @@ TEST(VisualisationWindow, TheNextStreamHandsOverToTheRunningPlugin)
     VisWindow& w = p.w;
         ASSERT_TRUE(w.main.VisRunning);
     w.main.pmNextClick(&w.main.pmNext);
+    WaitForOpen(w.main);
     ASSERT_TRUE(w.main.StreamOpen);
     EXPECT_TRUE(w.main.VisRunning);
     EXPECT_EQ(fake.calls().count("create"), 1);

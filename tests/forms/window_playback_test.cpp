@@ -63,7 +63,8 @@ struct Player : StartedForm {
         testsupport::WriteAll(f, QByteArray(junk, sizeof(junk) - 1));
         return f;
     }
-    // Runs the ticker in real time until the playing entry changes or stops, then lets queued work run.
+    // Runs the ticker in real time until the playing entry changes or stops, then lets queued work run
+    // and the next entry open.
     void playThrough(int ms = 3000)
     {
         const int index = main.CurrentIndex;
@@ -72,6 +73,13 @@ struct Player : StartedForm {
             QThread::msleep(20);
         }
         QApplication::processEvents();
+        WaitForOpen(main);
+    }
+    // Until an entry plays again after a damaged one: its report and the going on past it come from
+    // the event loop, and each open may too.
+    void waitPastDamaged()
+    {
+        (void)QTest::qWaitFor([this] { return main.StreamOpen; }, 5000);
     }
 };
 
@@ -83,11 +91,14 @@ TEST(WindowPlayback, NextTwentyTimesKeepsThePlayingRowInView)
     const QString t = p.tone("t.wav");
     p.rows(QStringList(30, t));
     p.main.pmPlayClick(&p.main.pmPlay);
+    WaitForOpen(p.main);
     ASSERT_TRUE(p.main.StreamOpen) << p.messages.join('\n').toStdString();
     const int visible = p.main.VisibleRows(p.main.MList);
     ASSERT_LT(visible, 20) << "the list must be longer than its view";
-    for (int i = 0; i < 20; ++i)
+    for (int i = 0; i < 20; ++i) {
         p.main.pmNextClick(&p.main.pmNext);
+        WaitForOpen(p.main);
+    }
     EXPECT_EQ(p.main.CurrentIndex, 20);
     EXPECT_LE(p.main.MList.TopIndex, 20);
     EXPECT_LT(20, p.main.MList.TopIndex + visible) << "the playing row is inside the visible rows";
@@ -98,6 +109,7 @@ TEST(WindowPlayback, StopShowsTheStoppedDisplay)
     Player p;
     p.rows({p.tone("Song.wav")});
     p.main.pmPlayClick(&p.main.pmPlay);
+    WaitForOpen(p.main);
     ASSERT_EQ(p.main.windowTitle(), "Song");
     p.main.pmPlayClick(&p.main.pmPause_);
     p.main.pmStopClick(&p.main.pmStop);
@@ -116,14 +128,23 @@ TEST(WindowPlayback, ADamagedEntryIsReportedOnceAndPlayingGoesOnPastIt)
         const char* how;
         void (*go)(Player&);
     } const cases[] = {
-        {"the end of the first track", [](Player& p) { p.playThrough(); }},
-        {"Right", [](Player& p) { p.main.KeyMenuKeyDown(Qt::Key_Right, Qt::NoModifier); QApplication::processEvents(); }},
+        {"the end of the first track",
+         [](Player& p) {
+             p.playThrough();
+             p.waitPastDamaged();
+         }},
+        {"Right",
+         [](Player& p) {
+             p.main.KeyMenuKeyDown(Qt::Key_Right, Qt::NoModifier);
+             p.waitPastDamaged();
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.how);
         Player p;
         p.rows({p.tone("one.wav", 440), p.damaged("broken.wav"), p.tone("three.wav", 880)});
         p.main.pmPlayClick(&p.main.pmPlay);
+        WaitForOpen(p.main);
         ASSERT_EQ(p.main.CurrentIndex, 0);
         c.go(p);
         EXPECT_EQ(p.messages.size(), 1) << p.messages.join('\n').toStdString();
@@ -140,9 +161,10 @@ TEST(WindowPlayback, PreviousAndADoubleClickMovePastADamagedEntry)
     p.rows({p.tone("one.wav", 440), p.damaged("broken.wav"), p.tone("three.wav", 880)});
     p.main.MList.SetItemIndex(2);
     p.main.pmPlayEnter_Click(nullptr);
+    WaitForOpen(p.main);
     ASSERT_EQ(p.main.CurrentIndex, 2);
     p.main.pmPrevClick(&p.main.pmPrev);
-    QApplication::processEvents();
+    p.waitPastDamaged();
     EXPECT_EQ(p.main.CurrentIndex, 0) << "previous went on backwards past the damaged entry";
     EXPECT_TRUE(p.main.StreamOpen);
 
@@ -150,7 +172,7 @@ TEST(WindowPlayback, PreviousAndADoubleClickMovePastADamagedEntry)
     p.messages.clear();
     p.main.MList.SetItemIndex(1);
     p.main.pmPlayEnter_Click(nullptr);
-    QApplication::processEvents();
+    p.waitPastDamaged();
     EXPECT_EQ(p.messages.size(), 1);
     EXPECT_EQ(p.main.CurrentIndex, 2);
     EXPECT_TRUE(p.main.StreamOpen);
@@ -162,6 +184,7 @@ TEST(WindowPlayback, AListOfOnlyDamagedEntriesStopsAfterOneRound)
     p.rows({p.damaged("a.wav"), p.damaged("b.wav")});
     p.main.pmRepeat.setChecked(true);
     p.main.pmPlayClick(&p.main.pmPlay);
+    WaitForOpen(p.main);
     for (int i = 0; i < 5; ++i)
         QApplication::processEvents();
     EXPECT_FALSE(p.main.StreamOpen);
@@ -174,6 +197,7 @@ TEST(WindowPlayback, AQueueBuiltFromTheKeyboardPlaysBeforeTheRowTheCursorIsOn)
     Player p;
     p.followingRows(Player::numbered(6));
     QTest::keyClick(&p.main, Qt::Key_F5);
+    WaitForOpen(p.main);
     ASSERT_EQ(p.main.windowTitle(), "t0");
     for (int i = 0; i < 3; ++i)
         QTest::keyClick(&p.main, Qt::Key_Down);
@@ -181,13 +205,16 @@ TEST(WindowPlayback, AQueueBuiltFromTheKeyboardPlaysBeforeTheRowTheCursorIsOn)
     QTest::keyClick(&p.main, Qt::Key_Up);
     QTest::keyClick(&p.main, Qt::Key_Q);
     QTest::keyClick(&p.main, Qt::Key_Right);
+    WaitForOpen(p.main);
     EXPECT_EQ(p.main.windowTitle(), "t3") << "the first queued row plays first";
     QTest::keyClick(&p.main, Qt::Key_Right);
+    WaitForOpen(p.main);
     EXPECT_EQ(p.main.windowTitle(), "t2") << "then the second";
     // with the queue played, Next follows the cursor again
     QTest::keyClick(&p.main, Qt::Key_Down);
     QTest::keyClick(&p.main, Qt::Key_Down);
     QTest::keyClick(&p.main, Qt::Key_Right);
+    WaitForOpen(p.main);
     EXPECT_EQ(p.main.windowTitle(), "t4");
 }
 
@@ -198,6 +225,7 @@ TEST(WindowPlayback, NextAndPreviousWithTrackPlayOnStepWithoutTouchingTheModeMar
     p.followingRows(Player::numbered(3));
     p.main.Options.playFollowsCursor = false;
     QTest::keyClick(&p.main, Qt::Key_F5);
+    WaitForOpen(p.main);
     ASSERT_EQ(p.main.windowTitle(), "t0");
     QTest::keyClick(&p.main, Qt::Key_O);  // track play
     ASSERT_TRUE(p.main.pmTrackPlay.checked());
@@ -207,8 +235,10 @@ TEST(WindowPlayback, NextAndPreviousWithTrackPlayOnStepWithoutTouchingTheModeMar
         mark->addListener([&flips] { ++flips; });
 
     QTest::keyClick(&p.main, Qt::Key_Right);
+    WaitForOpen(p.main);
     EXPECT_EQ(p.main.windowTitle(), "t1") << "Next goes on past a track played alone";
     QTest::keyClick(&p.main, Qt::Key_Left);
+    WaitForOpen(p.main);
     EXPECT_EQ(p.main.windowTitle(), "t0");
     EXPECT_EQ(flips, 0) << "the marks never changed on the way";
     EXPECT_TRUE(p.main.pmTrackPlay.checked());
@@ -222,6 +252,7 @@ TEST(WindowPlayback, ABPointsTakenInTheFirstSecondLoopWhereTheyWereHeard)
     ASSERT_EQ(testsupport::Run("sox", {"-n", "-r", "8000", "-c", "1", f, "synth", "8", "sine", "440"}), 0);
     p.rows({f});
     QTest::keyClick(&p.main, Qt::Key_F5);
+    WaitForOpen(p.main);
     ASSERT_TRUE(p.main.StreamOpen);
     auto heard = [&p] {
         return audio::ChannelBytes2Seconds(p.main.SourceStream,
@@ -263,10 +294,12 @@ TEST(WindowPlayback, NextGoesToTheRowAShiftLetterJumpOrFindSelected)
     Player p;
     p.followingRows({"Apple", "Banana", "Itsa Bitsy", "Mango", "Zebra"});
     QTest::keyClick(&p.main, Qt::Key_F5);
+    WaitForOpen(p.main);
     ASSERT_EQ(p.main.windowTitle(), "Apple");
     QTest::keyClick(&p.main, Qt::Key_Z, Qt::ShiftModifier);
     ASSERT_EQ(p.main.MList.Selected(), p.main.MList.Item(4));
     QTest::keyClick(&p.main, Qt::Key_Right);
+    WaitForOpen(p.main);
     EXPECT_EQ(p.main.windowTitle(), "Zebra") << "not the row after the one that played";
 
     // Ctrl+F, the words typed into the find page, Enter, Esc back to the window, Next
@@ -279,6 +312,7 @@ TEST(WindowPlayback, NextGoesToTheRowAShiftLetterJumpOrFindSelected)
     QTest::keyClick(find, Qt::Key_Escape);
     ASSERT_EQ(p.main.MList.Selected(), p.main.MList.Item(2));
     QTest::keyClick(&p.main, Qt::Key_Right);
+    WaitForOpen(p.main);
     EXPECT_EQ(p.main.windowTitle(), "Itsa Bitsy");
 }
 
@@ -315,6 +349,7 @@ TEST(WindowPlayback, LeavingTheVisionViewMakesThePlayingRowTheNextRow)
     Player p;
     p.followingRows(Player::numbered(4));
     QTest::keyClick(&p.main, Qt::Key_F5);
+    WaitForOpen(p.main);
     ASSERT_EQ(p.main.windowTitle(), "t0");
     QTest::keyClick(&p.main, Qt::Key_Down);
     QTest::keyClick(&p.main, Qt::Key_Down);
@@ -322,5 +357,6 @@ TEST(WindowPlayback, LeavingTheVisionViewMakesThePlayingRowTheNextRow)
     QTest::keyClick(&p.main, Qt::Key_C);
     ASSERT_EQ(p.main.MList.Selected(), p.main.MList.Item(0)) << "the list comes back on the playing row";
     QTest::keyClick(&p.main, Qt::Key_Right);
+    WaitForOpen(p.main);
     EXPECT_EQ(p.main.windowTitle(), "t1") << "Next goes on from the row shown selected";
 }

@@ -105,6 +105,7 @@ TEST(WindowStart, HandedOverPlaylistIsCopiedInSelectedAndPlayedAndTheUsersFileIs
     testsupport::WriteAll(outside, original);
 
     w.main.OpenExternalFile(outside);
+    WaitForOpen(w.main);
     const QString copy = w.app + "playlists/party.m3u8";
     ASSERT_TRUE(QFileInfo::exists(copy));
     EXPECT_EQ(w.main.PlaylistFile, copy);

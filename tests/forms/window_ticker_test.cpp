@@ -45,6 +45,7 @@ TEST(WindowTicker, LyricLineOfTheLrcBesideTheFileFollowsThePosition)
     p.main.show();  // lyrics are read for a window that shows
     p.rows({song});
     p.main.pmPlayClick(&p.main.pmPlay);
+    WaitForOpen(p.main);
     ASSERT_TRUE(p.main.StreamOpen) << p.messages.join('\n').toStdString();
     ASSERT_TRUE(p.main.LyricsLoaded) << "the .lrc beside the file, whatever the case of its name";
     const struct {
@@ -77,6 +78,7 @@ TEST(WindowTicker, TheTaskbarTitleOfAPlayerInFrontShowsTheLyricLineOnlyWhileTheV
     p.main.show();
     p.rows({song});
     p.main.pmPlayClick(&p.main.pmPlay);
+    WaitForOpen(p.main);
     ASSERT_TRUE(p.main.StreamOpen) << p.messages.join('\n').toStdString();
     ASSERT_TRUE(p.main.LyricsLoaded);
     p.main.activateWindow();
@@ -104,6 +106,7 @@ TEST(WindowTicker, CtrlOneAndCtrlTwoSetTheABPointsAndTheTickerLoopsBetweenThem)
     p.ctrl(Qt::Key_1);
     EXPECT_FALSE(p.main.PointASet) << "no A point while nothing plays";
     p.main.pmPlayClick(&p.main.pmPlay);
+    WaitForOpen(p.main);
     ASSERT_TRUE(p.main.StreamOpen) << p.messages.join('\n').toStdString();
     p.main.SeekTo(300);
     ASSERT_TRUE(p.ctrl(Qt::Key_1));
@@ -155,6 +158,7 @@ TEST(WindowTicker, ProgressHintsFollowTheLayout)
     Player p;
     p.rows({p.tone(QString("a title far too long for any title strip ").repeated(4).trimmed() + ".wav", 90)});
     p.main.pmPlayClick(&p.main.pmPlay);
+    WaitForOpen(p.main);
     ASSERT_TRUE(p.main.StreamOpen) << p.messages.join('\n').toStdString();
     p.main.Position = 754;
     p.main.MListPanel.setVisible(false);
@@ -187,6 +191,7 @@ TEST(WindowTicker, ThePositionTickRestsBetweenShownSecondsUnlessSomethingMayCome
     p.main.show();
     p.rows({song});
     p.main.pmPlayClick(&p.main.pmPlay);
+    WaitForOpen(p.main);
     ASSERT_TRUE(p.main.StreamOpen) << p.messages.join('\n').toStdString();
     for (controls::Timer* t : {&p.main.Timer1, &p.main.Timer2})
         t->setLive(true);  // as with a started engine
