@@ -16,8 +16,13 @@
 #include <QMouseEvent>
 #include <QStringList>
 #include <QThread>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 
 // Until the open the window asked for last has answered, playing or failed (its message shown). The
 // window waits only briefly for a local file before it goes on; on a loaded machine the file comes
@@ -30,6 +35,38 @@ inline void WaitForOpen(const TMainForm& main)
         QThread::msleep(5);
     }
 }
+
+// Every thread of the shared pool kept busy until release(): an open begun meanwhile misses the
+// window's brief wait and answers later from the event loop, as on a slow disk.
+class BusyPool {
+public:
+    BusyPool()
+    {
+        QThreadPool* pool = QThreadPool::globalInstance();
+        for (int i = 0; i < pool->maxThreadCount(); ++i)
+            pool->start([held = held_] {
+                std::unique_lock<std::mutex> g(held->lock);
+                held->freed.wait(g, [&held] { return held->released; });
+            });
+    }
+    ~BusyPool() { release(); }
+    void release()
+    {
+        {
+            std::lock_guard<std::mutex> g(held_->lock);
+            held_->released = true;
+        }
+        held_->freed.notify_all();
+    }
+
+private:
+    struct Held {
+        std::mutex lock;
+        std::condition_variable freed;
+        bool released = false;
+    };
+    std::shared_ptr<Held> held_ = std::make_shared<Held>();
+};
 
 struct StartedForm {
     TMainForm main;

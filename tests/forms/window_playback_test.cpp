@@ -168,6 +168,19 @@ TEST(WindowPlayback, PreviousAndADoubleClickMovePastADamagedEntry)
     EXPECT_EQ(p.main.CurrentIndex, 0) << "previous went on backwards past the damaged entry";
     EXPECT_TRUE(p.main.StreamOpen);
 
+    // the damaged entry's failure comes in after Previous returned (a slow disk): still passed backwards
+    p.main.MList.SetItemIndex(2);
+    p.main.pmPlayEnter_Click(nullptr);
+    WaitForOpen(p.main);
+    ASSERT_EQ(p.main.CurrentIndex, 2);
+    {
+        BusyPool slowDisk;
+        p.main.pmPrevClick(&p.main.pmPrev);
+        ASSERT_TRUE(p.main.Connecting) << "the open answered within the window's wait";
+    }
+    p.waitPastDamaged();
+    EXPECT_EQ(p.main.CurrentIndex, 0) << "a late failure went on forwards from the damaged entry";
+
     // a double click (Enter) on the damaged row: reported, then the list goes on
     p.messages.clear();
     p.main.MList.SetItemIndex(1);

@@ -314,7 +314,7 @@ void TMainForm::OpenStreamWith(std::uint32_t channel, int startPosition, bool pl
         HandOverVisualisation();
 }
 
-void TMainForm::ReportPlayError()
+void TMainForm::ReportPlayError(bool atStart)
 {
     if (SourceStream) {
         ForgetEqualiserEffects();
@@ -322,7 +322,7 @@ void TMainForm::ReportPlayError()
         SourceStream = 0;
     }
     // a first open that fails at start still brings back the all-in-one style the last session ended in
-    if (!UiReady && !pmWin8.checked() && Form1)
+    if (atStart && !pmWin8.checked() && Form1)
         RestoreSetAsideStyle();
     if (PlayStarted)
         ShowStoppedState();

@@ -260,10 +260,11 @@ void TMainForm::cmbDeviceSelect()
 void TMainForm::ReopenPlayingEntry(int position)
 {
     Connecting = IsUrl;
-    OpenStream([this, position] {
+    const bool atStart = !UiReady;
+    OpenStream([this, position, atStart] {
         Connecting = false;
         if (OpenError != engine::oeNone) {
-            ReportPlayError();
+            ReportPlayError(atStart);
             return;
         }
         // marked open first: a seek while paused resumes through the play command, which must see the

@@ -37,6 +37,9 @@ void TMainForm::PlayIndex()
     CurrentTitle = library::StripRatingMarker(row->Caption);
     const QString path = library::ExpandPortablePath(*this, library::SubItem(row, library::tsLocation));
     PlayingListIndex = ListIndex;
+    PlayAsked asked;
+    asked.back = SteppingBack;
+    asked.atStart = !UiReady;
     Start(NextIndex, path, library::GetFileKind(path, Kinds));
     IsUrl = platform::IsAddress(CurrentPath);
     // A file that cannot be found now (its drive is not mounted) keeps its row, shown as missing;
@@ -48,16 +51,15 @@ void TMainForm::PlayIndex()
     }
     if (missing && !PlayingPick) {
         shell::TestTrace(QStringLiteral("Missing ") + CurrentPath);
-        GoPastFailedEntry();
+        GoPastFailedEntry(asked.back);
         return;
     }
 
-    bool stoppedShown = false;
     if (IsUrl) {
         Connecting = true;
         if (PlayStarted) {
             ShowStoppedState();
-            stoppedShown = true;
+            asked.stoppedShown = true;
         }
         if (Form1 && Form1->isVisible()) {
             ShowListControls();
@@ -68,19 +70,19 @@ void TMainForm::PlayIndex()
     }
     Position = 0;
     Gauge1.setBounds(lbProgress.Left(), Gauge1.Top(), Gauge1.Width(), Gauge1.Height());
-    OpenStream([this, stoppedShown] { PlayOpened(stoppedShown); });
+    OpenStream([this, asked] { PlayOpened(asked); });
 }
 
-void TMainForm::PlayOpened(bool stoppedShown)
+void TMainForm::PlayOpened(const PlayAsked& asked)
 {
     if (MListPanel.visible())
         UpdateThumb(&MList);
     Connecting = false;
     if (OpenError != engine::oeNone) {
-        ReportPlayError();
+        ReportPlayError(asked.atStart);
         // The failed entry stays current (not the one before it), so that going on by itself, with
         // Next or with Previous moves past it instead of trying it again.
-        GoPastFailedEntry();
+        GoPastFailedEntry(asked.back);
         return;
     }
     FailedOpens = 0;
@@ -90,7 +92,7 @@ void TMainForm::PlayOpened(bool stoppedShown)
     SetPaused(false);
     if (!PlayStarted)
         PlayStarted = true;
-    if (stoppedShown || wasPaused)
+    if (asked.stoppedShown || wasPaused)
         UpdatePlayButton();
     pmVision.setCaption(
         VideoMode ? lang::MessageText(lang::Message::Video, UiLang)
@@ -373,14 +375,13 @@ void TMainForm::BindPlayModeCommands()
     pmPlayEnter_.OnClick = [this](MenuItem* s) { pmPlayEnter_Click(s); };
 }
 
-void TMainForm::GoPastFailedEntry()
+void TMainForm::GoPastFailedEntry(bool back)
 {
     // each entry of the list fails at most once in a row; then the player stays stopped
     if (++FailedOpens >= MList.Count() || ListMode == library::lmTemporary) {
         FailedOpens = 0;
         return;
     }
-    const bool back = SteppingBack;
     QMetaObject::invokeMethod(
         this,
         [this, back] {
@@ -392,7 +393,9 @@ void TMainForm::GoPastFailedEntry()
                 return;
             // as if the failed entry had played: the list goes on from it in the same direction
             PlayStarted = true;
+            SteppingBack = back;  // the next entry failing too is passed the same way
             AdvanceAfterTrack(Player::PastFailed(PlayModesSet(), back, *this));
+            SteppingBack = false;
             UpdatePlayButton();
         },
         Qt::QueuedConnection);

@@ -425,16 +425,22 @@ public:
     void ReleaseHeldChannel();
     // Stop, a later open or the close while an address connects: its answer is dropped.
     void AbandonConnect();
+    // What a play asked for, kept until its open answers, which may come later from the event loop.
+    struct PlayAsked {
+        bool stoppedShown = false;  // the stopped state shows while an address connects
+        bool back = false;          // Previous asked: an entry that fails is passed backwards
+        bool atStart = false;       // the start's own play, before the window was first activated
+    };
     // PlayIndex from the opened stream on.
-    void PlayOpened(bool stoppedShown);
-    void ReportPlayError();
+    void PlayOpened(const PlayAsked& asked);
+    void ReportPlayError(bool atStart);
     // The all-in-one style a failed first open at start had left unapplied.
     void RestoreSetAsideStyle();
     void FreePlayingChannel();
     void PlayIndex();
     // After an entry failed to open and was reported: the list goes on with the entry after it (before
     // it while going back), until every entry failed once in a row.
-    void GoPastFailedEntry();
+    void GoPastFailedEntry(bool back);
     void PlaySelected();
     void StopStream();
     // The end of a track: the player decides under the menus' play modes, the window does it.
