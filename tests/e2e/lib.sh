@@ -50,8 +50,11 @@ ini_text() {
   fi
 }
 
-# The system's Python, which has mutagen and Xlib
-E2E_PY=/usr/bin/python3
+# The system's Python, which has mutagen and Xlib; every python3 of the scripts is that one too
+# (a version manager's shim first in PATH costs up to a second a call on a busy machine)
+export E2E_PY=/usr/bin/python3
+python3() { "$E2E_PY" "$@"; }
+export -f python3
 
 # set_flac_tags FILE KEY=VALUE...: writes those tags into the FLAC file; tag_of FILE KEY: the first
 # value of its KEY read back ("" without one)
