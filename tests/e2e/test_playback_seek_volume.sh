@@ -34,6 +34,15 @@ play_file() {  # DIR FILE TITLE: starts the player with FILE and waits for its w
   WIN=$(xdotool search --onlyvisible --name "^$3\$" | head -1)
 }
 
+# played_past MICROSECONDS: the player says (over MPRIS) it plays at least that far in
+played_past() {
+  local at
+  at=$(dbus-send --session --print-reply --dest=org.mpris.MediaPlayer2.tavix /org/mpris/MediaPlayer2 \
+    org.freedesktop.DBus.Properties.Get string:org.mpris.MediaPlayer2.Player string:Position 2>/dev/null |
+    sed -n 's/^ *variant *int64 *//p')
+  [ -n "$at" ] && [ "$at" -ge "$1" ]
+}
+
 # --- seek: rewind to the start, then forward by the stored 2 s ---
 # PCM, and formats whose frames mostly carry no timestamp (ADPCM, WMA): the sound after the jump
 # must come from where the key aimed in the file's own decode. RealMedia, whose demuxer cannot find
@@ -67,7 +76,10 @@ for entry in "sweep 1" "sweep-ima 1" "sweep-wma 1" "sweep-rm 2"; do
   # rewinds enough to reach the start from wherever a loaded machine got to
   xdotool windowactivate --sync "$WIN" key F7 F7 F7 $(printf 'F8 %.0s' $(seq "$steps")) || fail "xdotool"
   wait_for 3 bash -c "[ \$(grep -c '^Seek ' '$TAVIX_TEST_TRACE') -ge $((steps + 3)) ]" || fail "$name: F7 and F8 did not seek: $(cat "$TAVIX_TEST_TRACE")"
-  sleep 1.5
+  # recorded until the player has played 1.5 s past the aim: a seek that decodes its way there may
+  # take a while on a busy machine
+  aim_us=$(($(grep '^Seek ' "$TAVIX_TEST_TRACE" | tail -1 | cut -d' ' -f2) * 100000 + 1500000))
+  wait_for 10 played_past "$aim_us" || fail "$name: the player never played past $aim_us us: $(cat "$TAVIX_TEST_TRACE")"
   record_stop
   kill "$PLAYER_PID" 2>/dev/null; wait "$PLAYER_PID" 2>/dev/null
   target=$(grep '^Seek ' "$TAVIX_TEST_TRACE" | tail -1 | cut -d' ' -f2)
