@@ -14,10 +14,20 @@ stop_player() {
   kill "$player" 2>/dev/null
   wait_for 10 bash -c "! kill -0 $player 2>/dev/null" || kill -9 "$player" 2>/dev/null
 }
+# the player's windows but a tool tip, which shows a control's hint under a pointer resting there
+own_windows() {
+  local w
+  for w in $(player_windows); do
+    xprop -id "$w" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q _NET_WM_WINDOW_TYPE_TOOLTIP || echo "$w"
+  done
+}
 one_window() {  # WHAT
   local n
-  n=$(player_windows | wc -l)
-  [ "$n" -eq 1 ] || fail "$1: the player shows $n windows, not one"
+  n=$(own_windows | wc -l)
+  [ "$n" -eq 1 ] || fail "$1: the player shows $n windows, not one: $(own_windows | while read -r w; do
+    printf '[%s "%s" %s %s] ' "$w" "$(xdotool getwindowname "$w")" "$(xprop -id "$w" _NET_WM_WINDOW_TYPE)" \
+      "$(xdotool getwindowgeometry "$w" | tr -s '\n ' ' ')"
+  done)"
 }
 geometry() { eval "$(xdotool getwindowgeometry --shell "$wid")"; }
 # shot FILE: the window's rectangle of the screen as raw RGB bytes (WIDTH x HEIGHT)
@@ -46,6 +56,9 @@ best = max(range(count), key=lambda j: heights[j])
 print(best + 1, ' '.join(map(str, heights)))
 PY
 }
+# a pointer left resting where the window maps by an earlier script would show a control's hint, a
+# window of its own
+xdotool mousemove --sync 1279 799
 for route in 0:PulseAudio 1:JACK; do
   output=${route%%:*} name=${route#*:}
   dir=$(make_player_dir "vision-$output")
