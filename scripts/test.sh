@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds Tavix and runs every test: unit and gui tests, the whole-program tests against real servers,
 # then the unit tests again under AddressSanitizer and UndefinedBehaviorSanitizer, the audio engine's
-# under ThreadSanitizer, and every fuzz target for a short while (tests/fuzz/run.sh). Each stage is
-# announced with the time so far.
+# under ThreadSanitizer, and every fuzz target for a short while (tests/fuzz/run.sh, beside the
+# whole-program tests). Each stage is announced with the time so far.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
@@ -36,6 +36,7 @@ sanitizers=0 fuzz=0
 [ "${TAVIX_SKIP_SANITIZERS:-0}" != 1 ] && sanitizers=1
 [ "${TAVIX_SKIP_FUZZ:-0}" != 1 ] && fuzz=1
 side_log=$build/side-builds.log
+fuzz_log=$build/fuzz-run.log
 (
   # before anything starts, so that every compiler inherits it: the idle class runs only on a CPU the
   # tests leave free, and the lowest priority stands in where the idle class cannot be had
@@ -48,16 +49,19 @@ side_log=$build/side-builds.log
   fi
   if [ $fuzz = 1 ]; then
     bash "$root/tests/fuzz/run.sh" --build-only || exit 2
+    # the targets run here as well, on the time the whole-program tests leave idle (their seconds
+    # are wall time); the report is printed once this job has been waited for
+    bash "$root/tests/fuzz/run.sh" "${TAVIX_FUZZ_SECONDS:-20}" >"$fuzz_log" 2>&1 || exit 3
   fi
 ) >"$side_log" 2>&1 &
 side=$!
-stage "whole-program tests (the sanitizer and fuzz builds beside them: $side_log)"
+stage "whole-program tests (the sanitizer and fuzz builds and the fuzz targets beside them: $side_log)"
 ctest --test-dir "$build" --output-on-failure -L e2e || status=1
 
-stage "waiting for the sanitizer and fuzz builds"
+stage "waiting for the sanitizer and fuzz builds and the fuzz targets"
 wait "$side"
 side_rc=$?
-if [ $side_rc != 0 ]; then
+if [ $side_rc = 1 ] || [ $side_rc = 2 ]; then
   tail -40 "$side_log"
   echo "the $([ $side_rc = 1 ] && echo sanitizer || echo fuzz) build failed"
   exit 1
@@ -72,9 +76,10 @@ if [ $sanitizers = 1 ]; then
   bash "$root/bench/engine/tsan.sh" "$tsan" || status=1
 fi
 if [ $fuzz = 1 ]; then
-  stage "fuzz targets, ${TAVIX_FUZZ_SECONDS:-20} seconds each (tests/fuzz/run.sh)"
+  stage "fuzz targets, ${TAVIX_FUZZ_SECONDS:-20} seconds each (tests/fuzz/run.sh, run beside the whole-program tests)"
   # A new finding fails the run and is kept in tests/fuzz/regressions, which the unit tests replay.
-  bash "$root/tests/fuzz/run.sh" "${TAVIX_FUZZ_SECONDS:-20}" || status=1
+  cat "$fuzz_log"
+  [ $side_rc = 0 ] || status=1
 fi
 stage "$([ $status = 0 ] && echo "all tests passed" || echo "some tests failed (see above)")"
 exit $status
