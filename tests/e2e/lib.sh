@@ -51,10 +51,13 @@ ini_text() {
 }
 
 # The system's Python, which has mutagen and Xlib; every python3 of the scripts is that one too
-# (a version manager's shim first in PATH costs up to a second a call on a busy machine)
+# (a version manager's shim first in PATH costs up to a second a call on a busy machine). A link
+# first in PATH rather than a function: a server started with & is then the Python process itself,
+# which the cleanup's kill ends.
 export E2E_PY=/usr/bin/python3
-python3() { "$E2E_PY" "$@"; }
-export -f python3
+mkdir -p "$E2E_TMP/python"
+ln -s "$E2E_PY" "$E2E_TMP/python/python3"
+export PATH=$E2E_TMP/python:$PATH
 
 # set_flac_tags FILE KEY=VALUE...: writes those tags into the FLAC file; tag_of FILE KEY: the first
 # value of its KEY read back ("" without one)
