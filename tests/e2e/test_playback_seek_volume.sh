@@ -72,10 +72,11 @@ for entry in "sweep 1" "sweep-ima 1" "sweep-wma 1" "sweep-rm 2"; do
   ini_with "$dir" position_tune=2 "${keys[@]}"
   PULSE_LATENCY_MSEC=20 record_start "$E2E_TMP/seek.raw"
   play_file "$dir" "$file" "$name"
-  sleep 1.2
-  # rewinds enough to reach the start from wherever a loaded machine got to
-  xdotool windowactivate --sync "$WIN" key F7 F7 F7 $(printf 'F8 %.0s' $(seq "$steps")) || fail "xdotool"
-  wait_for 3 bash -c "[ \$(grep -c '^Seek ' '$TAVIX_TEST_TRACE') -ge $((steps + 3)) ]" || fail "$name: F7 and F8 did not seek: $(cat "$TAVIX_TEST_TRACE")"
+  # The keys are pressed once the player is a second past where they aim, so that the sound jumps
+  # back however late a loaded machine lets them arrive; four rewinds reach the start from there.
+  wait_for 10 played_past $(((steps * 2 + 1) * 1000000)) || fail "$name: the player never played past $((steps * 2 + 1)) s"
+  xdotool windowactivate --sync "$WIN" key F7 F7 F7 F7 $(printf 'F8 %.0s' $(seq "$steps")) || fail "xdotool"
+  wait_for 3 bash -c "[ \$(grep -c '^Seek ' '$TAVIX_TEST_TRACE') -ge $((steps + 4)) ]" || fail "$name: F7 and F8 did not seek: $(cat "$TAVIX_TEST_TRACE")"
   # recorded until the player has played 1.5 s past the aim: a seek that decodes its way there may
   # take a while on a busy machine
   aim_us=$(($(grep '^Seek ' "$TAVIX_TEST_TRACE" | tail -1 | cut -d' ' -f2) * 100000 + 1500000))
@@ -100,18 +101,24 @@ for a in range(0, n - W, W // 2):
     f = pitch(x[a:a + W])
     if f:
         pts.append(((a + W / 2) / R, (f - 200) / 100))
-# the last run of windows whose offset (position - time) agrees: the sound after the last jump
+# Runs of windows whose offset (position - time) agrees. A seek moves the offset by a second or
+# more; a late buffer on a loaded machine only holds the sound back for a moment, which lowers the
+# offset by as much. The sound after the last seek starts with the first run after the last jump.
 off = [p - t for t, p in pts]
-end = len(pts) - 1
-k = end
-while k > 0 and abs(off[k - 1] - off[end]) < 0.02:
-    k -= 1
-run = off[k:end + 1]
-if len(run) < 20:
+starts = [0] + [i for i in range(1, len(off)) if abs(off[i] - off[i - 1]) >= 0.02]
+# (a window astride a jump or a gap hears two pitches at once: a run of a window or two is no sound)
+runs = [(a, b) for a, b in zip(starts, starts[1:] + [len(off)]) if b - a > 2]
+sys.stderr.write('runs (recording s: windows @ offset): ' + ' '.join(
+    '%.2f:%d@%.3f' % (pts[a][0], b - a, off[a]) for a, b in runs) + '\n')
+jumps = [j for j in range(1, len(runs)) if abs(off[runs[j][0]] - off[runs[j - 1][1] - 1]) >= 0.4]
+if not runs:
     print('none'); sys.exit()
-o = sorted(run)[len(run) // 2]
+a, b = runs[jumps[-1] if jumps else 0]
+if b - a < 10 or len(off) - a < 20:
+    print('none'); sys.exit()
+o = sorted(off[a:b])[(b - a) // 2]
 # the jump lies within the 10 ms before the run's first window
-t0 = pts[k][0] - W / 2 / R
+t0 = pts[a][0] - W / 2 / R
 print('%.3f' % (t0 + o))
 PY
   )
