@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace controls {
 
 namespace {
@@ -68,12 +70,16 @@ void ListView::Delete(int index)
         return;
     std::unique_ptr<ListItem> item = std::move(rows_[size_t(index)]);
     rows_.erase(rows_.begin() + index);
-    const bool wasSelected = item->Selected;
+    const bool wasSelected = item->selected_;
     item->index_ = -1;
     item->owner_ = nullptr;
-    item->Selected = false;
+    item->selected_ = false;
     park(std::move(item));
     renumber(index);
+    if (selFrom_ != kNoSelection && selFrom_ > index)
+        --selFrom_;
+    if (wasSelected)
+        deselected();
     if (FocusedIndex >= Count())
         FocusedIndex = Count() - 1;
     if (wasSelected && OnSelectItem)
@@ -87,10 +93,12 @@ void ListView::Clear()
     for (auto& r : rows_) {
         r->index_ = -1;
         r->owner_ = nullptr;
-        r->Selected = false;
+        r->selected_ = false;
         park(std::move(r));
     }
     rows_.clear();
+    selCount_ = 0;
+    selFrom_ = kNoSelection;
     FocusedIndex = -1;
     TopIndex = 0;
     if (updateLevel_ == 0)
@@ -105,6 +113,8 @@ void ListView::Move(int from, int to)
     rows_.erase(rows_.begin() + from);
     rows_.insert(rows_.begin() + to, std::move(item));
     renumber(std::min(from, to));
+    if (selCount_ > 0)
+        selFrom_ = std::min(selFrom_, std::min(from, to));
     if (updateLevel_ == 0)
         changed();
 }
@@ -126,6 +136,8 @@ bool ListView::Reorder(const std::vector<int>& newToOld)
         reordered.push_back(std::move(rows_[size_t(old)]));
     rows_ = std::move(reordered);
     renumber(0);
+    if (selCount_ > 0)
+        selFrom_ = 0;
     if (focused)
         FocusedIndex = focused->index_;
     if (updateLevel_ == 0)
@@ -135,27 +147,36 @@ bool ListView::Reorder(const std::vector<int>& newToOld)
 
 ListItem* ListView::Selected() const
 {
-    for (const auto& r : rows_)
-        if (r->Selected)
-            return r.get();
+    if (selCount_ == 0)
+        return nullptr;
+    for (int i = selFrom_; i < Count(); ++i)
+        if (rows_[size_t(i)]->selected_) {
+            selFrom_ = i;
+            return rows_[size_t(i)].get();
+        }
     return nullptr;
 }
 
-int ListView::SelCount() const
+int ListView::SelCount() const { return selCount_; }
+
+void ListView::deselected()
 {
-    int n = 0;
-    for (const auto& r : rows_)
-        n += r->Selected ? 1 : 0;
-    return n;
+    if (--selCount_ == 0)
+        selFrom_ = kNoSelection;
 }
 
 void ListView::SelectItem(ListItem* item, bool selected)
 {
-    if (!item || item->owner_ != this || item->Selected == selected)
+    if (!item || item->owner_ != this || item->selected_ == selected)
         return;
-    item->Selected = selected;
-    if (selected)
+    item->selected_ = selected;
+    if (selected) {
+        ++selCount_;
+        selFrom_ = std::min(selFrom_, item->index_);
         FocusedIndex = item->index_;
+    } else {
+        deselected();
+    }
     if (OnSelectItem)
         OnSelectItem(this, item, selected);
     if (updateLevel_ == 0)
@@ -165,9 +186,12 @@ void ListView::SelectItem(ListItem* item, bool selected)
 void ListView::SetItemIndex(int index)
 {
     ListItem* target = Item(index);
-    for (auto& r : rows_)
-        if (r.get() != target && r->Selected)
-            SelectItem(r.get(), false);
+    const int keep = target && target->selected_ ? 1 : 0;
+    for (int i = selFrom_; i < Count() && selCount_ > keep; ++i) {
+        ListItem* r = rows_[size_t(i)].get();
+        if (r != target && r->selected_)
+            SelectItem(r, false);
+    }
     if (target)
         SelectItem(target, true);
 }

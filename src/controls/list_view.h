@@ -2,6 +2,7 @@
 // A list view's rows: the model of the player's lists (caption and sub-item texts, selection).
 #include "controls/control.h"
 
+#include <climits>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -14,7 +15,8 @@ class ListItem {
 public:
     QString Caption;
     QStringList SubItems;
-    bool Selected = false;
+    // Changed only through the list (SelectItem, SetItemIndex), which counts its selected rows.
+    bool Selected() const { return selected_; }
     // A track row whose file could not be found when it was last looked for: shown dimmed, skipped
     // when the list plays on.
     bool Missing = false;
@@ -26,6 +28,7 @@ private:
     friend class ListView;
     int index_ = -1;
     ListView* owner_ = nullptr;
+    bool selected_ = false;
 };
 
 class ListView : public Control {
@@ -71,8 +74,14 @@ public:
 
 private:
     void renumber(int from);
+    void deselected();
     std::vector<std::unique_ptr<ListItem>> rows_;
     int updateLevel_ = 0;
+    // The selection is counted, and no row before selFrom_ is selected, so that finding or moving
+    // it does not walk a list of a million rows each time the player steps past an entry.
+    int selCount_ = 0;
+    mutable int selFrom_ = kNoSelection;
+    static constexpr int kNoSelection = INT_MAX;
 };
 
 }  // namespace controls

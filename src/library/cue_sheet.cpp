@@ -403,7 +403,7 @@ int appendCueRows(ListState& s, ListHost& h, const std::vector<CueFileTracks>& f
         controls::ListItem* row = list.Item(r);
         if (!audio.contains(ExpandPortablePath(s, SubItem(row, tsLocation))))
             continue;
-        const bool wasSelected = row->Selected;
+        const bool wasSelected = row->Selected();
         list.Delete(r);
         if (wasSelected && list.Count() > 0)
             list.SetItemIndex(std::min(r, list.Count() - 1));

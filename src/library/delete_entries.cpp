@@ -16,7 +16,7 @@ std::vector<int> SelectedRows(const controls::ListView& list)
 {
     std::vector<int> rows;
     for (int r = 0; r < list.Count(); ++r)
-        if (list.Item(r)->Selected)
+        if (list.Item(r)->Selected())
             rows.push_back(r);
     return rows;
 }

@@ -55,12 +55,7 @@ void consumeQueueHead(Player& s, ListHost& h, int pos)
     h.RepaintList();
 }
 
-void clearSelection(Player& s)
-{
-    for (int r = 0; r < rowCount(s); ++r)
-        if (s.MList->Item(r)->Selected)
-            s.MList->SelectItem(s.MList->Item(r), false);
-}
+void clearSelection(Player& s) { s.MList->SetItemIndex(-1); }
 
 // A draw without repetition from a pool 0..n-1 whose first entry is first (or random when -1).
 std::vector<int> shuffled(int n, int first)

@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <numeric>
+#include <random>
+#include <vector>
+
 using namespace controls;
 
 TEST(Controls, CheckedAndTextSettersFollowTheFrameworkSemantics)
@@ -126,4 +131,78 @@ TEST(Controls, ListViewRowsKeepIdentityAndIndex)
     EXPECT_EQ(lv.Count(), 4);
     EXPECT_EQ(lv.Item(-1), nullptr);
     EXPECT_EQ(lv.Item(4), nullptr);
+}
+
+// The list counts its selection and remembers where it starts; every change of the rows must keep
+// both right. A seeded walk of random changes is checked against a plain copy after each one.
+TEST(Controls, ListViewSelectionFollowsEveryChangeOfTheRows)
+{
+    ListView lv;
+    std::vector<std::pair<ListItem*, bool>> ref;  // each row and whether it is selected, in order
+    std::mt19937 rng(20261217);
+    const auto pick = [&](int n) { return int(rng() % unsigned(n)); };
+    for (int step = 0; step < 5000; ++step) {
+        const int n = lv.Count();
+        switch (n == 0 ? 0 : pick(8)) {
+        case 0:
+        case 1: {
+            const int at = pick(n + 1);
+            ref.insert(ref.begin() + at, {lv.Insert(at), false});
+            break;
+        }
+        case 2: {
+            const int at = pick(n);
+            lv.Delete(at);
+            ref.erase(ref.begin() + at);
+            break;
+        }
+        case 3: {
+            const int from = pick(n), to = pick(n);
+            lv.Move(from, to);
+            const auto row = ref[size_t(from)];
+            ref.erase(ref.begin() + from);
+            ref.insert(ref.begin() + to, row);
+            break;
+        }
+        case 4: {
+            std::vector<int> order(size_t(n), 0);
+            std::iota(order.begin(), order.end(), 0);
+            std::shuffle(order.begin(), order.end(), rng);
+            ASSERT_TRUE(lv.Reorder(order));
+            std::vector<std::pair<ListItem*, bool>> moved;
+            for (int old : order)
+                moved.push_back(ref[size_t(old)]);
+            ref = moved;
+            break;
+        }
+        case 5: {  // one row alone, or none
+            const int at = pick(n + 1) - 1;
+            lv.SetItemIndex(at);
+            for (size_t i = 0; i < ref.size(); ++i)
+                ref[i].second = int(i) == at;
+            break;
+        }
+        default: {
+            const int at = pick(n);
+            const bool on = pick(2) == 1;
+            lv.SelectItem(lv.Item(at), on);
+            ref[size_t(at)].second = on;
+            break;
+        }
+        }
+        if (step % 1000 == 999) {
+            lv.Clear();
+            ref.clear();
+        }
+        int count = 0, first = -1;
+        for (size_t i = 0; i < ref.size(); ++i) {
+            ASSERT_EQ(lv.Item(int(i)), ref[i].first) << "step " << step;
+            ASSERT_EQ(ref[i].first->Selected(), ref[i].second) << "step " << step << " row " << i;
+            count += ref[i].second ? 1 : 0;
+            if (ref[i].second && first < 0)
+                first = int(i);
+        }
+        ASSERT_EQ(lv.SelCount(), count) << "step " << step;
+        ASSERT_EQ(lv.ItemIndex(), first) << "step " << step;
+    }
 }

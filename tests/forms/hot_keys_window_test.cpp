@@ -106,7 +106,7 @@ TEST(HotKeysWindow, TheMediaKeysShareTheTransportSlotsAndTrueDeleteAsksFirst)
     const QString victim = place.music + "keep me.mp3";
     QFile(victim).open(QIODevice::WriteOnly);
     f.rows({victim});
-    f.main.MList.Item(0)->Selected = true;
+    f.main.MList.SelectItem(f.main.MList.Item(0), true);
     f.main.WMHotKey(f.main.HotKeyIds[shell::kTrueDeleteSlot]);
     ASSERT_EQ(f.messages.size(), 1);
     EXPECT_TRUE(f.messages[0].contains("1 selected")) << f.messages[0].toStdString();

@@ -159,7 +159,7 @@ TEST(DeleteEntries, RowsAfterADeleteAndTheEmptiedList)
     l.rows(5);
     controls::ListItem* playing = l.mlist.Item(3);
     for (int r : {1, 2})
-        l.mlist.Item(r)->Selected = true;
+        l.mlist.SelectItem(l.mlist.Item(r), true);
     library::RemoveRows(l.mlist, library::SelectedRows(l.mlist));
     EXPECT_EQ(l.captions(), (QStringList{"r0", "r3", "r4"}));
     EXPECT_EQ(library::RowAfterDelete(1, playing, 3), 1) << "the playing row, where it went";

@@ -77,7 +77,7 @@ TEST_F(PlaylistFixture, MissingEntriesStayWithTheirInfoLinesAndStrayLinesGo)
                                    "#EXTINF:20,Second", m("b.mp3"), m("c.mp3")}))
         << "a missing file keeps its line, its title and its rating";
     EXPECT_EQ(l.s.NextIndex, 0);
-    EXPECT_TRUE(l.mlist.Item(0)->Selected);
+    EXPECT_TRUE(l.mlist.Item(0)->Selected());
     EXPECT_FALSE(l.s.ListBusy);
 }
 

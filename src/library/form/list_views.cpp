@@ -86,9 +86,9 @@ bool TMainForm::ListMouseDown(Qt::MouseButton button, QPoint p, Qt::KeyboardModi
         return false;
     }
     const int before = list->SelCount();
-    const bool wasSole = item->Selected && before == 1;
+    const bool wasSole = item->Selected() && before == 1;
     if (modifiers & Qt::ControlModifier) {
-        list->SelectItem(item, !item->Selected);
+        list->SelectItem(item, !item->Selected());
     } else if ((modifiers & Qt::ShiftModifier) && list->FocusedIndex >= 0) {
         const int from = std::min(list->FocusedIndex, row), to = std::max(list->FocusedIndex, row);
         const int anchor = list->FocusedIndex;
@@ -142,7 +142,7 @@ bool TMainForm::ListMouseUp(QPoint p)
     const bool readOnly = Options.readOnlyLists;
     // only a click on the selected row renames it; one on the empty space below the rows does not
     const ListItem* clicked = list->Item(ListRowAt(*list, press));
-    if (click && clicked && clicked->Selected && !ListClick.selectionChanged && list->SelCount() == 1
+    if (click && clicked && clicked->Selected() && !ListClick.selectionChanged && list->SelCount() == 1
         && (list == &ListView1 || (!GroupingBusy && !readOnly))) {
         ClickTicks = 1;
         RenameList = list;

@@ -257,7 +257,7 @@ presentation::PaintState TMainForm::MakePaintState() const
     s.CurrentIndex = CurrentIndex;
     // only an open stream has a playing row: a row that failed to open keeps its own caption
     s.playingRow = StreamOpen && PlayingItem && PlayingItem->Owner() == &MList ? PlayingItem->Index() : -1;
-    s.playingSelected = PlayingItem && PlayingItem->Selected;
+    s.playingSelected = PlayingItem && PlayingItem->Selected();
     s.inPlaceEditing = InPlaceEditing;
     // the editors' rows follow from their tops inside their list, as the painter asks for them
     for (int e = 0; e < 2; ++e) {
@@ -296,7 +296,7 @@ presentation::PaintState TMainForm::MakePaintState() const
                     r.text = queue + r.text;
                 r.duration = library::SubItem(item, library::tsLengthText);
             }
-            r.selected = item->Selected;
+            r.selected = item->Selected();
             r.examinedForCueSheet = library::IsExaminedForCueSheet(item);
             r.missing = item->Missing;
             out.push_back(r);
