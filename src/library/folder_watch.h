@@ -29,6 +29,8 @@ public:
     // FolderChanged
     bool changed() const { return changed_; }
     void clearChanged() { changed_ = false; }
+    // Nothing watched the folder while the player was closed: it may have changed.
+    void markChanged() { changed_ = true; }
     // The descriptor, for tests that count them; -1 while stopped.
     int descriptor() const { return fd_; }
     // Runs on the main thread when a change ended the watch.

@@ -136,3 +136,15 @@ list=$dir/playlists/Lib.m3u8
 grep -qF "$music/Lib/c.flac" "$list" || fail "the list did not gain c.flac: $(cat "$list")"
 grep -qF "$music/Lib/b.flac" "$list" && fail "the list still names b.flac: $(cat "$list")"
 pass "media library: the list gained the copied file and lost the removed one on activation"
+
+# --- media library: what changed on disk while the player was closed is there at the next start ---
+rm "$music/Lib/c.flac"
+cp "$music/Album/02.flac" "$music/Lib/d.flac"
+: >"$TAVIX_TEST_TRACE"
+"$dir/tavix" &
+pid=$!; E2E_PIDS+=($pid)
+wait_for 10 xdotool search --onlyvisible --pid "$pid" || fail "the player showed no window"
+wait_for 10 grep -qF "$music/Lib/d.flac" "$list" || fail "the list did not gain d.flac at start: $(cat "$list")"
+grep -qF "$music/Lib/c.flac" "$list" && fail "the list still names c.flac after the start: $(cat "$list")"
+close_player $pid
+pass "media library: the list gained and lost at start what changed while the player was closed"

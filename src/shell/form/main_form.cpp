@@ -360,6 +360,12 @@ void TMainForm::FormActivate()
         RedrawAll();
         Timer2.setInterval(cmAfterActivation);
     }
+    Step("MediaLibrary");
+    // the list follows its folder from the start (at the first showing, when the window starts hidden)
+    if (pmMLib.checked()) {
+        FolderWatch.markChanged();
+        RefreshMediaLibrary(library::RefreshSender::Activation);
+    }
     Step("Grouping");
     if (MList.Count() > 0
         && !ArrangedAsModesAsk(GroupTag(), pmGroup.checked()))
