@@ -1,5 +1,7 @@
 #include "engine/equaliser.h"
 
+#include "platform/number_list.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -23,6 +25,11 @@ const std::array<EqBand, kEqBandCount>& DesignEqBands()
 float ClampEqGain(float gain) { return std::clamp(gain, -kEqMaxGain, kEqMaxGain); }
 
 bool EqGainUnchanged(float current, float stored) { return std::fabs(current - stored) <= kEqGainTolerance; }
+
+std::vector<int> ParseEqGains(const QString& text)
+{
+    return platform::ParseNumberList(text);
+}
 
 QString WithoutAccelerators(const QString& caption)
 {

@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <array>
+#include <vector>
 
 namespace engine {
 
@@ -18,9 +19,11 @@ inline constexpr int kEqSliderMax = 2 * kEqSliderOffset;
 inline constexpr int EqSliderPosition(int gain) { return gain + kEqSliderOffset; }
 inline constexpr int EqGainOfSlider(int position) { return position - kEqSliderOffset; }
 
-// The gains of the presets the player comes with, in menu order ("g1,...,g10" in dB); their names
-// are the language table's rows of their menu items (EQ_Classic, EQ_Loudness, EQ_Pop, EQ_Rock).
+// The presets the player comes with, in menu order: their menu items, whose rows in the language
+// table give their names, and their gains ("g1,...,g10" in dB).
 inline constexpr int kBuiltInEqPresets = 4;
+inline constexpr std::array<const char*, kBuiltInEqPresets> kBuiltInEqPresetItems{"EQ_Classic", "EQ_Loudness", "EQ_Pop",
+                                                                                  "EQ_Rock"};
 inline constexpr std::array<const char*, kBuiltInEqPresets> kBuiltInEqPresetGains{
     "3,-1,-4,-1,1,3,4,5,6,6",
     "6,3,1,0,0,0,2,4,6,7",
@@ -35,6 +38,8 @@ const std::array<EqBand, kEqBandCount>& DesignEqBands();
 // A requested gain limited to -15..+15 dB.
 float ClampEqGain(float gain);
 bool EqGainUnchanged(float current, float stored);
+// A preset's gains text ("g1,...,g10") as numbers; a part that is no number counts as 0.
+std::vector<int> ParseEqGains(const QString& text);
 // A menu caption compared without its accelerator marks ("&&" is a literal "&").
 QString WithoutAccelerators(const QString& caption);
 

@@ -1,7 +1,8 @@
 #pragma once
-// The equaliser as the user sets it: on or off, the ten gains and the preset they came from. The
-// options page shows it and sets it; the window applies every change to the playing channel's
-// effects. Each gain is held here and nowhere else.
+// The equaliser as the user sets it: on or off, the ten gains, the presets and the one they came
+// from. The options page shows it and sets it; the window applies every change to the playing
+// channel's effects; the settings file loads and saves it. Each gain and preset is held here and
+// nowhere else.
 #include "engine/equaliser.h"
 
 #include <QString>
@@ -13,13 +14,28 @@
 namespace engine {
 
 enum class EqChange {
-    Switch,  // on or off
-    Gain,    // a band's gain; band -1: every band's
-    Preset,  // the chosen preset
+    Switch,   // on or off
+    Gain,     // a band's gain; band -1: every band's
+    Preset,   // the chosen preset
+    Presets,  // the list: a preset added, removed, hidden or renamed
+};
+
+// A named set of gains. The built-in presets come first, in their fixed order; a deleted one is
+// hidden, not removed, so the places after it keep their meaning in the settings file.
+struct EqPreset {
+    QString name;
+    QString gains;  // "g1,...,g10" in whole dB, kept as it was saved or stored
+    bool builtIn = false;
+    bool changed = false;  // a built-in the user renamed or gave other gains: its name is no longer the language's
+    bool hidden = false;   // a deleted built-in
+    int storedNumber = 0;  // a user's preset read from the settings file: the number of its key; 0 otherwise
 };
 
 class EqualiserModel {
 public:
+    // Flat and off, the built-in presets named in English.
+    EqualiserModel();
+
     bool On() const { return on_; }
     void SetOn(bool on);
 
@@ -41,6 +57,28 @@ public:
     // result is no name, and no preset is saved or read under it.
     static QString PresetName(const QString& typed);
 
+    // Every preset, the built-in ones first; an index into it is a preset's index everywhere.
+    const std::vector<EqPreset>& Presets() const { return presets_; }
+    // A preset picked: its gains are applied and it becomes the choice.
+    void ChoosePreset(int preset);
+    // Saves under a typed name. With a preset chosen, it is only renamed; without, the gains go to a
+    // visible preset of that name (case and accelerator marks ignored) or to a new one, which
+    // becomes the choice. False, and nothing saved, when the typed text is no name.
+    bool SavePreset(const QString& typed);
+    // The chosen preset is deleted (a built-in hidden) and none is chosen.
+    void DeleteChosenPreset();
+    // A built-in preset's name in the interface's language; one the user renamed keeps its own.
+    void SetBuiltInName(int preset, const QString& name);
+
+    // The settings file's forms of the list: a built-in shown or hidden, a built-in the user
+    // changed, a user's preset read from key number `number` (false when it is no preset: no name
+    // or no gains), and the preset a stored choice (counted from 1) names: a built-in by its
+    // place, a user's by its key, so a preset that was not read leaves no other in its place.
+    void SetBuiltInShown(int preset, bool shown);
+    void ChangeBuiltIn(int preset, const QString& name, const QString& gains);
+    bool AddStoredPreset(const QString& name, const QString& gains, int number);
+    int StoredPreset(int chosen) const;
+
     // Every change, once, after it is made; returns an id for RemoveListener.
     using Listener = std::function<void(EqChange what, int band)>;
     int AddListener(Listener listener);
@@ -48,9 +86,11 @@ public:
 
 private:
     void Notify(EqChange what, int band);
+    bool ValidPreset(int preset) const { return preset >= 0 && preset < int(presets_.size()); }
     bool on_ = false;
     std::array<float, kEqBandCount> gains_{};
     int preset_ = -1;
+    std::vector<EqPreset> presets_;
     std::vector<std::pair<int, Listener>> listeners_;
     int nextId_ = 1;
 };

@@ -1,5 +1,6 @@
 #include "settings/settings_rules.h"
 
+#include "platform/number_list.h"
 #include "platform/permutation.h"
 
 #include <algorithm>
@@ -66,15 +67,7 @@ StoredSize FitStoredSize(int w, int h, bool microResize, double scale, bool wide
 
 std::vector<int> ParseStoredOrder(const QString& text)
 {
-    std::vector<int> order;
-    if (text.isEmpty())
-        return order;
-    for (const QString& part : text.split(u',')) {
-        bool ok = false;
-        const int v = part.trimmed().toInt(&ok);
-        order.push_back(ok ? v : 0);
-    }
-    return order;
+    return platform::ParseNumberList(text);
 }
 
 bool IsPermutation(const std::vector<int>& order)
@@ -101,8 +94,6 @@ PresetValue SplitPreset(const QString& value)
     p.gains = value.mid(colon + 1);
     return p;
 }
-
-std::vector<int> ParseGains(const QString& text) { return ParseStoredOrder(text); }
 
 HotKeyValue SplitHotKey(const QString& value)
 {

@@ -36,8 +36,6 @@ struct PresetValue {
     QString caption, gains;
 };
 PresetValue SplitPreset(const QString& value);
-// Gains "3,-1,x": one number per part (0 for a part that is no number), as many as there are parts.
-std::vector<int> ParseGains(const QString& text);
 
 // "Ctrl+Alt+P|P": global before the first "|", local after it.
 struct HotKeyValue {

@@ -519,8 +519,8 @@ TEST(LanguageTexts, AnEqualiserPresetKeepsTheNameTheSettingsStored)
 {
     Window w;
     TForm1& o = w.o();
-    o.EQ_Pop.setCaption(QStringLiteral("Mine"));
-    o.EQ_Pop.Tag = 1;
+    w.main.Equaliser.ChoosePreset(2);
+    ASSERT_TRUE(w.main.Equaliser.SavePreset(QStringLiteral("Mine")));
     w.main.UiLang = platform::UiLanguage::TraditionalChinese;
     w.main.ApplyLanguageTexts();
     EXPECT_EQ(o.EQ_Pop.Caption, "Mine");

@@ -6,6 +6,7 @@
 #include "forms/effects_fixture.h"
 #include "forms/app_folders.h"
 #include "forms/started_form.h"
+#include "presentation/form/t_slider.h"
 #include "library/track_rows.h"
 #include "metadata/versefind.h"
 #include "settings/ini_file.h"
@@ -27,6 +28,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QStringDecoder>
 #include <QTest>
 #include <QTreeView>
 
@@ -658,6 +660,49 @@ TEST(OptionsWindow, DownloadsStayOnWithThePluginNamedInAnyCase)
     metadata::UnloadVersefindLibrary();
 }
 
+namespace {
+
+// The equaliser page's Presets button clicked: the menu it opens, or none when it did not open.
+QMenu* OpenPresetMenu(TForm1& d)
+{
+    Click(Shown<QPushButton>(d, d.btnEQPreset.Name));
+    QMenu* menu = nullptr;
+    WaitFor([&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* m = qobject_cast<QMenu*>(w); m && m->isVisible())
+                menu = m;
+        return menu != nullptr;
+    });
+    return menu;
+}
+
+QAction* MenuAction(QMenu* menu, const QString& text)
+{
+    for (QAction* a : menu->actions())
+        if (a->text() == text)
+            return a;
+    return nullptr;
+}
+
+// The keys of a settings file as its bytes say, read without the player's store: UTF-16 after its
+// mark, else UTF-8.
+std::map<QString, QString> FileKeys(const QString& path)
+{
+    std::map<QString, QString> keys;
+    const QByteArray bytes = testsupport::ReadAll(path);
+    const QString text
+        = bytes.startsWith("\xFF\xFE") ? QStringDecoder(QStringDecoder::Utf16)(bytes) : QString::fromUtf8(bytes);
+    for (QString line : text.split(u'\n')) {
+        line.remove(u'\r');
+        const qsizetype eq = line.indexOf(u'=');
+        if (eq > 0)
+            keys[line.left(eq)] = line.mid(eq + 1);
+    }
+    return keys;
+}
+
+}  // namespace
+
 TEST(OptionsWindow, APresetStoredWithoutANameIsNoMenuItem)
 {
     AppFolders place;
@@ -666,22 +711,61 @@ TEST(OptionsWindow, APresetStoredWithoutANameIsNoMenuItem)
     StartedForm f;
     f.main.pmEQClick(&f.main.pmEQ);
     QApplication::processEvents();
-    QPushButton* presets = nullptr;
-    for (QPushButton* b : f.options.findChildren<QPushButton*>())
-        if (b->isVisible() && b->text() == f.options.btnEQPreset.Caption)
-            presets = b;
-    Click(presets);
-    QMenu* menu = nullptr;
-    ASSERT_TRUE(WaitFor([&] {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* m = qobject_cast<QMenu*>(w); m && m->isVisible())
-                menu = m;
-        return menu != nullptr;
-    })) << "the preset menu did not open";
+    QMenu* menu = OpenPresetMenu(f.options);
+    ASSERT_TRUE(menu) << "the preset menu did not open";
     QStringList items;
     for (QAction* a : menu->actions())
         if (!a->isSeparator() && a->isVisible())
             items << a->text();
     menu->close();
     EXPECT_EQ(items, (QStringList{"Classic", "Loudness", "Pop", "Rock", "Mine", "Save", "Delete"}));
+}
+
+// Presets picked in the shown menu, a built-in and one the file brought: each one's gains on the
+// shown sliders and its check mark in the menu; the file written at exit names the last one by its
+// place, the hidden built-in counted, and keeps the rest as it was read.
+TEST(OptionsWindow, APresetPickedInTheShownMenuSetsTheSlidersAndIsSaved)
+{
+    AppFolders place;
+    const QString ini = place.app + "tavix.ini";
+    testsupport::WriteAll(ini, "[main]\r\neq_preset1=0\r\neq_save1=Mine:1,2,3,4,5,6,7,8,9,10\r\n");
+    StartedForm f;
+    f.main.pmEQClick(&f.main.pmEQ);
+    QApplication::processEvents();
+    struct Pick {
+        const char* item;
+        std::array<int, engine::kEqBandCount> gains;
+    } picks[] = {
+        {"Rock", {4, 2, 0, -2, -1, 1, 3, 4, 5, 5}},
+        {"Mine", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
+    };
+    for (const Pick& p : picks) {
+        QMenu* menu = OpenPresetMenu(f.options);
+        ASSERT_TRUE(menu) << "the preset menu did not open";
+        EXPECT_FALSE(MenuAction(menu, "Classic")->isVisible()) << "the stored deletion hides it";
+        QAction* item = MenuAction(menu, p.item);
+        ASSERT_TRUE(item && item->isVisible()) << p.item;
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
+        ASSERT_TRUE(WaitFor([&] { return !menu->isVisible(); }));
+        for (int band = 1; band <= engine::kEqBandCount; ++band) {
+            auto* slider = Shown<TSlider>(f.options, QStringLiteral("Slider%1").arg(band));
+            ASSERT_TRUE(slider) << band;
+            EXPECT_EQ(slider->Value(), engine::EqSliderPosition(p.gains[size_t(band - 1)]))
+                << p.item << " band " << band;
+        }
+        menu = OpenPresetMenu(f.options);
+        ASSERT_TRUE(menu);
+        for (QAction* a : menu->actions())
+            EXPECT_EQ(a->isChecked(), a->text() == p.item) << p.item << ": " << a->text().toStdString();
+        menu->close();
+    }
+    f.options.close();
+    ASSERT_TRUE(f.main.SaveSettings());
+    const std::map<QString, QString> keys = FileKeys(ini);
+    const auto key = [&](const char* k) { return keys.count(k) ? keys.at(k) : QStringLiteral("<absent>"); };
+    EXPECT_EQ(key("eq_preset"), "5");
+    EXPECT_EQ(key("eq_custom"), "");
+    EXPECT_EQ(key("eq_preset1"), "0");
+    EXPECT_EQ(key("eq_preset4"), "1");
+    EXPECT_EQ(key("eq_save1"), "Mine:1,2,3,4,5,6,7,8,9,10");
 }

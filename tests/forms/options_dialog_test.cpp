@@ -432,14 +432,16 @@ TEST(Equaliser, PresetsFollowTheSlidersAndSurviveARestart)
         MenuItem* mine = d.CheckedPresetItem();
         ASSERT_TRUE(mine);
         EXPECT_EQ(mine->Caption, "R&B: late");
-        EXPECT_TRUE(mine->Hint.startsWith("-3,2,0,"));
+        const auto gainsOf
+            = [&](const MenuItem* item) { return f.main.Equaliser.Presets()[size_t(d.PresetIndex(item))].gains; };
+        EXPECT_TRUE(gainsOf(mine).startsWith("-3,2,0,"));
         const int items = d.PopupMenu2.Count();
         d.Slider2.userMove(20);
         d.pmEQSaveClick();
         d.EditEQ.setText("r&b: LATE");
         d.btnEQOkClick();
         EXPECT_EQ(d.PopupMenu2.Count(), items) << "the same name overwrote its gains";
-        EXPECT_TRUE(mine->Hint.startsWith("-3,5,"));
+        EXPECT_TRUE(gainsOf(mine).startsWith("-3,5,"));
 
         // with a preset checked, saving only renames it
         d.EQ_Pop.click();
@@ -448,7 +450,7 @@ TEST(Equaliser, PresetsFollowTheSlidersAndSurviveARestart)
         d.EditEQ.setText("Pop 2");
         d.btnEQOkClick();
         EXPECT_EQ(d.EQ_Pop.Caption, "Pop 2");
-        EXPECT_EQ(d.EQ_Pop.Tag, 1);
+        EXPECT_TRUE(f.main.Equaliser.Presets()[2].changed);
 
         // deleting: the built-in hides, the user's preset goes
         d.EQ_Classic.click();

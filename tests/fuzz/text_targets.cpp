@@ -1,6 +1,7 @@
 // The text parsers: playlists, CUE sheets, the settings store and the values read from it, the
 // hand-over frame, text decoding, lyrics, and the locations the lists hold (addresses, CUE references).
 #include "fuzz_target.h"
+#include "engine/equaliser.h"
 #include "library/cue_sheet.h"
 #include "library/list_test_host.h"
 #include "library/playlist_file.h"
@@ -255,7 +256,7 @@ TAVIX_FUZZ_TARGET(options)
     const settings::PresetValue preset = settings::SplitPreset(value);
     if (preset.hasColon && preset.caption + u':' + preset.gains != value)
         fuzz::Fail("a preset value does not split into its parts", value);
-    settings::ParseGains(preset.gains);
+    engine::ParseEqGains(preset.gains);
     const settings::HotKeyValue key = settings::SplitHotKey(value);
     if (key.hasBar && key.global + u'|' + key.local != value)
         fuzz::Fail("a hot-key value does not split into its parts", value);

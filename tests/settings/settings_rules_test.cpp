@@ -61,7 +61,6 @@ TEST(SettingsRules, PresetAndHotKeyValueForms)
     EXPECT_EQ(p.caption, "Live: hall");
     EXPECT_EQ(p.gains, "1,2,3");
     EXPECT_FALSE(SplitPreset("1").hasColon);
-    EXPECT_EQ(ParseGains("3,x,-4"), (std::vector<int>{3, 0, -4}));
 
     const HotKeyValue h = SplitHotKey("Ctrl+Alt+P|P|Q");
     EXPECT_TRUE(h.hasBar);

@@ -61,7 +61,8 @@ void TMainForm::EqualiserChanged(engine::EqChange what, int band)
         ApplyEqualizer();
         break;
     case engine::EqChange::Gain: ForChangedBands(band, [this](int b) { ApplyEqBand(b); }); break;
-    case engine::EqChange::Preset: break;
+    case engine::EqChange::Preset:
+    case engine::EqChange::Presets: break;
     }
 }
 
@@ -115,6 +116,7 @@ void ShowEqualiser(TForm1& d, engine::EqChange what, int band)
         });
         break;
     case engine::EqChange::Preset: d.ShowChosenPreset(); break;
+    case engine::EqChange::Presets: d.ShowPresets(); break;
     }
 }
 
@@ -130,7 +132,8 @@ void TForm1::BindEqualiser(engine::EqualiserModel* model)
     // the page shows the model; the widgets' handlers set it
     equaliserListener_
         = model->AddListener([this](engine::EqChange what, int band) { ShowEqualiser(*this, what, band); });
-    for (const engine::EqChange what : {engine::EqChange::Switch, engine::EqChange::Gain, engine::EqChange::Preset})
+    for (const engine::EqChange what :
+         {engine::EqChange::Switch, engine::EqChange::Gain, engine::EqChange::Presets, engine::EqChange::Preset})
         ShowEqualiser(*this, what, -1);
 }
 
@@ -191,27 +194,28 @@ void TForm1::ShowChosenPreset()
         i->setChecked(i == chosen);
 }
 
-bool TForm1::IsBuiltInPreset(const MenuItem* item) const
+void TForm1::ShowPresets()
 {
-    const auto builtIn = const_cast<TForm1*>(this)->BuiltInPresetItems();
-    return std::find(builtIn.begin(), builtIn.end(), item) != builtIn.end();
-}
-
-void TForm1::CheckPresetItem(const MenuItem* item)
-{
-    if (Equaliser)
-        Equaliser->SetPreset(PresetIndex(item));
-}
-
-QString TForm1::SliderGains()
-{
-    return Equaliser ? Equaliser->GainsText() : QString();
-}
-
-void TForm1::SetSliderGains(const std::vector<int>& gains)
-{
-    if (Equaliser)
-        Equaliser->ApplyPreset(Equaliser->Preset(), gains);
+    if (!Equaliser)
+        return;
+    const std::vector<engine::EqPreset>& presets = Equaliser->Presets();
+    std::vector<MenuItem*> items = PresetItems();
+    // the built-in items are the designer's; the user's are made and dropped at the end to match
+    while (items.size() > presets.size()) {
+        PopupMenu2.Remove(items.back());
+        items.pop_back();
+    }
+    while (items.size() < presets.size()) {
+        auto made = std::make_unique<MenuItem>(
+            QStringLiteral("EQ_User%1").arg(int(items.size()) - engine::kBuiltInEqPresets + 1));
+        made->OnClick = [this](MenuItem* sender) { EQ_ClassicClick(sender); };
+        items.push_back(PopupMenu2.Insert(PopupMenu2.IndexOf(&pmSplit), std::move(made)));
+    }
+    for (size_t i = 0; i < items.size(); ++i) {
+        items[i]->setCaption(presets[i].name);
+        items[i]->setVisible(!presets[i].hidden);
+    }
+    ShowChosenPreset();
 }
 
 void TForm1::Slider1Change(TrackBar* sender)
@@ -249,9 +253,10 @@ void TForm1::btnEQPresetClick()
 
 void TForm1::pmEQSaveClick()
 {
-    const MenuItem* checked = CheckedPresetItem();
-    EditEQ.setText(checked ? checked->Caption : QString());
-    btnEQOk.setEnabled(checked != nullptr);
+    const int chosen = Equaliser ? Equaliser->Preset() : -1;
+    const bool named = chosen >= 0 && chosen < int(Equaliser->Presets().size());
+    EditEQ.setText(named ? Equaliser->Presets()[size_t(chosen)].name : QString());
+    btnEQOk.setEnabled(named);
     ShowNameEditor(*this, true);
     if (FocusControl)
         FocusControl(EditEQ);
@@ -266,30 +271,8 @@ void TForm1::EditEQChange()
 
 void TForm1::btnEQOkClick()
 {
-    const QString name = engine::EqualiserModel::PresetName(EditEQ.text());
-    if (name.isEmpty())
+    if (!Equaliser || !Equaliser->SavePreset(EditEQ.text()))
         return;
-    if (MenuItem* checked = CheckedPresetItem()) {
-        checked->setCaption(name);
-        if (IsBuiltInPreset(checked))
-            SetPresetChanged(*checked, true);
-    } else {
-        MenuItem* item = nullptr;
-        const QString wanted = engine::WithoutAccelerators(name);
-        for (MenuItem* preset : PresetItems())
-            if (!item && engine::WithoutAccelerators(preset->Caption).compare(wanted, Qt::CaseInsensitive) == 0)
-                item = preset;
-        if (!item || !item->visible()) {
-            auto made = std::make_unique<MenuItem>(QStringLiteral("EQ_User"));
-            made->Caption = name;
-            made->OnClick = [this](MenuItem* sender) { EQ_ClassicClick(sender); };
-            item = PopupMenu2.Insert(PopupMenu2.IndexOf(&pmSplit), std::move(made));
-        }
-        item->Hint = SliderGains();
-        if (IsBuiltInPreset(item))
-            SetPresetChanged(*item, true);
-        CheckPresetItem(item);
-    }
     btnEQCancelClick();
     if (MainForm)
         MainForm->SettingsChanged = true;
@@ -304,13 +287,7 @@ void TForm1::btnEQCancelClick()
 
 void TForm1::pmEQDelClick()
 {
-    if (MenuItem* checked = CheckedPresetItem()) {
-        if (IsBuiltInPreset(checked)) {
-            checked->setVisible(false);
-            checked->setChecked(false);
-        } else {
-            PopupMenu2.Remove(checked);
-        }
-    }
+    if (Equaliser)
+        Equaliser->DeleteChosenPreset();
     btnEQResetClick();
 }

@@ -113,9 +113,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent, Qt::Dialog)
         s->setPosition(engine::EqSliderPosition(0));
         SetSliderBand(*s, band);
     }
-    for (int i = 0; i < engine::kBuiltInEqPresets; ++i) {
-        MenuItem* item = BuiltInPresetItems()[size_t(i)];
-        item->Hint = QString::fromLatin1(engine::kBuiltInEqPresetGains[size_t(i)]);  // named by the table
+    for (MenuItem* item : BuiltInPresetItems()) {
         item->OnClick = [this](MenuItem* sender) { EQ_ClassicClick(sender); };
         PopupMenu2.Add(item);
     }
@@ -224,7 +222,7 @@ TrackBar* TForm1::EqSlider(int band)
 void TForm1::EQ_ClassicClick(MenuItem* sender)
 {
     if (Equaliser)
-        Equaliser->ApplyPreset(PresetIndex(sender), settings::ParseGains(sender->Hint));
+        Equaliser->ChoosePreset(PresetIndex(sender));
     if (OptionsActive && MainForm)
         MainForm->SettingsChanged = true;
 }

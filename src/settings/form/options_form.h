@@ -13,8 +13,9 @@
 //   VSTList, DSPList  the LV2 and LADSPA effect lists; DSPModules the chosen LADSPA library's effects
 //   Slider1..Slider10 the equaliser's bands, low to high; cbEQ its switch; both show the window's
 //                     engine::EqualiserModel (Equaliser)
-//   PopupMenu2        the equaliser's preset menu (not the window's PopupMenu2): EQ_Classic, EQ_Loudness,
-//                     EQ_Pop, EQ_Rock, the user's EQ_User1..., then pmSplit, pmEQSave, pmEQDel
+//   PopupMenu2        the equaliser's preset menu (not the window's PopupMenu2), a view of the
+//                     equaliser model's presets: EQ_Classic, EQ_Loudness, EQ_Pop, EQ_Rock, the
+//                     user's EQ_User1..., then pmSplit, pmEQSave, pmEQDel
 //   EditEQ            the name a preset is saved under, with btnEQOk and btnEQCancel
 //   Memo1             the add page's address box; btnOk, btnCancel (pmOK, pmCancel: Enter and Escape)
 #include "controls/control.h"
@@ -170,10 +171,7 @@ public:
     MenuItem EQ_Classic{"EQ_Classic"}, EQ_Loudness{"EQ_Loudness"}, EQ_Pop{"EQ_Pop"}, EQ_Rock{"EQ_Rock"};
     MenuItem pmSplit{"pmSplit"}, pmEQSave{"pmEQSave"}, pmEQDel{"pmEQDel"};
     PopupMenuItems PopupMenu2;
-    // A built-in preset the user renamed or saved other gains under.
-    static bool PresetChanged(const controls::Control& item) { return item.Tag == 1; }
-    static void SetPresetChanged(MenuItem& item, bool changed) { item.Tag = changed ? 1 : 0; }
-    // A preset item clicked: only it is checked among the presets and its gains go onto the sliders.
+    // A preset item clicked: the model chooses that preset and applies its gains.
     void EQ_ClassicClick(MenuItem* sender);
     Panel pnEQ{"pnEQ"};
     Button btnEQReset{"btnEQReset"}, btnEQPreset{"btnEQPreset"}, btnEQOk{"btnEQOk"}, btnEQCancel{"btnEQCancel"};
@@ -182,17 +180,13 @@ public:
     // The model's chosen preset as its item, and an item's place in the model's preset list (-1: none).
     MenuItem* CheckedPresetItem() const;
     int PresetIndex(const MenuItem* item) const;
-    // The check marks follow the model's choice.
+    // The check marks follow the model's choice; the items, their names and shown state follow its
+    // list (one item per preset, in the model's order).
     void ShowChosenPreset();
-    bool IsBuiltInPreset(const MenuItem* item) const;
+    void ShowPresets();
     // The built-in presets' items in menu order, and every preset item (built-in, then the user's).
     std::array<MenuItem*, engine::kBuiltInEqPresets> BuiltInPresetItems();
     std::vector<MenuItem*> PresetItems() const;
-    // Makes item the chosen preset; null chooses none.
-    void CheckPresetItem(const MenuItem* item);
-    // The model's gains as a preset stores them ("g1,...,g10"), and gains set without choosing a preset.
-    QString SliderGains();
-    void SetSliderGains(const std::vector<int>& gains);
     void Slider1Change(TrackBar* sender);
     void cbEQClick(CheckBox* sender);
     void btnEQResetClick();

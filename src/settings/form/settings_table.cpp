@@ -558,54 +558,42 @@ void CorrectColourSet2(SettingsLoad& l)
                       &TForm1::lbHighlight2});
 }
 
-// --- equaliser ---
-
-MenuItem& builtInPreset(TForm1& d, int n) { return *d.BuiltInPresetItems()[size_t(n - 1)]; }
+// --- equaliser: the model's presets ---
 
 // "0" hides built-in preset n, "1" (or no number) shows it as designed, "caption:gains" changes it.
 Binding builtInPresetState(int n)
 {
-    return {[n](SettingsLoad& l, const Value& v) {
+    const int preset = n - 1;
+    return {[preset](SettingsLoad& l, const Value& v) {
                 const QString& text = asText(v);
                 if (text.isEmpty())
                     return;
-                MenuItem& item = builtInPreset(*l.d, n);
                 const settings::PresetValue p = settings::SplitPreset(text);
                 if (!p.hasColon) {
                     int shown = 1;
                     settings::ParseIniInteger(text, &shown);
-                    item.setVisible(shown == 1);
+                    l.m.Equaliser.SetBuiltInShown(preset, shown == 1);
                 } else {
-                    item.setCaption(p.caption);
-                    item.Hint = p.gains;
-                    TForm1::SetPresetChanged(item, true);
+                    l.m.Equaliser.ChangeBuiltIn(preset, p.caption, p.gains);
                 }
             },
-            [n](SettingsSave& s) -> std::optional<Value> {
+            [preset](SettingsSave& s) -> std::optional<Value> {
                 if (!s.d)
                     return std::nullopt;
-                const MenuItem& item = builtInPreset(*s.d, n);
-                if (!item.visible())
+                const engine::EqPreset& p = s.m.Equaliser.Presets()[size_t(preset)];
+                if (p.hidden)
                     return QStringLiteral("0");
-                return !TForm1::PresetChanged(item) ? QStringLiteral("1") : item.Caption + u':' + item.Hint;
+                return !p.changed ? QStringLiteral("1") : p.name + u':' + p.gains;
             }};
 }
 
 void AddUserPresets(SettingsLoad& l, const Value& v)
 {
-    TForm1& d = *l.d;
     const QStringList& chain = std::get<QStringList>(v);
     for (int k = 1; k <= chain.size(); ++k) {
         const settings::PresetValue p = settings::SplitPreset(chain[k - 1]);
-        // without a name or without gains ("eq_save1=:::") it is no preset: nothing to see or to apply
-        const QString name = engine::EqualiserModel::PresetName(p.caption);
-        if (!p.hasColon || name.isEmpty() || p.gains.trimmed().isEmpty())
-            continue;
-        auto item = std::make_unique<MenuItem>(QStringLiteral("EQ_User%1").arg(k));
-        item->Caption = name;
-        item->Hint = p.gains;
-        item->OnClick = [&d](MenuItem* sender) { d.EQ_ClassicClick(sender); };
-        d.PopupMenu2.Insert(d.PopupMenu2.IndexOf(&d.pmSplit), std::move(item));
+        if (p.hasColon)
+            l.m.Equaliser.AddStoredPreset(p.caption, p.gains, k);
     }
 }
 
@@ -614,9 +602,9 @@ std::optional<Value> UserPresets(SettingsSave& s)
     if (!s.d)
         return std::nullopt;
     QStringList chain;
-    const std::vector<MenuItem*> items = s.d->PresetItems();
-    for (size_t i = engine::kBuiltInEqPresets; i < items.size(); ++i)
-        chain << items[i]->Caption + u':' + items[i]->Hint;
+    for (const engine::EqPreset& p : s.m.Equaliser.Presets())
+        if (!p.builtIn)
+            chain << p.name + u':' + p.gains;
     return chain;
 }
 
@@ -635,29 +623,16 @@ std::optional<Value> CustomGains(SettingsSave& s)
     return s.m.Equaliser.Preset() < 0 ? s.m.Equaliser.GainsText() : QString();
 }
 
-// The preset a stored choice names: a built-in one by its place, a user's by its place in the
-// stored chain. One that was not read (no name, no gains) is gone, and no other stands in for it.
-MenuItem* storedPresetItem(TForm1& d, int preset)
-{
-    if (preset >= 1 && preset <= engine::kBuiltInEqPresets)
-        return &builtInPreset(d, preset);
-    const QString name = QStringLiteral("EQ_User%1").arg(preset - engine::kBuiltInEqPresets);
-    for (MenuItem* item : d.PresetItems())
-        if (item->Name == name)
-            return item;
-    return nullptr;
-}
-
-// After the user's presets are in the menu: the stored preset is clicked (unmarked), or the
-// custom gains are set.
+// After the user's presets are read: the stored preset is chosen (unmarked), or the custom gains
+// are set.
 void ApplyEqualiserPreset(SettingsLoad& l)
 {
-    TForm1& d = *l.d;
-    if (MenuItem* item = storedPresetItem(d, *l.number("eq_preset"))) {
-        item->click();
+    engine::EqualiserModel& eq = l.m.Equaliser;
+    if (const int preset = eq.StoredPreset(*l.number("eq_preset")); preset >= 0) {
+        eq.ChoosePreset(preset);
         return;
     }
-    d.SetSliderGains(settings::ParseGains(*l.text("eq_custom")));
+    eq.ApplyPreset(-1, engine::ParseEqGains(*l.text("eq_custom")));
 }
 
 // --- hot keys: global text, "|", local shortcut ---

@@ -100,9 +100,13 @@ void TMainForm::ApplyTextTable(int language, bool mainWindow, bool otherWindows)
         if (row.window == lang::TextWindow::Vst) {
             if (vstForm)
                 vstForm->setWindowTitle(text);
+        } else if (row.storedName) {
+            // a built-in preset's name: the equaliser keeps it, and keeps one the user gave instead
+            const auto& items = engine::kBuiltInEqPresetItems;
+            const auto at = std::find_if(items.begin(), items.end(),
+                                         [&](const char* item) { return row.component == QLatin1String(item); });
+            Equaliser.SetBuiltInName(int(at - items.begin()), text);
         } else if (controls::Control* c = TextComponent(int(row.window), row.component)) {
-            if (row.storedName && TForm1::PresetChanged(*c))
-                continue;
             AssignTableText(*c, row, text);
         }
     }
