@@ -45,6 +45,12 @@ constexpr int64_t kUnknownFrame = INT64_MIN;
 // its timestamps (WMA: two frames); beyond this, the first timestamp is taken for a damaged start.
 constexpr int kMaxDecoderLagDivisor = 2;  // half a second
 
+// How far before a seek's target decoding starts, as a part of a second: lossy decoders need a few
+// frames before their output is whole. GSM's filters carry their state from block to block and take
+// longer: from a tenth of a second before, its sound after a jump starts at half its level.
+constexpr int kPrerollDivisor = 10;
+constexpr int kGsmPrerollDivisor = 2;
+
 // Samples an MP3 decoder lags behind the encoder's input, which FFmpeg drops with the encoder's delay.
 constexpr int kMp3DecoderDelay = 529;
 
@@ -299,8 +305,10 @@ public:
             return false;
         if (length_ >= 0 && !lengthGuessed_ && frame > length_)
             return false;
-        // start decoding a little early: lossy decoders need a few frames before their output is whole
-        const int64_t preroll = std::max<int64_t>(rate / 10, st_->codecpar->seek_preroll);
+        // decoding starts early, so that the decoder's output is whole at the target
+        const AVCodecID id = st_->codecpar->codec_id;
+        const int divisor = id == AV_CODEC_ID_GSM_MS || id == AV_CODEC_ID_GSM ? kGsmPrerollDivisor : kPrerollDivisor;
+        const int64_t preroll = std::max<int64_t>(rate / divisor, st_->codecpar->seek_preroll);
         if (blockFrames_ > 0)
             return SeekByBlock(frame, preroll);
         const int64_t ts = startPts_ + av_rescale_q(std::max<int64_t>(0, frame - preroll), AVRational{1, rate}, st_->time_base);
