@@ -217,6 +217,7 @@ public:
             return network ? (intr_.deadlineNs.load() && Interrupt::Check(&intr_) ? ERROR_TIMEOUT : ERROR_FILEOPEN)
                            : (r == AVERROR(ENOENT) || r == AVERROR(EACCES) || r == AVERROR(EISDIR) ? ERROR_FILEOPEN : ERROR_FILEFORM);
         }
+        dataStart_ = fmt_->pb ? avio_tell(fmt_->pb) : -1;
         if (network)
             fmt_->probesize = 256 * 1024;
         intr_.Budget(fmt_->pb, fmt_->probesize + kOpenReadSlack);
@@ -507,28 +508,39 @@ private:
         return true;
     }
 
-    // Back to the first packet: by the first timestamp where that finds it (timestamps may be
-    // damaged: RealAudio's), else by its byte position, which every demuxer reading a file takes
-    // (though a packet's position may be its payload's, which costs the packet: RealMedia's).
+    // Back to the first packet, which goes to the decoder: by the first timestamp where that finds
+    // it (timestamps may be damaged: RealAudio's are all 0), else by where the demuxer's header ended,
+    // where its packets start. A packet's own position may be its payload's, past the header the
+    // demuxer needs to find it (RealMedia's): a jump there costs packets, and is the last resort.
     bool Rewind(int64_t target)
     {
-        if (av_seek_frame(fmt_, idx_, startPts_, AVSEEK_FLAG_BACKWARD | AVSEEK_FLAG_ANY) >= 0) {
-            Restart(0, target);
-            while (av_read_frame(fmt_, pkt_) >= 0) {
-                const bool ours = pkt_->stream_index == idx_, first = ours && pkt_->pos == firstPacketPos_;
-                if (first)
-                    avcodec_send_packet(dec_, pkt_);
-                av_packet_unref(pkt_);
-                if (first)
-                    return true;
-                if (ours)
-                    break;
-            }
-        }
-        if (firstPacketPos_ < 0 || av_seek_frame(fmt_, idx_, firstPacketPos_, AVSEEK_FLAG_BYTE) < 0)
+        if (firstPacketPos_ < 0)
+            return false;
+        if (av_seek_frame(fmt_, idx_, startPts_, AVSEEK_FLAG_BACKWARD | AVSEEK_FLAG_ANY) >= 0
+            && SendFirstPacket(target))
+            return true;
+        if (dataStart_ >= 0 && av_seek_frame(fmt_, idx_, dataStart_, AVSEEK_FLAG_BYTE) >= 0 && SendFirstPacket(target))
+            return true;
+        if (av_seek_frame(fmt_, idx_, firstPacketPos_, AVSEEK_FLAG_BYTE) < 0)
             return false;
         Restart(0, target);
         return true;
+    }
+
+    // After a jump of the demuxer: whether the stream's next packet is its first; if so the decoder
+    // starts anew from it, counting from 0 towards target.
+    bool SendFirstPacket(int64_t target)
+    {
+        Restart(0, target);
+        while (av_read_frame(fmt_, pkt_) >= 0) {
+            const bool ours = pkt_->stream_index == idx_, first = ours && pkt_->pos == firstPacketPos_;
+            if (first)
+                avcodec_send_packet(dec_, pkt_);
+            av_packet_unref(pkt_);
+            if (ours)
+                return first;
+        }
+        return false;
     }
 
     // Decodes from the start up to frame, counting samples. A frame past the end is no place to go:
@@ -650,6 +662,7 @@ private:
     int64_t lag_ = 0;        // frames the decoder's timestamps run ahead of its sound
     bool lagKnown_ = false;
     int64_t firstPacketPos_ = -1;  // byte position of the stream's first packet
+    int64_t dataStart_ = -1;       // where the demuxer's header ended: its packets start there
     int64_t blockFrames_ = 0;      // samples a block of a coded WAV decodes to; 0 for other files
     bool counting_ = false;        // where frames start is counted on from a known frame, not taken from timestamps
     std::vector<float> pending_;
