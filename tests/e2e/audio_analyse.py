@@ -5,15 +5,17 @@ usage: audio_analyse.py FILE windows [--rate R] [--win SECONDS]   -> one line pe
 (any mode reads the left channel, or the one --channel C names)
        audio_analyse.py FILE tone START END [--rate R]            -> rms_db and frequency of a span
        audio_analyse.py FILE segments [--rate R] [--floor DB]     -> one line per run of sound: start end freq
+       audio_analyse.py FILE jump DECODE.wav [--rate R] [--chans N] -> where in DECODE the sound after the
+           recording's last jump starts, s (the recording at DECODE's own rate and format, so that its
+           samples are DECODE's)
 """
 import math
 import struct
 import sys
 
 
-def load(path, rate, channel=0):
+def load(path, rate, channel=0, chans=2):
     data = open(path, 'rb').read()
-    chans = 2
     if data[:4] == b'RIFF':
         # walk the chunks: fmt then data
         pos, fmt = 12, None
@@ -78,6 +80,44 @@ def segments(mono, rate, floor_db):
     return runs
 
 
+def jump(rec, ref, rate):
+    """The position in ref (s) where the recording's last stretch of ref's own samples starts: a
+    stretch near the recording's end is found in ref, then followed back 5 ms at a time while it
+    matches; None when the end matches nowhere."""
+    loud = [i for i, v in enumerate(rec) if abs(v) > 0.01]
+    if not loud:
+        return None
+    n = rate // 40
+    at = max(loud[0], loud[-1] - rate // 4)
+    seg = rec[at:at + n]
+    best, where = None, None
+    for f in range(len(ref) - n):
+        e = 0.0
+        for k in range(n):
+            d = seg[k] - ref[f + k]
+            e += d * d
+            if best is not None and e >= best:
+                break
+        if best is None or e < best:
+            best, where = e, f
+    if best > 1e-6 * n:
+        return None
+    off, block = where - at, rate // 200
+
+    def matches(k):
+        if k + off < 0:
+            return False
+        a, b = rec[k:k + block], ref[k + off:k + off + block]
+        return sum((x - y) ** 2 for x, y in zip(a, b)) < 0.25 * max(sum(y * y for y in b), 1e-9)
+    j = at
+    while j >= block and matches(j - block):
+        j -= block
+    # to the sample: the first of the block that matches from there on
+    while j > 0 and j + off > 0 and abs(rec[j - 1] - ref[j - 1 + off]) < 0.01:
+        j -= 1
+    return (j + off) / rate
+
+
 def main():
     path, mode = sys.argv[1], sys.argv[2]
     args = sys.argv[3:]
@@ -88,7 +128,8 @@ def main():
     if '--win' in args:
         win = float(args[args.index('--win') + 1])
     channel = int(args[args.index('--channel') + 1]) if '--channel' in args else 0
-    mono, rate = load(path, rate, channel)
+    chans = int(args[args.index('--chans') + 1]) if '--chans' in args else 2
+    mono, rate = load(path, rate, channel, chans)
     if mode == 'windows':
         n = int(win * rate)
         for i in range(0, len(mono) - n + 1, n):
@@ -98,6 +139,9 @@ def main():
         floor_db = float(args[args.index('--floor') + 1]) if '--floor' in args else -45.0
         for a, b, f in segments(mono, rate, floor_db):
             print('%.3f %.3f %.1f' % (a, b, f))
+    elif mode == 'jump':
+        at = jump(mono, load(args[0], rate)[0], rate)
+        print('none' if at is None else '%.4f' % at)
     elif mode == 'tone':
         a, b = float(args[0]), float(args[1])
         w = mono[int(a * rate):int(b * rate)]

@@ -6,13 +6,15 @@ sox -n -r 44100 -c 2 "$work/a.wav" synth 10 sine 440 vol 0.5
 sox -n -r 44100 -c 2 "$work/b.wav" synth 10 sine 880 vol 0.5
 sox "$work/a.wav" "$work/b.wav" "$work/ab.flac"
 
-# record_monitor FILE: the null sink's monitor recorded into FILE as floats, waited for until its
-# first samples are in (the monitor delivers only once the recorder is connected); $rec is the
-# recorder. stop_monitor FILE: once the recorder has delivered another half second, so that all the
-# sink played before is in the file, the recorder stops.
-float_second=$((44100 * 2 * 4))
+# record_monitor FILE [SINK RATE CHANNELS]: a null sink's monitor (tavix_null, 44.1 kHz stereo by
+# default) recorded into FILE as floats, waited for until its first samples are in (the monitor
+# delivers only once the recorder is connected); $rec is the recorder. stop_monitor FILE: once the
+# recorder has delivered another half second, so that all the sink played before is in the file,
+# the recorder stops.
 record_monitor() {
-  parec --latency-msec=50 --device=tavix_null.monitor --format=float32le --rate=44100 --channels=2 --raw "$1" &
+  local sink=${2:-tavix_null} rate=${3:-44100} chans=${4:-2}
+  float_second=$((rate * chans * 4))
+  parec --latency-msec=50 --device="$sink.monitor" --format=float32le --rate="$rate" --channels="$chans" --raw "$1" &
   rec=$!
   cleanup_jobs+=($rec)
   for _ in $(seq 250); do [ "$(stat -c %s "$1" 2>/dev/null || echo 0)" -ge $((float_second / 10)) ] && break; sleep 0.02; done
@@ -48,21 +50,29 @@ if [ "${#loud[@]}" -ge 8 ]; then
 fi
 
 # RealAudio 1.0 has no length, so no timeline the demuxer can search: a seek is decoded forward
-# from the start and lands where asked (4 s of 300 Hz then 700 Hz: heard at 700 Hz); one past the
-# end is reported as failed, and the stream plays on where it was.
-ffmpeg -nostdin -v error -f lavfi -i "sine=frequency=300:duration=3:sample_rate=8000" \
-  -f lavfi -i "sine=frequency=700:duration=3:sample_rate=8000" -filter_complex "concat=n=2:v=0:a=1" \
-  -c:a real_144 -f rm "$work/ra.ra"
-record_monitor "$work/ra.raw"
+# from the start. Played on a sink of the file's own rate and format, a rising sweep's recording
+# holds the file's own decoded samples at 16 bits, as the tool plays them: the sound after a seek
+# to 4 s is found in the file's decode at 4 s. A seek past the end is reported as failed, and the
+# stream plays on where it was.
+sox -n -r 8000 -c 1 "$work/sweep8k.wav" synth 6 sine 300:900 gain -6
+ffmpeg -nostdin -v error -i "$work/sweep8k.wav" -c:a real_144 -f rm "$work/ra.ra"
+ffmpeg -nostdin -v error -i "$work/ra.ra" -c:a pcm_s16le "$work/ra-decode.wav"
+ra_sink=$(pactl load-module module-null-sink sink_name=tavix_ra format=float32le rate=8000 channels=1)
+pactl set-default-sink tavix_ra
+pactl set-sink-volume tavix_ra 100%
+record_monitor "$work/ra.raw" tavix_ra 8000 1
 "$tool" play "$work/ra.ra" --seconds 2.6 --script "0.5:seek=30,1.3:seek=4" >"$work/ra.txt"
 stop_monitor "$work/ra.raw"
+pactl set-default-sink tavix_null
+pactl unload-module "$ra_sink"
 cat "$work/ra.txt"
 check "RealAudio: a seek past the end is reported as failed" grep -q "cmd=seek=30 ok=0" "$work/ra.txt"
 check "RealAudio: a seek to 4 s reports 4 s" near "$(pos seek=4 "$work/ra.txt")" 4 0.05
-analyse "$work/ra.raw" windows --win 0.1 >"$work/ra-windows.txt"
-heard() { awk -v f="$1" '$2 > -40 && $3 > f - 8 && $3 < f + 8' "$work/ra-windows.txt" | wc -l; }
-check "RealAudio: the stream plays on after the failed seek ($(heard 300) windows of 300 Hz)" test "$(heard 300)" -ge 10
-check "RealAudio: the seek is heard at 700 Hz ($(heard 700) windows)" test "$(heard 700)" -ge 10
+first=$(analyse "$work/ra.raw" segments --rate 8000 --chans 1 | head -1)
+check "RealAudio: the stream plays on after the failed seek (first sound: $first)" \
+  python3 -c "import sys; a, b, f = map(float, '${first:-0 0 0}'.split()); sys.exit(0 if b - a >= 1.0 else 1)"
+landed=$(analyse "$work/ra.raw" jump "$work/ra-decode.wav" --rate 8000 --chans 1)
+check "RealAudio: the sound after the seek to 4 s is the file's decode from 4 s (found from $landed s)" near "${landed/none/-1}" 4 0.005
 
 # advance of the position between the marks at 1.5 s and 2.5 s of a play log
 advance() {

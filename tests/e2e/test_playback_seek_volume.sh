@@ -44,10 +44,12 @@ played_past() {
 }
 
 # --- seek: rewind to the start, then forward by the stored 2 s ---
-# PCM, and formats whose frames mostly carry no timestamp (ADPCM, WMA): the sound after the jump
-# must come from where the key aimed in the file's own decode. RealMedia, whose demuxer cannot find
-# most places (4 s of this file among them), goes forward two steps.
+# PCM, and formats whose frames mostly carry no timestamp (ADPCM, GSM, WMA): the sound after the
+# jump must come from where the key aimed in the file's own decode, at its level from the start (a
+# decoder that starts cold, GSM's, is heard at half level for a while). RealMedia, whose demuxer
+# cannot find most places (4 s of this file among them), goes forward two steps.
 ffmpeg -v error -i "$E2E_TMP/sweep.wav" -c:a adpcm_ima_wav "$E2E_TMP/sweep-ima.wav" || fail "ffmpeg"
+ffmpeg -v error -i "$E2E_TMP/sweep.wav" -ar 8000 -ac 1 -c:a libgsm_ms "$E2E_TMP/sweep-gsm.wav" || fail "ffmpeg"
 ffmpeg -v error -i "$E2E_TMP/sweep.wav" -c:a wmav2 -b:a 128k "$E2E_TMP/sweep-wma.wma" || fail "ffmpeg"
 ffmpeg -v error -i "$E2E_TMP/sweep.wav" -c:a ac3 -b:a 192k -f rm "$E2E_TMP/sweep-rm.rm" || fail "ffmpeg"
 # Where in the sweep a file's own decode is, less where the sweep itself is: a lossy encoder may
@@ -65,7 +67,7 @@ for t in (1.5, 2.0, 2.5, 3.0, 3.5):
 print("%.4f" % sorted(out)[len(out) // 2])'
 }
 sweep_shift=$(sweep_at "$E2E_TMP/sweep.wav")
-for entry in "sweep 1" "sweep-ima 1" "sweep-wma 1" "sweep-rm 2"; do
+for entry in "sweep 1" "sweep-ima 1" "sweep-gsm 1" "sweep-wma 1" "sweep-rm 2"; do
   read -r name steps <<<"$entry"
   file=$(ls "$E2E_TMP/$name".*)
   dir=$(make_player_dir "seek-$name")
@@ -119,14 +121,32 @@ if b - a < 10 or len(off) - a < 20:
 o = sorted(off[a:b])[(b - a) // 2]
 # the jump lies within the 10 ms before the run's first window
 t0 = pts[a][0] - W / 2 / R
-print('%.3f' % (t0 + o))
+# The level of the sound after the jump, 5 ms at a time, against the run's own (the sweep's level
+# is steady). The jump lies before the run's first window is 5 ms in, or at the end of the silence
+# the output's flush may leave; what is heard before it is no part of the seek (the file's start,
+# from the rewinds, is at a codec's cold level).
+B = R // 200
+def rms(at):
+    seg = x[at:at + B]
+    return (sum(v * v for v in seg) / B) ** 0.5
+end = int((pts[b - 1][0] + W / 2 / R) * R) - B
+steady = sorted(rms(k) for k in range(int(t0 * R) + R // 5, end, B))
+steady = steady[len(steady) // 2] if steady else 1
+lv = [rms(int(t0 * R) + (k - 1) * B) for k in range(18)]
+quiet = [k for k in range(6) if lv[k] < 0.1 * steady]
+onset = quiet[-1] + 1 if quiet else 2
+# (the onset's own 5 ms may hold the jump)
+print('%.3f %.2f' % (t0 + o, min(lv[onset + 1:onset + 11]) / steady))
 PY
   )
+  read -r landed weakest <<<"$landed"
   [ "$landed" != none ] || fail "$name: no steady sweep after the seek in the recording"
+  python3 -c "import sys; sys.exit(0 if $weakest >= 0.8 else 1)" \
+    || fail "$name: the sound after the seek starts at $weakest of its level"
   shift=$(python3 -c "print($(sweep_at "$file") - $sweep_shift)")
   python3 -c "import sys; sys.exit(0 if abs($landed - $shift - $target / 10) <= 0.03 else 1)" \
     || fail "$name: the seek to $target tenths landed at $landed s of the sweep, the file's decode is $shift s on"
-  pass "$name: the seek to $target tenths landed at $landed s of the sweep, the file's decode is $shift s on"
+  pass "$name: the seek to $target tenths landed at $landed s of the sweep, the file's decode is $shift s on; its first 50 ms at $weakest of its level or more"
 done
 
 # --- volume down: RMS of the recording before and after the key ---

@@ -45,6 +45,12 @@ constexpr int64_t kUnknownFrame = INT64_MIN;
 // its timestamps (WMA: two frames); beyond this, the first timestamp is taken for a damaged start.
 constexpr int kMaxDecoderLagDivisor = 2;  // half a second
 
+// How far before a seek's target decoding starts, as a part of a second: lossy decoders need a few
+// frames before their output is whole. GSM's filters carry their state from block to block and take
+// longer: from a tenth of a second before, its sound after a jump starts at half its level.
+constexpr int kPrerollDivisor = 10;
+constexpr int kGsmPrerollDivisor = 2;
+
 // Samples an MP3 decoder lags behind the encoder's input, which FFmpeg drops with the encoder's delay.
 constexpr int kMp3DecoderDelay = 529;
 
@@ -211,6 +217,7 @@ public:
             return network ? (intr_.deadlineNs.load() && Interrupt::Check(&intr_) ? ERROR_TIMEOUT : ERROR_FILEOPEN)
                            : (r == AVERROR(ENOENT) || r == AVERROR(EACCES) || r == AVERROR(EISDIR) ? ERROR_FILEOPEN : ERROR_FILEFORM);
         }
+        dataStart_ = fmt_->pb ? avio_tell(fmt_->pb) : -1;
         if (network)
             fmt_->probesize = 256 * 1024;
         intr_.Budget(fmt_->pb, fmt_->probesize + kOpenReadSlack);
@@ -299,8 +306,10 @@ public:
             return false;
         if (length_ >= 0 && !lengthGuessed_ && frame > length_)
             return false;
-        // start decoding a little early: lossy decoders need a few frames before their output is whole
-        const int64_t preroll = std::max<int64_t>(rate / 10, st_->codecpar->seek_preroll);
+        // decoding starts early, so that the decoder's output is whole at the target
+        const AVCodecID id = st_->codecpar->codec_id;
+        const int divisor = id == AV_CODEC_ID_GSM_MS || id == AV_CODEC_ID_GSM ? kGsmPrerollDivisor : kPrerollDivisor;
+        const int64_t preroll = std::max<int64_t>(rate / divisor, st_->codecpar->seek_preroll);
         if (blockFrames_ > 0)
             return SeekByBlock(frame, preroll);
         const int64_t ts = startPts_ + av_rescale_q(std::max<int64_t>(0, frame - preroll), AVRational{1, rate}, st_->time_base);
@@ -499,28 +508,39 @@ private:
         return true;
     }
 
-    // Back to the first packet: by the first timestamp where that finds it (timestamps may be
-    // damaged: RealAudio's), else by its byte position, which every demuxer reading a file takes
-    // (though a packet's position may be its payload's, which costs the packet: RealMedia's).
+    // Back to the first packet, which goes to the decoder: by the first timestamp where that finds
+    // it (timestamps may be damaged: RealAudio's are all 0), else by where the demuxer's header ended,
+    // where its packets start. A packet's own position may be its payload's, past the header the
+    // demuxer needs to find it (RealMedia's): a jump there costs packets, and is the last resort.
     bool Rewind(int64_t target)
     {
-        if (av_seek_frame(fmt_, idx_, startPts_, AVSEEK_FLAG_BACKWARD | AVSEEK_FLAG_ANY) >= 0) {
-            Restart(0, target);
-            while (av_read_frame(fmt_, pkt_) >= 0) {
-                const bool ours = pkt_->stream_index == idx_, first = ours && pkt_->pos == firstPacketPos_;
-                if (first)
-                    avcodec_send_packet(dec_, pkt_);
-                av_packet_unref(pkt_);
-                if (first)
-                    return true;
-                if (ours)
-                    break;
-            }
-        }
-        if (firstPacketPos_ < 0 || av_seek_frame(fmt_, idx_, firstPacketPos_, AVSEEK_FLAG_BYTE) < 0)
+        if (firstPacketPos_ < 0)
+            return false;
+        if (av_seek_frame(fmt_, idx_, startPts_, AVSEEK_FLAG_BACKWARD | AVSEEK_FLAG_ANY) >= 0
+            && SendFirstPacket(target))
+            return true;
+        if (dataStart_ >= 0 && av_seek_frame(fmt_, idx_, dataStart_, AVSEEK_FLAG_BYTE) >= 0 && SendFirstPacket(target))
+            return true;
+        if (av_seek_frame(fmt_, idx_, firstPacketPos_, AVSEEK_FLAG_BYTE) < 0)
             return false;
         Restart(0, target);
         return true;
+    }
+
+    // After a jump of the demuxer: whether the stream's next packet is its first; if so the decoder
+    // starts anew from it, counting from 0 towards target.
+    bool SendFirstPacket(int64_t target)
+    {
+        Restart(0, target);
+        while (av_read_frame(fmt_, pkt_) >= 0) {
+            const bool ours = pkt_->stream_index == idx_, first = ours && pkt_->pos == firstPacketPos_;
+            if (first)
+                avcodec_send_packet(dec_, pkt_);
+            av_packet_unref(pkt_);
+            if (ours)
+                return first;
+        }
+        return false;
     }
 
     // Decodes from the start up to frame, counting samples. A frame past the end is no place to go:
@@ -642,6 +662,7 @@ private:
     int64_t lag_ = 0;        // frames the decoder's timestamps run ahead of its sound
     bool lagKnown_ = false;
     int64_t firstPacketPos_ = -1;  // byte position of the stream's first packet
+    int64_t dataStart_ = -1;       // where the demuxer's header ended: its packets start there
     int64_t blockFrames_ = 0;      // samples a block of a coded WAV decodes to; 0 for other files
     bool counting_ = false;        // where frames start is counted on from a known frame, not taken from timestamps
     std::vector<float> pending_;
