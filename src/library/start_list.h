@@ -1,7 +1,7 @@
 #pragma once
-// A list given on the command line is copied into the playlists folder and read on a worker from the
-// program's first moments, while the engine and the window start: the window's start then finds the
-// copy made and, when it loads that copy, its entries read. What the window does not take is dropped.
+// A list given on the command line is copied into the playlists folder and read on a worker as soon as
+// the program knows its language, while the engine and the window start: the window's start then finds
+// the copy made and, when it loads that copy, its entries read. What the window does not take is dropped.
 #include "library/playlist_file.h"
 
 #include <QString>
@@ -22,9 +22,9 @@ public:
     StartList& operator=(const StartList&) = delete;
 };
 
-// The copy begun for path into playlistsDir: its file, empty when the copy failed; nullopt when none
-// was begun for them. The wait ends (nullopt) once keepWaiting() is false; the window's event loop
-// runs meanwhile.
+// The copy begun for path into playlistsDir: its file, empty when the copy failed or the wait ended
+// (keepWaiting() turned false first); nullopt when none was begun for them. The window's event loop
+// runs while it waits.
 std::optional<QString> TakeStartListCopy(const QString& path, const QString& playlistsDir,
                                          const std::function<bool()>& keepWaiting);
 

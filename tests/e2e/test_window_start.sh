@@ -82,9 +82,11 @@ pass "a handed-over .m3u stays byte-identical and its copy is the current list"
 album=$E2E_TMP/album
 mkdir -p "$album"
 long_entries=2000
+# the first entry lasts until the player is closed: the next start's stored entry is still the first
+sox -n -r 44100 -c 2 "$E2E_TMP/Long 660.wav" synth 30 sine 660 gain -6 || fail "sox"
 for ((i = 0; i < long_entries; i++)); do
-  case $i in 0) tone=660 ;; 7) tone=880 ;; *) tone=440 ;; esac
-  ln -s "$E2E_TMP/Tone $tone.wav" "$album/$(printf 't%04d.wav' $i)"
+  case $i in 0) tone="Long 660" ;; 7) tone="Tone 880" ;; *) tone="Tone 440" ;; esac
+  ln -s "$E2E_TMP/$tone.wav" "$album/$(printf 't%04d.wav' $i)"
   printf 't%04d.wav\n' $i
 done >"$album/long.m3u"
 cp "$album/long.m3u" "$E2E_TMP/long.orig"
@@ -93,8 +95,8 @@ full_entries() { tr -d '\r' <"$1" | grep -c "^$album/t[0-9]\{4\}\.wav\$"; }
 # sounds_first FREQ WHAT: the start's first sound is the tone FREQ
 sounds_first() {
   local f
-  f=$(dominant_freq "$E2E_TMP/rec.raw" 0.2 0.5)
-  check_freq "$f" "$1" || fail "$2: the first sound is $f Hz, not $1 Hz"
+  f=$(dominant_freq "$E2E_TMP/rec.raw" 0 1)
+  check_freq "$f" "$1" || fail "$2: the first sound is $f Hz, not $1 Hz: $(cat "$TAVIX_TEST_TRACE")"
 }
 for copy in long long2; do
   record_start "$E2E_TMP/rec.raw"
