@@ -115,8 +115,10 @@ for copy in long long2; do
 done
 pass "a long list on the command line plays its first entry and each start's copy holds every entry"
 
-# 6. the player's own list named on the command line starts at its stored entry
-mapfile -t stored < <(ini_text "$dir/tavix.ini" | grep -v '^\[main\]$' | sed 's/^last_song=.*/last_song=7/')
+# 6. the player's own list named on the command line starts at its stored entry (from its beginning:
+# the stored position was the first entry's)
+mapfile -t stored < <(ini_text "$dir/tavix.ini" | grep -v '^\[main\]$' |
+  sed 's/^last_song=.*/last_song=7/; s/^play_position=.*/play_position=0/')
 ini_with "$dir" "${stored[@]}"
 cp "$dir/playlists/long2.m3u8" "$E2E_TMP/long2.before"
 record_start "$E2E_TMP/rec.raw"
