@@ -1,6 +1,7 @@
 // Program entry: module start, the single-instance check, the forms in their order, the event loop.
 #include "engine/form/early_sound.h"
 #include "engine/form/vst_form.h"
+#include "library/start_list.h"
 #include "platform/address.h"
 #include "platform/app_paths.h"
 #include "platform/codepage.h"
@@ -138,6 +139,10 @@ int main(int argc, char** argv)
     QStringList args;
     for (int i = 1; i < argc; ++i)
         args << platform::FileNameFromBytes(argv[i]);
+    // a list is copied in and read while the window is built (its text read as the window reads it:
+    // after the language is known)
+    const platform::AppPaths& paths = platform::CurrentAppPaths();
+    library::StartList startList(args.value(0), paths.appDir + QStringLiteral("playlists/"), paths.driveRoot);
 
     TMainForm mainForm;
     mainForm.CommandLine = args;

@@ -4,6 +4,7 @@
 #include "library/cue_sheet.h"
 #include "library/list_sort.h"
 #include "library/play_order.h"
+#include "library/start_list.h"
 #include "library/track_rows.h"
 #include "platform/address.h"
 #include "platform/background_task.h"
@@ -490,7 +491,11 @@ bool LoadPlaylist(ListState& s, ListHost& h)
     s.Unlisted = {};
     // a long list takes seconds to read and look up: the window stays live meanwhile
     const std::optional<std::optional<PlaylistText>> read = platform::AwaitInBackground<std::optional<PlaylistText>>(
-        [file = s.PlaylistFile, root = s.DriveRoot] { return ReadPlaylistFile(file, root); },
+        [file = s.PlaylistFile, root = s.DriveRoot] {
+            if (std::optional<std::optional<PlaylistText>> early = TakeStartListRead(file, root))
+                return std::move(*early);
+            return ReadPlaylistFile(file, root);
+        },
         [&h] { return h.IsRunning(); });
     if (!read || !*read) {
         // unreadable is not empty: the file is kept for the next try

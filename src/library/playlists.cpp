@@ -88,18 +88,20 @@ int FirstFilelessPlaylist(const ListState& s)
     return -1;
 }
 
+bool CopyPlaylistFile(const QString& source, const QString& target)
+{
+    QFile in;
+    if (!platform::OpenForReading(in, source))
+        return false;
+    const QByteArray anchored = AnchoredPlaylistText(source, in.readAll());
+    in.close();
+    return anchored.isEmpty() ? CopyNoReplace(source, target) : platform::WriteNewFile(target, anchored);
+}
+
 bool CopyPlaylistIn(const QString& source, const QString& target, const std::function<bool()>& keepWaiting)
 {
     const std::optional<bool> copied = platform::AwaitInBackground<bool>(
-        [source, target] {
-            QFile in;
-            if (!platform::OpenForReading(in, source))
-                return false;
-            const QByteArray anchored = AnchoredPlaylistText(source, in.readAll());
-            in.close();
-            return anchored.isEmpty() ? CopyNoReplace(source, target) : platform::WriteNewFile(target, anchored);
-        },
-        keepWaiting);
+        [source, target] { return CopyPlaylistFile(source, target); }, keepWaiting);
     return copied.value_or(false);
 }
 
@@ -158,19 +160,26 @@ QString UniquePlaylistName(const ListState& s, ListHost& h, const QString& name,
     QString base = isFile ? (dot >= 0 ? name.left(dot) : name).trimmed() : name;
     base.replace(u'/', u'_');
     const bool byCaption = h.WindowUp() && h.ByDirectories() && s.ListMode != lmTemporary && s.ListView1;
-    const QString dir = s.PlaylistsDir();
-    if (!byCaption)
+    if (!byCaption) {
         platform::WaitForBackgroundWrites();  // a new list still on its way is a taken name
+        return FreePlaylistName(s.PlaylistsDir(), base);
+    }
     for (int n = 1;; ++n) {
         const QString candidate = n == 1 ? base : base + QString::number(n);
         bool taken = false;
-        if (byCaption) {
-            for (int r = 0; r < s.ListView1->Count() && !taken; ++r)
-                taken = s.ListView1->Item(r)->Caption.startsWith(candidate, Qt::CaseInsensitive);
-        } else {
-            taken = platform::PathExists(dir + candidate + QStringLiteral(".m3u8"));
-        }
+        for (int r = 0; r < s.ListView1->Count() && !taken; ++r)
+            taken = s.ListView1->Item(r)->Caption.startsWith(candidate, Qt::CaseInsensitive);
         if (!taken)
+            return candidate + QStringLiteral(".m3u8");
+    }
+}
+
+QString FreePlaylistName(const QString& dir, QString base)
+{
+    base.replace(u'/', u'_');
+    for (int n = 1;; ++n) {
+        const QString candidate = n == 1 ? base : base + QString::number(n);
+        if (!platform::PathExists(dir + candidate + QStringLiteral(".m3u8")))
             return candidate + QStringLiteral(".m3u8");
     }
 }

@@ -13,6 +13,8 @@ void LoadPlaylists(ListState& s, ListHost& h);
 
 // A free file name (without folder) for a list called name: name.m3u8, name2.m3u8, ...
 QString UniquePlaylistName(const ListState& s, ListHost& h, const QString& name, bool isFile);
+// The same among the files of dir (with "/"), whatever the window shows.
+QString FreePlaylistName(const QString& dir, QString base);
 
 // Appends a new, file-less list captioned after the panel caption ("newlist_"); it is selected only
 // when it is the only list. Returns its row.
@@ -26,6 +28,8 @@ int FirstFilelessPlaylist(const ListState& s);
 // seconds to look up: the copy runs off the window's thread while its event loop runs, and the
 // wait ends (false) once keepWaiting() is false.
 bool CopyPlaylistIn(const QString& source, const QString& target, const std::function<bool()>& keepWaiting);
+// The copy itself, on the calling thread.
+bool CopyPlaylistFile(const QString& source, const QString& target);
 
 // Copies an outside list file into the playlists folder under a free name (never over a file) and
 // appends its row, selected when the track list is empty. A file already in the playlists folder

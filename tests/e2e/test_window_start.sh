@@ -75,3 +75,62 @@ cmp "$E2E_TMP/outside.m3u" "$E2E_TMP/outside.orig" || fail "the outside list was
 current=$(ini_text "$dir/tavix.ini" | sed -n 's/^m3u=//p')
 [ "$current" = outside.m3u8 ] || fail "the current list is '$current', not the copy"
 pass "a handed-over .m3u stays byte-identical and its copy is the current list"
+
+# 5. a long list from another program on the command line: names relative to its own folder, no
+# header. Its first entry sounds, its copy holds every entry as a full path, the outside file keeps
+# its bytes; the same list given again becomes a second copy of its own, whole as well.
+album=$E2E_TMP/album
+mkdir -p "$album"
+long_entries=2000
+# the first entry lasts until the player is closed: the next start's stored entry is still the first
+sox -n -r 44100 -c 2 "$E2E_TMP/Long 660.wav" synth 30 sine 660 gain -6 || fail "sox"
+for ((i = 0; i < long_entries; i++)); do
+  case $i in 0) tone="Long 660" ;; 7) tone="Tone 880" ;; *) tone="Tone 440" ;; esac
+  ln -s "$E2E_TMP/$tone.wav" "$album/$(printf 't%04d.wav' $i)"
+  printf 't%04d.wav\n' $i
+done >"$album/long.m3u"
+cp "$album/long.m3u" "$E2E_TMP/long.orig"
+# full_entries FILE: the lines of FILE that name an album track by its full path
+full_entries() { tr -d '\r' <"$1" | grep -c "^$album/t[0-9]\{4\}\.wav\$"; }
+# sounds_first FREQ WHAT: the start's first sound is the tone FREQ
+sounds_first() {
+  local f
+  f=$(dominant_freq "$E2E_TMP/rec.raw" 0 1)
+  check_freq "$f" "$1" || fail "$2: the first sound is $f Hz, not $1 Hz: $(cat "$TAVIX_TEST_TRACE")"
+}
+for copy in long long2; do
+  record_start "$E2E_TMP/rec.raw"
+  : >"$TAVIX_TEST_TRACE"
+  start_player "$album/long.m3u"
+  wait_for 15 grep -q "^Play $album/t0000.wav" "$TAVIX_TEST_TRACE" || fail "$copy: the list's first entry did not play: $(cat "$TAVIX_TEST_TRACE")"
+  sleep 1
+  record_stop
+  sounds_first 660 "$copy"
+  close_player $PLAYER_PID
+  cmp -s "$album/long.m3u" "$E2E_TMP/long.orig" || fail "the outside list was rewritten"
+  [ "$(full_entries "$dir/playlists/$copy.m3u8")" = $long_entries ] ||
+    fail "$copy.m3u8 holds $(full_entries "$dir/playlists/$copy.m3u8") of the $long_entries entries"
+  current=$(ini_text "$dir/tavix.ini" | sed -n 's/^m3u=//p')
+  [ "$current" = $copy.m3u8 ] || fail "the current list is '$current', not $copy.m3u8"
+done
+pass "a long list on the command line plays its first entry and each start's copy holds every entry"
+
+# 6. the player's own list named on the command line starts at its stored entry (from its beginning:
+# the stored position was the first entry's)
+mapfile -t stored < <(ini_text "$dir/tavix.ini" | grep -v '^\[main\]$' |
+  sed 's/^last_song=.*/last_song=7/; s/^play_position=.*/play_position=0/')
+ini_with "$dir" "${stored[@]}"
+cp "$dir/playlists/long2.m3u8" "$E2E_TMP/long2.before"
+record_start "$E2E_TMP/rec.raw"
+: >"$TAVIX_TEST_TRACE"
+start_player "$dir/playlists/long2.m3u8"
+wait_for 15 grep -q "^Play $album/t0007.wav" "$TAVIX_TEST_TRACE" || fail "the stored entry did not play: $(cat "$TAVIX_TEST_TRACE")"
+sleep 1
+record_stop
+sounds_first 880 "the stored entry"
+close_player $PLAYER_PID
+# the played entry's length is learnt; every entry stays, in its place
+diff <(grep -v '^#' "$E2E_TMP/long2.before") <(grep -v '^#' "$dir/playlists/long2.m3u8") >/dev/null ||
+  fail "the list's entries changed"
+[ ! -e "$dir/playlists/long3.m3u8" ] || fail "a list of the playlists folder was copied again"
+pass "the player's own list on the command line starts at its stored entry and keeps its entries"

@@ -6,6 +6,7 @@
 #include "library/play_order.h"
 #include "library/playlist_file.h"
 #include "library/playlists.h"
+#include "library/start_list.h"
 #include "library/track_rows.h"
 #include "platform/address.h"
 #include "platform/file_name.h"
@@ -87,6 +88,8 @@ void TMainForm::ListView1SelectItem()
 QString TMainForm::CopyPlaylistIn(const QString& path)
 {
     const QString dir = PlaylistsDir();
+    if (const std::optional<QString> early = library::TakeStartListCopy(path, dir, [this] { return IsRunning(); }))
+        return *early;
     const QString source = platform::AbsoluteFileName(path);
     if (QFileInfo(source).absolutePath() + u'/' == dir)
         return source;

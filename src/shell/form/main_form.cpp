@@ -23,6 +23,7 @@
 #include "shell/window_rules.h"
 #include "library/cue_sheet.h"
 #include "library/form/decoded_file.h"
+#include "library/start_list.h"
 #include "library/track_rows.h"
 
 #include <QApplication>
@@ -317,6 +318,7 @@ void TMainForm::FormShow()
         ShowEmptyState();
     }
     engine_form::DropEarlySound();
+    library::DropStartList();
     FitTitleWidth();
     Step("PlaylistsPanel");
     if (PlaylistsShown())
