@@ -100,8 +100,8 @@ bool CopyPlaylistFile(const QString& source, const QString& target)
 
 bool CopyPlaylistIn(const QString& source, const QString& target, const std::function<bool()>& keepWaiting)
 {
-    const std::optional<bool> copied = platform::AwaitInBackground<bool>(
-        [source, target] { return CopyPlaylistFile(source, target); }, keepWaiting);
+    const std::optional<bool> copied
+        = platform::AwaitInBackground<bool>([source, target] { return CopyPlaylistFile(source, target); }, keepWaiting);
     return copied.value_or(false);
 }
 
