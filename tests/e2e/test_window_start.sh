@@ -84,11 +84,16 @@ mkdir -p "$album"
 long_entries=2000
 # the first entry lasts until the player is closed: the next start's stored entry is still the first
 sox -n -r 44100 -c 2 "$E2E_TMP/Long 660.wav" synth 30 sine 660 gain -6 || fail "sox"
-for ((i = 0; i < long_entries; i++)); do
-  case $i in 0) tone="Long 660" ;; 7) tone="Tone 880" ;; *) tone="Tone 440" ;; esac
-  ln -s "$E2E_TMP/$tone.wav" "$album/$(printf 't%04d.wav' $i)"
-  printf 't%04d.wav\n' $i
-done >"$album/long.m3u"
+# (made in one process: two thousand forks of ln take half a minute on a busy machine)
+python3 - "$album" "$E2E_TMP" "$long_entries" <<'PY' || fail "the album's links"
+import os, sys
+album, tmp, n = sys.argv[1], sys.argv[2], int(sys.argv[3])
+with open(os.path.join(album, 'long.m3u'), 'w') as f:
+    for i in range(n):
+        tone = 'Long 660' if i == 0 else 'Tone 880' if i == 7 else 'Tone 440'
+        os.symlink(os.path.join(tmp, tone + '.wav'), os.path.join(album, 't%04d.wav' % i))
+        f.write('t%04d.wav\n' % i)
+PY
 cp "$album/long.m3u" "$E2E_TMP/long.orig"
 # full_entries FILE: the lines of FILE that name an album track by its full path
 full_entries() { tr -d '\r' <"$1" | grep -c "^$album/t[0-9]\{4\}\.wav\$"; }
