@@ -91,6 +91,8 @@ loud = [i for i in range(0, len(left), 441) if max(abs(v) for v in left[i:i + 44
 print('%.2f' % ((loud[-1] - loud[0]) / 44100 if loud else 0))
 PY
 }
+# heard_for FILE SECONDS: the recording holds at least SECONDS of sound (for use with wait_for)
+heard_for() { within "$(heard_seconds "$1")" "$2" 1e9; }
 # within VALUE LOW HIGH: LOW <= VALUE <= HIGH for decimal numbers
 within() { python3 -c "import sys; sys.exit(0 if $2 <= $1 <= $3 else 1)"; }
 

@@ -108,7 +108,7 @@ for copy in long long2; do
   : >"$TAVIX_TEST_TRACE"
   start_player "$album/long.m3u"
   wait_for 15 grep -q "^Play $album/t0000.wav" "$TAVIX_TEST_TRACE" || fail "$copy: the list's first entry did not play: $(cat "$TAVIX_TEST_TRACE")"
-  sleep 1
+  wait_for 10 heard_for "$E2E_TMP/rec.raw" 1 || fail "$copy: no second of sound was recorded"
   record_stop
   sounds_first 660 "$copy"
   close_player $PLAYER_PID
@@ -130,7 +130,7 @@ record_start "$E2E_TMP/rec.raw"
 : >"$TAVIX_TEST_TRACE"
 start_player "$dir/playlists/long2.m3u8"
 wait_for 15 grep -q "^Play $album/t0007.wav" "$TAVIX_TEST_TRACE" || fail "the stored entry did not play: $(cat "$TAVIX_TEST_TRACE")"
-sleep 1
+wait_for 10 heard_for "$E2E_TMP/rec.raw" 1 || fail "the stored entry: no second of sound was recorded"
 record_stop
 sounds_first 880 "the stored entry"
 close_player $PLAYER_PID
