@@ -125,7 +125,7 @@ int main(int argc, char** argv)
             break;
         }
     }
-    // The first instance's command-line file starts sounding while the window is built.
+    // The first instance's command-line file (or a list's first entry) starts sounding while the window is built.
     engine_form::EarlySound early(argc, argv);
     TavixApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("Tavix"));
@@ -140,9 +140,10 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i)
         args << platform::FileNameFromBytes(argv[i]);
     // a list is copied in and read while the window is built (its text read as the window reads it:
-    // after the language is known)
+    // after the language is known); the entry the window would play first starts sounding once read
     const platform::AppPaths& paths = platform::CurrentAppPaths();
-    library::StartList startList(args.value(0), paths.appDir + QStringLiteral("playlists/"), paths.driveRoot);
+    library::StartList startList(args.value(0), paths.appDir + QStringLiteral("playlists/"), paths.driveRoot,
+                                 engine_form::EarlyListRead);
 
     TMainForm mainForm;
     mainForm.CommandLine = args;

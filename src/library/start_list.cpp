@@ -19,6 +19,7 @@ namespace {
 
 struct State {
     QString path, dir, driveRoot;
+    StartList::ReadHook onRead;
     std::thread worker;
     std::mutex lock;
     std::condition_variable changed;
@@ -50,6 +51,8 @@ void work(State& s)
     std::optional<PlaylistText> read;
     if (wanted)
         read = ReadPlaylistFile(copy, s.driveRoot);
+    if (s.onRead)
+        s.onRead(copy, read);
     {
         std::lock_guard<std::mutex> g(s.lock);
         if (!s.dropped)  // otherwise its entries go with this thread
@@ -61,7 +64,7 @@ void work(State& s)
 
 }  // namespace
 
-StartList::StartList(const QString& path, const QString& playlistsDir, const QString& driveRoot)
+StartList::StartList(const QString& path, const QString& playlistsDir, const QString& driveRoot, ReadHook onRead)
 {
     if (g_state || !platform::IsRegularFile(path) || GetFileKind(path, FileKindContext{}) != fkPlaylist)
         return;
@@ -69,6 +72,7 @@ StartList::StartList(const QString& path, const QString& playlistsDir, const QSt
     g_state->path = path;
     g_state->dir = playlistsDir;
     g_state->driveRoot = driveRoot;
+    g_state->onRead = std::move(onRead);
     g_state->worker = std::thread(work, std::ref(*g_state));
 }
 

@@ -13,10 +13,12 @@ namespace library {
 
 // Begins, in main(), the copy of path into playlistsDir (under a free name, as the window's import
 // makes it) and the read of that copy; nothing begins when path is not a list file that exists. The
-// destructor waits for the worker.
+// destructor waits for the worker. onRead, when given, is told the copy and its read (nullopt: none) on
+// the worker, once, before the window can take the read.
 class StartList {
 public:
-    StartList(const QString& path, const QString& playlistsDir, const QString& driveRoot);
+    using ReadHook = std::function<void(const QString& copy, const std::optional<PlaylistText>& read)>;
+    StartList(const QString& path, const QString& playlistsDir, const QString& driveRoot, ReadHook onRead = {});
     ~StartList();
     StartList(const StartList&) = delete;
     StartList& operator=(const StartList&) = delete;

@@ -130,6 +130,8 @@ record_start "$E2E_TMP/rec.raw"
 : >"$TAVIX_TEST_TRACE"
 start_player "$dir/playlists/long2.m3u8"
 wait_for 15 grep -q "^Play $album/t0007.wav" "$TAVIX_TEST_TRACE" || fail "the stored entry did not play: $(cat "$TAVIX_TEST_TRACE")"
+# opened as soon as the list was read, and the window took that sound over
+grep -q "^Adopt $album/t0007.wav" "$TAVIX_TEST_TRACE" || fail "the window opened the stored entry again: $(cat "$TAVIX_TEST_TRACE")"
 wait_for 10 heard_for "$E2E_TMP/rec.raw" 1 || fail "the stored entry: no second of sound was recorded"
 record_stop
 sounds_first 880 "the stored entry"

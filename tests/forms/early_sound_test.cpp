@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+
 #include <memory>
 #include <utility>
 #include <vector>
@@ -52,7 +54,7 @@ TEST(EarlySound, OnlyOneExistingLocalAudioFileStartsEarly)
         {{wav}, true},
         {{upper}, true},
         {{wav, upper}, false},  // more than the one file the window opens
-        {{list}, false},
+        {{list}, true},         // its entry is chosen once it is read
         {{cue}, false},
         {{video}, false},
         {{d.tmp.file(QStringLiteral("missing.wav"))}, false},
@@ -118,6 +120,73 @@ TEST(EarlySound, SettingsThatChangeWhatOrWhereTheWindowPlaysLeaveTheStartToIt)
         Dir d;
         const QString f = d.file(QStringLiteral("a.wav"));
         EXPECT_FALSE(PlanEarlySound({f}, d.ini(keys).get())) << keys.front().first.toStdString();
+    }
+}
+
+TEST(EarlySound, AListSoundsTheEntryTheWindowWouldPlayFirst)
+{
+    using Keys = std::vector<std::pair<QString, QString>>;
+    Dir d;
+    const QString list = d.file(QStringLiteral("l.m3u"));
+    const QString playlists = d.tmp.file(QStringLiteral("playlists/"));
+    QDir().mkpath(playlists);
+    WriteAll(playlists + QStringLiteral("own.m3u8"), "#EXTM3U\n");
+    struct PlanCase {
+        Keys keys;
+        std::optional<int> storedEntry;  // nullopt: no early start
+    } plans[] = {
+        {{}, -1},
+        {{{"auto_play", "0"}}, std::nullopt},  // the window starts silent
+        {{{"save_position", "1"}, {"play_position", "120"}}, std::nullopt},  // inside the entry
+        {{{"save_position", "0"}, {"play_position", "120"}}, -1},
+        {{{"m3u", "own.m3u8"}, {"last_song", "2"}}, 2},
+        {{{"m3u", "gone.m3u8"}, {"last_song", "2"}}, std::nullopt},  // the copy may take that name
+        {{{"m3u", "own.m3u8"}, {"last_song", "2"}, {"play_queue", "1,0,2"}}, std::nullopt},
+        {{{"random", "1"}}, std::nullopt},
+    };
+    for (const PlanCase& c : plans) {
+        Dir e;
+        const std::optional<EarlyPlan> p = PlanEarlySound({list}, e.ini(c.keys).get(), playlists);
+        const std::string what = c.keys.empty() ? "defaults" : c.keys.front().first.toStdString();
+        ASSERT_EQ(p.has_value(), c.storedEntry.has_value()) << what;
+        if (p) {
+            EXPECT_TRUE(p->list);
+            EXPECT_TRUE(p->path.isEmpty()) << what;  // not before the list is read
+            EXPECT_EQ(p->storedEntry, *c.storedEntry) << what;
+        }
+    }
+
+    const QString a = d.file(QStringLiteral("a.wav")), b = d.file(QStringLiteral("b.mp3"));
+    const QString video = d.file(QStringLiteral("v.mp4")), sheet = d.file(QStringLiteral("s.cue"));
+    const auto entry = [](const QString& location, bool missing = false) {
+        library::PlaylistEntry e;
+        e.location = location;
+        e.missing = missing;
+        return e;
+    };
+    const QString copy = playlists + QStringLiteral("l.m3u8");
+    struct EntryCase {
+        int storedEntry;
+        std::vector<library::PlaylistEntry> entries;
+        QString listFile;
+        QString heard;  // empty: none
+    } entries[] = {
+        {-1, {entry(a), entry(b)}, copy, a},
+        {1, {entry(a), entry(b)}, copy, b},
+        {9, {entry(a), entry(b)}, copy, b},  // the window's index stops at the last row
+        {0, {entry(d.tmp.file(QStringLiteral("gone.wav")), true), entry(a)}, copy, {}},
+        {0, {entry(a), entry(sheet)}, copy, {}},  // a sheet's tracks move the rows
+        {0, {entry(QStringLiteral("http://example.org/a.mp3")), entry(a)}, copy, {}},
+        {0, {entry(video)}, copy, {}},
+        {0, {entry(a)}, playlists + QStringLiteral("l.m3u"), {}},  // renamed by the window first
+        {0, {}, copy, {}},
+    };
+    EarlyPlan plan;
+    plan.list = true;
+    for (const EntryCase& c : entries) {
+        plan.storedEntry = c.storedEntry;
+        EXPECT_EQ(engine_form::EarlyListEntry(plan, c.listFile, c.entries).value_or(QString()), c.heard)
+            << c.storedEntry << " " << (c.entries.empty() ? "" : c.entries.front().location.toStdString());
     }
 }
 

@@ -4,6 +4,7 @@
 #include "engine/audio/audio.h"
 #include "engine/form/output_routes.h"
 #include "engine/output_devices.h"
+#include "library/track_rows.h"
 #include "platform/address.h"
 #include "platform/app_paths.h"
 #include "platform/file_name.h"
@@ -12,6 +13,7 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <memory>
@@ -29,6 +31,13 @@ const QStringList kEarlyExtensions{QStringLiteral("wav"), QStringLiteral("mp3"),
                                    QStringLiteral("ogg")};
 // The window's start mode that leaves it shown (its minimised and tray modes are left to the window).
 constexpr int kShownStartMode = 0;
+// The extension of the lists the window takes from its folder as they are (others it renames first).
+const QString kOwnListExtension = QStringLiteral(".m3u8");
+
+bool earlyExtension(const QString& path)
+{
+    return kEarlyExtensions.contains(QFileInfo(path).suffix(), Qt::CaseInsensitive);
+}
 
 struct State {
     std::thread worker;
@@ -40,6 +49,8 @@ struct State {
     bool opened = false;      // the worker is done with the file (channel set or not)
     bool unwanted = false;    // the window will not take the channel: the worker frees it
     bool handedOver = false;  // the window kept the engine
+    bool entryKnown = false;  // plan.path is final (a list's entry is chosen once the list is read)
+    bool adopted = false;     // the window's open takes the channel
     std::uint32_t channel = 0;
 };
 std::unique_ptr<State> g_state;
@@ -57,12 +68,17 @@ State* engineTried()
 // The early channel goes: at once when it is there, else the worker frees it when its open ends.
 void dropChannel(State& s)
 {
-    std::lock_guard<std::mutex> g(s.lock);
-    if (s.channel)
-        audio::ChannelFree(s.channel);
-    s.channel = 0;
-    if (!s.opened)
-        s.unwanted = true;
+    {
+        std::lock_guard<std::mutex> g(s.lock);
+        if (s.adopted)
+            return;  // on its way to the window's open, which frees it if it must
+        if (s.channel)
+            audio::ChannelFree(s.channel);
+        s.channel = 0;
+        if (!s.opened)
+            s.unwanted = true;
+    }
+    s.changed.notify_all();  // a worker waiting for a list's entry waits no more
 }
 
 // The worker: the engine on the plan's output with the window's configuration, then the file.
@@ -73,8 +89,11 @@ void startSound(State& s)
     ConfigureSinkBuffer(s.plan.buffer);
     audio::SetConfig(audio::CONFIG_UPDATETHREADS, 1);
     // the file's decoder opens while the sound server connects: neither waits for the other
-    const QByteArray path = platform::FileNameBytes(s.plan.path);
-    std::thread prefetch([&path] { audio::StreamPrefetchFile(path.constData()); });
+    QByteArray path = platform::FileNameBytes(s.plan.path);
+    std::thread prefetch([&path] {
+        if (!path.isEmpty())
+            audio::StreamPrefetchFile(path.constData());
+    });
     const bool up = audio::Init(s.plan.device, 44100, 0, nullptr, nullptr);
     {
         std::lock_guard<std::mutex> g(s.lock);
@@ -83,8 +102,13 @@ void startSound(State& s)
     }
     s.changed.notify_all();
     prefetch.join();
+    if (s.plan.list) {
+        std::unique_lock<std::mutex> g(s.lock);
+        s.changed.wait(g, [&s] { return s.entryKnown || s.unwanted; });
+        path = s.unwanted ? QByteArray() : platform::FileNameBytes(s.plan.path);
+    }
     std::uint32_t ch = 0;
-    if (up) {
+    if (up && !path.isEmpty()) {
         ch = engine::CreateChannel(engine::CreateCall::File, path,
                                    {engine::kUnicode, engine::kMusicFlags, engine::kUnicode});
         if (ch && s.plan.volume)
@@ -107,12 +131,13 @@ void startSound(State& s)
 
 }  // namespace
 
-std::optional<EarlyPlan> PlanEarlySound(const QStringList& args, const settings::TIniFile* ini)
+std::optional<EarlyPlan> PlanEarlySound(const QStringList& args, const settings::TIniFile* ini,
+                                        const QString& playlistsDir)
 {
-    if (args.size() != 1 || platform::IsAddress(args.first()))
+    if (args.size() != 1 || platform::IsAddress(args.first()) || !platform::IsRegularFile(args.first()))
         return std::nullopt;
-    const QFileInfo file(args.first());
-    if (!platform::IsRegularFile(args.first()) || !kEarlyExtensions.contains(file.suffix(), Qt::CaseInsensitive))
+    const bool list = library::GetFileKind(args.first(), library::FileKindContext{}) == library::fkPlaylist;
+    if (!list && !earlyExtension(args.first()))
         return std::nullopt;
     // the window's own reader of each key, so the defaults are the table's
     bool refused = false;
@@ -125,9 +150,27 @@ std::optional<EarlyPlan> PlanEarlySound(const QStringList& args, const settings:
     };
     const auto number = [&](const char* key) { return std::get<int>(value(key)); };
     const auto flag = [&](const char* key) { return std::get<bool>(value(key)); };
+    const auto text = [&](const char* key) { return std::get<QString>(value(key)); };
 
     EarlyPlan plan;
-    plan.path = platform::AbsoluteFileName(args.first());
+    plan.list = list;
+    if (list) {
+        // the window starts a list silent, or inside its entry at the stored position
+        if (!flag("auto_play") || (flag("save_position") && number("play_position") > 0))
+            return std::nullopt;
+        // the stored entry holds for whatever list the window loads, when the stored list is there
+        const QString stored = text("m3u");
+        if (!stored.isEmpty()) {
+            // one that is not there might be the name the copy of this one takes
+            if (playlistsDir.isEmpty() || stored.contains(u'/') || !platform::IsRegularFile(playlistsDir + stored))
+                return std::nullopt;
+            if (!text("play_queue").isEmpty())
+                return std::nullopt;  // a play order of its own picks the entry
+            plan.storedEntry = number("last_song");
+        }
+    } else {
+        plan.path = platform::AbsoluteFileName(args.first());
+    }
     const int output = number("output");
     const int device = number("device");
     if (output != engine::otPulse || (device != kStoredDefaultDevice && device != kDefaultSink))
@@ -148,6 +191,38 @@ std::optional<EarlyPlan> PlanEarlySound(const QStringList& args, const settings:
     return plan;
 }
 
+std::optional<QString> EarlyListEntry(const EarlyPlan& plan, const QString& listFile,
+                                      const std::vector<library::PlaylistEntry>& entries)
+{
+    if (!plan.list || entries.empty() || !listFile.endsWith(kOwnListExtension, Qt::CaseInsensitive))
+        return std::nullopt;
+    // a sheet's line becomes its tracks' rows: row numbers no longer follow the entries
+    if (std::any_of(entries.begin(), entries.end(),
+                    [](const library::PlaylistEntry& e) { return library::IsCueSheetLocation(e.location); }))
+        return std::nullopt;
+    // as the window restores it: past the end is the last row
+    const int index = std::min(std::max(plan.storedEntry, 0), int(entries.size()) - 1);
+    const library::PlaylistEntry& e = entries[size_t(index)];
+    if (e.missing || !e.location.startsWith(u'/') || platform::IsCueReference(e.location)
+        || !platform::IsRegularFile(e.location) || !earlyExtension(e.location))
+        return std::nullopt;
+    return e.location;
+}
+
+void EarlyListRead(const QString& listFile, const std::optional<library::PlaylistText>& text)
+{
+    State* s = g_state.get();
+    if (!s || !s->plan.list)
+        return;
+    const std::optional<QString> entry = text ? EarlyListEntry(s->plan, listFile, text->entries) : std::nullopt;
+    {
+        std::lock_guard<std::mutex> g(s->lock);
+        s->plan.path = entry.value_or(QString());
+        s->entryKnown = true;
+    }
+    s->changed.notify_all();
+}
+
 EarlySound::EarlySound(int argc, char** argv)
 {
     if (argc != 2)
@@ -158,22 +233,25 @@ EarlySound::EarlySound(int argc, char** argv)
     const QString programDir = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
     if (programDir.isEmpty())
         return;
-    const QString iniPath = platform::ResolveAppPaths(programDir).settingsFile;
+    const platform::AppPaths paths = platform::ResolveAppPaths(programDir);
+    const QString iniPath = paths.settingsFile;
+    const QString playlistsDir = paths.appDir + QStringLiteral("playlists/");
     std::optional<EarlyPlan> plan;
     if (QFileInfo(iniPath).isFile()) {
         try {
             const settings::TIniFile ini(iniPath);
-            plan = PlanEarlySound(args, &ini);
+            plan = PlanEarlySound(args, &ini, playlistsDir);
         } catch (const settings::EIniFileException&) {
             return;
         }
     } else {
-        plan = PlanEarlySound(args, nullptr);
+        plan = PlanEarlySound(args, nullptr, playlistsDir);
     }
     if (!plan)
         return;
     g_state = std::make_unique<State>();
     g_state->plan = *plan;
+    g_state->entryKnown = !plan->list;
     g_state->worker = std::thread(startSound, std::ref(*g_state));
 }
 
@@ -211,11 +289,15 @@ bool EarlyChannelComing(const QString& path, engine::CreateCall call, std::uint3
     if (!s)
         return false;
     const bool plainOpen = call == engine::CreateCall::File || call == engine::CreateCall::DtsThenFile;
-    const bool same = s->handedOver && path == s->plan.path && plainOpen && plainFlags == engine::kUnicode;
     {
         std::lock_guard<std::mutex> g(s->lock);
-        if (same && (s->channel || !s->opened))
+        // a list's entry not chosen yet is not the one the window has chosen: the worker stays silent
+        const bool same = s->handedOver && s->entryKnown && path == s->plan.path && plainOpen
+                          && plainFlags == engine::kUnicode;
+        if (same && (s->channel || !s->opened)) {
+            s->adopted = true;
             return true;
+        }
     }
     dropChannel(*s);
     return false;

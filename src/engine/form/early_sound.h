@@ -1,16 +1,20 @@
 #pragma once
 // The first sound off the window's start-up: when the command line holds one local audio file and
 // the stored settings say the window would play it straight to the default PulseAudio sink, the
-// engine is started and the file opened and played on a worker before Qt's GUI starts. The window
-// takes over that engine when it chooses the same output, and adopts the channel when its first
-// open is that file with the same call; anything else frees the channel before it is adopted.
+// engine is started and the file opened and played on a worker before Qt's GUI starts. A list on the
+// command line starts the engine as early, and the entry the window would play first once the list
+// is read. The window takes over that engine when it chooses the same output, and adopts the channel
+// when its first open is that file with the same call; anything else frees the channel before it is
+// adopted.
 #include "engine/stream_open.h"
+#include "library/playlist_file.h"
 
 #include <QString>
 #include <QStringList>
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 namespace settings {
 class TIniFile;
@@ -24,9 +28,18 @@ struct EarlyPlan {
     int device = 1;    // the engine's device number (1: the default sink)
     int buffer = 600;  // the output buffer, milliseconds
     std::optional<float> volume;  // the channel's own volume, when the window sets one
+    // A list: path is its entry, chosen once the list is read (EarlyListEntry).
+    bool list = false;
+    int storedEntry = -1;  // the stored current entry, which the window starts any list from
 };
-// args: the program's arguments after its name; ini: the stored settings (null when there are none).
-std::optional<EarlyPlan> PlanEarlySound(const QStringList& args, const settings::TIniFile* ini);
+// args: the program's arguments after its name; ini: the stored settings (null when there are none);
+// playlistsDir: the player's folder of lists, where the stored current list is.
+std::optional<EarlyPlan> PlanEarlySound(const QStringList& args, const settings::TIniFile* ini,
+                                        const QString& playlistsDir = {});
+// The entry of a list plan that the window would play first, from the list's read (listFile: the file
+// the window loads); nullopt when it might play anything else, or nothing at once.
+std::optional<QString> EarlyListEntry(const EarlyPlan& plan, const QString& listFile,
+                                      const std::vector<library::PlaylistEntry>& entries);
 
 // Starts the plan's worker in main(), before the application object, in the process that holds the
 // single-instance lock. The destructor frees a channel nobody adopted.
@@ -37,6 +50,10 @@ public:
     EarlySound(const EarlySound&) = delete;
     EarlySound& operator=(const EarlySound&) = delete;
 };
+
+// The start list's worker tells the list's read (nullopt: none) to the early start, which opens the
+// entry the window would play first.
+void EarlyListRead(const QString& listFile, const std::optional<library::PlaylistText>& text);
 
 // The window's hooks. Each waits for the worker's engine start, never for the file's open: a file
 // that probes for long must not hold the window.
