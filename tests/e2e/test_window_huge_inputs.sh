@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Huge inputs leave the window live while their rows arrive: a zero-filled 200 MB ".mp3" on the
 # command line, dropped and handed over (its open goes on off the window's thread while the window
-# answers); a CUE sheet of 2,000 FILE lines; a list of 300,000 lines; a dropped folder of 100,000
-# files. Judged by the longest gap of the window's event loop (its own trace, gaps of 20 ms and more)
-# over the whole load and a while after it, and by what the user meets: the failed file reported, the
-# first row playing, every row in the list the player writes. Each input is tried even when an
+# answers); a CUE sheet of 2,000 FILE lines; a list of 300,000 lines, handed over, and given at start
+# and closed while its rows come; a dropped folder of 100,000 files. Judged by the longest gap of the
+# window's event loop (its own trace, gaps of 20 ms and more) over the whole load and a while after
+# it, and by what the user meets: the failed file reported, the first row playing, every row in the
+# list the player writes. Each input is tried even when an
 # earlier one failed; the script fails when any did.
 source "$(dirname "$0")/lib.sh"
 
@@ -125,6 +126,15 @@ dropped_folder() {
   pass "a dropped folder of 100,000 files: every file listed, the window live"
 }
 
+# ends_on_term WHILE: the desktop's SIGTERM ends the player, with status 0
+ends_on_term() {
+  kill "$player"
+  wait_for 60 bash -c "! kill -0 $player 2>/dev/null" || fail "the player did not end on SIGTERM"
+  wait "$player"
+  local status=$?
+  [ "$status" = 0 ] || fail "the player ended with status $status when closed while $1"
+}
+
 # the same folder dropped, then the desktop's SIGTERM while its rows arrive: the player ends cleanly
 # (a close inside the drop's own handling once crashed in the window system's drag code)
 closed_while_adding() {
@@ -134,17 +144,23 @@ closed_while_adding() {
   /usr/bin/python3 "$(dirname "$0")/xdnd_drop.py" "$wid" "$media/folder" >/dev/null 2>&1 &
   echo "Dropping" >>"$TAVIX_TEST_TRACE"
   wait_for 30 alive_since Dropping 3 || fail "the window stopped answering after the drop"
-  kill "$player"
-  wait_for 60 bash -c "! kill -0 $player 2>/dev/null" || fail "the player did not end on SIGTERM"
-  wait "$player"
-  local status=$?
-  [ "$status" = 0 ] || fail "the player ended with status $status when closed while a folder's rows came"
+  ends_on_term "a folder's rows came"
   pass "a close while a dropped folder's rows arrive ends the player cleanly"
+}
+
+# the list of 300,000 lines on the command line: the window maps before its rows are in, and the
+# desktop's SIGTERM while they arrive ends the player cleanly
+closed_at_start() {
+  dir=$(make_player_dir list-start)
+  start_player "$dir" "$media/list/long.m3u"
+  grep -q '^Play ' "$TAVIX_TEST_TRACE" && fail "the window came up only once the rows of the list given at start were in"
+  ends_on_term "a started list's rows came"
+  pass "a list given at start maps the window before its rows, and a close while they arrive ends cleanly"
 }
 
 # each in a subshell of its own, so that a failed one ends only itself and its player
 failed=()
-for input in zero_file cue_sheet long_list dropped_folder closed_while_adding; do
+for input in zero_file cue_sheet long_list dropped_folder closed_while_adding closed_at_start; do
   (trap 'kill -9 "${player:-}" 2>/dev/null' EXIT; "$input") || failed+=("$input")
 done
 [ ${#failed[@]} = 0 ] || fail "failed: ${failed[*]}"

@@ -36,6 +36,7 @@
 #include <QGuiApplication>
 #include <QLocale>
 #include <QPainter>
+#include <QPointer>
 #include <QScreen>
 #include <QTimer>
 
@@ -101,6 +102,25 @@ TMainForm::~TMainForm()
         ListView::KeepParked({});
     }
 }
+
+namespace {
+
+// The window a show is starting, and the one whose lists come after it maps: from its show until
+// they are in, its first activation waits.
+QPointer<TMainForm> g_showing, g_listsPending;
+
+// The timers run and the first activation comes once the start's steps are done.
+void startRunning(TMainForm& f)
+{
+    for (controls::Timer* t : {&f.Timer1, &f.Timer2, &f.Timer3, &f.TimerFFT, &f.LyricTimer})
+        t->setLive(true);
+    // the edge slide's steps and a held scroll bar's paging run on timers of their own
+    for (controls::Timer* t : {&f.EdgeSlideTimer, &f.PageRepeatTimer})
+        t->setLive(true);
+    QMetaObject::invokeMethod(&f, [&f] { f.FormActivate(); }, Qt::QueuedConnection);
+}
+
+}  // namespace
 
 void TMainForm::FormCreate()
 {
@@ -264,11 +284,13 @@ void TMainForm::FormShow()
     if (pmWin8.checked())
         pmWin8Click(nullptr);
     Step("CommandLine");
+    bool listGiven = false;
     if (!CommandLine.isEmpty()) {
         const QString arg = CommandLine.first();
         // a name that is neither an existing file nor an address is ignored
         if (platform::IsRegularFile(arg) || platform::IsAddress(arg)) {
-            if (GetFileKind(arg) == library::fkPlaylist)
+            listGiven = GetFileKind(arg) == library::fkPlaylist;
+            if (listGiven)
                 AdoptCommandLinePlaylist(arg);
             else
                 ListMode = library::lmTemporary;
@@ -294,47 +316,71 @@ void TMainForm::FormShow()
     Step("MiniMode");
     if (pmMini_.checked())
         pmMiniClick(&MListPanel);
-    LoadPlaylists();
-    Step("StartEntry");
-    if (ListMode == library::lmTemporary && !CommandLine.isEmpty()) {
-        CueTrackStart = 0;  // the stored resume position is the stored entry's, not this file's
-        OpenShellFile(CommandLine.first());
-    } else if (!CommandLine.isEmpty() && platform::IsFolder(CommandLine.first())
-               && OpenShellFolder(CommandLine.first())) {
-        // the folder's first new row plays; one that added nothing starts as without it
-    } else if (MList.Count() > 0) {
-        ListItem* sel = MList.Selected();
-        const bool autoplay = Options.autoPlay;
-        if (autoplay && sel && !platform::IsAddress(library::SubItem(sel, library::tsLocation)))
-            pmPlayClick(&pmPlay);
-        else if (!(Form1 && (Form1->cbList.checked() || Form1->cbWin10.checked())))
-            ShowVisionLayout();
-    } else if (ListView1.Count() > 1) {
-        if (!PlaylistsShown()) {
-            SetPlaylistsShown(true);
-            SettingsChanged = true;
+    // the lists, the entry to play, the panels and the view
+    const auto showLists = [this] {
+        LoadPlaylists();
+        if (!Running)
+            return;  // closed while a list was read
+        Step("StartEntry");
+        if (ListMode == library::lmTemporary && !CommandLine.isEmpty()) {
+            CueTrackStart = 0;  // the stored resume position is the stored entry's, not this file's
+            OpenShellFile(CommandLine.first());
+        } else if (!CommandLine.isEmpty() && platform::IsFolder(CommandLine.first())
+                   && OpenShellFolder(CommandLine.first())) {
+            // the folder's first new row plays; one that added nothing starts as without it
+        } else if (MList.Count() > 0) {
+            ListItem* sel = MList.Selected();
+            const bool autoplay = Options.autoPlay;
+            if (autoplay && sel && !platform::IsAddress(library::SubItem(sel, library::tsLocation)))
+                pmPlayClick(&pmPlay);
+            else if (!(Form1 && (Form1->cbList.checked() || Form1->cbWin10.checked())))
+                ShowVisionLayout();
+        } else if (ListView1.Count() > 1) {
+            if (!PlaylistsShown()) {
+                SetPlaylistsShown(true);
+                SettingsChanged = true;
+            }
+        } else {
+            ShowEmptyState();
         }
-    } else {
-        ShowEmptyState();
+        engine_form::DropEarlySound();
+        library::DropStartList();
+        FitTitleWidth();
+        Step("PlaylistsPanel");
+        if (PlaylistsShown())
+            TogglePlaylistsPanel();
+        else
+            MarkPlaylistsForRefresh();
+        Step("ViewMode");
+        if (!StartVisPending)
+            pmTransp_Click(nullptr);
+        if (pmTsForm.checked())
+            pmTsFormClick(&pmTsForm);
+    };
+    if (g_showing == this && listGiven) {
+        // a long list takes a while to read and to make rows of: the window maps first (its entry
+        // sounds already), and commands wait meanwhile as while any list loads
+        g_listsPending = this;
+        ListBusy = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this, showLists] {
+                ListBusy = false;
+                if (Running)  // not closed before
+                    showLists();
+                g_listsPending = nullptr;
+                if (Running)
+                    startRunning(*this);
+            },
+            Qt::QueuedConnection);
+        return;
     }
-    engine_form::DropEarlySound();
-    library::DropStartList();
-    FitTitleWidth();
-    Step("PlaylistsPanel");
-    if (PlaylistsShown())
-        TogglePlaylistsPanel();
-    else
-        MarkPlaylistsForRefresh();
-    Step("ViewMode");
-    if (!StartVisPending)
-        pmTransp_Click(nullptr);
-    if (pmTsForm.checked())
-        pmTsFormClick(&pmTsForm);
+    showLists();
 }
 
 void TMainForm::FormActivate()
 {
-    if (FirstActivationDone || !EngineStarted)
+    if (FirstActivationDone || !EngineStarted || g_listsPending == this)
         return;
     FirstActivationDone = true;
     Step("UiReady");
@@ -507,15 +553,11 @@ void TMainForm::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     if (!shown_) {
+        g_showing = this;
         FormShow();
-        if (EngineStarted) {
-            for (controls::Timer* t : {&Timer1, &Timer2, &Timer3, &TimerFFT, &LyricTimer})
-                t->setLive(true);
-            // the edge slide's steps and a held scroll bar's paging run on timers of their own
-            for (controls::Timer* t : {&EdgeSlideTimer, &PageRepeatTimer})
-                t->setLive(true);
-            QMetaObject::invokeMethod(this, [this] { FormActivate(); }, Qt::QueuedConnection);
-        }
+        g_showing = nullptr;
+        if (EngineStarted && g_listsPending != this)
+            startRunning(*this);
     }
     WakeTimerFFT();
     PresetWindowStates();
