@@ -151,7 +151,6 @@ PlaylistText ParsePlaylistText(const QStringList& lines, const QStringList& kept
         i = 1;
     }
     QString info;  // the "#EXTINF:" line waiting for its path line
-    text.entries.reserve(size_t(lines.size() - i));
     for (; i < lines.size(); ++i) {
         const QString line = lines[i].trimmed();
         if (startsHash(line)) {
@@ -299,7 +298,7 @@ bool resolveKeepingBytes(EntryResolver& resolver, PlaylistEntry& e)
 
 }  // namespace
 
-void ResolvePlaylistEntries(const QString& driveRoot, const QString& listFile, std::vector<PlaylistEntry>& entries)
+void ResolvePlaylistEntries(const QString& driveRoot, const QString& listFile, PlaylistEntries& entries)
 {
     // The existence checks of a long list share out over a few threads, each a run of entries: each
     // check mostly waits on the file system, and the window's first frame waits for all of them.
@@ -354,13 +353,14 @@ QByteArray AnchoredPlaylistText(const QString& listFile, const QByteArray& bytes
         + platform::FileNameBytes(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
 }
 
-bool AppendPlaylistRows(ListState& s, ListHost& h, const std::vector<PlaylistEntry>& entries)
+bool AppendPlaylistRows(ListState& s, ListHost& h, PlaylistEntries& entries)
 {
     controls::ListView& list = *s.MList;
     const bool modNames = h.ModFilenames();
     const bool byRating = h.SortByRating();
     list.BeginUpdate();
-    for (const PlaylistEntry& e : entries) {
+    for (; !entries.empty(); entries.pop_front()) {
+        const PlaylistEntry& e = entries.front();
         if (!h.IsRunning()) {
             list.EndUpdate();
             return false;
@@ -386,9 +386,7 @@ bool AppendPlaylistRows(ListState& s, ListHost& h, const std::vector<PlaylistEnt
             QString caption = title;
             if (tagged || f.title.isEmpty())
                 caption = CopyRatingMarker(DisplayNameFor(s, h, e.location), title);
-            row = NewTrackRow(list, e.location, caption);
-            row->SubItems[tsLength] = f.length;
-            row->SubItems[tsLengthText] = f.lengthText;
+            row = NewTrackRow(list, e.location, caption, f.length, f.lengthText);
         }
         row->Missing = e.missing;
         h.ProcessMessages();
@@ -490,7 +488,7 @@ bool LoadPlaylist(ListState& s, ListHost& h)
     h.SetGroupTag(0);
     s.Unlisted = {};
     // a long list takes seconds to read and look up: the window stays live meanwhile
-    const std::optional<std::optional<PlaylistText>> read = platform::AwaitInBackground<std::optional<PlaylistText>>(
+    std::optional<std::optional<PlaylistText>> read = platform::AwaitInBackground<std::optional<PlaylistText>>(
         [file = s.PlaylistFile, root = s.DriveRoot] {
             if (std::optional<std::optional<PlaylistText>> early = TakeStartListRead(file, root))
                 return std::move(*early);
@@ -502,7 +500,7 @@ bool LoadPlaylist(ListState& s, ListHost& h)
         s.ListBusy = false;
         return false;
     }
-    const PlaylistText& text = **read;
+    PlaylistText& text = **read;
     s.Unlisted = {s.PlaylistFile, {}};
     h.SetGroupTag(text.groupTag);
     if (text.dropped)

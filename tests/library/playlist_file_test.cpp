@@ -70,7 +70,10 @@ TEST_F(PlaylistFixture, MissingEntriesStayWithTheirInfoLinesAndStrayLinesGo)
     for (int r = 0; r < l.mlist.Count(); ++r)
         missing << l.mlist.Item(r)->Missing;
     EXPECT_EQ(missing, (QList<bool>{false, true, false, false}));
-    EXPECT_EQ(l.mlist.Item(0)->SubItems, (QStringList{m("a.mp3"), "215", "3:35", "", "", "", ""}));
+    QStringList subItems;
+    for (int i = tsLocation; i <= tsInfo; ++i)
+        subItems << SubItem(l.mlist.Item(0), i);
+    EXPECT_EQ(subItems, (QStringList{m("a.mp3"), "215", "3:35", "", "", "", ""}));
     EXPECT_EQ(l.mlist.Item(3)->SubItems.value(1), QString()) << "no #EXTINF line, no length";
     EXPECT_FALSE(l.s.PlaylistChanged) << "the cleaned list is written back at once";
     EXPECT_EQ(ReadAll(file), crlf({"#EXTINF:215,Artist - Song", m("a.mp3"), "#EXTINF:10,4*Gone", m("gone.mp3"),
@@ -135,7 +138,7 @@ TEST_F(PlaylistFixture, ExtinfLengthsAndRatingsReadAndWriteBack)
     EXPECT_EQ(l.captions(), (QStringList{"x", "No length", "Best*1", "Junk"}));
     QStringList lengths;
     for (int i = 0; i < 4; ++i)
-        lengths << l.mlist.Item(i)->SubItems[1] + "/" + l.mlist.Item(i)->SubItems[2];
+        lengths << SubItem(l.mlist.Item(i), tsLength) + "/" + SubItem(l.mlist.Item(i), tsLengthText);
     EXPECT_EQ(lengths, (QStringList{"0/", "/", "300/5:00", "0/"}));
     ASSERT_TRUE(SavePlaylist(l.s, h));
     EXPECT_EQ(ReadAll(file), crlf({"#EXTINF:0,x", m("a.mp3"), m("b.mp3"), "#EXTINF:300,5*Best", m("c.mp3"),
