@@ -547,25 +547,68 @@ bool LoadPlaylist(ListState& s, ListHost& h)
     return true;
 }
 
-PlaylistRowTexts PlaylistRowTextsOf(const ListState& s, ListHost& h)
+namespace {
+// The texts of rows from..to-1, shared with the rows, not copied.
+void takeRowTexts(PlaylistRowTexts& t, const controls::ListView& list, int from, int to)
 {
-    PlaylistRowTexts t;
+    for (int r = from; r < to; ++r) {
+        const controls::ListItem* row = list.Item(r);
+        t.rows.push_back({SubItem(row, tsLocation), SubItem(row, tsLength), row->Caption});
+    }
+}
+
+// What a save writes beside the rows.
+void takeListTexts(PlaylistRowTexts& t, const ListState& s, ListHost& h)
+{
     t.portable = h.PortableOn();
     t.byRating = h.SortByRating();
     t.driveRoot = s.DriveRoot;
+    t.header.clear();
     if (h.GroupingOn())
         t.header = QStringLiteral("#EXTM3U Group");
     else if (h.SortOn())
         t.header = QStringLiteral("#EXTM3U Sort");
-    // the texts are shared with the rows, not copied
-    const controls::ListView& list = *s.MList;
-    t.rows.reserve(size_t(list.Count()));
-    for (int r = 0; r < list.Count(); ++r) {
-        const controls::ListItem* row = list.Item(r);
-        t.rows.push_back({SubItem(row, tsLocation), SubItem(row, tsLength), row->Caption});
-    }
+    t.unlisted.clear();
     if (s.Unlisted.file == s.PlaylistFile)
         t.unlisted = s.Unlisted.lines;
+}
+}  // namespace
+
+PlaylistRowTexts PlaylistRowTextsOf(const ListState& s, ListHost& h)
+{
+    PlaylistRowTexts t;
+    const controls::ListView& list = *s.MList;
+    t.rows.reserve(size_t(list.Count()));
+    takeRowTexts(t, list, 0, list.Count());
+    takeListTexts(t, s, h);
+    return t;
+}
+
+std::optional<PlaylistRowTexts> PlaylistRowTextsBetweenEvents(ListState& s, ListHost& h)
+{
+    const controls::ListView& list = *s.MList;
+    const quint64 revision = list.Revision();
+    const QString file = s.PlaylistFile;
+    const bool changed = s.PlaylistChanged;
+    PlaylistRowTexts t;
+    t.rows.reserve(size_t(list.Count()));
+    // the busy list refuses the commands that would change its rows meanwhile
+    const bool wasBusy = s.ListBusy;
+    s.ListBusy = true;
+    for (int from = 0; from < list.Count(); from += kRowTextsPerTurn) {
+        if (from > 0) {
+            h.ProcessMessages();
+            // a close, another list or rows changed anyway: whoever did it saved the rows first
+            if (!h.IsRunning() || list.Revision() != revision || s.PlaylistFile != file
+                || (changed && !s.PlaylistChanged)) {
+                s.ListBusy = wasBusy;
+                return std::nullopt;
+            }
+        }
+        takeRowTexts(t, list, from, std::min(from + kRowTextsPerTurn, list.Count()));
+    }
+    s.ListBusy = wasBusy;
+    takeListTexts(t, s, h);
     return t;
 }
 
@@ -641,9 +684,12 @@ bool SavePlaylistInBackground(ListState& s, ListHost& h, QObject* context)
     if (!readyToSave(s, h))
         return false;
     const QString file = s.PlaylistFile;
+    // a long list's texts are taken between events, its bytes made by the writer from them
+    std::optional<PlaylistRowTexts> taken = PlaylistRowTextsBetweenEvents(s, h);
+    if (!taken)
+        return true;
     s.PlaylistChanged = false;
-    // a long list's bytes take long to make: the writer makes them from the row texts
-    auto texts = std::make_shared<const PlaylistRowTexts>(PlaylistRowTextsOf(s, h));
+    auto texts = std::make_shared<const PlaylistRowTexts>(std::move(*taken));
     platform::WriteFileInBackground(
         file, [texts] { return PlaylistFileBytes(*texts); }, context,
         [&s, &h, file](bool ok, const QString& reason) {

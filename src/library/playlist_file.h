@@ -110,6 +110,11 @@ struct PlaylistRowTexts {
     bool portable = false, byRating = false;
 };
 PlaylistRowTexts PlaylistRowTextsOf(const ListState& s, ListHost& h);
+// The same, taken a slice of rows at a time with the event loop run between slices and the list busy
+// meanwhile. Nothing when the program began closing, the rows changed, another list came or the
+// list was saved before all were taken (a list switch and a close save it first).
+constexpr int kRowTextsPerTurn = 16384;
+std::optional<PlaylistRowTexts> PlaylistRowTextsBetweenEvents(ListState& s, ListHost& h);
 QByteArray PlaylistFileBytes(const PlaylistRowTexts& texts);
 
 // Empties the track list and forgets its file.
