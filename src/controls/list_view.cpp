@@ -58,6 +58,7 @@ ListItem* ListView::Insert(int index)
     item->owner_ = this;
     ListItem* raw = item.get();
     rows_.insert(rows_.begin() + index, std::move(item));
+    ++revision_;
     renumber(index);
     if (updateLevel_ == 0)
         changed();
@@ -70,6 +71,7 @@ void ListView::Delete(int index)
         return;
     std::unique_ptr<ListItem> item = std::move(rows_[size_t(index)]);
     rows_.erase(rows_.begin() + index);
+    ++revision_;
     const bool wasSelected = item->selected_;
     item->index_ = -1;
     item->owner_ = nullptr;
@@ -97,6 +99,7 @@ void ListView::Clear()
         park(std::move(r));
     }
     rows_.clear();
+    ++revision_;
     selCount_ = 0;
     selFrom_ = kNoSelection;
     FocusedIndex = -1;
@@ -112,6 +115,7 @@ void ListView::Move(int from, int to)
     std::unique_ptr<ListItem> item = std::move(rows_[size_t(from)]);
     rows_.erase(rows_.begin() + from);
     rows_.insert(rows_.begin() + to, std::move(item));
+    ++revision_;
     renumber(std::min(from, to));
     if (selCount_ > 0)
         selFrom_ = std::min(selFrom_, std::min(from, to));
@@ -135,6 +139,7 @@ bool ListView::Reorder(const std::vector<int>& newToOld)
     for (int old : newToOld)
         reordered.push_back(std::move(rows_[size_t(old)]));
     rows_ = std::move(reordered);
+    ++revision_;
     renumber(0);
     if (selCount_ > 0)
         selFrom_ = 0;

@@ -49,6 +49,9 @@ public:
     // Puts the rows in a new order (newToOld[i] is the old index of the row that goes to i; a
     // permutation of 0..Count()-1), keeping the item objects; false leaves the rows as they were.
     bool Reorder(const std::vector<int>& newToOld);
+    // Changes with every row added, deleted or moved: work that lets the event loop run between
+    // slices of rows knows by it whether the rows it has seen are still the list's.
+    quint64 Revision() const { return revision_; }
 
     // The first selected row, or nullptr; -1 as index. Setting it selects one row alone.
     ListItem* Selected() const;
@@ -77,6 +80,7 @@ private:
     void deselected();
     std::vector<std::unique_ptr<ListItem>> rows_;
     int updateLevel_ = 0;
+    quint64 revision_ = 0;
     // The selection is counted, and no row before selFrom_ is selected, so that finding or moving
     // it does not walk a list of a million rows each time the player steps past an entry.
     int selCount_ = 0;

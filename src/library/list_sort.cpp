@@ -22,6 +22,8 @@ using controls::ListView;
 namespace {
 // A sort of this many rows holds the window for a noticeable time: it runs off the window's thread.
 constexpr int kSortInBackgroundRows = 20000;
+// How many rows' keys such a sort takes between two turns of the event loop.
+constexpr int kSortKeysPerTurn = 32768;
 
 // The "C" locale names no language; its collation would be plain code order, not a word sort.
 QLocale collationLocale(const QLocale& locale)
@@ -205,15 +207,30 @@ bool SortTrackList(ListState& s, ListHost& h, const WordSort& sort)
     QStringList keys;
     keys.reserve(n);
     const bool grouping = h.GroupingOn();
-    for (int r = 0; r < n; ++r)
-        keys << (grouping ? SubItem(list.Item(r), tsGroupKey) : list.Item(r)->Caption);
+    const auto takeKeys = [&](int from, int to) {
+        for (int r = from; r < to; ++r)
+            keys << (grouping ? SubItem(list.Item(r), tsGroupKey) : list.Item(r)->Caption);
+    };
+    const quint64 revision = list.Revision();
     std::vector<int> newToOld;
     if (n < kSortInBackgroundRows) {
+        takeKeys(0, n);
         newToOld = sort.Order(keys);
     } else {
-        // the window stays live meanwhile; the busy list takes no drops, deletes or moves
+        // the window stays live meanwhile: the keys are taken a slice at a time and sorted on a
+        // worker; the busy list takes no drops, deletes or moves
         const bool wasBusy = s.ListBusy;
         s.ListBusy = true;
+        for (int from = 0; from < n; from += kSortKeysPerTurn) {
+            if (from > 0) {
+                h.ProcessMessages();
+                if (!h.IsRunning() || list.Revision() != revision) {
+                    s.ListBusy = wasBusy;
+                    return false;  // closing, or the rows changed anyway: their order is not known
+                }
+            }
+            takeKeys(from, std::min(from + kSortKeysPerTurn, n));
+        }
         std::optional<std::vector<int>> order = platform::AwaitInBackground<std::vector<int>>(
             [sort, keys = std::move(keys)] { return sort.Order(keys); }, [&h] { return h.IsRunning(); });
         s.ListBusy = wasBusy;
@@ -221,7 +238,7 @@ bool SortTrackList(ListState& s, ListHost& h, const WordSort& sort)
             return false;  // closing
         newToOld = std::move(*order);
     }
-    if (!list.Reorder(newToOld))
+    if (list.Revision() != revision || !list.Reorder(newToOld))
         return false;
     // the track may have moved on while the rows were sorted
     const bool otherListPlays = s.StreamOpen && !s.PlayingItem;

@@ -151,7 +151,6 @@ PlaylistText ParsePlaylistText(const QStringList& lines, const QStringList& kept
         i = 1;
     }
     QString info;  // the "#EXTINF:" line waiting for its path line
-    text.entries.reserve(size_t(lines.size() - i));
     for (; i < lines.size(); ++i) {
         const QString line = lines[i].trimmed();
         if (startsHash(line)) {
@@ -299,7 +298,7 @@ bool resolveKeepingBytes(EntryResolver& resolver, PlaylistEntry& e)
 
 }  // namespace
 
-void ResolvePlaylistEntries(const QString& driveRoot, const QString& listFile, std::vector<PlaylistEntry>& entries)
+void ResolvePlaylistEntries(const QString& driveRoot, const QString& listFile, PlaylistEntries& entries)
 {
     // The existence checks of a long list share out over a few threads, each a run of entries: each
     // check mostly waits on the file system, and the window's first frame waits for all of them.
@@ -354,13 +353,14 @@ QByteArray AnchoredPlaylistText(const QString& listFile, const QByteArray& bytes
         + platform::FileNameBytes(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
 }
 
-bool AppendPlaylistRows(ListState& s, ListHost& h, const std::vector<PlaylistEntry>& entries)
+bool AppendPlaylistRows(ListState& s, ListHost& h, PlaylistEntries& entries)
 {
     controls::ListView& list = *s.MList;
     const bool modNames = h.ModFilenames();
     const bool byRating = h.SortByRating();
     list.BeginUpdate();
-    for (const PlaylistEntry& e : entries) {
+    for (; !entries.empty(); entries.pop_front()) {
+        const PlaylistEntry& e = entries.front();
         if (!h.IsRunning()) {
             list.EndUpdate();
             return false;
@@ -386,9 +386,7 @@ bool AppendPlaylistRows(ListState& s, ListHost& h, const std::vector<PlaylistEnt
             QString caption = title;
             if (tagged || f.title.isEmpty())
                 caption = CopyRatingMarker(DisplayNameFor(s, h, e.location), title);
-            row = NewTrackRow(list, e.location, caption);
-            row->SubItems[tsLength] = f.length;
-            row->SubItems[tsLengthText] = f.lengthText;
+            row = NewTrackRow(list, e.location, caption, f.length, f.lengthText);
         }
         row->Missing = e.missing;
         h.ProcessMessages();
@@ -490,7 +488,7 @@ bool LoadPlaylist(ListState& s, ListHost& h)
     h.SetGroupTag(0);
     s.Unlisted = {};
     // a long list takes seconds to read and look up: the window stays live meanwhile
-    const std::optional<std::optional<PlaylistText>> read = platform::AwaitInBackground<std::optional<PlaylistText>>(
+    std::optional<std::optional<PlaylistText>> read = platform::AwaitInBackground<std::optional<PlaylistText>>(
         [file = s.PlaylistFile, root = s.DriveRoot] {
             if (std::optional<std::optional<PlaylistText>> early = TakeStartListRead(file, root))
                 return std::move(*early);
@@ -502,7 +500,7 @@ bool LoadPlaylist(ListState& s, ListHost& h)
         s.ListBusy = false;
         return false;
     }
-    const PlaylistText& text = **read;
+    PlaylistText& text = **read;
     s.Unlisted = {s.PlaylistFile, {}};
     h.SetGroupTag(text.groupTag);
     if (text.dropped)
@@ -549,25 +547,68 @@ bool LoadPlaylist(ListState& s, ListHost& h)
     return true;
 }
 
-PlaylistRowTexts PlaylistRowTextsOf(const ListState& s, ListHost& h)
+namespace {
+// The texts of rows from..to-1, shared with the rows, not copied.
+void takeRowTexts(PlaylistRowTexts& t, const controls::ListView& list, int from, int to)
 {
-    PlaylistRowTexts t;
+    for (int r = from; r < to; ++r) {
+        const controls::ListItem* row = list.Item(r);
+        t.rows.push_back({SubItem(row, tsLocation), SubItem(row, tsLength), row->Caption});
+    }
+}
+
+// What a save writes beside the rows.
+void takeListTexts(PlaylistRowTexts& t, const ListState& s, ListHost& h)
+{
     t.portable = h.PortableOn();
     t.byRating = h.SortByRating();
     t.driveRoot = s.DriveRoot;
+    t.header.clear();
     if (h.GroupingOn())
         t.header = QStringLiteral("#EXTM3U Group");
     else if (h.SortOn())
         t.header = QStringLiteral("#EXTM3U Sort");
-    // the texts are shared with the rows, not copied
-    const controls::ListView& list = *s.MList;
-    t.rows.reserve(size_t(list.Count()));
-    for (int r = 0; r < list.Count(); ++r) {
-        const controls::ListItem* row = list.Item(r);
-        t.rows.push_back({SubItem(row, tsLocation), SubItem(row, tsLength), row->Caption});
-    }
+    t.unlisted.clear();
     if (s.Unlisted.file == s.PlaylistFile)
         t.unlisted = s.Unlisted.lines;
+}
+}  // namespace
+
+PlaylistRowTexts PlaylistRowTextsOf(const ListState& s, ListHost& h)
+{
+    PlaylistRowTexts t;
+    const controls::ListView& list = *s.MList;
+    t.rows.reserve(size_t(list.Count()));
+    takeRowTexts(t, list, 0, list.Count());
+    takeListTexts(t, s, h);
+    return t;
+}
+
+std::optional<PlaylistRowTexts> PlaylistRowTextsBetweenEvents(ListState& s, ListHost& h)
+{
+    const controls::ListView& list = *s.MList;
+    const quint64 revision = list.Revision();
+    const QString file = s.PlaylistFile;
+    const bool changed = s.PlaylistChanged;
+    PlaylistRowTexts t;
+    t.rows.reserve(size_t(list.Count()));
+    // the busy list refuses the commands that would change its rows meanwhile
+    const bool wasBusy = s.ListBusy;
+    s.ListBusy = true;
+    for (int from = 0; from < list.Count(); from += kRowTextsPerTurn) {
+        if (from > 0) {
+            h.ProcessMessages();
+            // a close, another list or rows changed anyway: whoever did it saved the rows first
+            if (!h.IsRunning() || list.Revision() != revision || s.PlaylistFile != file
+                || (changed && !s.PlaylistChanged)) {
+                s.ListBusy = wasBusy;
+                return std::nullopt;
+            }
+        }
+        takeRowTexts(t, list, from, std::min(from + kRowTextsPerTurn, list.Count()));
+    }
+    s.ListBusy = wasBusy;
+    takeListTexts(t, s, h);
     return t;
 }
 
@@ -643,9 +684,12 @@ bool SavePlaylistInBackground(ListState& s, ListHost& h, QObject* context)
     if (!readyToSave(s, h))
         return false;
     const QString file = s.PlaylistFile;
+    // a long list's texts are taken between events, its bytes made by the writer from them
+    std::optional<PlaylistRowTexts> taken = PlaylistRowTextsBetweenEvents(s, h);
+    if (!taken)
+        return true;
     s.PlaylistChanged = false;
-    // a long list's bytes take long to make: the writer makes them from the row texts
-    auto texts = std::make_shared<const PlaylistRowTexts>(PlaylistRowTextsOf(s, h));
+    auto texts = std::make_shared<const PlaylistRowTexts>(std::move(*taken));
     platform::WriteFileInBackground(
         file, [texts] { return PlaylistFileBytes(*texts); }, context,
         [&s, &h, file](bool ok, const QString& reason) {

@@ -10,6 +10,7 @@
 
 class QObject;
 
+#include <deque>
 #include <optional>
 #include <vector>
 
@@ -25,10 +26,13 @@ struct PlaylistEntry {
     QString keptLocation;
 };
 
+// A list's entries: a deque, so that those already made rows can go while the rest are made.
+using PlaylistEntries = std::deque<PlaylistEntry>;
+
 // A list file's text read as entries; nothing touches the file system.
 struct PlaylistText {
     int groupTag = ListHost::laAsStored;  // how the header says the rows stand
-    std::vector<PlaylistEntry> entries;
+    PlaylistEntries entries;
     bool dropped = false;  // lines the player does not keep were left out: the file is to be rewritten
 };
 // Lines in, entries out: the header, then each path line with the last "#EXTINF:" line before it
@@ -54,7 +58,7 @@ ExtinfFields ParseExtinf(const QString& line);
 // An entry whose file cannot be found now (a drive not mounted, a share that is down) keeps its
 // line as stored and is marked missing; it is never dropped. Plain data: it runs off the window's
 // thread.
-void ResolvePlaylistEntries(const QString& driveRoot, const QString& listFile, std::vector<PlaylistEntry>& entries);
+void ResolvePlaylistEntries(const QString& driveRoot, const QString& listFile, PlaylistEntries& entries);
 
 // A list file read, parsed and its entries resolved (nullopt when it cannot be read). Touches only
 // the file system: it runs off the window's thread.
@@ -70,8 +74,8 @@ QByteArray AnchoredPlaylistText(const QString& listFile, const QByteArray& bytes
 // text as to be rewritten when it did.
 void DropRepeatedEntries(PlaylistText& text);
 // Appends the rows of resolved entries (repeats dropped) to MList: ".cue" entries import their
-// sheet. False when the program began closing meanwhile.
-bool AppendPlaylistRows(ListState& s, ListHost& h, const std::vector<PlaylistEntry>& entries);
+// sheet. Each entry goes once its row is made. False when the program began closing meanwhile.
+bool AppendPlaylistRows(ListState& s, ListHost& h, PlaylistEntries& entries);
 
 // After a load with rows: which row plays next, and whether a restored play order still fits.
 void RestorePlayState(ListState& s, ListHost& h);
@@ -106,6 +110,11 @@ struct PlaylistRowTexts {
     bool portable = false, byRating = false;
 };
 PlaylistRowTexts PlaylistRowTextsOf(const ListState& s, ListHost& h);
+// The same, taken a slice of rows at a time with the event loop run between slices and the list busy
+// meanwhile. Nothing when the program began closing, the rows changed, another list came or the
+// list was saved before all were taken (a list switch and a close save it first).
+constexpr int kRowTextsPerTurn = 16384;
+std::optional<PlaylistRowTexts> PlaylistRowTextsBetweenEvents(ListState& s, ListHost& h);
 QByteArray PlaylistFileBytes(const PlaylistRowTexts& texts);
 
 // Empties the track list and forgets its file.

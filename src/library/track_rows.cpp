@@ -21,24 +21,29 @@ void SetSubItem(controls::ListItem* row, int i, const QString& text)
 {
     if (!row || i < 0)
         return;
-    while (row->SubItems.size() <= i)
-        row->SubItems.append(QString());
+    if (row->SubItems.size() <= i)
+        row->SubItems.resize(i + 1);
     row->SubItems[i] = text;
 }
 
-controls::ListItem* NewTrackRow(controls::ListView& list, const QString& location, const QString& caption)
+controls::ListItem* NewTrackRow(controls::ListView& list, const QString& location, const QString& caption,
+                                const QString& length, const QString& lengthText)
 {
     controls::ListItem* row = list.Add();
     row->Caption = caption;
-    row->SubItems = QStringList(kTrackSubItems, QString());
-    row->SubItems[tsLocation] = location;
+    // only as many sub-items as hold a text: a list of a million rows would otherwise hold
+    // millions of empty ones
+    if (length.isEmpty() && lengthText.isEmpty())
+        row->SubItems = QStringList{location};
+    else
+        row->SubItems = QStringList{location, length, lengthText};
     return row;
 }
 
 controls::ListItem* NewCueTrackRow(controls::ListView& list, const QString& reference, const QString& caption)
 {
     controls::ListItem* row = NewTrackRow(list, reference, caption);
-    row->SubItems[tsLength] = QStringLiteral("0");
+    SetSubItem(row, tsLength, QStringLiteral("0"));
     MarkExaminedForCueSheet(row);
     return row;
 }

@@ -6,8 +6,9 @@
 
 namespace library {
 
-// Sub-items of a track row (MList). A row made from a file, address or list line has the first
-// seven; the eighth marks a row already examined for an embedded CUE sheet.
+// Sub-items of a track row (MList), read and set through SubItem and SetSubItem: a row holds them
+// only up to the last one set (a missing one reads as empty), and the eighth, present even when
+// empty, marks a row already examined for an embedded CUE sheet.
 enum TrackSubItem : int {
     tsLocation = 0,    // path, address or CUE track reference, as stored
     tsLength = 1,      // whole seconds; "0" unknown; empty: no "#EXTINF:" line
@@ -18,7 +19,6 @@ enum TrackSubItem : int {
     tsInfo = 6,        // album (year) track genre
     tsCueExamined = 7,
 };
-constexpr int kTrackSubItems = tsInfo + 1;
 
 // Sub-items of a playlist row (ListView1).
 enum PlaylistSubItem : int {
@@ -26,8 +26,10 @@ enum PlaylistSubItem : int {
     psSourceFolder = 1,  // with "/"; empty when unknown
 };
 
-// Appends a track row of the one shape every adder uses: caption, location, empty sub-items 1 to 6.
-controls::ListItem* NewTrackRow(controls::ListView& list, const QString& location, const QString& caption);
+// Appends a track row of the one shape every adder uses: caption, location, the length texts when
+// known (sub-items 1 and 2), the other sub-items empty.
+controls::ListItem* NewTrackRow(controls::ListView& list, const QString& location, const QString& caption,
+                                const QString& length = {}, const QString& lengthText = {});
 // A CUE track's row: length "0", and born examined so the painter never looks into it again.
 controls::ListItem* NewCueTrackRow(controls::ListView& list, const QString& reference, const QString& caption);
 // Whether the painter has already looked for an embedded sheet in the row's file, and the mark it leaves.

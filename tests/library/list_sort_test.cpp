@@ -1,6 +1,7 @@
 #include "library/list_sort.h"
 #include "library/track_rows.h"
 #include "list_test_host.h"
+#include "platform/file_name.h"
 #include "platform/permutation.h"
 #include "platform/runtime.h"
 
@@ -297,4 +298,69 @@ TEST(Rating, StarCommandsPutTheMarkerWhereTheSortWantsIt)
     EXPECT_EQ(CopyRatingMarker(QStringLiteral("New"), QStringLiteral("Old*2")), QStringLiteral("New*2"));
     EXPECT_EQ(CopyRatingMarker(QStringLiteral("New"), QStringLiteral("*2Old")), QStringLiteral("*2New"));
     EXPECT_EQ(CopyRatingMarker(QStringLiteral("New"), QStringLiteral("Old")), QStringLiteral("New"));
+}
+
+// A long list's sort takes its keys a slice at a time with the event loop run between: the rows come
+// out as a short list of the same keys sorts them, copies of a key in the order they stood; rows
+// changed meanwhile leave the list unsorted.
+TEST(SortTrackList, ALongListSortsAsAShortOneAndGivesWayToAChangeOfItsRows)
+{
+    const QString raw = platform::FileNameFromBytes(QByteArray("bad\xff\xfename"));
+    const struct Case {
+        const char* name;
+        QStringList keys;
+        bool grouping;
+    } cases[] = {
+        {"captions", {"Zebra", "apple", "It's", "10 songs", "(live)"}, false},
+        {"names that are not UTF-8, other scripts", {raw, "\xe6\x98\x9f", "Ärger", "zz", raw + "2"}, false},
+        {"group keys of CUE tracks", {"Band-Album-02-Two", "Band-Album-01-One", "Alpha-X-01-Y"}, true},
+    };
+    const int copies = 22000;  // past a long sort's threshold and a few of its slices, for every case
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Host h;
+        h.sort = true;
+        h.grouping = c.grouping;
+        Lists small;
+        for (const QString& k : c.keys) {
+            controls::ListItem* r = NewCueTrackRow(small.mlist, QStringLiteral("/m/a.flac|0|20*A"), k);
+            SetSubItem(r, tsGroupKey, k);
+        }
+        ASSERT_TRUE(SortTrackList(small.s, h, WordSort(kEnglish)));
+        Lists l;
+        const int n = int(c.keys.size()) * copies;
+        for (int i = 0; i < n; ++i) {
+            const QString& k = c.keys[i % c.keys.size()];
+            controls::ListItem* r = NewTrackRow(l.mlist, QStringLiteral("/m/%1.mp3").arg(i), k);
+            SetSubItem(r, tsGroupKey, k);
+        }
+        int turns = 0;
+        h.onProcessMessages = [&turns] { ++turns; };
+        ASSERT_TRUE(SortTrackList(l.s, h, WordSort(kEnglish)));
+        EXPECT_GE(turns, 2) << "the event loop ran while the keys were taken";
+        EXPECT_FALSE(l.s.ListBusy);
+        QStringList want;
+        for (int k = 0; k < small.mlist.Count(); ++k) {
+            const int first = int(c.keys.indexOf(small.mlist.Item(k)->Caption));
+            for (int copy = 0; copy < copies; ++copy)
+                want << QStringLiteral("/m/%1.mp3").arg(first + copy * int(c.keys.size()));
+        }
+        EXPECT_TRUE(l.locations() == want);
+
+        // a row deleted while the keys were taken: the rows stay as they stood
+        std::vector<int> reversed(static_cast<size_t>(n));
+        std::iota(reversed.rbegin(), reversed.rend(), 0);
+        ASSERT_TRUE(l.mlist.Reorder(reversed));
+        QStringList before = l.locations();
+        before.removeAt(1);
+        bool deleted = false;
+        h.onProcessMessages = [&] {
+            if (!deleted)
+                l.mlist.Delete(1);
+            deleted = true;
+        };
+        EXPECT_FALSE(SortTrackList(l.s, h, WordSort(kEnglish)));
+        EXPECT_TRUE(l.locations() == before);
+        EXPECT_FALSE(l.s.ListBusy);
+    }
 }

@@ -26,7 +26,12 @@ struct Host : library::ListHost {
 
     bool IsRunning() override { return running; }
     bool WindowUp() override { return windowUp; }
-    void ProcessMessages() override {}
+    std::function<void()> onProcessMessages;  // what the event loop does while the list logic lets it run
+    void ProcessMessages() override
+    {
+        if (onProcessMessages)
+            onProcessMessages();
+    }
     int ShowMessage(const QString& text, const QString&, int) override { messages << text; return 1; }
     bool RandomOn() override { return random; }
     bool FollowCursor() override { return followCursor; }

@@ -1,6 +1,8 @@
 #include "library/playlist_file.h"
 #include "library/playlists.h"
 #include "library/track_rows.h"
+#include "platform/background_write.h"
+#include "platform/file_name.h"
 #include "list_test_host.h"
 #include "support/test_support.h"
 
@@ -70,7 +72,10 @@ TEST_F(PlaylistFixture, MissingEntriesStayWithTheirInfoLinesAndStrayLinesGo)
     for (int r = 0; r < l.mlist.Count(); ++r)
         missing << l.mlist.Item(r)->Missing;
     EXPECT_EQ(missing, (QList<bool>{false, true, false, false}));
-    EXPECT_EQ(l.mlist.Item(0)->SubItems, (QStringList{m("a.mp3"), "215", "3:35", "", "", "", ""}));
+    QStringList subItems;
+    for (int i = tsLocation; i <= tsInfo; ++i)
+        subItems << SubItem(l.mlist.Item(0), i);
+    EXPECT_EQ(subItems, (QStringList{m("a.mp3"), "215", "3:35", "", "", "", ""}));
     EXPECT_EQ(l.mlist.Item(3)->SubItems.value(1), QString()) << "no #EXTINF line, no length";
     EXPECT_FALSE(l.s.PlaylistChanged) << "the cleaned list is written back at once";
     EXPECT_EQ(ReadAll(file), crlf({"#EXTINF:215,Artist - Song", m("a.mp3"), "#EXTINF:10,4*Gone", m("gone.mp3"),
@@ -135,7 +140,7 @@ TEST_F(PlaylistFixture, ExtinfLengthsAndRatingsReadAndWriteBack)
     EXPECT_EQ(l.captions(), (QStringList{"x", "No length", "Best*1", "Junk"}));
     QStringList lengths;
     for (int i = 0; i < 4; ++i)
-        lengths << l.mlist.Item(i)->SubItems[1] + "/" + l.mlist.Item(i)->SubItems[2];
+        lengths << SubItem(l.mlist.Item(i), tsLength) + "/" + SubItem(l.mlist.Item(i), tsLengthText);
     EXPECT_EQ(lengths, (QStringList{"0/", "/", "300/5:00", "0/"}));
     ASSERT_TRUE(SavePlaylist(l.s, h));
     EXPECT_EQ(ReadAll(file), crlf({"#EXTINF:0,x", m("a.mp3"), m("b.mp3"), "#EXTINF:300,5*Best", m("c.mp3"),
@@ -248,6 +253,111 @@ TEST_F(PlaylistFixture, SaveIsByteExactAndAFailedSaveKeepsTheChangedFlag)
     EXPECT_TRUE(l.s.PlaylistChanged);
     ASSERT_EQ(h.messages.size(), 1);
     EXPECT_TRUE(h.messages[0].contains(QStringLiteral("Unable to write")));
+}
+
+// A long list's save takes its rows' texts a slice at a time with the event loop run between: the
+// file gets the bytes a save taken at once writes, for every kind of row.
+TEST_F(PlaylistFixture, ALongListSavedBetweenEventsWritesTheBytesOfASaveAtOnce)
+{
+    struct Row {
+        QString location, length, caption;
+    };
+    const QString raw = platform::FileNameFromBytes(QByteArray("/m/bad\xff\xfename.wav"));
+    const QString gbk = platform::FileNameFromBytes(QByteArray("/m/\xb8\xe8.mp3"));
+    const struct Case {
+        const char* name;
+        std::vector<Row> rows;
+        bool portable, sortByRating;
+        QStringList unlisted;
+    } cases[] = {
+        {"plain, lengths and ratings",
+         {{m("a.mp3"), "215", "Artist - Song*2"}, {m("b.mp3"), "", "b"}, {"http://radio.example/x", "0", "Radio"}},
+         false, true, {}},
+        {"names that are not UTF-8", {{raw, "", "bad"}, {gbk, "3", "Song"}}, false, false, {}},
+        {"CUE tracks and an unreadable sheet kept",
+         {{m("d.flac") + "|00:00:00|20*Album", "0", "Band - One"}, {m("d.flac") + "|03:10:00|20*Album", "0", "Two"}},
+         false, false, {m("gone.cue")}},
+        {"portable paths", {{tmp.path() + "/music/a.mp3", "61", "a"}}, true, false, {}},
+    };
+    // every case crosses a few slices
+    const int n = 2 * kRowTextsPerTurn + 7;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        l.mlist.Clear();
+        for (int i = 0; i < n; ++i) {
+            const Row& r = c.rows[size_t(i) % c.rows.size()];
+            NewTrackRow(l.mlist, r.location, r.caption + QString::number(i), r.length, r.length.isEmpty() ? "" : "0:01");
+        }
+        h.sort = true;
+        h.portable = c.portable;
+        h.sortByRating = c.sortByRating;
+        l.s.DriveRoot = tmp.path();
+        l.s.PlaylistFile = playlists + QStringLiteral("at-once.m3u8");
+        l.s.Unlisted = {l.s.PlaylistFile, c.unlisted};
+        l.s.PlaylistChanged = true;
+        ASSERT_TRUE(SavePlaylist(l.s, h));
+        l.s.PlaylistFile = playlists + QStringLiteral("between.m3u8");
+        l.s.Unlisted.file = l.s.PlaylistFile;
+        l.s.PlaylistChanged = true;
+        int turns = 0;
+        h.onProcessMessages = [&turns] { ++turns; };
+        QObject context;
+        ASSERT_TRUE(SavePlaylistInBackground(l.s, h, &context));
+        platform::WaitForBackgroundWrites();
+        h.onProcessMessages = nullptr;
+        EXPECT_EQ(turns, 2) << "the event loop ran between the slices";
+        EXPECT_FALSE(l.s.PlaylistChanged);
+        EXPECT_FALSE(l.s.ListBusy);
+        const QByteArray atOnce = ReadAll(playlists + QStringLiteral("at-once.m3u8"));
+        EXPECT_GT(atOnce.count('\n'), n);
+        EXPECT_TRUE(ReadAll(l.s.PlaylistFile) == atOnce);
+    }
+}
+
+// What runs between the slices may close the program, switch lists, save the list itself or change
+// its rows: the save then writes nothing of its own, and a change not yet written stays to be saved.
+TEST_F(PlaylistFixture, ASaveBetweenEventsGivesWayToWhatChangedTheList)
+{
+    const QString file = playlists + QStringLiteral("long.m3u8");
+    const QByteArray before = "#EXTM3U\r\n";
+    struct Case {
+        const char* name;
+        std::function<void()> meanwhile;
+        bool changedAfter;  // whether the list is still to be saved
+        bool savedBySomeone;
+    };
+    const Case cases[] = {
+        {"closing", [&] { h.running = false; }, true, false},
+        {"a row deleted", [&] { l.mlist.Delete(5); }, true, false},
+        {"another list", [&] { l.s.PlaylistFile = playlists + QStringLiteral("other.m3u8"); }, true, false},
+        {"saved by a list switch", [&] { SavePlaylist(l.s, h); }, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        h.running = true;
+        l.mlist.Clear();
+        for (int i = 0; i < kRowTextsPerTurn + 1; ++i)
+            NewTrackRow(l.mlist, QStringLiteral("/m/%1.mp3").arg(i), QStringLiteral("r%1").arg(i));
+        WriteAll(file, before);
+        l.s.PlaylistFile = file;
+        l.s.PlaylistChanged = true;
+        bool once = false;
+        h.onProcessMessages = [&] {
+            if (!once)
+                c.meanwhile();
+            once = true;
+        };
+        QObject context;
+        SavePlaylistInBackground(l.s, h, &context);
+        platform::WaitForBackgroundWrites();
+        h.onProcessMessages = nullptr;
+        EXPECT_EQ(l.s.PlaylistChanged, c.changedAfter);
+        EXPECT_FALSE(l.s.ListBusy);
+        if (c.savedBySomeone)
+            EXPECT_EQ(ReadAll(file).count(QByteArrayLiteral("\n")), kRowTextsPerTurn + 1) << "the other save's rows, whole";
+        else
+            EXPECT_EQ(ReadAll(file), before);
+    }
 }
 
 TEST_F(PlaylistFixture, RestoredOrderIsUsedOnlyWhenItIsAPermutation)
