@@ -18,7 +18,7 @@ void TForm1::cbRatioClick()
         MainForm->RefreshCoverDisplay();
     MainForm->ShowAnimatedCover();
     MainForm->RedrawAll();
-    MainForm->SettingsChanged = true;
+    SettingsEdited();
 }
 
 void TForm1::cbShowCoverMouseUp()

@@ -18,13 +18,6 @@ using settings::OptionsPanel;
 
 namespace {
 
-void SetChanged()
-{
-    if (MainForm)
-        MainForm->SettingsChanged = true;
-}
-
-
 // The window's title for each panel, in OptionsPanel's order.
 QString PanelTitle(OptionsPanel panel, platform::UiLanguage language)
 {
@@ -245,7 +238,7 @@ void TForm1::rbPageClick(RadioButton* sender)
         pnGeneral.setVisible(true);
     }
     if (OptionsActive)
-        SetChanged();
+        SettingsEdited();
 }
 
 void TForm1::FormActivate()
@@ -365,13 +358,13 @@ void TForm1::cbNextPageClick()
         pnHotkey2.setVisible(cbNextPage.checked());
     }
     if (OptionsActive)
-        SetChanged();
+        SettingsEdited();
 }
 
 void TForm1::cbSubdirClick(CheckBox* sender)
 {
     if (OptionsActive)
-        SetChanged();
+        SettingsEdited();
     if (sender == &cbByDir && cbByDir.checked()) {
         cbSubdir.setChecked(true);
     } else if (sender == &cbByDir && MainForm && MainForm->pmMLib.checked()) {
@@ -452,7 +445,7 @@ void TForm1::btnOkClick()
             for (Label* l : HotKeyLabels())
                 l->Hint = l->Caption;
             m.ApplyLocalShortCuts();
-            m.SettingsChanged = true;
+            SettingsEdited();
         }
         if (IsEdited(Edited::Steps)) {
             for (auto [edit, lo, hi, fallback] : {std::tuple{&edPos, 1, 600, 5}, std::tuple{&edVolume, 1, 50, 2}}) {
@@ -461,7 +454,7 @@ void TForm1::btnOkClick()
                 if (!v)
                     edit->setText(QString::number(fallback));
             }
-            m.SettingsChanged = true;
+            SettingsEdited();
         }
         if (IsEdited(Edited::General))
             CommitGeneralPage();
@@ -474,7 +467,7 @@ void TForm1::btnOkClick()
             const QString folder = QFileInfo(ShellView.Hint).isDir() ? ShellView.Hint : QString();
             if (folder.toUpper() != m.OpenDialog1.InitialDir.toUpper()) {
                 m.OpenDialog1.InitialDir = folder;
-                m.SettingsChanged = true;
+                SettingsEdited();
             }
             SetMode(settings::orAddFolder);
         }
@@ -558,7 +551,7 @@ void TForm1::CommitGeneralPage()
           Effect{&O::downloadCover, &TMainForm::CoverOptionChanged}})
         if (m.Options.*e.option != before.*e.option)
             (m.*e.apply)();
-    m.SettingsChanged = true;
+    SettingsEdited();
 }
 
 void TForm1::CommitLrcDir()
@@ -584,7 +577,7 @@ void TForm1::CommitLrcDir()
     if (path != m.LrcDir) {  // folders are compared exactly: Linux names are case-sensitive
         m.LrcDir = path;
         edLrcDir.Hint = edLrcDir.text();
-        m.SettingsChanged = true;
+        SettingsEdited();
     }
 }
 

@@ -201,7 +201,7 @@ void TForm1::EQ_ClassicClick(MenuItem* sender)
     if (Equaliser)
         Equaliser->ChoosePreset(PresetIndex(sender));
     if (OptionsActive && MainForm)
-        MainForm->SettingsChanged = true;
+        SettingsEdited();
 }
 
 QString TForm1::SliderName(const TrackBar* slider) const
@@ -232,7 +232,7 @@ void TForm1::SliderTrans1Change(TrackBar* sender)
         if (!MainForm->CoverImage.isNull() && sender != &SliderTrans1)
             MainForm->RenderCover();
         MainForm->RedrawAll();
-        MainForm->SettingsChanged = true;
+        SettingsEdited();
     }
 }
 
