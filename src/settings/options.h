@@ -7,6 +7,9 @@
 
 namespace settings {
 
+// How the window and a cover picture fit each other.
+enum CoverFitMode : int { cfNone, cfWindowFitsImage, cfImageFitsWindow };
+
 struct Options {
     // lists
     bool addToList = true;          // a file opened from outside joins the shown list
@@ -15,6 +18,38 @@ struct Options {
     bool readOnlyLists = false;     // rows are not renamed in place
     bool savePosition = true;       // the playing position is kept over a restart
     bool autoPlay = true;           // the selected entry plays at start and after an add
+
+    // window
+    int coverFit = cfNone;          // a CoverFitMode
+    bool microResize = true;        // the window may be sized below its layout's least size
+    bool taskbarProgress = false;   // the launcher shows the playing position
+    bool bottomButtons = true;      // the transport buttons under the list
+    bool wheelTransparent = false;  // the wheel changes the transparency over an inactive list
+    bool trayIcon = true;
+    bool sideHide = false;        // the window hides at a screen edge
+    bool downloadLyrics = false;  // through the search plug-in
+    bool downloadCover = false;
+    bool ownVolume = true;     // the player's own volume, apart from the system's
+    bool lyricsFolder = true;  // lyrics are looked for and kept in the lyrics folder
+
+    // mouse: each action is switched on or off and chosen from its list (-1 none)
+    bool clickOn = true, doubleClickOn = false, trayClickOn = true, trayDoubleClickOn = false;
+    int clickAction = 0, doubleClickAction = -1, trayClickAction = 4, trayDoubleClickAction = -1;
+    bool gestures = false;
+    bool gesturesOverList = false;  // a drag over the list is a gesture too
+    bool gestureRightOn = true, gestureLeftOn = true, gestureUpOn = false, gestureDownOn = false;
+    int gestureRightAction = 0, gestureLeftAction = 1, gestureUpAction = -1, gestureDownAction = -1;
+
+    // A gesture's switch and action by its direction.
+    bool gestureOn(bool vertical, bool upOrLeft) const
+    {
+        return vertical ? (upOrLeft ? gestureUpOn : gestureDownOn) : (upOrLeft ? gestureLeftOn : gestureRightOn);
+    }
+    int gestureAction(bool vertical, bool upOrLeft) const
+    {
+        return vertical ? (upOrLeft ? gestureUpAction : gestureDownAction)
+                        : (upOrLeft ? gestureLeftAction : gestureRightAction);
+    }
 };
 
 }  // namespace settings

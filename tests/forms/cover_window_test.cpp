@@ -122,7 +122,7 @@ TEST(CoverWindowTest, DownloadsOnlyWithAnAlbum)
     QDir().mkpath(dirs.app + "plugins");
     ASSERT_TRUE(QFile::copy(TAVIX_BINARY_DIR "/test-plugins/versefind/Versefind.so", dirs.app + "plugins/Versefind.so"));
     f.main.AppDir = dirs.app;
-    f.options.cbDownCover.setChecked(true);
+    f.main.Options.downloadCover = true;
     const QString a = MakeAudio(dirs.music + "a.wav");
     f.main.MList.setVisible(true);
     Playing(f, a, "Band", "");

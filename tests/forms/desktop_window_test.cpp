@@ -130,7 +130,7 @@ TEST_F(MediaControlsWindow, TheBusSeesThePlayingTrackAndDrivesThePlayer)
 TEST_F(MediaControlsWindow, TheLauncherShowsNoProgressWhileTheTaskbarButtonIsOff)
 {
     StartedForm& f = *form;
-    f.options.cbTaskbarProgress.setChecked(true);
+    f.main.Options.taskbarProgress = true;
     f.rows({Tone(music, "long.wav", 440, 30)});
     f.main.pmPlayClick(&f.main.pmPlay);
     WaitForOpen(f.main);

@@ -86,7 +86,7 @@ TEST(IdleTimers, TheSpectrumTickRunsOnlyWhileTheBarsAreShown)
     f.main.ShowListLayout();
     f.main.TimerFFT.fire();
     EXPECT_FALSE(f.main.TimerFFT.live()) << "the list in place of the bars";
-    f.options.cbSideHide.setChecked(true);
+    f.main.Options.sideHide = true;
     f.main.Timer1.fire();
     EXPECT_TRUE(f.main.TimerFFT.live()) << "the edge watch is work: the position tick wakes it";
 }

@@ -35,8 +35,8 @@ struct ListDrags : ::testing::Test {
         m().ArrangeLayout();
         m().UpdateThumb(&m().MList);
         // the committed gesture options
-        o().cbGesture.Tag = 1;
-        o().cbGtIncList.ShowHint = true;
+        m().Options.gestures = true;
+        m().Options.gesturesOverList = true;
     }
     void TearDown() override { m().StepLog = nullptr; }
     QPoint rowPoint(int row)
@@ -62,9 +62,9 @@ struct ListDrags : ::testing::Test {
 
 TEST_F(ListDrags, SidewaysDragRunsTheGestureWithItsStrength)
 {
-    o().cbRight.ShowHint = true;
-    o().cmbRight.Tag = 4;  // Volume+: N + 1 steps
-    o().cbLocalVol.setChecked(false);
+    m().Options.gestureRightOn = true;
+    m().Options.gestureRightAction = 4;  // Volume+: N + 1 steps
+    m().Options.ownVolume = false;
     int volumeSets = 0;
     m().SystemVolume.get = [](float* v) { *v = 0.5f; return true; };
     m().SystemVolume.set = [&](float) { ++volumeSets; return true; };
@@ -78,9 +78,9 @@ TEST_F(ListDrags, SidewaysDragRunsTheGestureWithItsStrength)
     EXPECT_EQ(o().edPos.Tag, seekStep) << "the seek step is multiplied only while the action runs";
 
     volumeSets = 0;
-    o().cbGtIncList.ShowHint = false;  // the list out of the gestures' scope
+    m().Options.gesturesOverList = false;  // the list out of the gestures' scope
     w.leftDrag(rowPoint(2), rowPoint(2) + QPoint(400, 0));
-    o().cbGtIncList.ShowHint = true;
+    m().Options.gesturesOverList = true;
     w.leftDrag(rowPoint(2), rowPoint(2) + QPoint(300, 200));  // diagonal
     EXPECT_EQ(volumeSets, 0);
     EXPECT_EQ(count("DragMoveWindow"), 0) << "with gestures on, a list press drags no window";
@@ -88,7 +88,7 @@ TEST_F(ListDrags, SidewaysDragRunsTheGestureWithItsStrength)
 
 TEST_F(ListDrags, UpwardDragPagesTheListInTimerSteps)
 {
-    o().cmbUp.Tag = 4;  // Pg UpDn/FullScr
+    m().Options.gestureUpAction = 4;  // Pg UpDn/FullScr
     const int visible = m().VisibleRows(m().MList);
     const int target = library::PagingTarget(0, 100, m().Geometry.MList.height(), m().RowHeight, 40, true);
     ASSERT_GT(target, visible);
@@ -128,7 +128,7 @@ TEST_F(ListDrags, UpwardDragPagesTheListInTimerSteps)
 
 TEST_F(ListDrags, ListPressDragsTheWindowWithGesturesOffOrAlt)
 {
-    o().cbGesture.Tag = 0;
+    m().Options.gestures = false;
     const QPoint p = rowPoint(3);
     mouse(QEvent::MouseButtonPress, p, Qt::LeftButton);
     mouse(QEvent::MouseMove, p + QPoint(1, 1), Qt::LeftButton);
@@ -140,8 +140,8 @@ TEST_F(ListDrags, ListPressDragsTheWindowWithGesturesOffOrAlt)
     EXPECT_FALSE(m().WindowDrag.active);
     EXPECT_NE(m().Timer2.interval(), TMainForm::cmRename) << "the drag's release is no click";
 
-    o().cbGesture.Tag = 1;
-    o().cbGtIncList.ShowHint = false;
+    m().Options.gestures = true;
+    m().Options.gesturesOverList = false;
     w.leftDrag(p, p + QPoint(40, 0));
     EXPECT_EQ(count("DragMoveWindow"), 1) << "gestures on: the list press moves nothing";
     mouse(QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::AltModifier);

@@ -663,7 +663,7 @@ TEST_F(ListOps, TheListCommandsComeBackWithAListAndTheEmptyStateHidesWhatNeedsOn
     TMainForm& m = start();
     m.show();
     w->main.Options.autoPlay = true;
-    w->options.cbButton.setChecked(true);
+    w->main.Options.bottomButtons = true;
     ASSERT_FALSE(m.MList.visible()) << "no lists: the empty state";
     const QStringList emptyList = captions({&m.pmAdd, &m.pmSort, &m.pmRandom});
     EXPECT_EQ(popped("mnList"), emptyList) << "a player without lists offers what makes one";

@@ -86,8 +86,7 @@ TEST_F(LyricsWindow, DownloadsWaitForEachOtherAndThePluginStaysWhileAnAnswerIsDu
 {
     ASSERT_TRUE(QDir().mkpath(app + "plugins"));
     ASSERT_TRUE(QFile::copy(kFakePlugin, app + "plugins/Versefind.so")) << "the fake plug-in was not built";
-    p->options.cbDownLrc.setChecked(true);
-    p->options.cbDownLrc.ShowHint = true;
+    p->main.Options.downloadLyrics = true;
     p->main.CoverSearchPending = true;  // a cover search runs: the lyrics download waits for its answer
     play(tone("Artist - Song.wav"));
     EXPECT_TRUE(p->main.LrcSearchPending);
@@ -120,8 +119,7 @@ TEST_F(LyricsWindow, TurningDownloadsOnFetchesTheMissingLyrics)
     play(tone("Artist - Song.wav"));
     EXPECT_EQ(p->main.pmSelLrc.Caption, p->main.pmSelLrc.Hint) << "downloads are off: no candidate to name";
     EXPECT_TRUE(calls().isEmpty());
-    p->options.cbDownLrc.setChecked(true);
-    p->options.cbDownLrc.ShowHint = true;
+    p->main.Options.downloadLyrics = true;
     p->main.SettingsChanged = false;
     p->main.LrcOptionChanged();
     EXPECT_TRUE(p->main.SettingsChanged);

@@ -65,7 +65,7 @@ TEST(WindowCommands, HidingWithNoWayBackSwitchesGlobalKeysOnOnce)
     for (bool trayWithoutHost : {false, true}) {
         Window w;
         w.main.TrayHostExists = [] { return false; };
-        w.o().cbSystray.setChecked(trayWithoutHost);
+        w.main.Options.trayIcon = trayWithoutHost;
         w.o().cbGlobal.setChecked(false);
         w.o().cbGlobal.Tag = 0;
         w.main.SettingsChanged = false;
@@ -86,7 +86,7 @@ TEST(WindowCommands, HidingWithNoWayBackSwitchesGlobalKeysOnOnce)
     }
     Window shown;
     shown.main.TrayHostExists = [] { return true; };
-    shown.o().cbSystray.setChecked(true);
+    shown.main.Options.trayIcon = true;
     shown.o().cbGlobal.Tag = 0;
     shown.showInFront();
     shown.main.pmMinimize.click();
@@ -308,16 +308,16 @@ TEST(PopupMenus, RightReleaseOnTheWindowPopsTheMainMenu)
 TEST(ClickActions, ClickAndDoubleClickTiming)
 {
     Window w;
-    w.o().cbGesture.setChecked(false);
-    w.o().cmbClick.setItemIndex(6);     // maximise: logged as pmFullScrClick
-    w.o().cmbDblClick.setItemIndex(7);  // all in one
-    w.o().cbClick.setChecked(true);
-    w.o().cbDblClick.setChecked(false);
+    w.main.Options.gestures = false;
+    w.main.Options.clickAction = 6;        // maximise: logged as pmFullScrClick
+    w.main.Options.doubleClickAction = 7;  // all in one
+    w.main.Options.clickOn = true;
+    w.main.Options.doubleClickOn = false;
     w.release(2, 0);
     EXPECT_EQ(Count(w.steps, "pmFullScrClick"), 1);  // at once
     EXPECT_EQ(w.main.PressX, -1);
 
-    w.o().cbDblClick.setChecked(true);
+    w.main.Options.doubleClickOn = true;
     w.steps.clear();
     w.release(0, 0);
     EXPECT_EQ(Count(w.steps, "pmFullScrClick"), 0);
@@ -343,14 +343,14 @@ TEST(ClickActions, ClickAndDoubleClickTiming)
 TEST(ClickActions, GesturesActWithTheirStrength)
 {
     Window w;
-    w.o().cbGesture.setChecked(true);
-    w.o().cbClick.setChecked(true);
-    w.o().cbDblClick.setChecked(false);
-    w.o().cmbClick.setItemIndex(6);
-    w.o().cbRight.setChecked(true);
-    w.o().cmbRight.setItemIndex(4);  // Volume+
+    w.main.Options.gestures = true;
+    w.main.Options.clickOn = true;
+    w.main.Options.doubleClickOn = false;
+    w.main.Options.clickAction = 6;
+    w.main.Options.gestureRightOn = true;
+    w.main.Options.gestureRightAction = 4;  // Volume+
     int volumeSets = 0;
-    w.o().cbLocalVol.setChecked(false);
+    w.main.Options.ownVolume = false;
     w.main.SystemVolume.get = [](float* v) { *v = 0.5f; return true; };
     w.main.SystemVolume.set = [&](float) { ++volumeSets; return true; };
     const float localBefore = w.main.LocalVolume;
@@ -358,31 +358,31 @@ TEST(ClickActions, GesturesActWithTheirStrength)
     const int localSteps = w.main.LocalVolume != localBefore ? 7 : 0;
     EXPECT_EQ(volumeSets + localSteps, 7);
 
-    w.o().cmbRight.setItemIndex(6);  // LRC tune
+    w.main.Options.gestureRightAction = 6;  // LRC tune
     w.main.pmLrc.setChecked(true);
     w.main.LyricsLoaded = true;
     w.main.LyricOffset = 0;
     w.release(30, 0);
     EXPECT_EQ(w.main.LyricOffset, 15);
-    w.o().cbLeft.setChecked(true);
-    w.o().cmbLeft.setItemIndex(6);
+    w.main.Options.gestureLeftOn = true;
+    w.main.Options.gestureLeftAction = 6;
     w.release(-31, 0);
     EXPECT_EQ(w.main.LyricOffset, 0);
 
-    w.o().cmbRight.setItemIndex(2);  // Forward: the step is multiplied only while it acts
+    w.main.Options.gestureRightAction = 2;  // Forward: the step is multiplied only while it acts
     w.release(600, 0);
     EXPECT_EQ(w.o().edPos.Tag, 5);
 
     w.steps.clear();
     w.release(3, 1);  // diagonal
     w.main.MListPanel.setVisible(true);
-    w.o().cbGtIncList.setChecked(false);
+    w.main.Options.gesturesOverList = false;
     w.release(300, 0);  // over the list panel without "Playlist": a click
     EXPECT_EQ(Count(w.steps, "pmFullScrClick"), 1);
     w.main.MListPanel.setVisible(false);
 
-    w.o().cbDown.setChecked(true);
-    w.o().cmbDown.setItemIndex(4);  // Pg UpDn/FullScr: the full screen toggles
+    w.main.Options.gestureDownOn = true;
+    w.main.Options.gestureDownAction = 4;  // Pg UpDn/FullScr: the full screen toggles
     w.steps.clear();
     w.release(0, 200);
     EXPECT_EQ(Count(w.steps, "pmFullScrClick"), 1);
@@ -392,10 +392,10 @@ TEST(ClickActions, GesturesActWithTheirStrength)
 TEST(ClickActions, ProgressStripHandsReleasesOver)
 {
     Window w;
-    w.o().cbGesture.setChecked(true);
-    w.o().cbClick.setChecked(true);
-    w.o().cbDblClick.setChecked(false);
-    w.o().cmbClick.setItemIndex(6);
+    w.main.Options.gestures = true;
+    w.main.Options.clickOn = true;
+    w.main.Options.doubleClickOn = false;
+    w.main.Options.clickAction = 6;
     w.main.Gauge1.setVisible(false);
     w.main.PressX = 10;
     w.main.PressY = 2;
@@ -403,8 +403,8 @@ TEST(ClickActions, ProgressStripHandsReleasesOver)
     EXPECT_EQ(Count(w.steps, "pmFullScrClick"), 1);
 
     w.main.Gauge1.setVisible(true);
-    w.o().cbRight.setChecked(true);
-    w.o().cmbRight.setItemIndex(6);  // LRC tune
+    w.main.Options.gestureRightOn = true;
+    w.main.Options.gestureRightAction = 6;  // LRC tune
     w.main.pmLrc.setChecked(true);
     w.main.LyricsLoaded = true;
     w.main.LyricOffset = 0;
@@ -414,8 +414,8 @@ TEST(ClickActions, ProgressStripHandsReleasesOver)
     w.main.lbProgressMouseUp(1, 50, 2);  // a drag along it is a gesture
     EXPECT_EQ(w.main.LyricOffset, 20);
 
-    w.o().cbDblClick.setChecked(true);
-    w.o().cmbDblClick.setItemIndex(7);
+    w.main.Options.doubleClickOn = true;
+    w.main.Options.doubleClickAction = 7;
     w.steps.clear();
     w.main.lbProgressMouseUp(1, 50, 2);
     w.main.lbProgressMouseUp(1, 50, 2);

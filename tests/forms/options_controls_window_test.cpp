@@ -9,6 +9,7 @@
 #include "presentation/form/t_slider.h"
 #include "library/track_rows.h"
 #include "metadata/versefind.h"
+#include "platform/app_paths.h"
 #include "settings/ini_file.h"
 #include "settings/options_logic.h"
 #include "lang/language_table.h"
@@ -23,6 +24,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -96,13 +98,19 @@ void OpenOptionsOn(Window& f, RadioButton& page)
     ASSERT_TRUE(page.checked()) << page.Caption.toStdString();
 }
 
+// A shown push button of the dialog clicked, found by the caption of its control.
+void Press(TForm1& d, const Button& button)
+{
+    QPushButton* shown = nullptr;
+    for (QPushButton* b : d.findChildren<QPushButton*>())
+        if (b->isVisible() && b->text() == button.Caption)
+            shown = b;
+    Click(shown);
+}
+
 void PressOk(TForm1& d)
 {
-    QPushButton* ok = nullptr;
-    for (QPushButton* b : d.findChildren<QPushButton*>())
-        if (b->isVisible() && b->text() == d.btnOk.Caption)
-            ok = b;
-    Click(ok);
+    Press(d, d.btnOk);
 }
 
 // A started window on the outputs the machine has (PulseAudio, JACK, ALSA), as the player starts.
@@ -359,8 +367,8 @@ TEST(OptionsWindow, ClickAndGestureActionsAreChosenOnTheGeneralPageAndKept)
         EXPECT_TRUE(d.cbDown.checked()) << "the page action switches both vertical directions";
         EXPECT_EQ(Shown<QComboBox>(d, "cmbDown")->currentIndex(), 4);
         PressOk(d);
-        EXPECT_EQ(d.cmbDblClick.Tag, 1) << "committed by OK";
-        EXPECT_EQ(d.cbGesture.Tag, 1);
+        EXPECT_EQ(f.main.Options.doubleClickAction, 1) << "committed by OK";
+        EXPECT_TRUE(f.main.Options.gestures);
         ASSERT_TRUE(f.main.SaveSettings());
     }
     StartedForm g;
@@ -384,6 +392,91 @@ TEST(OptionsWindow, ClickAndGestureActionsAreChosenOnTheGeneralPageAndKept)
     }
     EXPECT_TRUE(Shown<QCheckBox>(d, "cbGesture")->isChecked());
     EXPECT_TRUE(Shown<QCheckBox>(d, "cbGtIncList")->isChecked());
+}
+
+namespace {
+
+QString SavedValue(const char* key)
+{
+    return settings::TIniFile(platform::CurrentAppPaths().settingsFile).ReadString("main", key, "<absent>");
+}
+
+// A user's click on the window's title strip: the pointer comes over it, then presses and releases.
+// Clicks stand apart (x) so that two make no double click.
+void ClickSurface(TMainForm& m, int x = 40)
+{
+    const QPoint at(x, 5);
+    QMouseEvent move(QEvent::MouseMove, QPointF(at), m.mapToGlobal(QPointF(at)), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QCoreApplication::sendEvent(&m, &move);
+    QTest::mouseClick(&m, Qt::LeftButton, Qt::NoModifier, at);
+    QApplication::processEvents();
+}
+
+}  // namespace
+
+// A click action switched on and chosen on the shown page acts only once OK commits it: clicks on
+// the window while the dialog is open, or after Cancel, do what the committed option says (nothing:
+// the stored file has the click action off). The file keeps what was committed.
+TEST(OptionsWindow, AClickActionChosenOnTheGeneralPageActsOnlyOnceCommitted)
+{
+    for (const bool ok : {false, true}) {
+        SCOPED_TRACE(ok ? "OK" : "Cancel");
+        AppFolders place;
+        {
+            settings::TIniFile stored(platform::CurrentAppPaths().settingsFile);
+            stored.WriteBool("main", "click_enabled", false);
+            stored.UpdateFile();
+        }
+        StartedForm f({}, true);  // shown: a hidden window has no mini mode to switch to
+        const int full = f.main.height();
+        OpenOptionsOn(f, f.options.rbGen);
+        ASSERT_FALSE(Shown<QCheckBox>(f.options, "cbClick")->isChecked()) << "the page shows the stored option";
+        Click(Shown<QCheckBox>(f.options, "cbClick"));
+        Choose(Shown<QComboBox>(f.options, "cmbClick"), 4);  // Mini mode
+        ClickSurface(f.main);  // the first only takes the mark the open dialog leaves, as for a menu
+        ClickSurface(f.main, 80);
+        EXPECT_EQ(f.main.height(), full) << "an action not confirmed is not run";
+        EXPECT_TRUE(f.options.isVisible()) << "nor is the committed one, which is none";
+        if (ok)
+            PressOk(f.options);
+        else
+            Press(f.options, f.options.btnCancel);
+        EXPECT_FALSE(f.options.isVisible());
+        ClickSurface(f.main);
+        if (ok)
+            EXPECT_TRUE(WaitFor([&] { return f.main.height() < full; })) << "the click turns the mini mode on";
+        else
+            EXPECT_EQ(f.main.height(), full);
+        ASSERT_TRUE(f.main.SaveSettings());
+        EXPECT_EQ(SavedValue("click_enabled"), ok ? "1" : "0");
+        EXPECT_EQ(SavedValue("click_function"), ok ? "4" : "0");
+    }
+}
+
+// The cover fit ticked on the device page is tried by the window at once; Cancel takes it back,
+// OK keeps it, and the file holds only what OK kept.
+TEST(OptionsWindow, TheCoverFitIsTriedAtOnceAndKeptByOkOnly)
+{
+    for (const bool ok : {false, true}) {
+        SCOPED_TRACE(ok ? "OK" : "Cancel");
+        AppFolders place;
+        StartedForm f;
+        OpenOptionsOn(f, f.options.rbDev);
+        Click(Shown<QCheckBox>(f.options, "cbFormFitImage"));
+        EXPECT_EQ(f.main.MakePaintState().formFitTag, settings::cfWindowFitsImage)
+            << "the window paints the fit at once";
+        ASSERT_TRUE(f.main.SaveSettings());
+        EXPECT_EQ(SavedValue("form_fit_image"), "0") << "a fit being tried is not saved";
+        if (ok)
+            PressOk(f.options);
+        else
+            Press(f.options, f.options.btnCancel);
+        EXPECT_EQ(f.main.MakePaintState().formFitTag, ok ? settings::cfWindowFitsImage : settings::cfNone);
+        EXPECT_EQ(f.options.cbFormFitImage.checked(), ok) << "the box shows what is kept";
+        ASSERT_TRUE(f.main.SaveSettings());
+        EXPECT_EQ(SavedValue("form_fit_image"), ok ? "1" : "0");
+    }
 }
 
 namespace {
@@ -655,8 +748,8 @@ TEST(OptionsWindow, DownloadsStayOnWithThePluginNamedInAnyCase)
         ASSERT_TRUE(f.main.SaveSettings());
     }
     StartedForm g;
-    EXPECT_TRUE(g.options.cbDownLrc.ShowHint) << "downloads are still on after OK and a restart";
-    EXPECT_TRUE(g.options.cbDownCover.ShowHint);
+    EXPECT_TRUE(g.main.Options.downloadLyrics) << "downloads are still on after OK and a restart";
+    EXPECT_TRUE(g.main.Options.downloadCover);
     metadata::UnloadVersefindLibrary();
 }
 

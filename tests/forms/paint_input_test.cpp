@@ -20,7 +20,7 @@ struct Window : StartedForm {
 
     Window()
     {
-        options.cbDblClick.setChecked(false);
+        main.Options.doubleClickOn = false;
         for (MenuItem* m : {&main.pmRandom, &main.pmRepeat, &main.pmTrackPlay, &main.pmSwitch})
             m->setChecked(false);
         for (int i = 0; i < 3; ++i) {
@@ -133,8 +133,8 @@ TEST(PaintedInput, WithADoubleClickActionAStripClickSeeksOnceTheDoubleClickTimeI
     TMainForm& m = w.main;
     const int interval = QApplication::doubleClickInterval();
     QApplication::setDoubleClickInterval(500);
-    w.options.cbDblClick.setChecked(true);
-    w.options.cmbDblClick.setItemIndex(0);  // play/pause
+    w.main.Options.doubleClickOn = true;
+    w.main.Options.doubleClickAction = 0;  // play/pause
     m.pmPlayClick(&m.pmPlay);
     WaitForOpen(m);
     ASSERT_TRUE(m.StreamOpen && m.Gauge1.visible());

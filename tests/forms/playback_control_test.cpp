@@ -46,8 +46,8 @@ struct Player : StartedForm {
     {
         // design values, whatever a settings file left behind
         main.LocalVolume = 1.0f;
-        options.cbLocalVol.setChecked(false);
-        options.cbDblClick.setChecked(false);
+        main.Options.ownVolume = false;
+        main.Options.doubleClickOn = false;
         main.Options.playFollowsCursor = false;
         options.edPos.Tag = 5;
         options.edVolume.Tag = 2;
@@ -371,7 +371,7 @@ TEST(Playback, VolumeStepsOnTheSystemOrTheChannel)
     p.main.pmMute_Click(nullptr);
     EXPECT_EQ(p.muteToggles, 1);
 
-    p.options.cbLocalVol.setChecked(true);
+    p.main.Options.ownVolume = true;
     p.main.pmVolumeDn_Click(nullptr);
     EXPECT_FLOAT_EQ(p.main.LocalVolume, 0.98f);
     float v = 0;
@@ -386,7 +386,7 @@ TEST(Playback, VolumeStepsOnTheSystemOrTheChannel)
     EXPECT_FLOAT_EQ(v, 0.98f) << "un-mute goes back to the channel volume, not to full";
     EXPECT_EQ(p.options.cbLocalVol.Tag, 0);
 
-    p.options.cbLocalVol.setChecked(false);
+    p.main.Options.ownVolume = false;
     p.main.pmVolumeUp_Click(nullptr);
     EXPECT_FLOAT_EQ(p.main.LocalVolume, 1.0f) << "a step up first raises the lowered channel";
     EXPECT_FLOAT_EQ(p.systemVolume, 0.52f);
@@ -401,7 +401,7 @@ TEST(CommandTimer, ProgressClickSeeksOnlyAfterTheDoubleClickTime)
     WaitForOpen(p.main);
     p.main.lbProgress.setBounds(10, 0, 300, 10);
     p.main.ClickValid = true;
-    p.options.cbDblClick.setChecked(true);
+    p.main.Options.doubleClickOn = true;
 
     p.main.lbProgressMouseUp(1, 150, 5);
     EXPECT_EQ(p.main.Timer2.interval(), 102);
@@ -424,7 +424,7 @@ TEST(CommandTimer, ProgressClickSeeksOnlyAfterTheDoubleClickTime)
         p.main.Timer2.fire();
     EXPECT_EQ(p.main.Position, 15) << "a double click does not seek";
 
-    p.options.cbDblClick.setChecked(false);
+    p.main.Options.doubleClickOn = false;
     p.main.lbProgressMouseUp(1, 300, 5);
     EXPECT_EQ(p.main.Position, 30) << "without the double-click action the click seeks at once";
 }

@@ -163,8 +163,14 @@ TEST(SettingsKeys, ChangedValuesRoundTrip)
         d.edBuffer.Tag = 1200;
         d.edPos.Tag = 30;
         f.main.Options.deleteToTrash = true;
-        d.cmbClick.Tag = 9;
-        d.cbGesture.Tag = 1;
+        f.main.Options.clickAction = 9;
+        f.main.Options.gestures = true;
+        f.main.Options.coverFit = settings::cfImageFitsWindow;
+        f.main.Options.bottomButtons = false;
+        f.main.Options.downloadCover = true;
+        f.main.Options.trayDoubleClickOn = true;
+        f.main.Options.gestureUpAction = 4;
+        f.main.Options.lyricsFolder = false;
         d.Edit2.Hint = "Ctrl+Shift+P";
         d.lbHk2.Hint = "P";
         d.lbHk5_.Hint = "(Alt+) V";
@@ -206,6 +212,20 @@ TEST(SettingsKeys, ChangedValuesRoundTrip)
     EXPECT_TRUE(g.main.Options.deleteToTrash);
     EXPECT_EQ(d.cmbClick.itemIndex(), 9);
     EXPECT_TRUE(d.cbGesture.checked());
+    // the other committed options, each in the model and on its box
+    EXPECT_EQ(g.main.Options.coverFit, settings::cfImageFitsWindow);
+    EXPECT_EQ(d.cbFormFitImage.Tag, settings::cfImageFitsWindow);
+    for (const auto& [box, on] : {std::pair{&d.cbButton, g.main.Options.bottomButtons},
+                                  {&d.cbDownCover, g.main.Options.downloadCover},
+                                  {&d.cbTrayDblClk, g.main.Options.trayDoubleClickOn},
+                                  {&d.cbLrcDir, g.main.Options.lyricsFolder}})
+        EXPECT_EQ(box->checked(), on) << box->Name.toStdString();
+    EXPECT_FALSE(g.main.Options.bottomButtons);
+    EXPECT_FALSE(g.main.l_prev.visible()) << "the bottom buttons follow the stored option";
+    EXPECT_TRUE(g.main.Options.downloadCover);
+    EXPECT_TRUE(g.main.Options.trayDoubleClickOn);
+    EXPECT_FALSE(g.main.Options.lyricsFolder);
+    EXPECT_EQ(d.cmbUp.itemIndex(), 4);
     EXPECT_EQ(d.Edit2.text(), "Ctrl+Shift+P");
     EXPECT_EQ(d.lbHk2.Caption, "P");
     EXPECT_EQ(g.main.pmPlay_.ShortCut, "P");
@@ -246,10 +266,10 @@ TEST(SettingsKeys, RejectedValuesKeepTheDesignAndMarkTheSettingsChanged)
         {"click_function=-1", false,
          [](Forms& f) {
              EXPECT_EQ(f.options.cmbClick.itemIndex(), -1);
-             EXPECT_EQ(f.options.cmbClick.Tag, -1);
+             EXPECT_EQ(f.main.Options.clickAction, -1);
          }},
         {"tray_clk_function=6", true, [](Forms& f) { EXPECT_EQ(f.options.cmbTrayClk.itemIndex(), 4); }},
-        {"gesture_up_function=9", true, [](Forms& f) { EXPECT_EQ(f.options.cmbUp.Tag, -1); }},
+        {"gesture_up_function=9", true, [](Forms& f) { EXPECT_EQ(f.main.Options.gestureUpAction, -1); }},
         {"local_volume_value=1.5", true, [](Forms& f) { EXPECT_FLOAT_EQ(f.main.LocalVolume, 1.0f); }},
         {"local_volume_mute=2", true, [](Forms& f) { EXPECT_EQ(f.options.cbLocalVol.Tag, 0); }},
         {"output=1", false,
@@ -322,7 +342,7 @@ TEST(SettingsKeys, ThreeStateBoxesReadBackTheirStoredState)
         f.load();
         EXPECT_EQ(f.options.cbFormFitImage.Tag, state);
         EXPECT_EQ(f.options.cbFormFitImage.checked(), state > 0);
-        EXPECT_EQ(f.options.cbMicroResize.Tag, state);
+        EXPECT_EQ(f.main.Options.coverFit, state);
         EXPECT_EQ(f.options.cbGlobal.Tag, state);
         EXPECT_EQ(f.options.cbGlobal.checked(), state > 0);
     }
@@ -566,7 +586,20 @@ TEST(SettingsKeys, TheCommittedOptionsStartAsANewSettingsFile)
         {"read_only", o.readOnlyLists},
         {"save_position", o.savePosition},
         {"auto_play", o.autoPlay},
+        {"micro_resize", o.microResize},
+        {"show_button", o.bottomButtons},
+        {"on_systray", o.trayIcon},
+        {"local_volume", o.ownVolume},
+        {"click_enabled", o.clickOn},
+        {"gesture", o.gestures},
+        {"lrc_dir_enabled", o.lyricsFolder},
     };
     for (const auto& [key, value] : rows)
         EXPECT_EQ(std::get<bool>(SettingsRow(key).def), value) << key;
+    // the dialog's boxes start as the options do
+    TForm1 d;
+    for (const auto& [box, option] : d.OptionBoxes())
+        EXPECT_EQ(box->checked(), o.*option) << box->Name.toStdString();
+    for (const auto& [list, option] : d.OptionLists())
+        EXPECT_EQ(list->itemIndex(), o.*option) << list->Name.toStdString();
 }

@@ -28,13 +28,13 @@ struct Tray : StartedForm {
     {
         QApplication::setDoubleClickInterval(kDoubleClickMs);
         main.LocalVolume = 1.0f;
-        options.cbLocalVol.setChecked(false);
+        main.Options.ownVolume = false;
         options.edVolume.Tag = 2;
         // the design's initial tray options: click "Show", double click off
-        options.cbTrayClk.setChecked(true);
-        options.cmbTrayClk.setItemIndex(taShowHide);
-        options.cbTrayDblClk.setChecked(false);
-        options.cmbTrayDblClk.setItemIndex(taShowHide);
+        main.Options.trayClickOn = true;
+        main.Options.trayClickAction = taShowHide;
+        main.Options.trayDoubleClickOn = false;
+        main.Options.trayDoubleClickAction = taShowHide;
         main.SystemVolume.get = [this](float* v) { *v = systemVolume; return true; };
         main.SystemVolume.set = [this](float v) { systemVolume = v; return true; };
         main.SystemVolume.toggleMute = [this] { ++muteToggles; return true; };
@@ -74,7 +74,7 @@ TEST(TrayWindow, ClicksActAtOnceOrAfterTheDoubleClickTimeOrAsADoubleClickAsTheOp
     }
     {
         Tray t;
-        t.options.cbTrayDblClk.setChecked(true);
+        t.main.Options.trayDoubleClickOn = true;
         t.click();
         t.tick(kTicksToWait - 1);
         EXPECT_EQ(t.count("ShowMainWindow"), 0) << "with a double-click action a click waits out its time";
@@ -93,7 +93,7 @@ TEST(TrayWindow, ClicksActAtOnceOrAfterTheDoubleClickTimeOrAsADoubleClickAsTheOp
     }
     {
         Tray t;
-        t.options.cbTrayClk.setChecked(false);
+        t.main.Options.trayClickOn = false;
         t.doubleClick();
         t.click();
         t.tick(kTicksToWait * 2);
@@ -125,7 +125,7 @@ TEST(TrayWindow, TheIconStandsForTheWindowOnlyWhenShownInAnExistingTray)
     for (const Case& c : cases) {
         Tray t;
         t.main.TrayHostExists = [&] { return c.host; };
-        t.options.cbSystray.setChecked(c.option);
+        t.main.Options.trayIcon = c.option;
         t.main.SettingsChanged = false;
         t.main.UpdateTrayIcon();
         EXPECT_EQ(t.main.TrayIconShown(), c.shown) << "option " << c.option << ", tray host " << c.host;

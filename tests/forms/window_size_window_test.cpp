@@ -19,8 +19,8 @@ namespace {
 struct Sized : StartedForm {
     Sized()
     {
-        options.cbMicroResize.setChecked(false);
-        options.cbGesture.Tag = 0;
+        main.Options.microResize = false;
+        main.Options.gestures = false;
         main.FirstActivationDone = true;
         main.resize(480, 270);
         main.NormalClientWidth = 480;
@@ -70,11 +70,11 @@ TEST(WindowSize, MinimumSizeFollowsScaleLayoutAndMode)
     }
     f.main.pmWin8.setChecked(false);
     f.main.UiScale = 2;
-    f.options.cbMicroResize.setChecked(true);
+    f.main.Options.microResize = true;
     f.main.resize(100, 60);
     f.main.EnforceMinimumSize();
     EXPECT_EQ(f.main.size(), QSize(100, 60)) << "micro resize enforces nothing";
-    f.options.cbMicroResize.setChecked(false);
+    f.main.Options.microResize = false;
     f.main.pmMini_.setChecked(true);
     f.main.resize(300, 200);
     f.main.EnforceMinimumSize();
@@ -165,9 +165,9 @@ TEST(WindowSize, DragStartsAtThreeAndSnapsOnRelease)
 TEST(WindowSize, GestureDragPreviewsTheLyricLineInsteadOfMoving)
 {
     Sized f;
-    f.options.cbGesture.Tag = 1;
-    f.options.cbDown.ShowHint = true;
-    f.options.cmbDown.Tag = 2;  // up goes back, down forward
+    f.main.Options.gestures = true;
+    f.main.Options.gestureDownOn = true;
+    f.main.Options.gestureDownAction = 2;  // up goes back, down forward
     f.options.edPos.Tag = 50;
     f.main.pmLrc.setChecked(true);
     f.main.pmLrcPanel.setChecked(true);
@@ -237,7 +237,7 @@ TEST(WindowSize, GripsSnapUpOnReleaseAndKeepTheEdgeNotDragged)
 
     // micro resize: no least size
     f.main.setGeometry(work.left() + 100, work.top() + 100, 300, 164);
-    f.options.cbMicroResize.setChecked(true);
+    f.main.Options.microResize = true;
     f.leftDrag(QPoint(295, 160), QPoint(95, 60));
     EXPECT_EQ(f.main.size(), QSize(100, 64));
 

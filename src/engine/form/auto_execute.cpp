@@ -49,7 +49,7 @@ void convertFields(TForm1& o, TMainForm& m, Edit* sender, bool rollOver)
         o.EditMinutes.Hint = o.EditMinutes.text();
     o.SetAutoFieldsBeingSet(false);
     if (o.OptionsActive)
-        m.SettingsChanged = true;
+        o.SettingsEdited();
 }
 
 // A text set without running the change handler for it.
@@ -84,7 +84,7 @@ void TForm1::cbAutostopClick(CheckBox* sender)
     if (sender->checked())
         (sender == &cbAutostop ? cbAutoshut : cbAutostop).setChecked(false);
     MainForm->UpdateAutoExecuteState();
-    MainForm->SettingsChanged = true;
+    SettingsEdited();
 }
 
 void TForm1::cbMinutesClick(CheckBox*)
@@ -94,7 +94,7 @@ void TForm1::cbMinutesClick(CheckBox*)
         return;
     MainForm->UpdateAutoExecuteState();
     if (OptionsActive)
-        MainForm->SettingsChanged = true;
+        SettingsEdited();
 }
 
 void TForm1::EditMinutesChange(Edit* sender)

@@ -21,8 +21,8 @@ QPointer<TvstForm> g_dspWindow;
 
 void MarkChanged(TForm1& d)
 {
-    if (d.OptionsActive && MainForm)
-        MainForm->SettingsChanged = true;
+    if (d.OptionsActive)
+        d.SettingsEdited();
 }
 
 bool PullOutput(const TMainForm& m)
@@ -315,14 +315,14 @@ void TForm1::btnStopClick(QObject* sender)
         }
         if (sender) {
             SetPluginRunning(VSTList, false);
-            m.SettingsChanged = true;
+            SettingsEdited();
         }
     }
     if (PluginRunning(DSPList)) {
         if (m.WadspDspHandle || m.WadspPlugin) {
             if (g_dspWindow && g_dspWindow->isVisible() && m.vstForm) {
                 m.vstForm->move(g_dspWindow->pos());
-                m.SettingsChanged = true;
+                SettingsEdited();
             }
             if (g_dspWindow) {
                 g_dspWindow->close();
@@ -339,7 +339,7 @@ void TForm1::btnStopClick(QObject* sender)
         }
         if (sender) {
             SetPluginRunning(DSPList, false);
-            m.SettingsChanged = true;
+            SettingsEdited();
         }
     }
     SetEffectsStarted(false);

@@ -91,10 +91,10 @@ namespace {
 
 constexpr int kFixedPresetItems = 3;  // pmSplit, pmEQSave, pmEQDel end the preset menu
 
-void markChanged(const TForm1& d)
+void markChanged(TForm1& d)
 {
-    if (d.OptionsActive && MainForm)
-        MainForm->SettingsChanged = true;
+    if (d.OptionsActive)
+        d.SettingsEdited();
 }
 
 void ShowNameEditor(TForm1& d, bool shown)
@@ -242,7 +242,7 @@ void TForm1::btnEQResetClick()
     if (Equaliser)
         Equaliser->Reset();
     if (MainForm)
-        MainForm->SettingsChanged = true;
+        SettingsEdited();
 }
 
 void TForm1::btnEQPresetClick()
@@ -275,7 +275,7 @@ void TForm1::btnEQOkClick()
         return;
     btnEQCancelClick();
     if (MainForm)
-        MainForm->SettingsChanged = true;
+        SettingsEdited();
 }
 
 void TForm1::btnEQCancelClick()

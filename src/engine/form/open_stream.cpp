@@ -271,7 +271,7 @@ void TMainForm::OpenStreamWith(std::uint32_t channel, int startPosition, bool pl
         pmVision.setVisible(true);
         pmEQ.setVisible(true);
     }
-    if (o.cbLocalVol.checked() && selected.localVolume)
+    if (Options.ownVolume && selected.localVolume)
         audio::ChannelSetAttribute(channel, audio::ATTRIB_VOL, o.LocalMuted() ? 0.0f : LocalVolume);
 
     const int tenths = engine::LengthTenths(audio::ChannelBytes2Seconds(channel, audio::ChannelGetLength(channel, audio::POS_BYTE)));

@@ -57,7 +57,7 @@ void TMainForm::pmFindNext_Click(MenuItem*)
 bool TMainForm::MListKeyDown(ListView* list, int qtKey, Qt::KeyboardModifiers modifiers)
 {
     // with gestures on, Alt makes a drag in a list move the window
-    if (qtKey == Qt::Key_Alt && Form1 && Form1->GesturesOn())
+    if (qtKey == Qt::Key_Alt && Options.gestures)
         ListWindowDrag = true;
     if (!list || !list->visible() || list->Count() == 0 || (modifiers & ~Qt::KeypadModifier) != Qt::ShiftModifier)
         return false;

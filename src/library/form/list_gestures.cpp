@@ -15,7 +15,7 @@ void TMainForm::BindListGestures()
 
 void TMainForm::ListPressArmsWindowDrag(Qt::KeyboardModifiers modifiers)
 {
-    const bool gestures = Form1 && Form1->GesturesOn();
+    const bool gestures = Options.gestures;
     ListWindowDrag = !gestures || modifiers.testFlag(Qt::AltModifier);
 }
 
@@ -41,15 +41,13 @@ bool TMainForm::ListDragMove(QPoint p, Qt::MouseButtons buttons)
 
 void TMainForm::MListGesture(QPoint press, QPoint release)
 {
-    if (!Form1)
-        return;
-    const TForm1& o = *Form1;
+    const settings::Options& o = Options;
     library::ListDragInput in;
-    in.gesturesOn = o.GesturesOn();
-    in.gesturesIncludeList = o.cbGtIncList.ShowHint;
+    in.gesturesOn = o.gestures;
+    in.gesturesIncludeList = o.gesturesOverList;
     in.userPicked = UserPicked;
     in.multiSelection = ListMultiSelection;
-    in.upPages = controls::GestureKindOf(true, TForm1::CommittedItem(o.cmbUp)) == controls::gkPageOrFullScreen;
+    in.upPages = controls::GestureKindOf(true, o.gestureUpAction) == controls::gkPageOrFullScreen;
     in.press = press;
     in.release = release;
     in.workArea = WorkArea().size();
@@ -59,10 +57,8 @@ void TMainForm::MListGesture(QPoint press, QPoint release)
     if (d.kind == library::ListDragKind::Page) {
         StartListPaging(g.upOrLeft, std::abs(g.delta));
     } else if (d.kind == library::ListDragKind::Action) {
-        const CheckBox& box = g.vertical ? (g.upOrLeft ? o.cbUp : o.cbDown) : (g.upOrLeft ? o.cbLeft : o.cbRight);
-        const ComboBox& action = g.vertical ? (g.upOrLeft ? o.cmbUp : o.cmbDown) : (g.upOrLeft ? o.cmbLeft : o.cmbRight);
-        if (box.ShowHint)
-            RunGestureAction(g.vertical, g.upOrLeft, TForm1::CommittedItem(action), g.n, g.delta);
+        if (o.gestureOn(g.vertical, g.upOrLeft))
+            RunGestureAction(g.vertical, g.upOrLeft, o.gestureAction(g.vertical, g.upOrLeft), g.n, g.delta);
     }
 }
 

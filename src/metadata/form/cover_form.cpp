@@ -158,7 +158,7 @@ void TMainForm::FindCover()
     }
 
     // Download: the plug-in saves a picture beside the track and answers; its answer scans again.
-    if (pmShowCover.checked() && Form1 && Form1->cbDownCover.checked() && !NowAlbum.isEmpty() && LoadVersefind()
+    if (pmShowCover.checked() && Options.downloadCover && !NowAlbum.isEmpty() && LoadVersefind()
         && !CoverSearchPending) {
         CoverSearchPending = true;
         if (!LrcSearchPending && !CallSearchCover(*this))
@@ -168,7 +168,7 @@ void TMainForm::FindCover()
     CoverShown = false;
     if (ViewMode == 4 && !pmMini.checked() && !VisPanelShown()) {
         if (IsWallpaperFile(BackgroundFile)) {
-            const bool fit = Form1 && Form1->CoverFit() == TForm1::cfWindowFitsImage && !pmFullScr.checked() && !pmMaximize.checked();
+            const bool fit = CoverFit() == settings::cfWindowFitsImage && !pmFullScr.checked() && !pmMaximize.checked();
             if (fit)
                 RecreateBackBuffer();
             else
@@ -207,8 +207,8 @@ void TMainForm::ForgetCoverCandidates() { CoverState::ForgetCoverCandidates(); }
 
 void TMainForm::LoadFittedCover()
 {
-    const bool fit = Form1 && Form1->CoverFit() == TForm1::cfWindowFitsImage && !pmMini.checked() && !pmFullScr.checked()
-                     && !pmMaximize.checked() && !VisPanelShown() && (!Form1->cbAirplay.checked() || ViewMode == 4);
+    const bool fit = CoverFit() == settings::cfWindowFitsImage && !pmMini.checked() && !pmFullScr.checked()
+        && !pmMaximize.checked() && !VisPanelShown() && (!Form1->cbAirplay.checked() || ViewMode == 4);
     if (fit)
         RecreateBackBuffer();
     else
@@ -227,9 +227,9 @@ void TMainForm::LoadCoverImage()
         }
         TakeDecodedCover();
     }
-    const bool fitWindow = !CoverImage.isNull() && UiReady && Form1 && Form1->CoverFit() == TForm1::cfWindowFitsImage
-                           && !pmFullScr.checked() && !pmMaximize.checked() && !pmMini.checked() && !VisPanelShown()
-                           && (!pmAllInOne.checked() || (Form1->cbAirplay.checked() && ViewMode == 4));
+    const bool fitWindow = !CoverImage.isNull() && UiReady && CoverFit() == settings::cfWindowFitsImage
+        && !pmFullScr.checked() && !pmMaximize.checked() && !pmMini.checked() && !VisPanelShown()
+        && (!pmAllInOne.checked() || (Form1->cbAirplay.checked() && ViewMode == 4));
     if (fitWindow) {
         metadata::CoverShareInput in;
         in.picture = CoverImage.size();
@@ -326,7 +326,7 @@ void TMainForm::pmShowCoverClick(MenuItem*)
 
 void TMainForm::CoverOptionChanged()
 {
-    if (pmShowCover.checked() && Form1 && Form1->cbDownCover.checked() && !CoverShown) {
+    if (pmShowCover.checked() && Options.downloadCover && !CoverShown) {
         CoverSearchNeeded = true;
         FindCover();
     }

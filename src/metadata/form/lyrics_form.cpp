@@ -55,9 +55,9 @@ public:
     bool CoverSearchPending() override { return f_.CoverSearchPending; }
     int Candidate() override { return f_.LyricCandidate(); }
     void SetCandidate(int n) override { f_.SetLyricCandidate(n); }
-    bool LrcDirEnabled() override { return !Form1 || Form1->cbLrcDir.ShowHint; }
+    bool LrcDirEnabled() override { return f_.Options.lyricsFolder; }
     QString LrcDir() override { return f_.LrcDir; }
-    bool DownloadLrc() override { return Form1 && Form1->cbDownLrc.ShowHint; }
+    bool DownloadLrc() override { return f_.Options.downloadLyrics; }
     QString AppDir() override { return f_.AppDir; }
     bool LoadPlugin() override { return f_.LoadVersefind(); }
     metadata::LrcRead ReadLrc(const QString& path) override { return f_.ReadLyricsFile(path); }
@@ -178,7 +178,7 @@ void TMainForm::pmSelLrcClick(MenuItem* /*Sender*/)
 
 void TMainForm::LrcOptionChanged()
 {
-    if (Form1 && Form1->cbDownLrc.checked() && !LyricsLoaded)
+    if (Options.downloadLyrics && !LyricsLoaded)
         ReloadLyrics();
     SetSettingsChanged();
 }

@@ -136,7 +136,7 @@ void TForm1::cbHighlightEnabledClick()
     if (!OptionsActive || !MainForm)
         return;
     MainForm->RedrawAll();
-    MainForm->SettingsChanged = true;
+    SettingsEdited();
 }
 
 void TForm1::btPresetClick()
@@ -156,7 +156,7 @@ void TForm1::cmbFontSelect()
     if (!MainForm)
         return;
     MainForm->SetupFonts();
-    MainForm->SettingsChanged = true;
+    SettingsEdited();
 }
 
 void TForm1::btAlignmentClick()
@@ -177,7 +177,7 @@ void TForm1::btAlignmentClick()
     }
     if (OptionsActive && MainForm) {
         MainForm->RedrawAll();
-        MainForm->SettingsChanged = true;
+        SettingsEdited();
     }
 }
 

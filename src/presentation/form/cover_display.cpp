@@ -142,7 +142,7 @@ void TMainForm::PaintAnimatedCoverFrame(const QRect& area)
     CheckBackBufferStore();
     if (!CoverAnimator || !AnimatedCoverShown || BackBuffer.isNull() || !UiReady || !LayeredMode)
         return;
-    const bool stretched = Form1 && Form1->CoverFit() > TForm1::cfNone;
+    const bool stretched = CoverFit() > settings::cfNone;
     presentation::ComposeAnimatedFrame(BackBuffer, CoverRect, area, CoverAnimator->currentImage(), CoverOverlay,
                                        stretched);
     ShowPainted(area.intersected(CoverRect));

@@ -78,7 +78,7 @@ void TMainForm::ApplyDoubanFmMode()
     }
     if (!d.cbDoubanFm.checked())
         ArrangeLayout();
-    if (d.CoverFit() == TForm1::cfWindowFitsImage)
+    if (CoverFit() == settings::cfWindowFitsImage)
         RefreshCoverDisplay();
     ShowAnimatedCover();
     RedrawAll();
@@ -113,7 +113,7 @@ void TMainForm::ApplyAirplayMode()
             SetLyricsPanel(false);
         ArrangeLayout();
     }
-    if (d.CoverFit() == TForm1::cfWindowFitsImage)
+    if (CoverFit() == settings::cfWindowFitsImage)
         RefreshCoverDisplay();
     else if (ViewMode >= 1 && ViewMode <= 3 && !d.cbAirplay.checked() && pmShowCover.checked() && !CoverImage.isNull())
         RecreateBackBuffer();
@@ -153,7 +153,7 @@ void TMainForm::ApplyWin10Mode()
     } else {
         ArrangeLayout();
     }
-    if (d.CoverFit() == TForm1::cfWindowFitsImage)
+    if (CoverFit() == settings::cfWindowFitsImage)
         RefreshCoverDisplay();
     ShowAnimatedCover();
     RedrawAll();
@@ -249,7 +249,7 @@ void TMainForm::pmLrcPanelClick(MenuItem* sender)
         }
     } else if (d.cbWin10.checked()) {
         ArrangeLayout();
-        if (d.CoverFit() == TForm1::cfWindowFitsImage)
+        if (CoverFit() == settings::cfWindowFitsImage)
             RefreshCoverDisplay();
     } else if (pmAllInOne.checked() || d.cbList.checked()) {
         ShowListLayout();

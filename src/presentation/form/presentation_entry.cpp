@@ -112,7 +112,7 @@ void TMainForm::ArrangeLayout()
         g.modes.cbLrcPanel = Form1->cbLrcPanel.checked();
         g.modes.ratio = Form1->cbRatio.checked();
         g.modes.leftRight = Form1->cbLeftRight.checked();
-        g.modes.microResize = Form1->cbMicroResize.checked();
+        g.modes.microResize = Options.microResize;
     }
     g.lbAbout.setWidth(int(QFontMetricsF(font()).horizontalAdvance(lbAbout.Caption)) + 1);
     LayoutSidebarButtons();
@@ -185,7 +185,7 @@ presentation::PaintState TMainForm::MakePaintState() const
     s.appActive = AppActive;
     if (Form1) {
         s.highlightEnabled = Form1->cbHighlightEnabled.checked();
-        s.formFitTag = Form1->CoverFit();
+        s.formFitTag = CoverFit();
         s.roundRect = Form1->cbRoundRect.checked();
         s.incList = Form1->cbIncList.checked();
         s.alignment = Form1->Alignment();

@@ -76,7 +76,7 @@ void TMainForm::pmWin8Click(MenuItem*)
                 TForm1::SetStyleChosen(*style, false);
     }
     lbBottom.setVisible(pmWin8.checked());
-    const bool buttons = MList.visible() && Form1 && Form1->cbButton.checked() && !pmWin8.checked();
+    const bool buttons = MList.visible() && Options.bottomButtons && !pmWin8.checked();
     for (Label* b : {&l_prev, &l_play, &l_stop, &l_next})
         b->setVisible(buttons);
     UpdateSidebarVisibility();

@@ -140,7 +140,7 @@ void TMainForm::FinishSizeDrag(QPoint global)
         else
             Geometry.lbResiz2_.moveLeft(SizeDrag.split);
         SettingsChanged = true;
-        if (Form1 && Form1->CoverFit() == TForm1::cfWindowFitsImage) {
+        if (CoverFit() == settings::cfWindowFitsImage) {
             BackBuffer = QImage();
             RecreateBackBuffer();
         } else {
@@ -158,7 +158,7 @@ void TMainForm::ApplyGripSize(QSize dragged)
     const int h = Geometry.lbProgress.height();
     const bool stripOnly = pmMini.checked() || pmDesktopLrc.checked();
     QSize least;
-    if (!(Form1 && Form1->cbMicroResize.checked())) {
+    if (!(Options.microResize)) {
         // every row of the table holds here, down to the grips' own 200 x 114
         const QSize table = settings::MinimumClientSize(UiScale, WideLayout());
         least = QSize(table.width(), stripOnly ? 0 : MinimumHeightFor(dragged.height(), table));
@@ -191,7 +191,7 @@ void TMainForm::ShowBottomButtons()
 {
     Step("ShowBottomButtons");
     BottomRepaint = true;
-    const bool shown = Form1 && Form1->cbButton.checked() && MList.visible() && !(pmWin8.checked() && MListPanel.visible());
+    const bool shown = Options.bottomButtons && MList.visible() && !(pmWin8.checked() && MListPanel.visible());
     for (Label* b : {&l_next, &l_prev, &l_play, &l_stop})
         b->setVisible(shown);
     Geometry.modes.buttonsVisible = shown;

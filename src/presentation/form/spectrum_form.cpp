@@ -168,7 +168,7 @@ bool TMainForm::TimerFFTHasWork() const
     // the drawn bars still move, or the stream plays
     if (SpectrumShown() && !(SpectrumStill && IsPaused()))
         return true;
-    if (Form1 && Form1->cbSideHide.checked())
+    if (Options.sideHide)
         return true;
     // a quiet pointer over the shown controls starts their hiding count on the next tick
     if (ControlsShown && Timer2.interval() == cmIdle)
@@ -179,7 +179,7 @@ bool TMainForm::TimerFFTHasWork() const
         return true;
     // the list's wheel watch follows the pointer over an inactive window
     return MouseHookMode == presentation::mhList
-           || (MListPanel.visible() && Form1 && Form1->cbWheelTran.checked() && !QApplication::activeWindow());
+        || (MListPanel.visible() && Options.wheelTransparent && !QApplication::activeWindow());
 }
 
 void TMainForm::WakeTimerFFT()
@@ -197,7 +197,7 @@ void TMainForm::WakeTimerFFTIfNeeded()
 
 void TMainForm::EdgeHide()
 {
-    if (!Form1 || !Form1->cbSideHide.checked() || Form1->isVisible() || QApplication::activePopupWidget()
+    if (!Options.sideHide || (Form1 && Form1->isVisible()) || QApplication::activePopupWidget()
         || EdgeSlideTimer.enabled())
         return;
     const QScreen* s = screen();
@@ -258,7 +258,7 @@ void TMainForm::SwitchMouseHook()
     // the icon then, so no tick makes these round trips to the X server.
     TrayWheelArmed = in.global && !in.fullScreen;
     in.listPanelVisible = MListPanel.visible();
-    in.wheelTransparent = Form1 && Form1->cbWheelTran.checked();
+    in.wheelTransparent = Options.wheelTransparent;
     in.appActive = QApplication::activeWindow() != nullptr;
     if (in.listPanelVisible && in.wheelTransparent && !in.appActive) {
         const QPoint at = QCursor::pos();

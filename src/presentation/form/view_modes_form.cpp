@@ -77,7 +77,7 @@ void TMainForm::pmTransp_Click(MenuItem* sender)
         pmTsFormClick(sender);
     if (sender && UiReady && ViewMode == kImageViewMode && !compact && !VisPanel.visible()) {
         if (StreamOpen && !CoverImage.isNull()) {
-            if (Form1 && Form1->CoverFit() == TForm1::cfWindowFitsImage)
+            if (CoverFit() == settings::cfWindowFitsImage)
                 RecreateBackBuffer();
         } else {
             CoverSearchNeeded = true;
@@ -258,8 +258,8 @@ void TMainForm::PickWallpaper()
         }
     }
     if (UiReady && !BackgroundFile.isEmpty()) {
-        const bool fit = ViewMode == kImageViewMode && !pmMini_.checked() && !VisPanel.visible()
-                         && !pmFullScr.checked() && !pmMaximize.checked() && Form1 && Form1->CoverFit() == TForm1::cfWindowFitsImage;
+        const bool fit = ViewMode == kImageViewMode && !pmMini_.checked() && !VisPanel.visible() && !pmFullScr.checked()
+            && !pmMaximize.checked() && CoverFit() == settings::cfWindowFitsImage;
         if (fit)
             RecreateBackBuffer();
         else

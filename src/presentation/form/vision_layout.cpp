@@ -49,7 +49,7 @@ void TMainForm::ShowVisionLayout()
         pmLrcPanel.setChecked(true);
         Form1->cbLrcPanel.setChecked(true);
         ArrangeLayout();
-        if (Form1->CoverFit() == TForm1::cfWindowFitsImage)
+        if (CoverFit() == settings::cfWindowFitsImage)
             RefreshCoverDisplay();
         RedrawAll();
         return;

@@ -165,15 +165,15 @@ bool TMainForm::IsSidebarLabel(const Label* l)
 
 int TMainForm::LyricDragAxis(bool alt) const
 {
-    if (!Form1 || alt || !Form1->GesturesOn() || !pmLrc.checked() || LyricLines.isEmpty() || !pmLrcPanel.checked())
+    if (alt || !Options.gestures || !pmLrc.checked() || LyricLines.isEmpty() || !pmLrcPanel.checked())
         return 0;
-    auto seeks = [](const CheckBox& on, const ComboBox& action) {
-        const auto kind = controls::GestureKindOf(true, TForm1::CommittedItem(action));
-        return on.ShowHint && (kind == controls::gkForward || kind == controls::gkRewind);
+    auto seeks = [this](bool vertical) {
+        const auto kind = controls::GestureKindOf(true, Options.gestureAction(vertical, false));
+        return Options.gestureOn(vertical, false) && (kind == controls::gkForward || kind == controls::gkRewind);
     };
-    if (seeks(Form1->cbDown, Form1->cmbDown))
+    if (seeks(true))
         return 1;
-    return seeks(Form1->cbRight, Form1->cmbRight) ? 2 : 0;
+    return seeks(false) ? 2 : 0;
 }
 
 void TMainForm::lbMoveMouseDown(Label*, int button, int x, int y)

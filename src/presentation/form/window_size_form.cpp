@@ -128,7 +128,7 @@ int TMainForm::MinimumHeightFor(int h, const QSize& table) const
 void TMainForm::EnforceMinimumSize()
 {
     Step("EnforceMinimumSize");
-    if (Form1 && Form1->cbMicroResize.checked()) {
+    if (Options.microResize) {
         ArrangeLayout();
         return;
     }
@@ -241,8 +241,7 @@ void TMainForm::pmMiniClick(controls::Control* sender)
     }
     UpdatePositionMarkers();
     UpdateCompactMenus();
-    l_prev.setVisible(MList.visible() && Form1 && Form1->cbButton.checked() && !mini
-                      && !(pmWin8.checked() && MListPanel.visible()));
+    l_prev.setVisible(MList.visible() && Options.bottomButtons && !mini && !(pmWin8.checked() && MListPanel.visible()));
     for (Label* b : {&l_play, &l_stop, &l_next})
         b->setVisible(l_prev.visible());
     ArrangeLayout();
@@ -404,8 +403,7 @@ void TMainForm::lbMoveMouseMove(QPoint p, bool leftDown, bool alt)
     if (DragAxis != 0 && presentation::AlongDragAxis(DragAxis, press, p) && Form1) {
         const bool vertical = DragAxis == 1;
         const int distance = vertical ? p.y() - press.y() : p.x() - press.x();
-        const auto kind
-            = controls::GestureKindOf(vertical, TForm1::CommittedItem(vertical ? Form1->cmbDown : Form1->cmbRight));
+        const auto kind = controls::GestureKindOf(vertical, Options.gestureAction(vertical, false));
         const bool rewind = kind == controls::gkRewind, ahead = kind == controls::gkForward;
         const bool forward = vertical ? !((distance > 0 && rewind) || (distance < 0 && ahead))
                                       : ((distance > 0 && ahead) || (distance < 0 && rewind));
@@ -425,8 +423,8 @@ void TMainForm::lbMoveMouseMove(QPoint p, bool leftDown, bool alt)
         return;
     if (ListPressAt(press))
         return;  // a list's press drags the window by the list's own rule
-    const bool gestures = Form1 && Form1->GesturesOn();
-    if (!alt && gestures && !(MListPanel.visible() && !Form1->cbGtIncList.ShowHint && !pmAllInOne.checked()))
+    const bool gestures = Options.gestures;
+    if (!alt && gestures && !(MListPanel.visible() && !Options.gesturesOverList && !pmAllInOne.checked()))
         return;
     PressX = -1;
     DragMoveWindow();

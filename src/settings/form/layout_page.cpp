@@ -14,11 +14,11 @@ void TForm1::cbRatioClick()
     if (!OptionsActive || !MainForm)
         return;
     MainForm->ArrangeLayout();
-    if (CoverFit() == TForm1::cfWindowFitsImage)
+    if (MainForm->CoverFit() == settings::cfWindowFitsImage)
         MainForm->RefreshCoverDisplay();
     MainForm->ShowAnimatedCover();
     MainForm->RedrawAll();
-    MainForm->SettingsChanged = true;
+    SettingsEdited();
 }
 
 void TForm1::cbShowCoverMouseUp()

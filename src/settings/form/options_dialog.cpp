@@ -18,13 +18,6 @@ using settings::OptionsPanel;
 
 namespace {
 
-void SetChanged()
-{
-    if (MainForm)
-        MainForm->SettingsChanged = true;
-}
-
-
 // The window's title for each panel, in OptionsPanel's order.
 QString PanelTitle(OptionsPanel panel, platform::UiLanguage language)
 {
@@ -122,7 +115,9 @@ void TMainForm::ShowOptionsPage()
     const bool finder = !metadata::VersefindFile(AppDir).isEmpty();
     d.cbDownLrc.setEnabled(finder);
     d.cbDownCover.setEnabled(finder);
-    if (!finder && (d.cbDownLrc.checked() || d.cbDownCover.checked())) {
+    if (!finder
+        && (Options.downloadLyrics || Options.downloadCover || d.cbDownLrc.checked() || d.cbDownCover.checked())) {
+        Options.downloadLyrics = Options.downloadCover = false;
         d.cbDownLrc.setChecked(false);
         d.cbDownCover.setChecked(false);
         SettingsChanged = true;
@@ -243,7 +238,7 @@ void TForm1::rbPageClick(RadioButton* sender)
         pnGeneral.setVisible(true);
     }
     if (OptionsActive)
-        SetChanged();
+        SettingsEdited();
 }
 
 void TForm1::FormActivate()
@@ -306,18 +301,24 @@ void TForm1::cbGlobalClick()
     MarkEdited(Edited::HotKeys);
 }
 
+void TForm1::ShowCoverFit(int fit)
+{
+    cbFormFitImage.Tag = fit;
+    cbFormFitImage.setCheckedQuietly(fit > settings::cfNone);
+}
+
 void TForm1::cbFormFitImageClick()
 {
-    SetCoverFit(settings::NextTriState(CoverFit()));
-    const bool checked = CoverFit() > TForm1::cfNone;
-    cbFormFitImage.setCheckedQuietly(checked);
-    if (CoverFit() != TForm1::cfWindowFitsImage) {
+    ShowCoverFit(settings::NextTriState(CoverFitShown()));
+    if (CoverFitShown() != settings::cfWindowFitsImage) {
         const QString caption = cbFormFitImage.Caption;
         cbFormFitImage.setCaption(cbFormFitImage.Hint);
         cbFormFitImage.Hint = caption;
     }
     if (MainForm) {
-        if (CoverFit() == TForm1::cfWindowFitsImage)
+        // the window shows the fit at once; OK keeps it, Cancel goes back
+        MainForm->CoverFitTried = CoverFitShown();
+        if (CoverFitShown() == settings::cfWindowFitsImage)
             MainForm->RefreshCoverDisplay();
         MainForm->RedrawAll();
     }
@@ -357,13 +358,13 @@ void TForm1::cbNextPageClick()
         pnHotkey2.setVisible(cbNextPage.checked());
     }
     if (OptionsActive)
-        SetChanged();
+        SettingsEdited();
 }
 
 void TForm1::cbSubdirClick(CheckBox* sender)
 {
     if (OptionsActive)
-        SetChanged();
+        SettingsEdited();
     if (sender == &cbByDir && cbByDir.checked()) {
         cbSubdir.setChecked(true);
     } else if (sender == &cbByDir && MainForm && MainForm->pmMLib.checked()) {
@@ -444,7 +445,7 @@ void TForm1::btnOkClick()
             for (Label* l : HotKeyLabels())
                 l->Hint = l->Caption;
             m.ApplyLocalShortCuts();
-            m.SettingsChanged = true;
+            SettingsEdited();
         }
         if (IsEdited(Edited::Steps)) {
             for (auto [edit, lo, hi, fallback] : {std::tuple{&edPos, 1, 600, 5}, std::tuple{&edVolume, 1, 50, 2}}) {
@@ -453,7 +454,7 @@ void TForm1::btnOkClick()
                 if (!v)
                     edit->setText(QString::number(fallback));
             }
-            m.SettingsChanged = true;
+            SettingsEdited();
         }
         if (IsEdited(Edited::General))
             CommitGeneralPage();
@@ -466,7 +467,7 @@ void TForm1::btnOkClick()
             const QString folder = QFileInfo(ShellView.Hint).isDir() ? ShellView.Hint : QString();
             if (folder.toUpper() != m.OpenDialog1.InitialDir.toUpper()) {
                 m.OpenDialog1.InitialDir = folder;
-                m.SettingsChanged = true;
+                SettingsEdited();
             }
             SetMode(settings::orAddFolder);
         }
@@ -476,48 +477,81 @@ void TForm1::btnOkClick()
     CloseDialog();
 }
 
-std::array<TForm1::OptionBox, 6> TForm1::OptionBoxes()
+std::vector<TForm1::OptionBox> TForm1::OptionBoxes()
 {
     using O = settings::Options;
-    return {{{&cbAdd2List, &O::addToList},
-             {&cbDel2Recycle, &O::deleteToTrash},
-             {&cbPlayFollowCursor, &O::playFollowsCursor},
-             {&cbReadOnly, &O::readOnlyLists},
-             {&cbSavePos, &O::savePosition},
-             {&cbAutoplay, &O::autoPlay}}};
+    return {{&cbMicroResize, &O::microResize},
+            {&cbAdd2List, &O::addToList},
+            {&cbDel2Recycle, &O::deleteToTrash},
+            {&cbPlayFollowCursor, &O::playFollowsCursor},
+            {&cbReadOnly, &O::readOnlyLists},
+            {&cbSavePos, &O::savePosition},
+            {&cbAutoplay, &O::autoPlay},
+            {&cbTaskbarProgress, &O::taskbarProgress},
+            {&cbButton, &O::bottomButtons},
+            {&cbWheelTran, &O::wheelTransparent},
+            {&cbSystray, &O::trayIcon},
+            {&cbSideHide, &O::sideHide},
+            {&cbDownLrc, &O::downloadLyrics},
+            {&cbDownCover, &O::downloadCover},
+            {&cbLocalVol, &O::ownVolume},
+            {&cbClick, &O::clickOn},
+            {&cbDblClick, &O::doubleClickOn},
+            {&cbTrayClk, &O::trayClickOn},
+            {&cbTrayDblClk, &O::trayDoubleClickOn},
+            {&cbGesture, &O::gestures},
+            {&cbGtIncList, &O::gesturesOverList},
+            {&cbRight, &O::gestureRightOn},
+            {&cbLeft, &O::gestureLeftOn},
+            {&cbUp, &O::gestureUpOn},
+            {&cbDown, &O::gestureDownOn},
+            {&cbLrcDir, &O::lyricsFolder}};
+}
+
+// In the order the lists are shown again: a gesture list chosen mirrors its opposite, which is
+// set after it.
+std::vector<TForm1::OptionList> TForm1::OptionLists()
+{
+    using O = settings::Options;
+    return {{&cmbClick, &O::clickAction},        {&cmbDblClick, &O::doubleClickAction},
+            {&cmbTrayClk, &O::trayClickAction},  {&cmbTrayDblClk, &O::trayDoubleClickAction},
+            {&cmbRight, &O::gestureRightAction}, {&cmbLeft, &O::gestureLeftAction},
+            {&cmbUp, &O::gestureUpAction},       {&cmbDown, &O::gestureDownAction}};
+}
+
+void TForm1::ShowOptions(const settings::Options& options)
+{
+    for (const auto& [box, option] : OptionBoxes())
+        box->setChecked(options.*option);
+    for (const auto& [list, option] : OptionLists())
+        list->setItemIndex(options.*option);
+    ShowCoverFit(options.coverFit);
 }
 
 void TForm1::CommitGeneralPage()
 {
+    using O = settings::Options;
     TMainForm& m = *MainForm;
-    for (CheckBox* b : {&cbMicroResize, &cbWheelTran, &cbSideHide})
-        b->ShowHint = b->checked();
+    const O before = m.Options;
     for (const auto& [box, option] : OptionBoxes())
         m.Options.*option = box->checked();
-    SetCommittedCoverFit(CoverFit());
+    for (const auto& [list, option] : OptionLists())
+        m.Options.*option = list->itemIndex();
+    m.Options.coverFit = CoverFitShown();
+    m.CoverFitTried.reset();
+    // committed first: what a change starts (a lyrics download) reads the committed value
     struct Effect {
-        CheckBox* box;
+        bool O::*option;
         void (TMainForm::*apply)();
     };
-    for (const Effect& e : {Effect{&cbTaskbarProgress, &TMainForm::ClearTaskbarProgress},
-                            Effect{&cbButton, &TMainForm::ShowBottomButtons}, Effect{&cbSystray, &TMainForm::UpdateTrayIcon},
-                            Effect{&cbDownLrc, &TMainForm::LrcOptionChanged},
-                            Effect{&cbDownCover, &TMainForm::CoverOptionChanged}, Effect{&cbLocalVol, nullptr}}) {
-        if (e.box->checked() == e.box->ShowHint)
-            continue;
-        // committed first: what the change starts (a lyrics download) reads the committed value
-        e.box->ShowHint = e.box->checked();
-        if (e.apply)
+    for (const Effect& e :
+         {Effect{&O::taskbarProgress, &TMainForm::ClearTaskbarProgress},
+          Effect{&O::bottomButtons, &TMainForm::ShowBottomButtons}, Effect{&O::trayIcon, &TMainForm::UpdateTrayIcon},
+          Effect{&O::downloadLyrics, &TMainForm::LrcOptionChanged},
+          Effect{&O::downloadCover, &TMainForm::CoverOptionChanged}})
+        if (m.Options.*e.option != before.*e.option)
             (m.*e.apply)();
-    }
-    for (CheckBox* b : {&cbClick, &cbDblClick, &cbTrayClk, &cbTrayDblClk})
-        b->ShowHint = b->checked();
-    for (ComboBox* c : {&cmbClick, &cmbDblClick, &cmbTrayClk, &cmbTrayDblClk, &cmbRight, &cmbLeft, &cmbUp, &cmbDown})
-        SetCommittedItem(*c, c->itemIndex());
-    SetGesturesOn(cbGesture.checked());
-    for (CheckBox* b : {&cbGtIncList, &cbRight, &cbLeft, &cbUp, &cbDown, &cbLrcDir})
-        b->ShowHint = b->checked();
-    m.SettingsChanged = true;
+    SettingsEdited();
 }
 
 void TForm1::CommitLrcDir()
@@ -543,7 +577,7 @@ void TForm1::CommitLrcDir()
     if (path != m.LrcDir) {  // folders are compared exactly: Linux names are case-sensitive
         m.LrcDir = path;
         edLrcDir.Hint = edLrcDir.text();
-        m.SettingsChanged = true;
+        SettingsEdited();
     }
 }
 
@@ -596,31 +630,13 @@ void TForm1::RestoreMarkedPages()
     if (IsEdited(Edited::Associations))
         for (CheckBox* b : AssociationBoxes())
             b->setChecked(b->ShowHint);
-    if (IsEdited(Edited::General)) {
-        cbMicroResize.setChecked(cbMicroResize.ShowHint);
-        if (CommittedCoverFit() != CoverFit()) {
-            SetCoverFit(CommittedCoverFit());
-            cbFormFitImage.setCheckedQuietly(CoverFit() > TForm1::cfNone);
-            if (m)
-                m->RedrawAll();
+    if (IsEdited(Edited::General) && m) {
+        ShowOptions(m->Options);
+        m->ClearTaskbarProgress();
+        if (m->CoverFitTried) {
+            m->CoverFitTried.reset();
+            m->RedrawAll();
         }
-        if (m)
-            for (const auto& [box, option] : OptionBoxes())
-                box->setChecked(m->Options.*option);
-        cbTaskbarProgress.setChecked(cbTaskbarProgress.ShowHint);
-        if (m)
-            m->ClearTaskbarProgress();
-        for (CheckBox* b : {&cbButton, &cbWheelTran, &cbSystray, &cbSideHide, &cbDownLrc, &cbDownCover, &cbLocalVol,
-                            &cbClick, &cbDblClick, &cbTrayClk, &cbTrayDblClk})
-            b->setChecked(b->ShowHint);
-        for (ComboBox* c : {&cmbClick, &cmbDblClick, &cmbTrayClk, &cmbTrayDblClk})
-            c->setItemIndex(CommittedItem(*c));
-        cbGesture.setChecked(GesturesOn());
-        for (CheckBox* b : {&cbGtIncList, &cbRight, &cbLeft, &cbUp, &cbDown})
-            b->setChecked(b->ShowHint);
-        for (ComboBox* c : {&cmbRight, &cmbLeft, &cmbUp, &cmbDown})
-            c->setItemIndex(CommittedItem(*c));
-        cbLrcDir.setChecked(cbLrcDir.ShowHint);
     }
     MarkEdited(Edited::Buffer, false);
     MarkEdited(Edited::Associations, false);

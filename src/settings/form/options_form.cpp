@@ -43,23 +43,10 @@ void PopupMenuItems::Remove(MenuItem* item)
 
 namespace {
 
-void designCheck(CheckBox& box, bool checked)
-{
-    box.setChecked(checked);
-    box.ShowHint = checked;  // the committed copy starts equal to the design
-}
-
 void designEdit(Edit& edit, const QString& text)
 {
     edit.setText(text);
     edit.Hint = text;
-}
-
-void designCombo(ComboBox& box, const QStringList& items, int index)
-{
-    box.setItems(items);
-    box.setItemIndex(index);
-    TForm1::SetCommittedItem(box, index);
 }
 
 }  // namespace
@@ -164,34 +151,24 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent, Qt::Dialog)
     SetSeekStep(5);
     designEdit(edVolume, QStringLiteral("2"));
     SetVolumeStep(2);
-    designCheck(cbMicroResize, true);
-    // the boxes of the committed options start as the options do
-    for (const auto& [box, option] : OptionBoxes())
-        designCheck(*box, settings::Options{}.*option);
-    designCheck(cbButton, true);
-    designCheck(cbSystray, true);
-    designCheck(cbLocalVol, true);
 
-    // mouse clicks and gestures
-    designCheck(cbClick, true);
-    designCheck(cbTrayClk, true);
-    designCheck(cbRight, true);
-    designCheck(cbLeft, true);
-    // the double-click and opposite lists are their partners' copies
+    // mouse clicks and gestures: the double-click and opposite lists are their partners' copies
     auto items = [](const char* combo) {
         return lang::TableItems(lang::TextWindow::Options, QString::fromLatin1(combo), platform::UiLanguage::English);
     };
     const QStringList clickActions = items("cmbClick"), trayActions = items("cmbTrayClk"),
                       sideGestures = items("cmbRight"), upDownGestures = items("cmbUp");
-    designCombo(cmbClick, clickActions, 0);
-    designCombo(cmbDblClick, clickActions, -1);
-    designCombo(cmbTrayClk, trayActions, 4);
-    designCombo(cmbTrayDblClk, trayActions, -1);
-    designCombo(cmbRight, sideGestures, 0);
-    designCombo(cmbLeft, sideGestures, 1);
-    designCombo(cmbUp, upDownGestures, -1);
-    designCombo(cmbDown, upDownGestures, -1);
-    designCheck(cbLrcDir, true);
+    for (auto [box, list] : {std::pair{&cmbClick, &clickActions},
+                             {&cmbDblClick, &clickActions},
+                             {&cmbTrayClk, &trayActions},
+                             {&cmbTrayDblClk, &trayActions},
+                             {&cmbRight, &sideGestures},
+                             {&cmbLeft, &sideGestures},
+                             {&cmbUp, &upDownGestures},
+                             {&cmbDown, &upDownGestures}})
+        box->setItems(*list);
+    // the boxes of the committed options start as the options do
+    ShowOptions(settings::Options{});
 
     // auto execute
     designEdit(EditMinutes, QStringLiteral("60"));
@@ -224,7 +201,7 @@ void TForm1::EQ_ClassicClick(MenuItem* sender)
     if (Equaliser)
         Equaliser->ChoosePreset(PresetIndex(sender));
     if (OptionsActive && MainForm)
-        MainForm->SettingsChanged = true;
+        SettingsEdited();
 }
 
 QString TForm1::SliderName(const TrackBar* slider) const
@@ -255,7 +232,7 @@ void TForm1::SliderTrans1Change(TrackBar* sender)
         if (!MainForm->CoverImage.isNull() && sender != &SliderTrans1)
             MainForm->RenderCover();
         MainForm->RedrawAll();
-        MainForm->SettingsChanged = true;
+        SettingsEdited();
     }
 }
 
@@ -265,7 +242,7 @@ void TForm1::ApplyStartFixups()
         cbGlobal.setCaption(lbLocal.Hint);
     if (EqualiserOnAtStart())
         cbEQ.setChecked(true);
-    if (CoverFit() == TForm1::cfImageFitsWindow) {
+    if (CoverFitShown() == settings::cfImageFitsWindow) {
         const QString caption = cbFormFitImage.Caption;
         cbFormFitImage.setCaption(cbFormFitImage.Hint);
         cbFormFitImage.Hint = caption;

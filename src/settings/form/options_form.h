@@ -1,6 +1,8 @@
 #pragma once
-// TForm1: the options dialog. Created at start and kept until exit; its controls are the settings
-// store of the running program (committed text in Hint, on/off in ShowHint, number or index in Tag).
+// TForm1: the options dialog. Created at start and kept until exit. The options of the tuning and
+// general pages are committed to the window's settings::Options, which the boxes show; the other
+// pages' controls still keep their committed values (text in Hint, on/off in ShowHint, a number or
+// an index in Tag).
 //
 // The designer names and what they stand for:
 //   Form1             the one options dialog (global, options_form.cpp); MainForm the player window
@@ -82,6 +84,13 @@ public:
     // The dialog is active: handlers that mark pages or settings do so only then, so that the
     // settings readers' writes into the controls at start mark nothing.
     bool OptionsActive = false;
+    // A setting was edited or committed here: the window, which binds this, saves the settings.
+    std::function<void()> OnSettingsEdited;
+    void SettingsEdited()
+    {
+        if (OnSettingsEdited)
+            OnSettingsEdited();
+    }
 
     // --- all-in-one layout page ---
     CheckBox cbShowCover{"cbShowCover"}, cbLrcPanel{"cbLrcPanel"}, cbList{"cbList"}, cbDoubanFm{"cbDoubanFm"};
@@ -272,12 +281,10 @@ public:
     int VolumeStep() const { return CommittedNumber(edVolume); }
     void SetVolumeStep(int percent) { SetCommittedNumber(edVolume, percent); }
     CheckBox cbMicroResize{"cbMicroResize"}, cbFormFitImage{"cbFormFitImage"}, cbAdd2List{"cbAdd2List"};
-    // How window and cover fit: cbFormFitImage shows it, cbMicroResize keeps the committed one.
-    enum CoverFitMode : int { cfNone, cfWindowFitsImage, cfImageFitsWindow };
-    int CoverFit() const { return cbFormFitImage.Tag; }
-    void SetCoverFit(int fit) { cbFormFitImage.Tag = fit; }
-    int CommittedCoverFit() const { return cbMicroResize.Tag; }
-    void SetCommittedCoverFit(int fit) { cbMicroResize.Tag = fit; }
+    // The cover fit (a settings::CoverFitMode) cbFormFitImage shows: the window tries it at once,
+    // OK commits it.
+    int CoverFitShown() const { return cbFormFitImage.Tag; }
+    void ShowCoverFit(int fit);
     CheckBox cbDel2Recycle{"cbDel2Recycle"}, cbPlayFollowCursor{"cbPlayFollowCursor"};
     CheckBox cbTaskbarProgress{"cbTaskbarProgress"};
 
@@ -285,21 +292,19 @@ public:
     CheckBox cbReadOnly{"cbReadOnly"}, cbSavePos{"cbSavePos"}, cbAutoplay{"cbAutoplay"}, cbButton{"cbButton"};
     CheckBox cbWheelTran{"cbWheelTran"}, cbSystray{"cbSystray"}, cbSideHide{"cbSideHide"}, cbDownLrc{"cbDownLrc"};
     CheckBox cbDownCover{"cbDownCover"}, cbLocalVol{"cbLocalVol"};
-    // The boxes that edit a committed option: OK writes them to it, Cancel shows it again.
+    // The boxes and lists that edit a committed option: OK writes them to it, Cancel shows it again.
     using OptionBox = std::pair<CheckBox*, bool settings::Options::*>;
-    std::array<OptionBox, 6> OptionBoxes();
+    using OptionList = std::pair<ComboBox*, int settings::Options::*>;
+    std::vector<OptionBox> OptionBoxes();
+    std::vector<OptionList> OptionLists();
+    // Shows the committed options on the tuning and general pages' boxes and lists.
+    void ShowOptions(const settings::Options& options);
     // the player's own volume is muted
     bool LocalMuted() const { return cbLocalVol.Tag == 1; }
     void SetLocalMuted(bool muted) { cbLocalVol.Tag = muted ? 1 : 0; }
     CheckBox cbTrayClk{"cbTrayClk"}, cbTrayDblClk{"cbTrayDblClk"}, cbClick{"cbClick"}, cbDblClick{"cbDblClick"};
     ComboBox cmbClick{"cmbClick"}, cmbDblClick{"cmbDblClick"}, cmbTrayClk{"cmbTrayClk"}, cmbTrayDblClk{"cmbTrayDblClk"};
-    // The action boxes keep the committed item apart from the one shown.
-    static int CommittedItem(const ComboBox& box) { return box.Tag; }
-    static void SetCommittedItem(ComboBox& box, int item) { box.Tag = item; }
     CheckBox cbGesture{"cbGesture"}, cbGtIncList{"cbGtIncList"};
-    // the committed gestures switch
-    bool GesturesOn() const { return cbGesture.Tag == 1; }
-    void SetGesturesOn(bool on) { cbGesture.Tag = on ? 1 : 0; }
     CheckBox cbRight{"cbRight"}, cbLeft{"cbLeft"}, cbUp{"cbUp"}, cbDown{"cbDown"};
     ComboBox cmbRight{"cmbRight"}, cmbLeft{"cmbLeft"}, cmbUp{"cmbUp"}, cmbDown{"cmbDown"};
     // The gesture page keeps left and right, up and down mirrored (shell/form/gesture_page.cpp).

@@ -613,7 +613,7 @@ bool TForm1::event(QEvent* event)
 void TForm1::moveEvent(QMoveEvent* event)
 {
     if (OptionsActive && MainForm)
-        MainForm->SettingsChanged = true;
+        SettingsEdited();
     QWidget::moveEvent(event);
 }
 
@@ -764,10 +764,7 @@ void TForm1::BuildPages()
     portable->setGeometry(160, kRowHeight, 70, kRowHeight);
     // down exactly while portable mode is on, from the stored setting on
     controls::BindCheckBox(portable, btnPortable);
-    connect(portable, &QPushButton::clicked, this, [this] {
-        if (MainForm)
-            MainForm->SettingsChanged = true;
-    });
+    connect(portable, &QPushButton::clicked, this, [this] { SettingsEdited(); });
     QPushButton* browseFiles = MakeButton(add, btnAddfile);
     browseFiles->setGeometry(236, kRowHeight, 70, kRowHeight);
 

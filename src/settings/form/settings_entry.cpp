@@ -83,6 +83,7 @@ void TMainForm::LoadSettings()
     const std::unique_ptr<TIniFile> ini = openForReading();
     if (ini && readPass(*this, Form1, *ini, settings::Pass::Rest))
         SettingsChanged = true;
+    Form1->ShowOptions(Options);
 }
 
 bool TMainForm::SaveSettings()

@@ -121,30 +121,13 @@ Binding box(CheckBox TForm1::*b)
     return on(b, [](CheckBox& x, const Value& v) { x.setChecked(asBool(v)); }, [](CheckBox& x) { return x.checked(); });
 }
 
-// A box of the general and mouse groups: its check state, and the committed copy in ShowHint that
-// the writer keeps (never an edit the user has not confirmed).
-Binding committed(CheckBox TForm1::*b)
+// A committed option: read into and written from the model, which the dialog's boxes show. Its
+// default is the one settings::Options starts with.
+template <class T>
+Binding optionField(T settings::Options::*o)
 {
-    return on(
-        b,
-        [](CheckBox& x, const Value& v) {
-            x.setChecked(asBool(v));
-            x.ShowHint = x.checked();
-        },
-        [](CheckBox& x) { return x.ShowHint; });
-}
-
-// A committed option and the dialog's box that shows it; the option is what is written. Its default
-// is the one settings::Options starts with.
-SettingRow option(const char* key, bool settings::Options::*o, CheckBox TForm1::*b)
-{
-    return row(key, Bool, Rest, settings::Options{}.*o,
-               {[o, b](SettingsLoad& l, const Value& v) {
-                    l.m.Options.*o = asBool(v);
-                    if (l.d)
-                        (l.d->*b).setChecked(asBool(v));
-                },
-                [o](SettingsSave& s) -> std::optional<Value> { return s.m.Options.*o; }});
+    return {[o](SettingsLoad& l, const Value& v) { l.m.Options.*o = std::get<T>(v); },
+            [o](SettingsSave& s) -> std::optional<Value> { return s.m.Options.*o; }};
 }
 
 // Menu items that show one check mark (an item and its copies in other menus): all are set, the
@@ -174,18 +157,6 @@ Binding slider(TrackBar TForm1::*s)
 {
     return on(
         s, [](TrackBar& x, const Value& v) { x.setPosition(asInt(v)); }, [](TrackBar& x) { return x.position(); });
-}
-
-// A combo box's selection: into its ItemIndex and its committed copy.
-Binding selection(ComboBox TForm1::*c)
-{
-    return on(
-        c,
-        [](ComboBox& x, const Value& v) {
-            x.setItemIndex(asInt(v));
-            TForm1::SetCommittedItem(x, asInt(v));
-        },
-        [](ComboBox& x) { return TForm1::CommittedItem(x); });
 }
 
 // A number typed into an edit: its text, and the committed copy.
@@ -235,6 +206,15 @@ Binding withOptions(Binding b)
 {
     b.write = [w = std::move(b.write)](SettingsSave& s) { return s.d ? w(s) : std::nullopt; };
     return b;
+}
+
+// The options are read only along with the dialog (LoadSettings), so only then written: a save
+// without it keeps what the file holds.
+template <class T>
+SettingRow option(const char* key, T settings::Options::*o, Range range = {})
+{
+    return row(key, std::is_same_v<T, bool> ? Bool : Int, Rest, settings::Options{}.*o, range,
+               withOptions(optionField(o)));
 }
 
 // --- lists and identity ---
@@ -447,8 +427,8 @@ void FitWindowSize(SettingsLoad& l)
     const bool wide = m.pmWin8.checked() || m.AllInOneChosen();
     const double scale = settings::ZoomFactor(m.ZoomStep) * dpi / 96.0;
     const settings::StoredSize sz
-        = settings::FitStoredSize(*l.number("pos_w"), *l.number("pos_h"), l.d->cbMicroResize.checked(), scale, wide,
-                                  work, presentation::ProgressStripHeight(float(scale)));
+        = settings::FitStoredSize(*l.number("pos_w"), *l.number("pos_h"), l.m.Options.microResize, scale, wide, work,
+                                  presentation::ProgressStripHeight(float(scale)));
     if (sz.marked)
         l.changed = true;
     if (sz.apply)
@@ -754,13 +734,6 @@ Binding withLibrary(CheckBox TForm1::*b, bool TMainForm::*loaded)
 
 // --- general ---
 
-void TakeWindowFit(SettingsLoad& l, const Value& v)
-{
-    l.d->SetCoverFit(asInt(v));
-    l.d->cbFormFitImage.setCheckedQuietly(asInt(v) > 0);
-    l.d->SetCommittedCoverFit(asInt(v));
-}
-
 void ReadPlayPosition(SettingsLoad& l)
 {
     if (l.m.Options.savePosition)
@@ -777,15 +750,15 @@ std::optional<Value> WrittenPlayPosition(SettingsSave& s)
 
 void TakeButtonsShown(SettingsLoad& l, const Value& v)
 {
-    committed(&TForm1::cbButton).read(l, v);
+    l.m.Options.bottomButtons = asBool(v);
     for (Label* b : {&l.m.l_prev, &l.m.l_play, &l.m.l_stop, &l.m.l_next})
-        b->setVisible(l.d->cbButton.checked());
+        b->setVisible(asBool(v));
 }
 
 // The player's own volume and mute, kept only while that option is on.
 void ReadLocalVolume(SettingsLoad& l)
 {
-    if (!l.d->cbLocalVol.checked())
+    if (!l.m.Options.ownVolume)
         return;
     if (const std::optional<Value> v = l.take("local_volume_value"))
         l.m.LocalVolume = float(std::get<double>(*v));
@@ -795,14 +768,14 @@ void ReadLocalVolume(SettingsLoad& l)
 
 std::optional<Value> LocalVolumeLevel(SettingsSave& s)
 {
-    if (!s.d || !s.d->cbLocalVol.ShowHint)
+    if (!s.d || !s.m.Options.ownVolume)
         return std::nullopt;
     return double(s.m.LocalVolume);
 }
 
 std::optional<Value> LocalVolumeMute(SettingsSave& s)
 {
-    if (!s.d || !s.d->cbLocalVol.ShowHint)
+    if (!s.d || !s.m.Options.ownVolume)
         return std::nullopt;
     return s.d->LocalMuted() ? 1 : 0;
 }
@@ -872,21 +845,6 @@ Binding effectModule()
                 if (!s.d)
                     return std::nullopt;
                 return s.d->DSPModules.ItemIndex();
-            }};
-}
-
-// Gestures: on also sets the committed switch, which the writer keeps.
-Binding gestures()
-{
-    return {[](SettingsLoad& l, const Value& v) {
-                l.d->cbGesture.setChecked(asBool(v));
-                if (l.d->cbGesture.checked())
-                    l.d->SetGesturesOn(true);
-            },
-            [](SettingsSave& s) -> std::optional<Value> {
-                if (!s.d)
-                    return std::nullopt;
-                return s.d->GesturesOn();
             }};
 }
 
@@ -1052,46 +1010,47 @@ std::vector<SettingRow> makeTable()
         // tuning and general (an absent step counts as refused: its default lies outside)
         row("position_tune", Int, Rest, 0, {1, 600}, typedNumber(&D::edPos)),
         row("volume_tune", Int, Rest, 0, {1, 50}, typedNumber(&D::edVolume)),
-        row("micro_resize", Bool, Rest, true, committed(&D::cbMicroResize)).ruledBy(FitWindowSize).after("pos_h"),
-        row("form_fit_image", Int, Rest, 0, {0, 2}, readAs(TakeWindowFit, tag(&D::cbMicroResize))),
-        option("add_to_list", &O::addToList, &D::cbAdd2List),
-        option("del_to_recycle", &O::deleteToTrash, &D::cbDel2Recycle),
-        row("taskbar_progress", Bool, Rest, false, committed(&D::cbTaskbarProgress)),
-        option("play_follow_cursor", &O::playFollowsCursor, &D::cbPlayFollowCursor),
-        option("read_only", &O::readOnlyLists, &D::cbReadOnly),
-        option("save_position", &O::savePosition, &D::cbSavePos),
+        option("micro_resize", &O::microResize).ruledBy(FitWindowSize).after("pos_h"),
+        option("form_fit_image", &O::coverFit, {0, 2}),
+        option("add_to_list", &O::addToList),
+        option("del_to_recycle", &O::deleteToTrash),
+        option("taskbar_progress", &O::taskbarProgress),
+        option("play_follow_cursor", &O::playFollowsCursor),
+        option("read_only", &O::readOnlyLists),
+        option("save_position", &O::savePosition),
         row("play_position", Int, Rest, 0, {0, any}, written(WrittenPlayPosition)).ruledBy(ReadPlayPosition),
-        option("auto_play", &O::autoPlay, &D::cbAutoplay),
-        row("show_button", Bool, Rest, true, readAs(TakeButtonsShown, committed(&D::cbButton))),
-        row("wheel_transparent", Bool, Rest, false, committed(&D::cbWheelTran)),
-        row("on_systray", Bool, Rest, true, committed(&D::cbSystray)),
-        row("side_hide", Bool, Rest, false, committed(&D::cbSideHide)),
-        row("download_lrc", Bool, Rest, false, committed(&D::cbDownLrc)),
-        row("download_cover", Bool, Rest, false, committed(&D::cbDownCover)),
-        row("local_volume", Bool, Rest, true, committed(&D::cbLocalVol)),
+        option("auto_play", &O::autoPlay),
+        row("show_button", Bool, Rest, O{}.bottomButtons,
+            readAs(TakeButtonsShown, withOptions(optionField(&O::bottomButtons)))),
+        option("wheel_transparent", &O::wheelTransparent),
+        option("on_systray", &O::trayIcon),
+        option("side_hide", &O::sideHide),
+        option("download_lrc", &O::downloadLyrics),
+        option("download_cover", &O::downloadCover),
+        option("local_volume", &O::ownVolume),
         row("local_volume_value", Float, Rest, 1.0, {0.0, 1.0}, written(LocalVolumeLevel)).ruledBy(ReadLocalVolume),
         row("local_volume_mute", Int, Rest, 0, {0, 1}, written(LocalVolumeMute)).ruledBy(ReadLocalVolume),
         // mouse
-        row("click_enabled", Bool, Rest, true, committed(&D::cbClick)),
-        row("dbl_click_enabled", Bool, Rest, false, committed(&D::cbDblClick)),
-        row("tray_clk_enabled", Bool, Rest, true, committed(&D::cbTrayClk)),
-        row("tray_dbl_clk_enabled", Bool, Rest, false, committed(&D::cbTrayDblClk)),
-        row("click_function", Int, Rest, 0, {-1, 9}, selection(&D::cmbClick)),
-        row("dbl_click_function", Int, Rest, -1, {-1, 9}, selection(&D::cmbDblClick)),
-        row("tray_clk_function", Int, Rest, 4, {-1, 5}, selection(&D::cmbTrayClk)),
-        row("tray_dbl_clk_function", Int, Rest, -1, {-1, 5}, selection(&D::cmbTrayDblClk)),
-        row("gesture", Bool, Rest, false, gestures()),
-        row("gesture_include_list", Bool, Rest, false, committed(&D::cbGtIncList)),
-        row("gesture_right_enabled", Bool, Rest, true, committed(&D::cbRight)),
-        row("gesture_left_enabled", Bool, Rest, true, committed(&D::cbLeft)),
-        row("gesture_up_enabled", Bool, Rest, false, committed(&D::cbUp)),
-        row("gesture_down_enabled", Bool, Rest, false, committed(&D::cbDown)),
-        row("gesture_right_function", Int, Rest, 0, {-1, 7}, selection(&D::cmbRight)),
-        row("gesture_left_function", Int, Rest, 1, {-1, 7}, selection(&D::cmbLeft)),
-        row("gesture_up_function", Int, Rest, -1, {-1, 8}, selection(&D::cmbUp)),
-        row("gesture_down_function", Int, Rest, -1, {-1, 8}, selection(&D::cmbDown)),
+        option("click_enabled", &O::clickOn),
+        option("dbl_click_enabled", &O::doubleClickOn),
+        option("tray_clk_enabled", &O::trayClickOn),
+        option("tray_dbl_clk_enabled", &O::trayDoubleClickOn),
+        option("click_function", &O::clickAction, {-1, 9}),
+        option("dbl_click_function", &O::doubleClickAction, {-1, 9}),
+        option("tray_clk_function", &O::trayClickAction, {-1, 5}),
+        option("tray_dbl_clk_function", &O::trayDoubleClickAction, {-1, 5}),
+        option("gesture", &O::gestures),
+        option("gesture_include_list", &O::gesturesOverList),
+        option("gesture_right_enabled", &O::gestureRightOn),
+        option("gesture_left_enabled", &O::gestureLeftOn),
+        option("gesture_up_enabled", &O::gestureUpOn),
+        option("gesture_down_enabled", &O::gestureDownOn),
+        option("gesture_right_function", &O::gestureRightAction, {-1, 7}),
+        option("gesture_left_function", &O::gestureLeftAction, {-1, 7}),
+        option("gesture_up_function", &O::gestureUpAction, {-1, 8}),
+        option("gesture_down_function", &O::gestureDownAction, {-1, 8}),
         // lyrics, auto execute, the options page
-        row("lrc_dir_enabled", Bool, Rest, true, committed(&D::cbLrcDir)),
+        option("lrc_dir_enabled", &O::lyricsFolder),
         row("lrc_dir", Text, Rest, QString(), readAs(TakeLyricsFolder, withOptions(field(&M::LrcDir)))),
         row("autoshut_by_minutes", Bool, Rest, false, box(&D::cbMinutes)),
         row("autoshut_minutes", Text, Rest, QStringLiteral("60"), hint(&D::EditMinutes)),

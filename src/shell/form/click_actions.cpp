@@ -102,14 +102,14 @@ void TMainForm::lbMoveMouseUp(Label*, int button, int x, int y)
 {
     if (button != Qt::LeftButton)
         return;
-    if (Form1) {
-        TForm1& o = *Form1;
+    {
+        const settings::Options& o = Options;
         controls::ReleaseInput in;
         in.clickValid = ClickValid;
         in.userPicked = UserPicked;
-        in.gesturesOn = o.cbGesture.checked();
+        in.gesturesOn = o.gestures;
         in.listPanelVisible = MListPanel.visible();
-        in.gesturesIncludeList = o.cbGtIncList.checked();
+        in.gesturesIncludeList = o.gesturesOverList;
         in.allInOne = pmAllInOne.checked();
         in.pressX = PressX;
         in.pressY = PressY;
@@ -118,25 +118,22 @@ void TMainForm::lbMoveMouseUp(Label*, int button, int x, int y)
         in.workArea = WorkArea().size();
         const controls::ReleaseDecision d = controls::ClassifyRelease(in);
         if (d.kind == controls::ReleaseKind::Click) {
-            if (!o.cbClick.checked() || o.cbDblClick.checked()) {
+            if (!o.clickOn || o.doubleClickOn) {
                 if (ClickTicks != 0) {
                     ClickTicks = 0;
                     Timer2.setInterval(cmIdle);
-                    if (o.cbDblClick.checked())
-                        RunClickAction(o.cmbDblClick.itemIndex());
+                    if (o.doubleClickOn)
+                        RunClickAction(o.doubleClickAction);
                 } else {
                     ClickTicks = 1;
                     Timer2.setInterval(cmWindowClick);
                 }
             } else {
-                RunClickAction(o.cmbClick.itemIndex());
+                RunClickAction(o.clickAction);
             }
         } else if (d.kind == controls::ReleaseKind::Gesture) {
-            const CheckBox& box = d.vertical ? (d.upOrLeft ? o.cbUp : o.cbDown) : (d.upOrLeft ? o.cbLeft : o.cbRight);
-            const ComboBox& list = d.vertical ? (d.upOrLeft ? o.cmbUp : o.cmbDown)
-                                              : (d.upOrLeft ? o.cmbLeft : o.cmbRight);
-            if (box.checked())
-                RunGestureAction(d.vertical, d.upOrLeft, list.itemIndex(), d.n, d.delta);
+            if (o.gestureOn(d.vertical, d.upOrLeft))
+                RunGestureAction(d.vertical, d.upOrLeft, o.gestureAction(d.vertical, d.upOrLeft), d.n, d.delta);
         }
     }
     SetPopupOpen(false);

@@ -43,13 +43,13 @@ void TMainForm::Timer2Timer()
     case cmTrayClick:
         if (clickWaitOver()) {
             TrayPressed = false;
-            if (Form1 && Form1->cbTrayClk.checked())
-                RunTrayClickAction(Form1->cmbTrayClk.itemIndex());
+            if (Options.trayClickOn)
+                RunTrayClickAction(Options.trayClickAction);
         }
         break;
     case cmWindowClick:
-        if (clickWaitOver() && Form1 && Form1->cbClick.checked())
-            RunClickAction(Form1->cmbClick.itemIndex());
+        if (clickWaitOver() && Options.clickOn)
+            RunClickAction(Options.clickAction);
         break;
     case cmRename:
         if (!ListBusy && !GroupingBusy && clickWaitOver())
@@ -94,13 +94,12 @@ void TMainForm::lbProgressMouseUp(int button, int x, int y)
     // without a length the strip is free surface; a drag over it is a gesture
     const bool moved = PressX >= 0 && (std::abs(x - PressX) > 2 || std::abs(y - PressY) > 2);
     if (!Gauge1.visible()
-        || (Form1 && Form1->cbGesture.checked() && moved
-            && (!MListPanel.visible() || Form1->cbGtIncList.checked() || pmAllInOne.checked()))) {
+        || (Options.gestures && moved && (!MListPanel.visible() || Options.gesturesOverList || pmAllInOne.checked()))) {
         lbMoveMouseUp(&lbProgress, button, x, y);
         return;
     }
     DragAxis = 0;
-    const bool dblAction = Form1 && Form1->cbDblClick.checked();
+    const bool dblAction = Options.doubleClickOn;
     if (!dblAction) {
         PressX = -1;
         if (ClickValid && StreamOpen && audio::ChannelIsActive(SourceStream) != audio::ACTIVE_STOPPED)
@@ -109,7 +108,7 @@ void TMainForm::lbProgressMouseUp(int button, int x, int y)
         PressX = -1;
         ClickTicks = 0;
         Timer2.setInterval(cmIdle);
-        RunClickAction(Form1->cmbDblClick.itemIndex());
+        RunClickAction(Options.doubleClickAction);
     } else {
         ClickTicks = 1;
         PressX = x;

@@ -97,6 +97,8 @@ TMainForm::~TMainForm()
 {
     if (Form1 && Form1->Equaliser == &Equaliser)
         Form1->BindEqualiser(nullptr);
+    if (Form1)
+        Form1->OnSettingsEdited = nullptr;
     if (MainForm == this) {
         MainForm = nullptr;
         ListView::KeepParked({});
@@ -124,6 +126,9 @@ void startRunning(TMainForm& f)
 
 void TMainForm::FormCreate()
 {
+    // what the options dialog edits or commits is saved with the window's settings
+    if (Form1)
+        Form1->OnSettingsEdited = [this] { SettingsChanged = true; };
     Step("ZoomStep");
     ZoomStep = 1;
     resize(480, 270);

@@ -129,6 +129,9 @@ public:
     bool SettingsChanged = false;
     // The options as committed: what the window and the subsystems act on (the dialog edits a copy).
     settings::Options Options;
+    // A cover fit the user is trying in the open dialog, shown until OK commits it or Cancel drops it.
+    std::optional<int> CoverFitTried;
+    int CoverFit() const { return CoverFitTried.value_or(Options.coverFit); }
     bool EngineStarted = false;
     bool Running = false;
     bool UiReady = false;

@@ -164,8 +164,8 @@ void TMainForm::SetupTaskbar()
     MediaControlsTimer = new QTimer(this);
     connect(MediaControlsTimer, &QTimer::timeout, this, [this] {
         UpdateMediaControls();
-        if (++MediaControlsTicks % kTicksPerProgress == 0 && pmTaskbar.checked() && Form1 &&
-            Form1->cbTaskbarProgress.checked() && Gauge1.visible() && StreamOpen && TrackLength() > 0)
+        if (++MediaControlsTicks % kTicksPerProgress == 0 && pmTaskbar.checked() && Options.taskbarProgress
+            && Gauge1.visible() && StreamOpen && TrackLength() > 0)
             SendLauncherProgress(true);
     });
     MediaControlsTimer->start(kMediaTickMs);
@@ -262,7 +262,7 @@ void TMainForm::SendLauncherProgress(bool visible)
 void TMainForm::ClearTaskbarProgress()
 {
     Step("ClearTaskbarProgress");
-    if (MediaControls && Form1 && !(Gauge1.visible() && Form1->cbTaskbarProgress.checked()))
+    if (MediaControls && Form1 && !(Gauge1.visible() && Options.taskbarProgress))
         SendLauncherProgress(false);
 }
 

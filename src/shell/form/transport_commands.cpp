@@ -152,7 +152,7 @@ bool TMainForm::VolumeTargetIsLocal(int kind) const
     const TForm1& o = *Form1;
     const int sel = o.cmbDevice.itemIndex();
     const int type = sel >= 0 && sel < int(OutputTypes.size()) ? OutputTypes[size_t(sel)] : engine::otPulse;
-    return engine::UsesLocalVolume(engine_form::RouteOf(type).localVolume, o.cbLocalVol.checked(), kind, LocalVolume);
+    return engine::UsesLocalVolume(engine_form::RouteOf(type).localVolume, Options.ownVolume, kind, LocalVolume);
 }
 
 void TMainForm::ChangeVolume(int kind)

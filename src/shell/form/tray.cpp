@@ -58,7 +58,7 @@ void TMainForm::ShowTrayIconAtStart()
     if (!TrayIcon)
         return;
     TrayIcon->setToolTip(lbAbout.Caption);
-    if (Form1 && Form1->cbSystray.checked())
+    if (Options.trayIcon)
         SetTrayIconVisible(*TrayIcon, true);
 }
 
@@ -66,7 +66,7 @@ void TMainForm::UpdateTrayIcon()
 {
     Step("UpdateTrayIcon");
     if (TrayIcon && Form1)
-        SetTrayIconVisible(*TrayIcon, Form1->cbSystray.checked());
+        SetTrayIconVisible(*TrayIcon, Options.trayIcon);
     SettingsChanged = true;
 }
 
@@ -105,18 +105,15 @@ void TMainForm::TrayActivated(int reason)
         if (!TrayPressed)
             PlayerWasInFront = IsPlayerInFront();
         TrayPressed = true;
-        if (!Form1)
-            break;
-        const TForm1& o = *Form1;
-        switch (shell::DecideTrayClick(o.cbTrayClk.checked(), o.cbTrayDblClk.checked(), ClickTicks)) {
+        switch (shell::DecideTrayClick(Options.trayClickOn, Options.trayDoubleClickOn, ClickTicks)) {
         case shell::TrayClick::RunClickAction:
             TrayPressed = false;
-            RunTrayClickAction(o.cmbTrayClk.itemIndex());
+            RunTrayClickAction(Options.trayClickAction);
             break;
         case shell::TrayClick::RunDoubleAction:
             ClickTicks = 0;
             Timer2.setInterval(cmIdle);
-            RunTrayClickAction(o.cmbTrayDblClk.itemIndex());
+            RunTrayClickAction(Options.trayDoubleClickAction);
             break;
         case shell::TrayClick::EndDoubleClick:
             ClickTicks = 0;

@@ -43,7 +43,7 @@ void TMainForm::pmMinimizeClick(MenuItem*)
         return;
     TForm1& o = *Form1;
     // hidden with no way back but a hot key: switch global keys on, without the tray wheel
-    if (shell::ShouldSwitchOnGlobalKeys(o.GlobalKeys(), o.cbSystray.checked(), TrayHostExists && TrayHostExists())) {
+    if (shell::ShouldSwitchOnGlobalKeys(o.GlobalKeys(), Options.trayIcon, TrayHostExists && TrayHostExists())) {
         o.cbGlobal.setChecked(true);
         o.SetGlobalKeys(TForm1::hkGlobalWithoutWheel);
         o.SetCommittedGlobalKeys(TForm1::hkGlobalWithoutWheel);
