@@ -167,7 +167,7 @@ TEST(EarlySound, AListSoundsTheEntryTheWindowWouldPlayFirst)
     const QString copy = playlists + QStringLiteral("l.m3u8");
     struct EntryCase {
         int storedEntry;
-        std::vector<library::PlaylistEntry> entries;
+        library::PlaylistEntries entries;
         QString listFile;
         QString heard;  // empty: none
     } entries[] = {

@@ -192,7 +192,7 @@ std::optional<EarlyPlan> PlanEarlySound(const QStringList& args, const settings:
 }
 
 std::optional<QString> EarlyListEntry(const EarlyPlan& plan, const QString& listFile,
-                                      const std::vector<library::PlaylistEntry>& entries)
+                                      const library::PlaylistEntries& entries)
 {
     if (!plan.list || entries.empty() || !listFile.endsWith(kOwnListExtension, Qt::CaseInsensitive))
         return std::nullopt;

@@ -39,7 +39,7 @@ std::optional<EarlyPlan> PlanEarlySound(const QStringList& args, const settings:
 // The entry of a list plan that the window would play first, from the list's read (listFile: the file
 // the window loads); nullopt when it might play anything else, or nothing at once.
 std::optional<QString> EarlyListEntry(const EarlyPlan& plan, const QString& listFile,
-                                      const std::vector<library::PlaylistEntry>& entries);
+                                      const library::PlaylistEntries& entries);
 
 // Starts the plan's worker in main(), before the application object, in the process that holds the
 // single-instance lock. The destructor frees a channel nobody adopted.
