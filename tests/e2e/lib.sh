@@ -26,6 +26,13 @@ wait_for() {
   return 1
 }
 
+# mouse_to X Y: the pointer moved to that point of the screen and waited for there. xdotool's own
+# mousemove --sync waits for the pointer to move, and stalls for some 15 s when it already rests there.
+mouse_to() {
+  [ "$(xdotool getmouselocation --shell 2>/dev/null | head -2 | tr '\n' ' ')" = "X=$1 Y=$2 " ] \
+    || xdotool mousemove --sync "$1" "$2"
+}
+
 # Visible top-level windows named exactly NAME
 count_windows() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | wc -l; }
 
