@@ -180,8 +180,8 @@ make_user_player_dir() {
 }
 
 # map_rows WIN X N: ROW_Y[n], the window y of each row n (from 1) down to row N, found by moving the
-# pointer down the track list at x and reading the row number each traced hint names;
-# click_row N then clicks row n there.
+# pointer down the track list at x, until a traced hint names row N, and reading the row number each
+# traced hint names; click_row N then clicks row n there.
 declare -A ROW_Y
 ROW_WIN='' ROW_X=0
 map_rows() {
@@ -192,9 +192,10 @@ map_rows() {
   for y in $(seq 2 4 "$HEIGHT"); do
     xdotool mousemove --window "$ROW_WIN" "$ROW_X" "$y"
     sleep 0.03  # paces the pointer: a row shows its hint to a pointer that moved onto it
-    line=$(grep -a '^Hint ' "$TAVIX_TEST_TRACE" | tail -1)
-    n=$(awk -F' [|] ' 'NF > 2 {print $(NF-1)}' <<<"$line" | awk '{print $1}')
+    # the row number the last traced hint names
+    n=$(awk -F' [|] ' '/^Hint / { n = NF > 2 ? $(NF - 1) : "" } END { split(n, w, " "); print w[1] }' "$TAVIX_TEST_TRACE")
     [ -n "$n" ] && [ -z "${ROW_Y[$n]:-}" ] && ROW_Y[$n]=$((y + 3))
+    [ -n "${ROW_Y[$3]:-}" ] && break
   done
   [ -n "${ROW_Y[$3]:-}" ] || fail "no hint named row $3: $(grep -a '^Hint' "$TAVIX_TEST_TRACE")"
 }
