@@ -15,11 +15,11 @@ trap e2e_cleanup EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 pass() { echo "ok: $*"; }
 
-# wait_for SECONDS COMMAND...: polls every 50 ms
+# wait_for SECONDS COMMAND...: polls every 50 ms (the clock read from bash, not a date process a poll)
 wait_for() {
   local limit=$1; shift
-  local end=$(( $(date +%s%N) + limit * 1000000000 ))
-  while [ "$(date +%s%N)" -lt "$end" ]; do
+  local end=$(( ${EPOCHREALTIME//[!0-9]/} + limit * 1000000 ))
+  while [ "${EPOCHREALTIME//[!0-9]/}" -lt "$end" ]; do
     "$@" >/dev/null 2>&1 && return 0
     sleep 0.05
   done
