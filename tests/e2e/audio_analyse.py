@@ -148,4 +148,5 @@ def main():
         print('%.2f %.1f' % (rms_db(w), freq(w, rate)))
 
 
-main()
+if __name__ == '__main__':
+    main()

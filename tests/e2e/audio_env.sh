@@ -9,6 +9,11 @@ if ! pactl info >/dev/null 2>&1 || ! jack_lsp >/dev/null 2>&1; then
   source "$root/scripts/test-env.sh" >/dev/null 2>&1
 fi
 work=$(mktemp -d /tmp/tavix-audio-e2e.XXXXXX)
+# the system's Python for every python3 of the scripts, as lib.sh has it (a version manager's shim
+# first in PATH costs up to a second a call on a busy machine)
+mkdir -p "$work/.python"
+ln -s /usr/bin/python3 "$work/.python/python3"
+export PATH=$work/.python:$PATH
 cleanup_jobs=()
 trap 'for p in "${cleanup_jobs[@]}"; do kill "$p" 2>/dev/null; done; rm -rf "$work"; type tavix_env_stop >/dev/null 2>&1 && tavix_env_stop' EXIT
 failures=0

@@ -15,15 +15,22 @@ trap e2e_cleanup EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 pass() { echo "ok: $*"; }
 
-# wait_for SECONDS COMMAND...: polls every 50 ms
+# wait_for SECONDS COMMAND...: polls every 50 ms (the clock read from bash, not a date process a poll)
 wait_for() {
   local limit=$1; shift
-  local end=$(( $(date +%s%N) + limit * 1000000000 ))
-  while [ "$(date +%s%N)" -lt "$end" ]; do
+  local end=$(( ${EPOCHREALTIME//[!0-9]/} + limit * 1000000 ))
+  while [ "${EPOCHREALTIME//[!0-9]/}" -lt "$end" ]; do
     "$@" >/dev/null 2>&1 && return 0
     sleep 0.05
   done
   return 1
+}
+
+# mouse_to X Y: the pointer moved to that point of the screen and waited for there. xdotool's own
+# mousemove --sync waits for the pointer to move, and stalls for some 15 s when it already rests there.
+mouse_to() {
+  [ "$(xdotool getmouselocation --shell 2>/dev/null | head -2 | tr '\n' ' ')" = "X=$1 Y=$2 " ] \
+    || xdotool mousemove --sync "$1" "$2"
 }
 
 # Visible top-level windows named exactly NAME
@@ -173,8 +180,8 @@ make_user_player_dir() {
 }
 
 # map_rows WIN X N: ROW_Y[n], the window y of each row n (from 1) down to row N, found by moving the
-# pointer down the track list at x and reading the row number each traced hint names;
-# click_row N then clicks row n there.
+# pointer down the track list at x, until a traced hint names row N, and reading the row number each
+# traced hint names; click_row N then clicks row n there.
 declare -A ROW_Y
 ROW_WIN='' ROW_X=0
 map_rows() {
@@ -185,9 +192,10 @@ map_rows() {
   for y in $(seq 2 4 "$HEIGHT"); do
     xdotool mousemove --window "$ROW_WIN" "$ROW_X" "$y"
     sleep 0.03  # paces the pointer: a row shows its hint to a pointer that moved onto it
-    line=$(grep -a '^Hint ' "$TAVIX_TEST_TRACE" | tail -1)
-    n=$(awk -F' [|] ' 'NF > 2 {print $(NF-1)}' <<<"$line" | awk '{print $1}')
+    # the row number the last traced hint names
+    n=$(awk -F' [|] ' '/^Hint / { n = NF > 2 ? $(NF - 1) : "" } END { split(n, w, " "); print w[1] }' "$TAVIX_TEST_TRACE")
     [ -n "$n" ] && [ -z "${ROW_Y[$n]:-}" ] && ROW_Y[$n]=$((y + 3))
+    [ -n "${ROW_Y[$3]:-}" ] && break
   done
   [ -n "${ROW_Y[$3]:-}" ] || fail "no hint named row $3: $(grep -a '^Hint' "$TAVIX_TEST_TRACE")"
 }

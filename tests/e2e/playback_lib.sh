@@ -1,13 +1,22 @@
 # Recording the null sink and reading frequencies and levels from the recording.
 REC_PID=
 record_start() {
-  parec --latency-msec=20 -d "${TAVIX_TEST_SINK:-tavix_null}.monitor" --raw --format=s16le --rate=44100 --channels=2 >"$1" &
+  local sink=${TAVIX_TEST_SINK:-tavix_null}
+  parec --latency-msec=20 -d "$sink.monitor" --raw --format=s16le --rate=44100 --channels=2 >"$1" &
   REC_PID=$!
   E2E_PIDS+=($REC_PID)
+  # An idle null sink renders ahead in blocks of two seconds and takes up the recorder's latency
+  # only with its next block: with the recorder attached and nothing else on the sink, a suspend
+  # and a resume start it afresh on that latency.
+  if wait_for 5 recorder_attached && [ "$(pactl list short source-outputs | wc -l)" = 1 ] \
+    && [ -z "$(pactl list short sink-inputs)" ]; then
+    pactl suspend-sink "$sink" 1 && pactl suspend-sink "$sink" 0
+  fi
   # the monitor delivers only once the recorder is connected: wait for its first samples
-  local end=$(( $(date +%s%N) + 5000000000 ))
-  while [ "$(stat -c %s "$1" 2>/dev/null || echo 0)" -lt 17640 ] && [ "$(date +%s%N)" -lt "$end" ]; do sleep 0.02; done
+  local end=$(( ${EPOCHREALTIME//[!0-9]/} + 5000000 ))
+  while [ "$(stat -c %s "$1" 2>/dev/null || echo 0)" -lt 17640 ] && [ "${EPOCHREALTIME//[!0-9]/}" -lt "$end" ]; do sleep 0.02; done
 }
+recorder_attached() { pactl list source-outputs | grep -q "application.process.id = \"$REC_PID\""; }
 record_stop() { kill "$REC_PID" 2>/dev/null; wait "$REC_PID" 2>/dev/null; }
 
 # record_play RECORDING DIR LOCATION [SECONDS]: the sink recorded while the player in DIR plays

@@ -32,7 +32,8 @@ start_with() {
   wait_for 10 xdotool search --onlyvisible --pid "$PID" || fail "no window"
   WID=$(xdotool search --onlyvisible --pid "$PID" | head -1)
   xdotool windowactivate --sync "$WID" 2>/dev/null
-  sleep 1
+  # the list is read and its first row plays (auto play is on): its rows answer the pointer
+  wait_for 10 grep -q '^Play ' "$TAVIX_TEST_TRACE" || fail "the list's first row did not play"
 }
 # exit_player: the exit key, then the process ends
 exit_player() {
@@ -67,7 +68,8 @@ pass "the pointer over a row shows its hint (in the trace and as a tool-tip wind
 
 xdotool mousemove --window "$WID" $ROW_X "${ROW_Y[3]}" click --repeat 2 --delay 80 1
 wait_for 5 grep -qxF "Play $music/03.flac" "$TAVIX_TEST_TRACE" || fail "the double click did not play row 3: $(grep -v "^Hint" "$TAVIX_TEST_TRACE"; cat "$E2E_TMP/player.log")"
-wait_for 5 sh -c "xdotool getwindowname $WID | grep -qF Gamma" || wait_for 3 sh -c "xdotool getwindowname $WID | grep -qF 03" \
+# the title names the row by its tags or by its file
+wait_for 8 sh -c "xdotool getwindowname $WID | grep -qE 'Gamma|03'" \
   || fail "the window title is $(xdotool getwindowname "$WID")"
 pass "a double click on row 3 plays it and the title shows it ($(xdotool getwindowname "$WID"))"
 
@@ -94,7 +96,6 @@ wait_for 5 test -f "$renamed" || fail "no renamed file: $(ls "$music")"
 pass "slow clicks, typing and Return renamed the file in its folder and wrote artist and title"
 
 xdotool key 3
-sleep 0.3
 exit_player
 list=$(tr -d '\r' <"$dir/playlists/mine.m3u8" | sed '1s/^\xEF\xBB\xBF//')
 grep -qxF "$renamed" <<<"$list" || fail "the list file does not follow the rename: $list"

@@ -78,6 +78,16 @@ def db(a, b):
 print('%.2f %.2f' % (db(0.5, 1.5), db(2.5, 3.5)))
 PY
 }
+# long_enough RECORDING: it holds the 3.5 s from the first sound that levels reads
+long_enough() {
+  python3 - "$1" <<'PY'
+import sys, struct
+d = open(sys.argv[1], 'rb').read(); n = len(d) // 4
+left = struct.unpack('<%dh' % (n * 2), d[:n * 4])[0::2]
+first = next((i for i, v in enumerate(left) if abs(v) > 30), None)
+sys.exit(0 if first is not None and n - first >= 3.6 * 44100 else 1)
+PY
+}
 for on in 0 1; do
   dir=$(make_player_dir "eq$on")
   printf '[main]\neq_on=%s\neq_preset=0\neq_custom=0,0,0,0,12,0,0,0,0,0\n' "$on" >"$dir/tavix.ini"
@@ -86,7 +96,7 @@ for on in 0 1; do
   "$dir/tavix" "$E2E_TMP/Two Tones.wav" >>"$E2E_TMP/out.log" 2>&1 &
   pid=$!; E2E_PIDS+=($pid)
   wait_for 10 grep -q "^Play " "$TAVIX_TEST_TRACE" || fail "the file did not play"
-  sleep 4.8
+  wait_for 10 long_enough "$E2E_TMP/eq$on.raw" || fail "the file was not heard for 3.5 s"
   record_stop
   close_player $pid
 done

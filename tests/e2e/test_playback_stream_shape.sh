@@ -29,6 +29,11 @@ cat "$E2E_TMP/mono.mp3" "$E2E_TMP/stereo.mp3" >"$www/Joined.mp3"
 part 440 1 2 libvorbis "$E2E_TMP/mono.ogg"
 part 660 2 3 libvorbis "$E2E_TMP/stereo.ogg"
 cat "$E2E_TMP/mono.ogg" "$E2E_TMP/stereo.ogg" >"$www/Chained.ogg"
+# the files that hold no audio, made while the others play (at the lowest priority: the player
+# keeps the processor it needs)
+truncate -s 4G "$E2E_TMP/Zeros.mp3"
+nice -n 19 python3 -c "import random, sys; sys.stdout.buffer.write(random.Random(53).randbytes(64 << 20))" >"$E2E_TMP/Noise.mp3" &
+noise=$!
 
 # plays_through LOCATION: the player on LOCATION until its temporary list ends; the recording of
 # the sink is $E2E_TMP/rec.raw
@@ -61,8 +66,7 @@ pass "the joined MP3 from an HTTP server plays through"
 
 # no audio at all: reported as a file that will not open, after a bounded read (the whole 4 GB is
 # not read), with the window's loop answering meanwhile
-truncate -s 4G "$E2E_TMP/Zeros.mp3"
-python3 -c "import random, sys; sys.stdout.buffer.write(random.Random(53).randbytes(64 << 20))" >"$E2E_TMP/Noise.mp3"
+wait "$noise" || fail "no Noise.mp3"
 for name in Zeros Noise; do
   : >"$TAVIX_TEST_TRACE"
   TAVIX_TEST_LOOP_WATCH=1 "$dir/tavix" "$E2E_TMP/$name.mp3" >>"$E2E_TMP/player.log" 2>&1 &

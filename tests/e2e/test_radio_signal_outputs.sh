@@ -50,7 +50,6 @@ REC_PID=$!; E2E_PIDS+=($REC_PID)
 start_radio 2
 wait_for 15 grep -q "^Tone 600" "$TAVIX_TEST_TRACE" || fail "ALSA: no tone: $(cat "$TAVIX_TEST_TRACE")"
 wait_for 10 grep -q "^Play .*A660" "$TAVIX_TEST_TRACE" || fail "ALSA: the next entry never started"
-sleep 0.5
 record_stop
 kill "$PLAYER_PID"; wait "$PLAYER_PID" 2>/dev/null
 grep -q "^Message" "$TAVIX_TEST_TRACE" && fail "ALSA: $(grep ^Message "$TAVIX_TEST_TRACE")"

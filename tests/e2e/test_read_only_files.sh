@@ -33,23 +33,28 @@ read_only_case() {
   START_AS=("${run[@]}")
   start_player "$dir"
   START_AS=()
+  # a box of the player's over its window: the list's is titled by the list, the settings' has the
+  # program's name, as the window has
+  box_up() { { box_of "$list"; xdotool search --onlyvisible --name '^Tavix$' 2>/dev/null | grep -vx "$wid"; } | head -1; }
+  # answer_box: Enter on the box up, as the user gives it, and the box gone
+  answer_box() {
+    local box
+    box=$(box_up)
+    xdotool windowactivate --sync "$box" 2>/dev/null || xdotool windowfocus --sync "$box"
+    xdotool key --clearmodifiers Return
+    wait_for 5 eval '! window_mapped "$box"' || fail "$who: Enter did not close the box $(xdotool getwindowname "$box")"
+  }
+  # the start sorts the list (sort is on by default), which saves it: that refusal is told at once
+  if wait_for 5 box_shown "$list"; then answer_box; fi
   # 3 rates the selected entry: the list has changed and is saved
   xdotool windowactivate --sync "$wid" key --clearmodifiers 3
-  if wait_for 5 box_shown "$list"; then
-    press_enter "$list"
-  fi
   xdotool windowactivate --sync "$wid" key --clearmodifiers alt+F4 2>/dev/null || true
   # the close saves the settings and the list: each refusal is told, then the player ends
-  local _ box
+  local _
   for _ in 1 2 3 4; do
+    wait_for 5 eval 'gone "$player" || [ -n "$(box_up)" ]'
     gone "$player" && break
-    if wait_for 3 box_shown "$list"; then press_enter "$list"; continue; fi
-    # the settings' box has the program's name, as the window has
-    box=$(xdotool search --onlyvisible --name '^Tavix$' 2>/dev/null | grep -vx "$wid" | head -1)
-    if [ -n "$box" ]; then
-      xdotool windowactivate --sync "$box" 2>/dev/null || xdotool windowfocus --sync "$box"
-      xdotool key --clearmodifiers Return
-    fi
+    answer_box
   done
   wait_for 10 gone "$player" || fail "$who: the player did not end"
   unchanged "$ini" "$ini_md5" || fail "$who: the read-only settings file was replaced ($(stat -c %a "$ini"))"

@@ -23,7 +23,7 @@ eval "$(xdotool getwindowgeometry --shell "$(xdotool search --onlyvisible --name
 # the program row and four rows of the generic panel
 [ "$WIDTH" -eq 420 ] && [ "$HEIGHT" -eq $((36 + 4 * 28)) ] || fail "VST Config is ${WIDTH}x$HEIGHT, not 420x148"
 pass "VST Config mapped with four rows"
-sleep 2
+wait_for 10 heard_for "$E2E_TMP/rec.raw" 1.4 || fail "the tone was not heard through the effect"
 record_stop
 f=$(dominant_freq "$E2E_TMP/rec.raw" 0.3 1)
 check_freq "$f" 440 || fail "recorded $f Hz through the effect, wanted 440"
@@ -46,7 +46,8 @@ level_heard() {
   "$d/tavix" "$E2E_TMP/Tone.wav" >>"$E2E_TMP/out.log" 2>&1 &
   local pid=$!; E2E_PIDS+=($pid)
   wait_for 10 grep -q "^Play " "$TAVIX_TEST_TRACE" || fail "no Play in the trace"
-  sleep 3
+  # the 1.5 s read from half a second into the sound
+  wait_for 10 heard_for "$E2E_TMP/level.raw" 2.1 || fail "the tone was not heard for 2 s"
   record_stop
   grep -c "/amp.so" "/proc/$pid/maps" >"$E2E_TMP/mapped"
   kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null

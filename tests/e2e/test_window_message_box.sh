@@ -76,11 +76,17 @@ start_player "$dir"
 timeout 10 "$dir/tavix" "$broken" || fail "the first hand-over failed"
 wait_for 15 grep -q '^Message broken' "$TAVIX_TEST_TRACE" || fail "the handed-over file showed no message"
 wait_for 10 box_shown broken || fail "no message box on the screen"
-timeout 10 "$dir/tavix" "$other" 2>"$E2E_TMP/later.err" || fail "a hand-over while the box shows failed"
+timeout 10 "$dir/tavix" "$other" 2>"$E2E_TMP/later.err" &
+later=$!
+# the running player has the later start's path: the time a hand-over may take runs from before then
+wait_for 10 grep -q "^HandOver $other\$" "$TAVIX_TEST_TRACE" || fail "the later start handed nothing over"
+handed=${EPOCHREALTIME//[!0-9]/}
+wait "$later" || fail "a hand-over while the box shows failed"
 # the later start is not left silent: the running player opens the file once the box is answered
 grep -qF "opens $other once it is free" "$E2E_TMP/later.err" || fail "the later start said: $(cat "$E2E_TMP/later.err")"
 # the user reads the box for longer than a hand-over may take (5 s): this is the wait being tested
-sleep 6
+left=$(( handed + 6000000 - ${EPOCHREALTIME//[!0-9]/} ))
+[ "$left" -le 0 ] || sleep "${left}e-6"
 press_enter broken
 # the file handed over meanwhile opens now: its own box, unless its random bytes happened to play
 other_settled() { box_shown other || gone "$player"; }

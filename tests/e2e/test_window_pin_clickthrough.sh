@@ -32,6 +32,13 @@ xev_beneath() {
   xdotool windowmove --sync "$xevwid" $((X - 20)) $((Y - 20))
   cx=$((X + WIDTH / 2)); cy=$((Y + HEIGHT / 2))
 }
+presses() { grep -c ButtonPress "$E2E_TMP/xev.log"; }
+presses_at_least() { [ "$(presses)" -ge "$1" ]; }
+# click_window / click_beside: a click on the middle of the player's window, or on the strip of
+# xev's window right of it. A click beside comes after the one before it, so once it is seen the
+# one on the window would have been too.
+click_window() { mouse_to "$cx" "$cy" && xdotool click 1; }
+click_beside() { mouse_to $((X + WIDTH + 10)) "$cy" && xdotool click 1; }
 
 # 1. click-through: a click on the window goes to the window below (no click action: a click on
 # an empty player would otherwise open the add page over it)
@@ -40,30 +47,28 @@ start
 xev_beneath
 key t   # on top, above the xev window
 wait_for 5 has _NET_WM_STATE_ABOVE || fail "not on top: $(state)"
-presses() { grep -c ButtonPress "$E2E_TMP/xev.log"; }
-xdotool mousemove --sync "$cx" "$cy" click 1
-sleep 0.5
-[ "$(presses)" -eq 0 ] || fail "the window let a click through before Z"
+click_window
+click_beside
+wait_for 3 presses_at_least 1 || fail "the click beside the window never came"
+[ "$(presses)" -eq 1 ] || fail "the window let a click through before Z"
 : >"$TAVIX_TEST_TRACE"
 key z
 wait_for 5 grep -qx 'ClickThrough on' "$TAVIX_TEST_TRACE" || fail "Z did not turn click-through on"
-xdotool mousemove --sync "$cx" "$cy" click 1
+click_window
 under=$(xdotool getmouselocation --shell | sed -n 's/^WINDOW=//p')
-wait_for 3 bash -c "grep -q ButtonPress '$E2E_TMP/xev.log'" \
+wait_for 3 presses_at_least 2 \
   || fail "with Z a click did not reach the window beneath (pointer over window $under, xev's is $xevwid)"
 [ "$(player_windows | wc -l)" -eq 1 ] || fail "the player shows $(player_windows | wc -l) windows, not one"
 pass "with Z a click reaches the window beneath and the player keeps one window"
 has _NET_WM_STATE_ABOVE || fail "click-through took the window off the top: $(state)"
 pass "click-through keeps the window on top"
 # The click went to xev's window, and with it the focus: the player is given the keys back as a
-# user would (the window manager's activation), and Z again makes a click on it stay with it. A
-# click on the strip of xev's window right of it comes after, so once that one is seen the first
-# would have been too.
+# user would (the window manager's activation), and Z again makes a click on it stay with it.
 timeout 10 xdotool windowactivate --sync "$wid" key --clearmodifiers z || fail "a click-through window takes no keys"
-xdotool mousemove --sync "$cx" "$cy" click 1
-xdotool mousemove --sync $((X + WIDTH + 10)) "$cy" click 1
-wait_for 3 bash -c "[ \$(grep -c ButtonPress '$E2E_TMP/xev.log') -ge 2 ]" || fail "the click beside the window never came"
-[ "$(presses)" -eq 2 ] || fail "after Z again a click on the window still went through ($(presses) presses beneath)"
+click_window
+click_beside
+wait_for 3 presses_at_least 3 || fail "the click beside the window never came"
+[ "$(presses)" -eq 3 ] || fail "after Z again a click on the window still went through ($(presses) presses beneath)"
 pass "the keys still reach a click-through window: Z again takes the clicks back"
 kill "$xevpid" 2>/dev/null
 key z   # on again, to be stored
@@ -75,16 +80,16 @@ ini_text "$dir/tavix.ini" | grep -q '^transparent=1' || fail "click-through was 
 start
 wait_for 5 has _NET_WM_STATE_ABOVE || fail "stay on top was not restored: $(state)"
 xev_beneath
-xdotool mousemove --sync "$cx" "$cy" click 1
-wait_for 3 bash -c "grep -q ButtonPress '$E2E_TMP/xev.log'" \
+click_window
+wait_for 3 presses_at_least 1 \
   || fail "after a start with click-through stored a click on the window stayed with it"
 pass "click-through stored lets the clicks through from the next start on"
 : >"$TAVIX_TEST_TRACE"
 timeout 10 xdotool windowactivate --sync "$wid" key --clearmodifiers z || fail "the started window takes no keys"
 wait_for 5 grep -qx 'ClickThrough off' "$TAVIX_TEST_TRACE" || fail "Z after a save and a start did not turn click-through off"
-xdotool mousemove --sync "$cx" "$cy" click 1
-xdotool mousemove --sync $((X + WIDTH + 10)) "$cy" click 1
-wait_for 3 bash -c "[ \$(grep -c ButtonPress '$E2E_TMP/xev.log') -ge 2 ]" || fail "the click beside the window never came"
+click_window
+click_beside
+wait_for 3 presses_at_least 2 || fail "the click beside the window never came"
 [ "$(presses)" -eq 2 ] || fail "after Z a click on the window still went through ($(presses) presses beneath)"
 kill "$xevpid" 2>/dev/null
 close
@@ -103,11 +108,20 @@ start
 wait_for 5 has _NET_WM_STATE_BELOW || fail "a stored pin shows no _NET_WM_STATE_BELOW: $(state)"
 has _NET_WM_STATE_SKIP_TASKBAR || fail "a pinned window stays in the task bar: $(state)"
 pass "a stored pin is applied after the first activation"
-# click-through leaves the window-manager states alone: the pin stays through Z and Z again
+# click-through leaves the window-manager states alone: the pin stays through Z and Z again, every
+# change of the window's states watched from before Z until two seconds after Z again
+xprop -id "$wid" -spy _NET_WM_STATE >"$E2E_TMP/states" 2>&1 &
+E2E_PIDS+=($!); spy=$!
+wait_for 5 test -s "$E2E_TMP/states" || fail "xprop does not watch the window's states"
+switches() { grep -c '^ClickThrough ' "$TAVIX_TEST_TRACE"; }
+: >"$TAVIX_TEST_TRACE"
 key z
-! wait_for 2 lacks _NET_WM_STATE_BELOW || fail "Z took the pin off: $(state)"
+wait_for 5 eval '[ "$(switches)" -ge 1 ]' || fail "Z did not turn click-through on"
 key z
-! wait_for 2 lacks _NET_WM_STATE_BELOW || fail "Z again took the pin off: $(state)"
+wait_for 5 eval '[ "$(switches)" -ge 2 ]' || fail "Z again did not turn click-through off"
+unpinned() { grep -v _NET_WM_STATE_BELOW "$E2E_TMP/states" | grep -q .; }
+! wait_for 2 unpinned || fail "Z or Z again took the pin off: $(cat "$E2E_TMP/states")"
+kill "$spy"
 pass "click-through on and off keeps the window pinned"
 key t
 wait_for 5 has _NET_WM_STATE_ABOVE || fail "T did not put the window on top: $(state)"

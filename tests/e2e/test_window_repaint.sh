@@ -24,15 +24,18 @@ in_loop() {
 }
 # shot FILE: the window's pixels as the X server holds them
 shot() { in_loop && import -silent -window "$wid" "ppm:$1" 2>/dev/null; }
-# steady: two shots in a row agree; the last is $E2E_TMP/prev.ppm
+# steady: two shots in a row agree; the shots go to two files in turn, $PREV names the last
+PREV=
 steady() {
-  shot "$E2E_TMP/now.ppm" || return 1
-  cmp -s "$E2E_TMP/now.ppm" "$E2E_TMP/prev.ppm" && return 0
-  mv "$E2E_TMP/now.ppm" "$E2E_TMP/prev.ppm"
+  local next=$E2E_TMP/a.ppm
+  [ "$PREV" = "$next" ] && next=$E2E_TMP/b.ppm
+  shot "$next" || return 1
+  [ -n "$PREV" ] && cmp -s "$next" "$PREV" && return 0
+  PREV=$next
   return 1
 }
-settle() {  # WHAT
-  rm -f "$E2E_TMP/prev.ppm"
+settle() {  # WHAT: the window stands still; $PREV is its picture until the next settle
+  PREV=
   wait_for 10 steady || fail "$1: the window never stood still"
 }
 differs_from() { shot "$E2E_TMP/now.ppm" && ! cmp -s "$E2E_TMP/now.ppm" "$1"; }
@@ -43,19 +46,18 @@ same_as() { shot "$E2E_TMP/now.ppm" && cmp -s "$E2E_TMP/now.ppm" "$1"; }
 check() {
   local what=$1; shift
   settle "before $what"
-  cp "$E2E_TMP/prev.ppm" "$E2E_TMP/before.ppm"
   "$@"
-  wait_for 5 differs_from "$E2E_TMP/before.ppm" || fail "$what changed nothing on the screen"
+  wait_for 5 differs_from "$PREV" || fail "$what changed nothing on the screen"
   settle "$what"
-  cp "$E2E_TMP/prev.ppm" "$E2E_TMP/after.ppm"
+  local after=$PREV
   xdotool windowunmap --sync "$wid"
   xdotool windowmap --sync "$wid"
   wait_for 5 window_mapped "$wid" || fail "$what: the window did not come back"
-  if ! wait_for 5 same_as "$E2E_TMP/after.ppm"; then
+  if ! wait_for 5 same_as "$after"; then
     local tag=${what//[^A-Za-z0-9]/_}
-    convert "$E2E_TMP/after.ppm" "$shots/$tag-after.png"
+    convert "$after" "$shots/$tag-after.png"
     convert "$E2E_TMP/now.ppm" "$shots/$tag-repainted.png"
-    fail "$what left stale pixels, repainted at $(convert "$E2E_TMP/after.ppm" "$E2E_TMP/now.ppm" \
+    fail "$what left stale pixels, repainted at $(convert "$after" "$E2E_TMP/now.ppm" \
       -compose difference -composite -trim -format '%wx%h%O' info: 2>/dev/null) (screenshots in $shots)"
   fi
   pass "$what: the screen holds what a full repaint shows"
@@ -88,11 +90,12 @@ sub = entries(top[i][top[i].index("[") + 1:-1])
 j = next(k for k, e in enumerate(sub) if e.startswith(item + "="))
 print(i + 1, j)' "$1" "$2") || fail "no $1 > $2 in the menu"
   read -r down sub <<<"$steps"
-  local k
-  for ((k = 0; k < down; k++)); do xdotool key Down; done
-  xdotool key Right
-  for ((k = 0; k < sub; k++)); do xdotool key Down; done
-  xdotool key Return
+  # one xdotool for the keys: the menu takes them in order, the submenu opened by Right first
+  local k keys=()
+  for ((k = 0; k < down; k++)); do keys+=(Down); done
+  keys+=(Right)
+  for ((k = 0; k < sub; k++)); do keys+=(Down); done
+  xdotool key --delay 30 "${keys[@]}" Return
 }
 
 # run DIR SETTINGS...: the player on the two tones, the first paused with its lyrics and cover
