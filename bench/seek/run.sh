@@ -47,3 +47,38 @@ print('%-16s %7.0f%% %14s %14s' % (name, frac * 100, seek.group(3),
 PY
   done
 done
+
+# The window: the player plays each file and is sent to each place over MPRIS, as the desktop's
+# media controls send it; how long its event loop stood still at each seek (the longest of its
+# LoopGap traces between the seek's own line and the loop's next sign of life: 20 ms and more, "<20"
+# for less; "none" where the player offers no seek). On a loaded machine the loop also stands still
+# now and then without a seek: the longest gap while it plays is given beside.
+build=$(cd "$bin/.." && pwd)
+source "$root/bench/session.sh" >/dev/null 2>&1
+trap 'type tavix_env_stop >/dev/null 2>&1 && tavix_env_stop; rm -rf "$work"; [ -z "${SEEK_MEDIA:-}" ] && rm -rf "$media"' EXIT
+export TAVIX_TEST_TRACE=$work/trace.txt TAVIX_TEST_LOOP_WATCH=1
+store_bench_settings show_cover=0 lrc_dir_enabled=0 download_lrc=0 download_cover=0
+seeks() { grep -c '^Seek ' "$TAVIX_TEST_TRACE"; }
+printf '\n%-16s %24s %18s\n' file "window gap ms 25/50/90 %" "other gaps, max"
+for name in ac3.rm aac.rm realaudio-1.ra; do
+  : >"$TAVIX_TEST_TRACE"
+  "$work/player/tavix" "$media/$name" >/dev/null 2>&1 &
+  pid=$!
+  until grep -q '^Play ' "$TAVIX_TEST_TRACE" && [ "$(playerctl -p tavix status 2>/dev/null)" = Playing ]; do sleep 0.05; done
+  n=0
+  for frac in 0.25 0.5 0.9; do
+    playerctl -p tavix position "$(python3 -c "print(3600 * $frac)")" 2>/dev/null || break
+    n=$((n + 1))
+    until [ "$(seeks)" -ge "$n" ]; do sleep 0.05; done
+    sleep 0.5  # the sound from there, with the window watched
+  done
+  kill "$pid"; wait "$pid" 2>/dev/null
+  awk -v name="$name" '
+    function done_seek() { at = at " " (gap ? gap : "<20"); seek = gap = 0 }
+    seek && (/^LoopAlive/ || /^Seek /) { done_seek() }
+    /^Seek / { seek = 1; next }
+    seek && /^LoopGap/ && $2 + 0 > gap { gap = $2 + 0 }
+    /^Play / { playing = 1 }
+    playing && /^LoopGap/ && $2 + 0 > other { other = $2 + 0 }
+    END { if (seek) done_seek(); printf "%-16s %24s %18s\n", name, at ? substr(at, 2) : "none", other ? other : "-" }' "$TAVIX_TEST_TRACE"
+done
