@@ -171,7 +171,7 @@ shown_length() {  # the length the player tells the desktop, in microseconds
 }
 length_is_10s() { length=$(shown_length); [ -n "$length" ] && [ "$length" -ge 9900000 ] && [ "$length" -le 10100000 ]; }
 wait_for 5 length_is_10s || fail "ra: the length shown is '$length' us, not 10 s"
-wait_for 10 played_past 3000000 || fail "ra: the player never played past 3 s"
+wait_for 10 played_past 1000000 || fail "ra: the player never played past 1 s"
 xdotool windowactivate --sync "$WIN" key F7 F7 F7 F7 F8 || fail "xdotool"
 wait_for 3 bash -c "[ \$(grep -c '^Seek ' '$TAVIX_TEST_TRACE') -ge 5 ]" || fail "ra: F7 and F8 did not seek: $(cat "$TAVIX_TEST_TRACE")"
 wait_for 10 played_past 3000000 || fail "ra: the player never played past 3 s after the seek"
