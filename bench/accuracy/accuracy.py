@@ -65,6 +65,7 @@ CORPUS = [
     ('wma-v1.wma', 44100, 2, ['-c:a', 'wmav1', '-b:a', '128k']),
     ('wma-v2.wma', 44100, 2, ['-c:a', 'wmav2', '-b:a', '128k']),
     ('realmedia.rm', 44100, 2, ['-c:a', 'ac3', '-b:a', '192k', '-f', 'rm']),
+    ('realmedia-aac.rm', 44100, 2, ['-c:a', 'aac', '-b:a', '128k', '-f', 'rm']),
     ('realaudio-1.ra', 8000, 1, ['-c:a', 'real_144', '-f', 'rm']),
 ]
 

@@ -5,9 +5,10 @@ usage: audio_analyse.py FILE windows [--rate R] [--win SECONDS]   -> one line pe
 (any mode reads the left channel, or the one --channel C names)
        audio_analyse.py FILE tone START END [--rate R]            -> rms_db and frequency of a span
        audio_analyse.py FILE segments [--rate R] [--floor DB]     -> one line per run of sound: start end freq
-       audio_analyse.py FILE jump DECODE.wav [--rate R] [--chans N] -> where in DECODE the sound after the
-           recording's last jump starts, s (the recording at DECODE's own rate and format, so that its
-           samples are DECODE's)
+       audio_analyse.py FILE jump DECODE.wav [--rate R] [--chans N] [--near] -> where in DECODE the sound
+           after the recording's last jump starts, s (the recording at DECODE's own rate and format, so
+           that its samples are DECODE's; --near: a recording that passed a resampler, its samples
+           near DECODE's, to 5 ms)
 """
 import math
 import struct
@@ -80,7 +81,7 @@ def segments(mono, rate, floor_db):
     return runs
 
 
-def jump(rec, ref, rate):
+def jump(rec, ref, rate, near=False):
     """The position in ref (s) where the recording's last stretch of ref's own samples starts: a
     stretch near the recording's end is found in ref, then followed back 5 ms at a time while it
     matches; None when the end matches nowhere."""
@@ -100,20 +101,22 @@ def jump(rec, ref, rate):
                 break
         if best is None or e < best:
             best, where = e, f
-    if best > 1e-6 * n:
+    if best > (0.01 * sum(v * v for v in seg) if near else 1e-6 * n):
         return None
     off, block = where - at, rate // 200
+    # unrelated sound differs by about twice its energy; resampled sound by a part of it
+    differ = 1.0 if near else 0.25
 
     def matches(k):
         if k + off < 0:
             return False
         a, b = rec[k:k + block], ref[k + off:k + off + block]
-        return sum((x - y) ** 2 for x, y in zip(a, b)) < 0.25 * max(sum(y * y for y in b), 1e-9)
+        return sum((x - y) ** 2 for x, y in zip(a, b)) < differ * max(sum(y * y for y in b), 1e-9)
     j = at
     while j >= block and matches(j - block):
         j -= block
     # to the sample: the first of the block that matches from there on
-    while j > 0 and j + off > 0 and abs(rec[j - 1] - ref[j - 1 + off]) < 0.01:
+    while not near and j > 0 and j + off > 0 and abs(rec[j - 1] - ref[j - 1 + off]) < 0.01:
         j -= 1
     return (j + off) / rate
 
@@ -140,7 +143,7 @@ def main():
         for a, b, f in segments(mono, rate, floor_db):
             print('%.3f %.3f %.1f' % (a, b, f))
     elif mode == 'jump':
-        at = jump(mono, load(args[0], rate)[0], rate)
+        at = jump(mono, load(args[0], rate)[0], rate, '--near' in args)
         print('none' if at is None else '%.4f' % at)
     elif mode == 'tone':
         a, b = float(args[0]), float(args[1])

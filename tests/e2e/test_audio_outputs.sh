@@ -49,11 +49,12 @@ if [ "${#loud[@]}" -ge 8 ]; then
   check "volume 0.5 is 6 dB down ($full -> $half)" near "$(python3 -c "print($full - $half)")" 6.02 0.5
 fi
 
-# RealAudio 1.0 has no length, so no timeline the demuxer can search: a seek is decoded forward
-# from the start. Played on a sink of the file's own rate and format, a rising sweep's recording
-# holds the file's own decoded samples at 16 bits, as the tool plays them: the sound after a seek
-# to 4 s is found in the file's decode at 4 s. A seek past the end is reported as failed, and the
-# stream plays on where it was.
+# RealAudio 1.0 as FFmpeg writes it: every timestamp 0, so the engine counts packets to find a
+# place. Played on a sink of the file's own rate and format, a rising sweep's recording holds the
+# file's own decoded sound, as the tool plays it: the sound after a seek to 4 s is found in the
+# file's decode at 4 s. Its decoder carries its state over the whole file, so decoding from half a
+# second before the place gives the same sound, not the same samples (--near). A seek past the end
+# is reported as failed, and the stream plays on where it was.
 sox -n -r 8000 -c 1 "$work/sweep8k.wav" synth 6 sine 300:900 gain -6
 ffmpeg -nostdin -v error -i "$work/sweep8k.wav" -c:a real_144 -f rm "$work/ra.ra"
 ffmpeg -nostdin -v error -i "$work/ra.ra" -c:a pcm_s16le "$work/ra-decode.wav"
@@ -71,7 +72,7 @@ check "RealAudio: a seek to 4 s reports 4 s" near "$(pos seek=4 "$work/ra.txt")"
 first=$(analyse "$work/ra.raw" segments --rate 8000 --chans 1 | head -1)
 check "RealAudio: the stream plays on after the failed seek (first sound: $first)" \
   python3 -c "import sys; a, b, f = map(float, '${first:-0 0 0}'.split()); sys.exit(0 if b - a >= 1.0 else 1)"
-landed=$(analyse "$work/ra.raw" jump "$work/ra-decode.wav" --rate 8000 --chans 1)
+landed=$(analyse "$work/ra.raw" jump "$work/ra-decode.wav" --rate 8000 --chans 1 --near)
 check "RealAudio: the sound after the seek to 4 s is the file's decode from 4 s (found from $landed s)" near "${landed/none/-1}" 4 0.005
 
 # advance of the position between the marks at 1.5 s and 2.5 s of a play log

@@ -46,8 +46,8 @@ played_past() {
 # --- seek: rewind to the start, then forward by the stored 2 s ---
 # PCM, and formats whose frames mostly carry no timestamp (ADPCM, GSM, WMA): the sound after the
 # jump must come from where the key aimed in the file's own decode, at its level from the start (a
-# decoder that starts cold, GSM's, is heard at half level for a while). RealMedia, whose demuxer
-# cannot find most places (4 s of this file among them), goes forward two steps.
+# decoder that starts cold, GSM's, is heard at half level for a while). RealMedia goes forward two
+# steps: 4 s is a place its demuxer's own search misses.
 ffmpeg -v error -i "$E2E_TMP/sweep.wav" -c:a adpcm_ima_wav "$E2E_TMP/sweep-ima.wav" || fail "ffmpeg"
 ffmpeg -v error -i "$E2E_TMP/sweep.wav" -ar 8000 -ac 1 -c:a libgsm_ms "$E2E_TMP/sweep-gsm.wav" || fail "ffmpeg"
 ffmpeg -v error -i "$E2E_TMP/sweep.wav" -c:a wmav2 -b:a 128k "$E2E_TMP/sweep-wma.wma" || fail "ffmpeg"
@@ -148,6 +148,41 @@ PY
     || fail "$name: the seek to $target tenths landed at $landed s of the sweep, the file's decode is $shift s on"
   pass "$name: the seek to $target tenths landed at $landed s of the sweep, the file's decode is $shift s on; its first 50 ms at $weakest of its level or more"
 done
+
+# --- RealAudio 1.0 as FFmpeg writes it: its header gives no length, yet the player shows one and
+# the keys seek in it. On a sink of the file's own rate the recording holds the file's decoded sound
+# (near its samples, past the player's resampler): the sound after F8 is found in FFmpeg's own
+# decode where the key aimed.
+sox -n -r 8000 -c 1 "$E2E_TMP/sweep8k.wav" synth 10 sine 300:900 gain -6 || fail "sox"
+ffmpeg -v error -i "$E2E_TMP/sweep8k.wav" -c:a real_144 -f rm "$E2E_TMP/ra.ra" || fail "ffmpeg"
+ffmpeg -v error -i "$E2E_TMP/ra.ra" -c:a pcm_s16le "$E2E_TMP/ra-decode.wav" || fail "ffmpeg"
+ra_sink=$(pactl load-module module-null-sink sink_name=tavix_ra format=float32le rate=8000 channels=1) || fail "pactl"
+E2E_PULSE_MODULES+=("$ra_sink")
+pactl set-default-sink tavix_ra && pactl set-sink-volume tavix_ra 100% || fail "pactl"
+dir=$(make_player_dir seek-ra)
+ini_with "$dir" position_tune=2 "${keys[@]}"
+parec --latency-msec=20 -d tavix_ra.monitor --raw --format=float32le --rate=8000 --channels=1 >"$E2E_TMP/ra.raw" &
+REC_PID=$!; E2E_PIDS+=($REC_PID)
+play_file "$dir" "$E2E_TMP/ra.ra" ra
+shown_length() {  # the length the player tells the desktop, in microseconds
+  dbus-send --session --print-reply --dest=org.mpris.MediaPlayer2.tavix /org/mpris/MediaPlayer2 \
+    org.freedesktop.DBus.Properties.Get string:org.mpris.MediaPlayer2.Player string:Metadata 2>/dev/null |
+    grep -A1 '"mpris:length"' | sed -n 's/^ *variant *int64 *//p'
+}
+length_is_10s() { length=$(shown_length); [ -n "$length" ] && [ "$length" -ge 9900000 ] && [ "$length" -le 10100000 ]; }
+wait_for 5 length_is_10s || fail "ra: the length shown is '$length' us, not 10 s"
+wait_for 10 played_past 1000000 || fail "ra: the player never played past 1 s"
+xdotool windowactivate --sync "$WIN" key F7 F7 F7 F7 F8 || fail "xdotool"
+wait_for 3 bash -c "[ \$(grep -c '^Seek ' '$TAVIX_TEST_TRACE') -ge 5 ]" || fail "ra: F7 and F8 did not seek: $(cat "$TAVIX_TEST_TRACE")"
+wait_for 10 played_past 3000000 || fail "ra: the player never played past 3 s after the seek"
+record_stop
+kill "$PLAYER_PID" 2>/dev/null; wait "$PLAYER_PID" 2>/dev/null
+pactl set-default-sink "$sink"
+[ "$(grep '^Seek ' "$TAVIX_TEST_TRACE" | tail -1)" = "Seek 20" ] || fail "ra: the keys aimed elsewhere than 2 s: $(grep '^Seek ' "$TAVIX_TEST_TRACE")"
+landed=$(python3 "$(dirname "$0")/audio_analyse.py" "$E2E_TMP/ra.raw" jump "$E2E_TMP/ra-decode.wav" --rate 8000 --chans 1 --near)
+[ "$landed" != none ] && python3 -c "import sys; sys.exit(0 if abs($landed - 2) <= 0.03 else 1)" \
+  || fail "ra: the sound after the seek to 2 s is the file's decode from $landed s"
+pass "RealAudio 1.0: a length of $length us is shown, and the sound after the seek to 2 s is the file's decode from $landed s"
 
 # --- volume down: RMS of the recording before and after the key ---
 level_step() {  # NAME SETTINGS...: plays the steady tone, presses Ctrl+Down, prints "before after"

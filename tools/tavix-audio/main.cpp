@@ -357,6 +357,7 @@ int Play(const std::string& in, int argc, char** argv)
         while (next < script.size() && script[next].at <= t) {
             const std::string& cmd = script[next].cmd;
             bool ok = true;
+            const auto began = clock::now();
             if (cmd == "pause")
                 ok = jack ? JackChannelPause(false, 0) : alsaDev ? AlsaStop(false) : ChannelPause(h);
             else if (cmd == "resume")
@@ -367,7 +368,8 @@ int Play(const std::string& in, int argc, char** argv)
                 ok = ChannelSetAttribute(h, ATTRIB_VOL, float(std::atof(cmd.c_str() + 7)));
             else if (cmd.rfind("eq=", 0) == 0)
                 setEq(float(std::atof(cmd.c_str() + 3)));
-            std::printf("event t=%.3f cmd=%s ok=%d pos=%.3f\n", t, cmd.c_str(), ok ? 1 : 0, position());
+            const double took = std::chrono::duration<double>(clock::now() - began).count();
+            std::printf("event t=%.3f cmd=%s ok=%d pos=%.3f call_ms=%.1f\n", t, cmd.c_str(), ok ? 1 : 0, position(), took * 1000);
             std::fflush(stdout);
             ++next;
         }

@@ -14,6 +14,9 @@ extern "C" {
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <functional>
+#include <memory>
+#include <optional>
 
 namespace audio::detail {
 namespace {
@@ -46,10 +49,11 @@ constexpr int64_t kUnknownFrame = INT64_MIN;
 constexpr int kMaxDecoderLagDivisor = 2;  // half a second
 
 // How far before a seek's target decoding starts, as a part of a second: lossy decoders need a few
-// frames before their output is whole. GSM's filters carry their state from block to block and take
-// longer: from a tenth of a second before, its sound after a jump starts at half its level.
+// frames before their output is whole. GSM's and RealAudio 1.0's filters carry their state from block
+// to block and take longer: from a tenth of a second before, GSM's sound after a jump starts at half
+// its level, and RealAudio's is not yet the file's.
 constexpr int kPrerollDivisor = 10;
-constexpr int kGsmPrerollDivisor = 2;
+constexpr int kStatefulPrerollDivisor = 2;
 
 // Samples an MP3 decoder lags behind the encoder's input, which FFmpeg drops with the encoder's delay.
 constexpr int kMp3DecoderDelay = 529;
@@ -177,6 +181,165 @@ int64_t AdtsFrames(AVIOContext* io, int64_t at, int* headerRate)
     return size > pos ? frames + av_rescale(size - pos, frames, pos - first) : frames;
 }
 
+// --- RealMedia packets found by their headers, without decoding. The demuxer's own search takes any
+// two zero bytes and a length for a header, which coded sound holds often enough to land it minutes
+// from its aim or fail; and a file whose timestamps are all 0 (FFmpeg writes RealAudio 1.0 and AAC so)
+// cannot be searched by time at all: its packets are counted instead.
+class RmPackets {
+public:
+    struct Packet {
+        int64_t pos = -1;  // of the header
+        int len = 0;       // header and payload
+        int stream = -1;
+        int64_t ms = 0;
+        bool key = false;
+    };
+
+    ~RmPackets() { avio_closep(&io_); }
+
+    // Reads the file anew beside the demuxer, whose position stays where it plays. dataStart: where
+    // the demuxer's header ended, at the first packet, just past the data chunk's own header.
+    bool Open(const std::string& location, int64_t dataStart, std::vector<int> streams, int ours)
+    {
+        AVDictionary* opts = nullptr;
+        av_dict_set(&opts, "protocol_whitelist", "file", 0);
+        const int r = avio_open2(&io_, location.c_str(), AVIO_FLAG_READ, nullptr, &opts);
+        av_dict_free(&opts);
+        if (r < 0 || dataStart < kDataHeader)
+            return false;
+        streams_ = std::move(streams);
+        ours_ = ours;
+        start_ = dataStart;
+        end_ = avio_size(io_);
+        uint8_t h[kDataHeader];
+        if (avio_seek(io_, dataStart - kDataHeader, SEEK_SET) >= 0 && avio_read(io_, h, kDataHeader) == kDataHeader
+            && std::memcmp(h, "DATA", 4) == 0) {
+            const int64_t chunkEnd = dataStart - kDataHeader + AV_RB32(h + 4);
+            if (chunkEnd > dataStart && chunkEnd <= end_)
+                end_ = chunkEnd;  // an index may follow
+            count_ = AV_RB32(h + 10);
+        }
+        Packet p;
+        if (!At(start_, &p) || !Ours(&p))
+            return false;
+        first_ = p;
+        // Timestamps that rise tell where a packet lies; where the stream marks its key packets, a
+        // search lands only on one.
+        for (int i = 0; i < kProbePackets && (i == 0 || (At(p.pos + p.len, &p) && Ours(&p))); ++i) {
+            timed_ = timed_ || p.ms > first_.ms;
+            keys_ = keys_ || p.key;
+        }
+        marks_.push_back(first_.pos);
+        return true;
+    }
+
+    bool Timed() const { return timed_; }
+    const Packet& First() const { return first_; }
+    // The packets of every stream as the data chunk's header counts them; 0 when it does not.
+    int64_t Count() const { return count_; }
+
+    // The last packet of the stream at or before goal, by the sample its timestamp gives.
+    Packet FindByTime(int64_t goal, const std::function<int64_t(int64_t ms)>& sampleAt)
+    {
+        Packet lo = first_;
+        int64_t hi = end_;
+        while (hi - lo.pos > kLinearBytes) {
+            const int64_t mid = lo.pos + (hi - lo.pos) / 2;
+            Packet p;
+            if (!Resync(mid, &p) || !Ours(&p) || p.pos >= hi)
+                hi = mid;
+            else if (sampleAt(p.ms) <= goal)
+                lo = p;
+            else
+                hi = mid;
+        }
+        for (Packet p = lo; At(p.pos + p.len, &p) && Ours(&p) && sampleAt(p.ms) <= goal;)
+            lo = p;
+        return lo;
+    }
+
+    // The stream's packet number n, counted from the nearest one counted before.
+    bool FindByCount(int64_t n, Packet* out)
+    {
+        int64_t i = std::min<int64_t>(n / kMarkEvery, int64_t(marks_.size()) - 1) * kMarkEvery;
+        Packet p;
+        if (!At(marks_[size_t(i / kMarkEvery)], &p))
+            return false;
+        while (i < n) {
+            if (!At(p.pos + p.len, &p) || !Ours(&p))
+                return false;  // past the last packet
+            if (++i % kMarkEvery == 0 && i / kMarkEvery == int64_t(marks_.size()))
+                marks_.push_back(p.pos);
+        }
+        *out = p;
+        return true;
+    }
+
+    static constexpr int kHeader = 12;  // version, length, stream, time, group, flags
+
+private:
+    static constexpr int kDataHeader = 18;  // "DATA", size, version, packet count, next chunk
+    static constexpr int kKeyFlag = 2;
+    static constexpr int kChain = 4;                  // headers in a row that make a resync sure
+    static constexpr int64_t kResyncBytes = 1 << 18;  // how far after a jump a header is looked for
+    static constexpr int64_t kLinearBytes = 1 << 16;  // where the search stops halving and walks
+    static constexpr int kProbePackets = 8;
+    static constexpr int64_t kMarkEvery = 1024;  // packets between the places counting resumes from
+
+    // The header at pos: version 0, a length past the header and inside the data, a known stream.
+    bool At(int64_t pos, Packet* p)
+    {
+        uint8_t h[kHeader];
+        if (pos < start_ || pos + kHeader > end_ || avio_seek(io_, pos, SEEK_SET) < 0
+            || avio_read(io_, h, kHeader) != kHeader)
+            return false;
+        const int len = AV_RB16(h + 2);
+        const int group = std::max((h[10] >> 1) - 1, 0);
+        const int stream = (group << 16) + AV_RB16(h + 4);
+        if (AV_RB16(h) != 0 || len <= kHeader || pos + len > end_
+            || std::find(streams_.begin(), streams_.end(), stream) == streams_.end())
+            return false;
+        *p = {pos, len, stream, int64_t(AV_RB32(h + 6)), (h[11] & kKeyFlag) != 0};
+        return true;
+    }
+
+    // On to the stream's own next packet (a key packet where it marks them), p's own included.
+    bool Ours(Packet* p)
+    {
+        while (p->stream != ours_ || (keys_ && !p->key))
+            if (!At(p->pos + p->len, p))
+                return false;
+        return true;
+    }
+
+    // The first header at or after from that headers follow, each where the one before ends.
+    bool Resync(int64_t from, Packet* out)
+    {
+        for (int64_t at = from; at < std::min(end_, from + kResyncBytes); ++at) {
+            Packet p;
+            if (!At(at, &p))
+                continue;
+            Packet q = p;
+            int chain = 1;
+            while (chain < kChain && At(q.pos + q.len, &q))
+                ++chain;
+            if (chain == kChain || q.pos + q.len == end_) {
+                *out = p;
+                return true;
+            }
+        }
+        return false;
+    }
+
+    AVIOContext* io_ = nullptr;
+    std::vector<int> streams_;
+    int ours_ = -1;
+    int64_t start_ = 0, end_ = 0, count_ = 0;
+    Packet first_;
+    bool timed_ = false, keys_ = false;
+    std::vector<int64_t> marks_;  // every kMarkEvery-th packet of the stream, by its header's position
+};
+
 class FFmpegSource : public Source {
 public:
     ~FFmpegSource() override
@@ -274,6 +437,8 @@ public:
         // sound stays decoded for the first read.
         if (!network && DecodeMore() <= 0)
             return ERROR_FILEFORM;
+        if (!network && std::strcmp(fmt_->iformat->name, "rm") == 0)
+            OpenRm(location);
         intr_.Budget(nullptr, 0);
         return ERROR_OK;
     }
@@ -308,14 +473,17 @@ public:
             return false;
         // decoding starts early, so that the decoder's output is whole at the target
         const AVCodecID id = st_->codecpar->codec_id;
-        const int divisor = id == AV_CODEC_ID_GSM_MS || id == AV_CODEC_ID_GSM ? kGsmPrerollDivisor : kPrerollDivisor;
+        const bool stateful = id == AV_CODEC_ID_GSM_MS || id == AV_CODEC_ID_GSM || id == AV_CODEC_ID_RA_144;
+        const int divisor = stateful ? kStatefulPrerollDivisor : kPrerollDivisor;
         const int64_t preroll = std::max<int64_t>(rate / divisor, st_->codecpar->seek_preroll);
         if (blockFrames_ > 0)
             return SeekByBlock(frame, preroll);
+        if (rm_)
+            if (const std::optional<bool> done = SeekByPacket(frame, preroll))
+                return *done;
         const int64_t ts = startPts_ + av_rescale_q(std::max<int64_t>(0, frame - preroll), AVRational{1, rate}, st_->time_base);
-        // A stream without a length has no timeline the demuxer can search (RealAudio 1.0 lands on
-        // the wrong packet); one whose demuxer cannot find the place (RealMedia without an index) is
-        // decoded forward from its start instead.
+        // A stream without a length has no timeline the demuxer can search; one whose demuxer cannot
+        // find the place is decoded forward from its start instead.
         if (length_ < 0
             || (av_seek_frame(fmt_, idx_, ts, AVSEEK_FLAG_BACKWARD) < 0
                 && av_seek_frame(fmt_, idx_, ts, AVSEEK_FLAG_ANY) < 0))
@@ -474,6 +642,7 @@ private:
     void FirstPacket()
     {
         firstPacketPos_ = pkt_->pos;
+        firstPacketSize_ = pkt_->size;
         const AVCodecParameters* par = st_->codecpar;
         const int align = par->block_align;
         const bool pcm = par->codec_id >= AV_CODEC_ID_FIRST_AUDIO && par->codec_id < AV_CODEC_ID_ADPCM_IMA_QT;
@@ -517,9 +686,10 @@ private:
         if (firstPacketPos_ < 0)
             return false;
         if (av_seek_frame(fmt_, idx_, startPts_, AVSEEK_FLAG_BACKWARD | AVSEEK_FLAG_ANY) >= 0
-            && SendFirstPacket(target))
+            && SendPacket(firstPacketPos_, firstPacketPos_ + 1, 0, target))
             return true;
-        if (dataStart_ >= 0 && av_seek_frame(fmt_, idx_, dataStart_, AVSEEK_FLAG_BYTE) >= 0 && SendFirstPacket(target))
+        if (dataStart_ >= 0 && av_seek_frame(fmt_, idx_, dataStart_, AVSEEK_FLAG_BYTE) >= 0
+            && SendPacket(firstPacketPos_, firstPacketPos_ + 1, 0, target))
             return true;
         if (av_seek_frame(fmt_, idx_, firstPacketPos_, AVSEEK_FLAG_BYTE) < 0)
             return false;
@@ -527,20 +697,80 @@ private:
         return true;
     }
 
-    // After a jump of the demuxer: whether the stream's next packet is its first; if so the decoder
-    // starts anew from it, counting from 0 towards target.
-    bool SendFirstPacket(int64_t target)
+    // After a jump of the demuxer: whether the stream's next packet has its position in [from, to); if
+    // so the decoder starts anew from it, counting from start towards target. Packets the demuxer
+    // still held from before the jump (the rest of an interleaved block) have none there and are dropped.
+    bool SendPacket(int64_t from, int64_t to, int64_t start, int64_t target)
     {
-        Restart(0, target);
+        Restart(start, target);
         while (av_read_frame(fmt_, pkt_) >= 0) {
-            const bool ours = pkt_->stream_index == idx_, first = ours && pkt_->pos == firstPacketPos_;
-            if (first)
+            const bool ours = pkt_->stream_index == idx_ && pkt_->pos >= from;
+            const bool found = ours && pkt_->pos < to;
+            if (found)
                 avcodec_send_packet(dec_, pkt_);
             av_packet_unref(pkt_);
             if (ours)
-                return first;
+                return found;
         }
         return false;
+    }
+
+    // A RealMedia file's packets, searched beside the demuxer; its length where the header gives none.
+    void OpenRm(const std::string& location)
+    {
+        std::vector<int> ids;
+        for (unsigned i = 0; i < fmt_->nb_streams; ++i)
+            ids.push_back(fmt_->streams[i]->id);
+        auto rm = std::make_unique<RmPackets>();
+        if (!rm->Open(location, dataStart_, std::move(ids), st_->id))
+            return;
+        rm_ = std::move(rm);
+        // the data chunk counts the packets; a guess, since the count may be stale, until the decode ends
+        if (length_ < 0 && fmt_->nb_streams == 1 && !rm_->Timed() && OneFramePerPacket() && rm_->Count() > 0) {
+            length_ = rm_->Count() * frameSamples_;
+            lengthGuessed_ = true;
+        }
+    }
+
+    // Whether each RealMedia packet holds one frame, of the first one's samples: what packets are
+    // counted in, where their timestamps tell nothing.
+    bool OneFramePerPacket() const
+    {
+        return frameSamples_ > 0 && firstPacketSize_ == rm_->First().len - RmPackets::kHeader;
+    }
+
+    // A RealMedia packet's first sample by its timestamp in whole ms: on the grid of the codec's
+    // frames where a frame lasts more than two ms, so that counting from there is exact.
+    int64_t RmSample(int64_t ms) const
+    {
+        const int64_t at = av_rescale(ms - startPts_, rate, 1000);
+        return frameSamples_ > rate / 500 ? (at + frameSamples_ / 2) / frameSamples_ * frameSamples_ : at;
+    }
+
+    // RealMedia: decoding starts anew at the packet at or before the place, found by the packets'
+    // headers; samples are counted from its start. None where its packets cannot be searched so, a
+    // failure where the place is past the last packet.
+    std::optional<bool> SeekByPacket(int64_t frame, int64_t preroll)
+    {
+        const int64_t goal = std::max<int64_t>(0, frame - preroll);
+        RmPackets::Packet p;
+        int64_t start = 0;
+        if (rm_->Timed()) {
+            const auto sampleAt = [this](int64_t ms) { return RmSample(ms); };
+            p = rm_->FindByTime(goal, sampleAt);
+            start = RmSample(p.ms);
+        } else if (OneFramePerPacket()) {
+            if (!rm_->FindByCount(goal / frameSamples_, &p))
+                return false;
+            start = goal / frameSamples_ * frameSamples_;
+        } else {
+            return std::nullopt;
+        }
+        const int64_t was = readPos_;
+        if (av_seek_frame(fmt_, idx_, p.pos, AVSEEK_FLAG_BYTE) >= 0 && SendPacket(p.pos, p.pos + p.len, start, frame))
+            return true;
+        readPos_ = was;
+        return SeekByDecoding(frame);
     }
 
     // Decodes from the start up to frame, counting samples. A frame past the end is no place to go:
@@ -561,6 +791,8 @@ private:
     // 0 for a frame that cannot be converted: it is skipped, as a broken packet is.
     int Convert()
     {
+        if (!frameSamples_)
+            frameSamples_ = frame_->nb_samples;
         if (!swr_ || frame_->format != swrFmt_ || frame_->sample_rate != swrRate_
             || av_channel_layout_compare(&frame_->ch_layout, &swrInLayout_) != 0) {
             swr_free(&swr_);
@@ -664,6 +896,9 @@ private:
     int64_t firstPacketPos_ = -1;  // byte position of the stream's first packet
     int64_t dataStart_ = -1;       // where the demuxer's header ended: its packets start there
     int64_t blockFrames_ = 0;      // samples a block of a coded WAV decodes to; 0 for other files
+    int firstPacketSize_ = 0;
+    int frameSamples_ = 0;           // of the first decoded frame
+    std::unique_ptr<RmPackets> rm_;  // a local RealMedia file's packets
     bool counting_ = false;        // where frames start is counted on from a known frame, not taken from timestamps
     std::vector<float> pending_;
     int pendingAt_ = 0, pendingFrames_ = 0;
