@@ -9,7 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 
+#include <cstdlib>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -191,3 +193,19 @@ TEST(EarlySound, AListSoundsTheEntryTheWindowWouldPlayFirst)
 }
 
 }  // namespace
+
+// The display's connection lost under a box at start ends the process through exit() while the list
+// is still being read: its status must be the one exit() gave, not an abort.
+TEST(EarlySoundDeathTest, AnExitWhileTheListIsReadEndsWithItsStatus)
+{
+    Dir d;
+    QByteArray list = QFile::encodeName(d.file(QStringLiteral("l.m3u8")));
+    char program[] = "tavix";
+    char* argv[] = {program, list.data(), nullptr};
+    EXPECT_EXIT(
+        {
+            engine_form::EarlySound early(2, argv);
+            std::exit(1);
+        },
+        ::testing::ExitedWithCode(1), "");
+}

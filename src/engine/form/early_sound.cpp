@@ -52,6 +52,20 @@ struct State {
     bool entryKnown = false;  // plan.path is final (a list's entry is chosen once the list is read)
     bool adopted = false;     // the window's open takes the channel
     std::uint32_t channel = 0;
+    // Only an exit the window did not lead (Qt's display connection lost under an open box) finds the
+    // worker still here, perhaps waiting for a list's entry: it is told nothing is wanted and ends, since
+    // a running thread's destruction aborts the process.
+    ~State()
+    {
+        if (!worker.joinable())
+            return;
+        {
+            std::lock_guard<std::mutex> g(lock);
+            unwanted = true;
+        }
+        changed.notify_all();
+        worker.join();
+    }
 };
 std::unique_ptr<State> g_state;
 
