@@ -15,8 +15,8 @@ enum TrackSubItem : int {
     tsLengthText = 2,  // "m:ss"
     tsQueueMark = 3,   // "1_", "2_" ...
     tsGroupKey = 4,
-    tsFormat = 5,      // " 44100 320K"
-    tsInfo = 6,        // album (year) track genre
+    tsFormat = 5,  // " 44100 320K"
+    tsInfo = 6,    // album (year) track genre
     tsCueExamined = 7,
 };
 

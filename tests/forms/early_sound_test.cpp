@@ -138,7 +138,7 @@ TEST(EarlySound, AListSoundsTheEntryTheWindowWouldPlayFirst)
         std::optional<int> storedEntry;  // nullopt: no early start
     } plans[] = {
         {{}, -1},
-        {{{"auto_play", "0"}}, std::nullopt},  // the window starts silent
+        {{{"auto_play", "0"}}, std::nullopt},                                // the window starts silent
         {{{"save_position", "1"}, {"play_position", "120"}}, std::nullopt},  // inside the entry
         {{{"save_position", "0"}, {"play_position", "120"}}, -1},
         {{{"m3u", "own.m3u8"}, {"last_song", "2"}}, 2},

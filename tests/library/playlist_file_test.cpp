@@ -272,11 +272,15 @@ TEST_F(PlaylistFixture, ALongListSavedBetweenEventsWritesTheBytesOfASaveAtOnce)
     } cases[] = {
         {"plain, lengths and ratings",
          {{m("a.mp3"), "215", "Artist - Song*2"}, {m("b.mp3"), "", "b"}, {"http://radio.example/x", "0", "Radio"}},
-         false, true, {}},
+         false,
+         true,
+         {}},
         {"names that are not UTF-8", {{raw, "", "bad"}, {gbk, "3", "Song"}}, false, false, {}},
         {"CUE tracks and an unreadable sheet kept",
          {{m("d.flac") + "|00:00:00|20*Album", "0", "Band - One"}, {m("d.flac") + "|03:10:00|20*Album", "0", "Two"}},
-         false, false, {m("gone.cue")}},
+         false,
+         false,
+         {m("gone.cue")}},
         {"portable paths", {{tmp.path() + "/music/a.mp3", "61", "a"}}, true, false, {}},
     };
     // every case crosses a few slices
@@ -286,7 +290,8 @@ TEST_F(PlaylistFixture, ALongListSavedBetweenEventsWritesTheBytesOfASaveAtOnce)
         l.mlist.Clear();
         for (int i = 0; i < n; ++i) {
             const Row& r = c.rows[size_t(i) % c.rows.size()];
-            NewTrackRow(l.mlist, r.location, r.caption + QString::number(i), r.length, r.length.isEmpty() ? "" : "0:01");
+            NewTrackRow(l.mlist, r.location, r.caption + QString::number(i), r.length,
+                        r.length.isEmpty() ? "" : "0:01");
         }
         h.sort = true;
         h.portable = c.portable;
@@ -354,7 +359,8 @@ TEST_F(PlaylistFixture, ASaveBetweenEventsGivesWayToWhatChangedTheList)
         EXPECT_EQ(l.s.PlaylistChanged, c.changedAfter);
         EXPECT_FALSE(l.s.ListBusy);
         if (c.savedBySomeone)
-            EXPECT_EQ(ReadAll(file).count(QByteArrayLiteral("\n")), kRowTextsPerTurn + 1) << "the other save's rows, whole";
+            EXPECT_EQ(ReadAll(file).count(QByteArrayLiteral("\n")), kRowTextsPerTurn + 1)
+                << "the other save's rows, whole";
         else
             EXPECT_EQ(ReadAll(file), before);
     }

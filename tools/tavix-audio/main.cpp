@@ -369,7 +369,8 @@ int Play(const std::string& in, int argc, char** argv)
             else if (cmd.rfind("eq=", 0) == 0)
                 setEq(float(std::atof(cmd.c_str() + 3)));
             const double took = std::chrono::duration<double>(clock::now() - began).count();
-            std::printf("event t=%.3f cmd=%s ok=%d pos=%.3f call_ms=%.1f\n", t, cmd.c_str(), ok ? 1 : 0, position(), took * 1000);
+            std::printf("event t=%.3f cmd=%s ok=%d pos=%.3f call_ms=%.1f\n", t, cmd.c_str(), ok ? 1 : 0, position(),
+                        took * 1000);
             std::fflush(stdout);
             ++next;
         }

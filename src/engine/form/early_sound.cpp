@@ -306,8 +306,8 @@ bool EarlyChannelComing(const QString& path, engine::CreateCall call, std::uint3
     {
         std::lock_guard<std::mutex> g(s->lock);
         // a list's entry not chosen yet is not the one the window has chosen: the worker stays silent
-        const bool same = s->handedOver && s->entryKnown && path == s->plan.path && plainOpen
-                          && plainFlags == engine::kUnicode;
+        const bool same
+            = s->handedOver && s->entryKnown && path == s->plan.path && plainOpen && plainFlags == engine::kUnicode;
         if (same && (s->channel || !s->opened)) {
             s->adopted = true;
             return true;

@@ -119,7 +119,8 @@ void startRunning(TMainForm& f)
     // the edge slide's steps and a held scroll bar's paging run on timers of their own
     for (controls::Timer* t : {&f.EdgeSlideTimer, &f.PageRepeatTimer})
         t->setLive(true);
-    QMetaObject::invokeMethod(&f, [&f] { f.FormActivate(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        &f, [&f] { f.FormActivate(); }, Qt::QueuedConnection);
 }
 
 }  // namespace
