@@ -67,30 +67,12 @@ for t in (1.5, 2.0, 2.5, 3.0, 3.5):
 print("%.4f" % sorted(out)[len(out) // 2])'
 }
 sweep_shift=$(sweep_at "$E2E_TMP/sweep.wav")
-for entry in "sweep 1" "sweep-ima 1" "sweep-gsm 1" "sweep-wma 1" "sweep-rm 2"; do
-  read -r name steps <<<"$entry"
-  file=$(ls "$E2E_TMP/$name".*)
-  dir=$(make_player_dir "seek-$name")
-  ini_with "$dir" position_tune=2 "${keys[@]}"
-  PULSE_LATENCY_MSEC=20 record_start "$E2E_TMP/seek.raw"
-  play_file "$dir" "$file" "$name"
-  # The keys are pressed once the player is a second past where they aim, so that the sound jumps
-  # back however late a loaded machine lets them arrive; four rewinds reach the start from there.
-  wait_for 10 played_past $(((steps * 2 + 1) * 1000000)) || fail "$name: the player never played past $((steps * 2 + 1)) s"
-  xdotool windowactivate --sync "$WIN" key F7 F7 F7 F7 $(printf 'F8 %.0s' $(seq "$steps")) || fail "xdotool"
-  wait_for 3 bash -c "[ \$(grep -c '^Seek ' '$TAVIX_TEST_TRACE') -ge $((steps + 4)) ]" || fail "$name: F7 and F8 did not seek: $(cat "$TAVIX_TEST_TRACE")"
-  # recorded until the player has played 1.5 s past the aim: a seek that decodes its way there may
-  # take a while on a busy machine
-  aim_us=$(($(grep '^Seek ' "$TAVIX_TEST_TRACE" | tail -1 | cut -d' ' -f2) * 100000 + 1500000))
-  wait_for 10 played_past "$aim_us" || fail "$name: the player never played past $aim_us us: $(cat "$TAVIX_TEST_TRACE")"
-  record_stop
-  kill "$PLAYER_PID" 2>/dev/null; wait "$PLAYER_PID" 2>/dev/null
-  target=$(grep '^Seek ' "$TAVIX_TEST_TRACE" | tail -1 | cut -d' ' -f2)
-  [ "$(grep '^Seek ' "$TAVIX_TEST_TRACE" | tail -$((steps + 1)) | head -1)" = "Seek 0" ] || fail "$name: rewind did not go to the start: $(cat "$TAVIX_TEST_TRACE")"
-  [ "$target" -ge $((steps * 20)) ] && [ "$target" -le $((steps * 20 + 1)) ] || fail "$name: forward from the start aimed at $target tenths, not $((steps * 2)) s"
-  # The position played at each 20 ms of the recording, from the sweep's pitch; after the last jump
-  # it runs on with the recording's clock, and the jump's first sample is where the seek landed.
-  landed=$(python3 - "$E2E_TMP/seek.raw" <<'PY'
+# seek_landing RECORDING: where the sound after the last seek in a recording of the sweep starts,
+# and its weakest level in the first 50 ms against its steady one: "SECONDS LEVEL", or "none".
+# The position played at each 20 ms of the recording, from the sweep's pitch; after the last jump
+# it runs on with the recording's clock, and the jump's first sample is where the seek landed.
+seek_landing() {
+  python3 - "$1" <<'PY'
 import struct, sys
 d = open(sys.argv[1], 'rb').read(); n = len(d) // 4
 x = struct.unpack('<%dh' % (n * 2), d[:n * 4])[0::2]
@@ -138,7 +120,29 @@ onset = quiet[-1] + 1 if quiet else 2
 # (the onset's own 5 ms may hold the jump)
 print('%.3f %.2f' % (t0 + o, min(lv[onset + 1:onset + 11]) / steady))
 PY
-  )
+}
+for entry in "sweep 1" "sweep-ima 1" "sweep-gsm 1" "sweep-wma 1" "sweep-rm 2"; do
+  read -r name steps <<<"$entry"
+  file=$(ls "$E2E_TMP/$name".*)
+  dir=$(make_player_dir "seek-$name")
+  ini_with "$dir" position_tune=2 "${keys[@]}"
+  PULSE_LATENCY_MSEC=20 record_start "$E2E_TMP/seek.raw"
+  play_file "$dir" "$file" "$name"
+  # The keys are pressed once the player is a second past where they aim, so that the sound jumps
+  # back however late a loaded machine lets them arrive; four rewinds reach the start from there.
+  wait_for 10 played_past $(((steps * 2 + 1) * 1000000)) || fail "$name: the player never played past $((steps * 2 + 1)) s"
+  xdotool windowactivate --sync "$WIN" key F7 F7 F7 F7 $(printf 'F8 %.0s' $(seq "$steps")) || fail "xdotool"
+  wait_for 3 bash -c "[ \$(grep -c '^Seek ' '$TAVIX_TEST_TRACE') -ge $((steps + 4)) ]" || fail "$name: F7 and F8 did not seek: $(cat "$TAVIX_TEST_TRACE")"
+  # recorded until the player has played 1.5 s past the aim: a seek that decodes its way there may
+  # take a while on a busy machine
+  aim_us=$(($(grep '^Seek ' "$TAVIX_TEST_TRACE" | tail -1 | cut -d' ' -f2) * 100000 + 1500000))
+  wait_for 10 played_past "$aim_us" || fail "$name: the player never played past $aim_us us: $(cat "$TAVIX_TEST_TRACE")"
+  record_stop
+  kill "$PLAYER_PID" 2>/dev/null; wait "$PLAYER_PID" 2>/dev/null
+  target=$(grep '^Seek ' "$TAVIX_TEST_TRACE" | tail -1 | cut -d' ' -f2)
+  [ "$(grep '^Seek ' "$TAVIX_TEST_TRACE" | tail -$((steps + 1)) | head -1)" = "Seek 0" ] || fail "$name: rewind did not go to the start: $(cat "$TAVIX_TEST_TRACE")"
+  [ "$target" -ge $((steps * 20)) ] && [ "$target" -le $((steps * 20 + 1)) ] || fail "$name: forward from the start aimed at $target tenths, not $((steps * 2)) s"
+  landed=$(seek_landing "$E2E_TMP/seek.raw")
   read -r landed weakest <<<"$landed"
   [ "$landed" != none ] || fail "$name: no steady sweep after the seek in the recording"
   python3 -c "import sys; sys.exit(0 if $weakest >= 0.8 else 1)" \
@@ -148,6 +152,44 @@ PY
     || fail "$name: the seek to $target tenths landed at $landed s of the sweep, the file's decode is $shift s on"
   pass "$name: the seek to $target tenths landed at $landed s of the sweep, the file's decode is $shift s on; its first 50 ms at $weakest of its level or more"
 done
+
+# --- a seek that decodes its way to the place: RealMedia whose packets cannot be searched. A sweep
+# of 288 AC-3 frames with the encoder's delay (the same 100 Hz a second), looped for 1,856 s; the
+# desktop sends the player to 1,802.5 s (7 s into the loop, far from where the sound was, so that the
+# jump is plain), which takes a second or more of decoding. Meanwhile the window answers the desktop
+# and shows the place asked for; then the sound plays from there.
+sox -r 44100 -c 2 -n "$E2E_TMP/sweep-loop.wav" synth 442112s sine 200:1202.52 gain -6 || fail "sox"
+ffmpeg -v error -i "$E2E_TMP/sweep-loop.wav" -c:a ac3 -b:a 192k "$E2E_TMP/sweep.ac3" || fail "ffmpeg"
+ffmpeg -v error -stream_loop 184 -i "$E2E_TMP/sweep.ac3" -c:a copy -f rm "$E2E_TMP/long.rm" || fail "ffmpeg"
+python3 "$(dirname "$0")/rm_unsearchable.py" "$E2E_TMP/long.rm" "$E2E_TMP/long.rm" || fail "rm_unsearchable"
+mpris_position() {  # the position the player tells the desktop, in microseconds; fails without an answer
+  dbus-send --session --print-reply --reply-timeout="$1" --dest=org.mpris.MediaPlayer2.tavix /org/mpris/MediaPlayer2 \
+    org.freedesktop.DBus.Properties.Get string:org.mpris.MediaPlayer2.Player string:Position 2>/dev/null |
+    sed -n 's/^ *variant *int64 *//p' | grep .
+}
+dir=$(make_player_dir seek-long)
+PULSE_LATENCY_MSEC=20 record_start "$E2E_TMP/seek.raw"
+play_file "$dir" "$E2E_TMP/long.rm" long
+wait_for 10 played_past 1000000 || fail "long: the player never played past 1 s"
+track=$(dbus-send --session --print-reply --dest=org.mpris.MediaPlayer2.tavix /org/mpris/MediaPlayer2 \
+  org.freedesktop.DBus.Properties.Get string:org.mpris.MediaPlayer2.Player string:Metadata |
+  grep -A1 '"mpris:trackid"' | sed -n 's/^ *variant *object path *"\(.*\)"/\1/p')
+dbus-send --session --print-reply --dest=org.mpris.MediaPlayer2.tavix /org/mpris/MediaPlayer2 \
+  org.mpris.MediaPlayer2.Player.SetPosition objpath:"$track" int64:1802500000 >/dev/null || fail "long: SetPosition"
+# the call queues the seek and returns; the read comes after it in the window's queue
+at=$(mpris_position 600) || fail "long: the window did not answer within 0.6 s of the seek: $(cat "$TAVIX_TEST_TRACE")"
+[ "$at" -ge 1802500000 ] && [ "$at" -lt 1803500000 ] || fail "long: the position shown during the seek is $at us"
+grep -q '^Seek 18025$' "$TAVIX_TEST_TRACE" || fail "long: no seek to 1,802.5 s: $(cat "$TAVIX_TEST_TRACE")"
+wait_for 20 played_past 1804000000 || fail "long: the player never played past 1,804 s: $(cat "$TAVIX_TEST_TRACE")"
+record_stop
+kill "$PLAYER_PID" 2>/dev/null; wait "$PLAYER_PID" 2>/dev/null
+read -r landed weakest <<<"$(seek_landing "$E2E_TMP/seek.raw")"
+[ "$landed" != none ] || fail "long: no steady sweep after the seek in the recording"
+shift=$(python3 -c "print($(sweep_at "$E2E_TMP/sweep.ac3") - $sweep_shift)")
+aim=$(python3 -c "print(1802.5 % (288 * 1536 / 44100))")  # in the loop
+python3 -c "import sys; sys.exit(0 if abs($landed - $shift - $aim) <= 0.03 else 1)" \
+  || fail "long: the seek to 1,802.5 s ($aim s into the loop) landed at $landed s of the sweep, the loop's decode is $shift s on"
+pass "a seek that decodes its way: the window answered at once showing $at us, and the sound landed at $landed s of the sweep"
 
 # --- RealAudio 1.0 as FFmpeg writes it: its header gives no length, yet the player shows one and
 # the keys seek in it. On a sink of the file's own rate the recording holds the file's decoded sound

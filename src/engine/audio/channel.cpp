@@ -27,6 +27,22 @@ void RtWithdraw(Chan* c)
         std::this_thread::sleep_for(std::chrono::microseconds(200));
 }
 
+// Flushes the output for a seek that landed after its call had stopped waiting, as the call does for
+// one it waited for; true when none is owed any more.
+bool FinishOwedSeek(Chan& c)
+{
+    uint32_t owed = c.landOwed.load();
+    if (!owed || owed != c.seekDone.load())
+        return true;
+    if (!c.seekOk.load())
+        return c.landOwed.compare_exchange_strong(owed, 0), true;
+    std::unique_lock<std::mutex> g(c.ctl, std::try_to_lock);  // the caller of a call may hold it a while
+    if (!g.owns_lock() || c.landOwed.load() != owed || !LandSeek(c, false))
+        return false;
+    c.landOwed.store(0);
+    return true;
+}
+
 void WorkerLoop(Chan* c)
 {
     std::vector<float> tmp(size_t(kBlock) * c->chans);
@@ -41,6 +57,7 @@ void WorkerLoop(Chan* c)
         const uint32_t req = c->seekReq.load();
         if (req != c->seekDone.load()) {
             const int64_t frame = c->seekFrame.load();
+            c->seekDoing = req;
             const bool ok = c->src->Seek(frame);
             if (ok) {
                 c->eof.store(false);
@@ -53,11 +70,16 @@ void WorkerLoop(Chan* c)
             c->seekDone.notify_all();
             continue;
         }
+        const bool owed = !FinishOwedSeek(*c);
+        const size_t freeFrames = c->ring.Free() / c->chans;
+        if (owed && (c->eof.load() || freeFrames < 256)) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            continue;
+        }
         if (c->eof.load()) {
             sleepUntilWoken([] { return true; });
             continue;
         }
-        const size_t freeFrames = c->ring.Free() / c->chans;
         if (freeFrames < 256) {
             sleepUntilWoken([c] { return c->ring.Fill() >= c->ring.Capacity() / 2; });
             continue;
@@ -132,6 +154,23 @@ bool OpenOutput(Chan& c)
     return true;
 }
 
+bool LandSeek(Chan& c, bool wait)
+{
+    const uint64_t want = c.flushAt.load() + uint64_t(c.rate / 5) * c.chans;
+    auto ahead = [&c, want] { return c.eof.load() || c.ring.WriteIndex() >= want || c.ring.Free() == 0; };
+    for (int i = 0; wait && i < 200 && !ahead(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (!wait && !ahead())
+        return false;
+    c.ended.store(false);
+    if (Output* o = c.out.load())
+        o->Flush();
+    if (Chan* m = c.mixer.load())
+        if (Output* o = m->out.load())
+            o->Flush();
+    return true;
+}
+
 DWORD Finish(std::unique_ptr<Source> src, DWORD flags, Kind kind, const std::string& name)
 {
     auto c = std::make_shared<Chan>();
@@ -198,6 +237,9 @@ void StartWorker(Chan& c)
     const DWORD bufferMs = std::max<DWORD>(Config(CONFIG_BUFFER), 500);
     c.ring.Init(size_t(c.rate) * c.chans * bufferMs / 1000);
     c.workerStop.store(false);
+    Chan* self = &c;
+    if (c.src)
+        c.src->seekStale = [self] { return self->workerStop.load() || self->seekReq.load() != self->seekDoing; };
     c.worker = std::thread(WorkerLoop, &c);
 }
 
@@ -236,7 +278,10 @@ void DestroyChannel(ChanPtr c)
         return;
     c->state.store(ACTIVE_STOPPED);
     RtWithdraw(c.get());  // no pull output can reach it by handle any more
-    c->out.store(nullptr);
+    {
+        std::lock_guard<std::mutex> g(c->ctl);  // the worker flushes it under ctl
+        c->out.store(nullptr);
+    }
     if (c->outOwner)  // the output thread has let go when this returns
         ParkOutput(std::move(c->outOwner), *c->outDriver, c->outDevice);
     if (c->mixer.load())

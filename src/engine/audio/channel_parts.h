@@ -47,6 +47,10 @@ public:
 
 // Opens the channel's output on the library's device; under the channel's ctl.
 bool OpenOutput(Chan& c);
+// After a seek landed: once the worker is ahead, so that the output finds sound when it refills, what
+// it held from before is dropped. With wait, a moment is given for that; without, false while the
+// worker is not ahead yet. Under the channel's ctl.
+bool LandSeek(Chan& c, bool wait);
 // A new channel around a source: registered, given its output unless it is a decode channel.
 DWORD Finish(std::unique_ptr<Source> src, DWORD flags, Kind kind, const std::string& name);
 // False, with the error set, before the library is initialised.

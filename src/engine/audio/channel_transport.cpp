@@ -2,6 +2,7 @@
 #include "engine/audio/channel_parts.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 namespace audio {
@@ -9,6 +10,10 @@ namespace audio {
 using namespace detail;
 
 namespace {
+
+// How long a seek's call waits for the worker to answer: longer than a seek the demuxer or the
+// packets' headers find takes, shorter than a stand-still a user notices.
+constexpr auto kSeekAnswerWait = std::chrono::milliseconds(100);
 
 double LatencyOf(Chan& c)
 {
@@ -19,9 +24,16 @@ double LatencyOf(Chan& c)
     return 0.0;
 }
 
+// A seek the worker has not answered yet, or whose new data the output has not reached yet: the
+// place asked for stands for the position, and the channel does not end meanwhile.
+bool SeekInFlight(const Chan& c)
+{
+    return c.seekReq.load() != c.seekDone.load() || c.pendingGen.load() != c.flushSeen.load();
+}
+
 int64_t HeardFrame(Chan& c)
 {
-    if (c.pendingGen.load() != c.flushSeen.load())
+    if (SeekInFlight(c))
         return c.pendingFrame.load();
     int64_t base = 0, consumed = 0, pad = 0;
     double lat = 0;
@@ -68,7 +80,9 @@ BOOL ChannelPlay(DWORD handle, BOOL restart)
         if (!OpenOutput(*c))
             return 0;
         // the first block comes from the worker: give it a moment so that playback starts with sound
-        for (int i = 0; i < 200 && c->worker.joinable() && !c->eof.load() && c->ring.Fill() < c->ring.Capacity() / 4; ++i)
+        for (int i = 0; i < 200 && c->worker.joinable() && !c->eof.load() && !SeekInFlight(*c)
+             && c->ring.Fill() < c->ring.Capacity() / 4;
+             ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         c->state.store(ACTIVE_PLAYING);
         if (!c->out.load()->Start()) {
@@ -123,6 +137,8 @@ DWORD ChannelIsActive(DWORD handle)
         return ACTIVE_STOPPED;
     Ok();
     if (c->Decode()) {
+        if (SeekInFlight(*c))
+            return ACTIVE_PLAYING;
         if (c->mixer.load())
             return Drained(*c) ? ACTIVE_STOPPED : ACTIVE_PLAYING;
         return c->eof.load() ? ACTIVE_STOPPED : ACTIVE_PLAYING;
@@ -130,7 +146,7 @@ DWORD ChannelIsActive(DWORD handle)
     const DWORD s = c->state.load();
     if (s != ACTIVE_PLAYING)
         return s;
-    if (c->kind == Kind::Mixer)
+    if (c->kind == Kind::Mixer || SeekInFlight(*c))
         return ACTIVE_PLAYING;
     const bool heardAll = c->pad.load() > 0 && double(c->pad.load()) >= c->out.load()->DelayFrames();
     if (c->ended.load() && heardAll)
@@ -186,21 +202,22 @@ BOOL ChannelSetPosition(DWORD handle, QWORD pos, DWORD mode)
     c->pendingFrame.store(frame);
     c->seekFrame.store(frame);
     const uint32_t req = c->seekReq.fetch_add(1) + 1;
+    c->landOwed.store(0);
     WakeWorker(*c);
-    for (int i = 0; i < 10000 && c->seekDone.load() != req; ++i)
+    // A seek that decodes its way to the place may take seconds: the caller (the window) is not held
+    // that long; such a seek lands when the worker answers (which then flushes the output), and a
+    // failed one leaves the stream where it was.
+    const auto until = std::chrono::steady_clock::now() + kSeekAnswerWait;
+    while (c->seekDone.load() != req && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(std::chrono::microseconds(500));
-    if (c->seekDone.load() != req || !c->seekOk.load())
+    if (c->seekDone.load() != req) {
+        c->landOwed.store(req);
+        WakeWorker(*c);
+        return Ok();
+    }
+    if (!c->seekOk.load())
         return Fail(ERROR_POSITION);
-    // the output refills at once after its flush: let the worker get ahead so that it finds sound
-    const uint64_t want = c->flushAt.load() + uint64_t(c->rate / 5) * c->chans;
-    for (int i = 0; i < 200 && !c->eof.load() && c->ring.WriteIndex() < want && c->ring.Free() > 0; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    c->ended.store(false);
-    if (Output* o = c->out.load())
-        o->Flush();
-    if (Chan* m = c->mixer.load())
-        if (Output* o = m->out.load())
-            o->Flush();
+    LandSeek(*c, true);
     return Ok();
 }
 

@@ -69,6 +69,9 @@ public:
     virtual bool Tags(DWORD kind, std::string* block) { (void)kind; (void)block; return false; }
     // Wakes a blocking read so that the worker can stop.
     virtual void Abort() {}
+    // Set by the worker: true once a newer seek or a stop makes the seek under way moot, so that one
+    // that decodes its way to the place can give up early.
+    std::function<bool()> seekStale;
     int rate = 44100;
     int chans = 2;
     DWORD ctype = CTYPE_STREAM;
@@ -129,6 +132,10 @@ struct Chan {
     std::atomic<uint32_t> seekReq{0}, seekDone{0};
     std::atomic<int64_t> seekFrame{0};
     std::atomic<bool> seekOk{true};
+    uint32_t seekDoing = 0;  // the worker's own: the request its seek answers
+    // the request of a seek whose call no longer waited for it: the worker flushes the output when
+    // it lands (0: none)
+    std::atomic<uint32_t> landOwed{0};
     std::atomic<uint32_t> flushGen{0};
     std::atomic<uint64_t> flushAt{0};
     std::atomic<int64_t> flushBase{0};

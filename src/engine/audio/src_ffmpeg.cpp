@@ -781,8 +781,16 @@ private:
         for (const int64_t to : {frame, was}) {
             if (!Rewind(to))
                 return false;
-            if (DecodeMore() > 0)
+            walking_ = true;
+            const int got = DecodeMore();
+            walking_ = false;
+            if (got > 0)
                 return to == frame;
+            if (abandoned_) {  // the next seek places the stream
+                abandoned_ = false;
+                readPos_ = was;
+                return false;
+            }
         }
         return false;
     }
@@ -836,8 +844,13 @@ private:
         // with nowhere to count from, the frame plays as it comes
         if (target_ >= 0 && start != kUnknownFrame) {
             const int64_t skip = target_ - start;
-            if (skip >= n)
+            if (skip >= n) {
+                if (walking_ && seekStale && seekStale()) {
+                    abandoned_ = true;
+                    return -1;
+                }
                 return pendingFrames_ = 0, 0;
+            }
             if (skip > 0)
                 pendingAt_ = int(skip);
         }
@@ -903,6 +916,8 @@ private:
     std::vector<float> pending_;
     int pendingAt_ = 0, pendingFrames_ = 0;
     bool draining_ = false, ended_ = false;
+    bool walking_ = false;    // decoding from the start towards a seek's place
+    bool abandoned_ = false;  // such a walk gave way to a newer seek or a stop
     bool network_ = false, mp4_ = false;
     std::string codec_;
     Interrupt intr_;

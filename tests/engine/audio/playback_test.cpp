@@ -147,6 +147,80 @@ TEST_F(Playback, DataReadsShowWhatIsHeard)
     EXPECT_NEAR(Pos(h), p, 0.05);
 }
 
+// A seek that decodes its way from the start (RealMedia whose packets can be searched neither by the
+// demuxer, none being a key, nor by their headers, the data chunk being too short for the first):
+// its call does not wait for it; meanwhile the position is the place asked for and the channel
+// plays on; a second seek replaces it, so its place is never heard; a free during one is safe.
+TEST_F(Playback, LongSeekGivesWayAndIsHeardWhereAsked)
+{
+    // 288 AC-3 frames with the encoder's delay of 256 samples, rising by 100 Hz a second: looped, the
+    // pitch tells the place in the loop
+    const QString sweep = dir.file("sweep.wav");
+    ASSERT_EQ(
+        testsupport::Run(
+            "sox", {"-r", "44100", "-c", "2", "-n", sweep, "synth", "442112s", "sine", "200:1202.52", "vol", "0.5"}),
+        0);
+    const double loop = 288 * 1536 / 44100.0;
+    const std::string ac3 = Encode(dir, sweep.toStdString(), "sweep.ac3", {"-b:a", "192k"});
+    ASSERT_EQ(testsupport::Run("ffmpeg",
+                               {"-v", "quiet", "-y", "-stream_loop", "25", "-i", QString::fromStdString(ac3), "-c:a",
+                                "copy", "-f", "rm", dir.file("long.rm")}),
+              0);
+    QByteArray rm = testsupport::ReadAll(dir.file("long.rm"));
+    const qsizetype data = rm.indexOf("DATA");
+    ASSERT_GT(data, 0);
+    auto be = [&rm](qsizetype at, int bytes) {
+        uint32_t v = 0;
+        for (int i = 0; i < bytes; ++i)
+            v = v << 8 | uint8_t(rm[at + i]);
+        return v;
+    };
+    const qsizetype end = data + be(data + 4, 4);
+    for (qsizetype p = data + 18; p + 12 <= end && be(p + 2, 2) > 12; p += be(p + 2, 2))
+        rm[p + 11] = 0;  // the packet's flags
+    rm[data + 4] = rm[data + 5] = rm[data + 6] = 0;
+    rm[data + 7] = 19;
+    ASSERT_TRUE(testsupport::WriteAll(dir.file("long.rm"), rm));
+
+    const HSTREAM h = StreamCreateFile(false, dir.file("long.rm").toUtf8().constData(), 0, 0, UNICODE);
+    ASSERT_TRUE(h);
+    ASSERT_TRUE(ChannelPlay(h, false));
+    Sleep(300);
+    const double first = 25 * loop + 5, second = 20 * loop;  // the sweep's 5 s (700 Hz), then its start
+    ASSERT_TRUE(ChannelSetPosition(h, ChannelSeconds2Bytes(h, first), POS_BYTE));
+    EXPECT_NEAR(Pos(h), first, 0.01);
+    ASSERT_TRUE(ChannelSetPosition(h, ChannelSeconds2Bytes(h, second), POS_BYTE));
+    EXPECT_NEAR(Pos(h), second, 0.01);
+    EXPECT_EQ(ChannelIsActive(h), ACTIVE_PLAYING);
+    const auto start = std::chrono::steady_clock::now();
+    while (Pos(h) < second + 0.5 && std::chrono::steady_clock::now() - start < std::chrono::seconds(20)) {
+        ASSERT_EQ(ChannelIsActive(h), ACTIVE_PLAYING);
+        Sleep(20);
+    }
+    const double at = Pos(h);
+    ASSERT_TRUE(ChannelFree(h));
+    ASSERT_GE(at, second + 0.5);
+
+    // what was heard, in 50 ms windows: the sweep's start, then after the seeks the sweep from its
+    // start again, up to where the position stood; never the first seek's place
+    const std::vector<float> heard = Mono(Heard(), 2);
+    std::vector<double> pitch;
+    for (size_t a = 0; a + 2205 <= heard.size(); a += 2205) {
+        const std::vector<float> w(heard.begin() + long(a), heard.begin() + long(a) + 2205);
+        if (RmsDb(w) > -40)
+            pitch.push_back(Pitch(w, 44100));
+    }
+    ASSERT_FALSE(pitch.empty());
+    EXPECT_EQ(std::count_if(pitch.begin(), pitch.end(), [](double f) { return f > 600 && f < 800; }), 0);
+    EXPECT_NEAR(pitch.back(), 200 + 100 * (at - second), 15);
+
+    const HSTREAM g = StreamCreateFile(false, dir.file("long.rm").toUtf8().constData(), 0, 0, UNICODE);
+    ASSERT_TRUE(g);
+    ASSERT_TRUE(ChannelPlay(g, false));
+    ASSERT_TRUE(ChannelSetPosition(g, ChannelSeconds2Bytes(g, 25 * loop), POS_BYTE));
+    EXPECT_TRUE(ChannelFree(g));
+}
+
 // The hourly tone: 500 ms at 600 Hz through a push stream is 22050 samples, then the stream stalls.
 TEST_F(Playback, PushStreamToneStallsWhenHeard)
 {
