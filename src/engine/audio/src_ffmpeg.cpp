@@ -238,6 +238,22 @@ public:
     // The packets of every stream as the data chunk's header counts them; 0 when it does not.
     int64_t Count() const { return count_; }
 
+    // The packets counted by walking their headers, where the data chunk's header gives no count:
+    // the first kCountBytes of them, the rest estimated from their average size.
+    int64_t Scan()
+    {
+        Packet p = first_;
+        int64_t n = 1;
+        for (;;) {
+            const int64_t walked = p.pos + p.len - start_;
+            if (walked >= kCountBytes)
+                return n + av_rescale(end_ - (p.pos + p.len), n, walked);
+            if (!At(p.pos + p.len, &p))
+                return n;  // the last packet, or what follows them (an index)
+            ++n;
+        }
+    }
+
     // The last packet of the stream at or before goal, by the sample its timestamp gives.
     Packet FindByTime(int64_t goal, const std::function<int64_t(int64_t ms)>& sampleAt)
     {
@@ -285,6 +301,7 @@ private:
     static constexpr int64_t kLinearBytes = 1 << 16;  // where the search stops halving and walks
     static constexpr int kProbePackets = 8;
     static constexpr int64_t kMarkEvery = 1024;  // packets between the places counting resumes from
+    static constexpr int64_t kCountBytes = kAdtsCountBytes;  // walked by Scan, as ADTS frames are counted
 
     // The header at pos: version 0, a length past the header and inside the data, a known stream.
     bool At(int64_t pos, Packet* p)
@@ -725,10 +742,14 @@ private:
         if (!rm->Open(location, dataStart_, std::move(ids), st_->id))
             return;
         rm_ = std::move(rm);
-        // the data chunk counts the packets; a guess, since the count may be stale, until the decode ends
-        if (length_ < 0 && fmt_->nb_streams == 1 && !rm_->Timed() && OneFramePerPacket() && rm_->Count() > 0) {
-            length_ = rm_->Count() * frameSamples_;
-            lengthGuessed_ = true;
+        // the data chunk counts the packets, or they are counted here; a guess, since the count may be
+        // stale or partly estimated, until the decode ends
+        if (length_ < 0 && fmt_->nb_streams == 1 && !rm_->Timed() && OneFramePerPacket()) {
+            const int64_t packets = rm_->Count() > 0 ? rm_->Count() : rm_->Scan();
+            if (packets > 0) {
+                length_ = packets * frameSamples_;
+                lengthGuessed_ = true;
+            }
         }
     }
 

@@ -277,6 +277,36 @@ TEST_F(Decode, SeekIsSampleExact)
     }
 }
 
+// RealAudio 1.0 as FFmpeg writes it has no length in its header, only a packet count in its data
+// chunk; where that count is 0 too (a writer that never went back to fill it in), the packets are
+// counted from their headers: the same guessed length, and the stream seeks and plays to its end.
+TEST_F(Decode, RealAudioWithoutPacketCountHasALength)
+{
+    const std::string wav = Sox(dir, "ra.wav", {"2", "sine", "300:900"}, 8000, 1);
+    const std::string counted = Encode(dir, wav, "counted.ra", {"-c:a", "real_144", "-f", "rm"});
+    QByteArray bytes = testsupport::ReadAll(QString::fromStdString(counted));
+    const qsizetype data = bytes.indexOf("DATA");
+    ASSERT_GT(data, 0);
+    ASSERT_NE(std::memcmp(bytes.constData() + data + 10, "\0\0\0\0", 4), 0);
+    std::memset(bytes.data() + data + 10, 0, 4);  // "DATA", size, version, then the count
+    ASSERT_TRUE(testsupport::WriteAll(dir.file("uncounted.ra"), bytes));
+    auto open = [](const std::string& path) {
+        return StreamCreateFile(false, path.c_str(), 0, 0, STREAM_DECODE | SAMPLE_FLOAT | UNICODE);
+    };
+    const HSTREAM c = open(counted);
+    const HSTREAM h = open(dir.file("uncounted.ra").toStdString());
+    ASSERT_TRUE(c && h);
+    EXPECT_EQ(ChannelGetLength(h, POS_BYTE), ChannelGetLength(c, POS_BYTE));
+    EXPECT_NEAR(ChannelBytes2Seconds(h, ChannelGetLength(h, POS_BYTE)), 2.0, 0.05);
+    EXPECT_FALSE(ChannelLengthExact(h));
+    ASSERT_TRUE(ChannelSetPosition(h, ChannelSeconds2Bytes(h, 1.0), POS_BYTE));
+    const double rest = double(DecodeAll(h).size()) / 8000;
+    EXPECT_TRUE(ChannelLengthExact(h));
+    EXPECT_NEAR(1.0 + rest, ChannelBytes2Seconds(h, ChannelGetLength(h, POS_BYTE)), 0.001);
+    ChannelFree(c);
+    ChannelFree(h);
+}
+
 TEST_F(Decode, Mp4TextTagsAsKeyValueItems)
 {
     const std::string wav = Sox(dir, "t.wav", {"0.3", "sine", "440"});
