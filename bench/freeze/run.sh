@@ -4,8 +4,8 @@
 # lyrics with many thousand time tags and oversized lyrics files, addresses of servers that misbehave,
 # large cover pictures, while thousands of idle connections wait on its hand-over socket, and while it
 # opens huge inputs: a zero-filled 200 MB ".mp3" (on the command line, handed over, dropped), a CUE
-# sheet of 10,000 FILE lines, a list of 1,000,000 lines (with its peak memory) and a dropped folder of
-# 50,000 files. Target: under 100 ms for every input.
+# sheet of 10,000 FILE lines, a list of 1,000,000 lines (handed over, dropped, given at start; with
+# its peak memory) and a dropped folder of 50,000 files. Target: under 100 ms for every input.
 # usage: bench/freeze/run.sh BUILD_DIR   (runs in its own private sound and display session)
 #   FREEZE_CASES=REGEX measures only the inputs whose label matches
 set -uo pipefail
@@ -159,6 +159,8 @@ measure "zero-200mb-mp3-handed" 8 hand_over "$huge/zero/zero.mp3"
 measure "zero-200mb-mp3-dropped" 8 drop "$huge/zero/zero.mp3"
 measure "cue-10000-files" 30 hand_over "$huge/cue/big.cue"
 measure "m3u-1000000-lines" 30 hand_over "$huge/list/long.m3u"
+measure "m3u-1000000-dropped" 30 drop "$huge/list/long.m3u"
+START_WITH=$huge/list/long.m3u measure "m3u-1000000-start" 30 true
 measure "folder-50000-dropped" 20 drop "$huge/folder"
 kill "$server" 2>/dev/null
 rm -rf "$work"

@@ -33,7 +33,7 @@ int main(int argc, char** argv)
         s.PlaylistChanged = false;
         QElapsedTimer t;
         t.start();
-        if (!library::LoadPlaylist(s, h)) {
+        if (!library::LoadPlaylist(s, h, nullptr)) {  // a clean list: nothing to save
             std::fprintf(stderr, "playlist_bench: %s gave no rows\n", argv[1]);
             return 1;
         }

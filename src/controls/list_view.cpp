@@ -123,28 +123,48 @@ void ListView::Move(int from, int to)
         changed();
 }
 
+std::optional<RowOrder> RowOrder::Of(std::vector<int> newToOld)
+{
+    RowOrder order;
+    order.oldToNew_.assign(newToOld.size(), -1);
+    for (size_t to = 0; to < newToOld.size(); ++to) {
+        const int from = newToOld[to];
+        if (from < 0 || size_t(from) >= newToOld.size() || order.oldToNew_[size_t(from)] != -1)
+            return std::nullopt;
+        order.oldToNew_[size_t(from)] = int(to);
+    }
+    order.newToOld_ = std::move(newToOld);
+    return order;
+}
+
 bool ListView::Reorder(const std::vector<int>& newToOld)
 {
-    if (newToOld.size() != rows_.size())
+    const std::optional<RowOrder> order = RowOrder::Of(newToOld);
+    return order && Reorder(*order);
+}
+
+bool ListView::Reorder(const RowOrder& order)
+{
+    const std::vector<int>& oldToNew = order.OldToNew();
+    if (oldToNew.size() != rows_.size())
         return false;
-    std::vector<bool> seen(rows_.size(), false);
-    for (int old : newToOld) {
-        if (old < 0 || old >= Count() || seen[size_t(old)])
-            return false;
-        seen[size_t(old)] = true;
+    // rows are visited in their old order, which is mostly the order they lie in memory; the first
+    // selected row is found on the way
+    std::vector<std::unique_ptr<ListItem>> reordered(rows_.size());
+    int firstSelected = kNoSelection;
+    for (size_t from = 0; from < rows_.size(); ++from) {
+        const int to = oldToNew[from];
+        ListItem* row = rows_[from].get();
+        row->index_ = to;
+        if (row->selected_)
+            firstSelected = std::min(firstSelected, to);
+        reordered[size_t(to)] = std::move(rows_[from]);
     }
-    ListItem* focused = Item(FocusedIndex);
-    std::vector<std::unique_ptr<ListItem>> reordered;
-    reordered.reserve(rows_.size());
-    for (int old : newToOld)
-        reordered.push_back(std::move(rows_[size_t(old)]));
     rows_ = std::move(reordered);
     ++revision_;
-    renumber(0);
-    if (selCount_ > 0)
-        selFrom_ = 0;
-    if (focused)
-        FocusedIndex = focused->index_;
+    selFrom_ = firstSelected;
+    if (FocusedIndex >= 0 && size_t(FocusedIndex) < oldToNew.size())
+        FocusedIndex = oldToNew[size_t(FocusedIndex)];
     if (updateLevel_ == 0)
         changed();
     return true;

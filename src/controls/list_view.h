@@ -5,6 +5,7 @@
 #include <climits>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace controls {
@@ -31,6 +32,20 @@ private:
     bool selected_ = false;
 };
 
+// A new order of rows with its inverse, checked to be a permutation where it is made (a long sort
+// makes it on its worker), so that putting a million rows in it is one walk over them.
+class RowOrder {
+public:
+    // newToOld[i] is the old index of the row that goes to i; nothing unless it holds 0..size-1 once each.
+    static std::optional<RowOrder> Of(std::vector<int> newToOld);
+    const std::vector<int>& NewToOld() const { return newToOld_; }
+    const std::vector<int>& OldToNew() const { return oldToNew_; }
+
+private:
+    RowOrder() = default;
+    std::vector<int> newToOld_, oldToNew_;
+};
+
 class ListView : public Control {
 public:
     using Control::Control;
@@ -47,8 +62,11 @@ public:
     // Moves a row to a new position, keeping the item object (and pointers to it).
     void Move(int from, int to);
     // Puts the rows in a new order (newToOld[i] is the old index of the row that goes to i; a
-    // permutation of 0..Count()-1), keeping the item objects; false leaves the rows as they were.
+    // permutation of 0..Count()-1), keeping the item objects, their selection and the focus; false
+    // leaves the rows as they were.
     bool Reorder(const std::vector<int>& newToOld);
+    // The same with an order made for this many rows; false when it was made for another count.
+    bool Reorder(const RowOrder& order);
     // Changes with every row added, deleted or moved: work that lets the event loop run between
     // slices of rows knows by it whether the rows it has seen are still the list's.
     quint64 Revision() const { return revision_; }

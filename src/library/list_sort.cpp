@@ -18,6 +18,7 @@ namespace library {
 
 using controls::ListItem;
 using controls::ListView;
+using controls::RowOrder;
 
 namespace {
 // A sort of this many rows holds the window for a noticeable time: it runs off the window's thread.
@@ -170,14 +171,6 @@ QString PlaylistGroupKey(const QString& folder, const QString& caption)
     return parent + caption + u'/';
 }
 
-std::vector<int> OldToNew(const std::vector<int>& newToOld)
-{
-    std::vector<int> inverse(newToOld.size());
-    for (size_t i = 0; i < newToOld.size(); ++i)
-        inverse[size_t(newToOld[i])] = int(i);
-    return inverse;
-}
-
 namespace {
 
 // Every entry of an order names the same row after the rows moved; an order that does not fit the
@@ -212,13 +205,13 @@ bool SortTrackList(ListState& s, ListHost& h, const WordSort& sort)
             keys << (grouping ? SubItem(list.Item(r), tsGroupKey) : list.Item(r)->Caption);
     };
     const quint64 revision = list.Revision();
-    std::vector<int> newToOld;
+    std::optional<RowOrder> order;
     if (n < kSortInBackgroundRows) {
         takeKeys(0, n);
-        newToOld = sort.Order(keys);
+        order = RowOrder::Of(sort.Order(keys));
     } else {
-        // the window stays live meanwhile: the keys are taken a slice at a time and sorted on a
-        // worker; the busy list takes no drops, deletes or moves
+        // the window stays live meanwhile: the keys are taken a slice at a time, and the order and
+        // its inverse made on a worker; the busy list takes no drops, deletes or moves
         const bool wasBusy = s.ListBusy;
         s.ListBusy = true;
         for (int from = 0; from < n; from += kSortKeysPerTurn) {
@@ -231,19 +224,19 @@ bool SortTrackList(ListState& s, ListHost& h, const WordSort& sort)
             }
             takeKeys(from, std::min(from + kSortKeysPerTurn, n));
         }
-        std::optional<std::vector<int>> order = platform::AwaitInBackground<std::vector<int>>(
-            [sort, keys = std::move(keys)] { return sort.Order(keys); }, [&h] { return h.IsRunning(); });
+        std::optional<std::optional<RowOrder>> sorted = platform::AwaitInBackground<std::optional<RowOrder>>(
+            [sort, keys = std::move(keys)] { return RowOrder::Of(sort.Order(keys)); }, [&h] { return h.IsRunning(); });
         s.ListBusy = wasBusy;
-        if (!order)
+        if (!sorted)
             return false;  // closing
-        newToOld = std::move(*order);
+        order = std::move(*sorted);
     }
-    if (list.Revision() != revision || !list.Reorder(newToOld))
+    if (!order || list.Revision() != revision || !list.Reorder(*order))
         return false;
     // the track may have moved on while the rows were sorted
     const bool otherListPlays = s.StreamOpen && !s.PlayingItem;
     ListItem* playing = s.StreamOpen ? s.PlayingItem : nullptr;
-    const std::vector<int> oldToNew = OldToNew(newToOld);
+    const std::vector<int>& oldToNew = order->OldToNew();
 
     s.NextIndex = followIndex(s.NextIndex, oldToNew);
     s.CurrentIndex = followIndex(s.CurrentIndex, oldToNew);
@@ -276,9 +269,10 @@ bool SortPlaylists(ListState& s, ListHost& h, const WordSort& sort, bool byFolde
         const ListItem* row = lists.Item(r);
         keys << (byFolder ? PlaylistGroupKey(SubItem(row, psSourceFolder), row->Caption) : row->Caption);
     }
-    const std::vector<int> newToOld = sort.Order(keys);
-    lists.Reorder(newToOld);
-    const std::vector<int> oldToNew = OldToNew(newToOld);
+    const std::optional<RowOrder> order = RowOrder::Of(sort.Order(keys));
+    if (!order || !lists.Reorder(*order))
+        return false;
+    const std::vector<int>& oldToNew = order->OldToNew();
     s.ListIndex = lists.Selected() ? lists.ItemIndex() : followIndex(s.ListIndex, oldToNew);
     s.PlayingListIndex = followIndex(s.PlayingListIndex, oldToNew);
     if (s.ListOrderPos >= 0)

@@ -42,9 +42,6 @@ bool ComputeGroupKeys(ListState& s, ListHost& h,
 // A playlist's group key: the parent of its source folder, then its caption and "/".
 QString PlaylistGroupKey(const QString& folder, const QString& caption);
 
-// The inverse of a sort order: result[old index] is the new index.
-std::vector<int> OldToNew(const std::vector<int>& newToOld);
-
 // Sorts the track list by its captions (or its group keys while grouping); the next, current and
 // playing rows follow their rows, and so does every entry of the play order. Only with "Sort" on
 // and more than one row; false when nothing was sorted.

@@ -481,7 +481,7 @@ std::optional<PlaylistText> ReadPlaylistFile(const QString& listFile, const QStr
     return text;
 }
 
-bool LoadPlaylist(ListState& s, ListHost& h)
+bool LoadPlaylist(ListState& s, ListHost& h, QObject* saveContext)
 {
     platform::WaitForBackgroundWrites();
     s.ListBusy = true;
@@ -538,7 +538,7 @@ bool LoadPlaylist(ListState& s, ListHost& h)
     MaxCueGroupNumber(s);
     s.ListBusy = false;
     if (s.PlaylistChanged)
-        SavePlaylist(s, h);
+        SavePlaylistInBackground(s, h, saveContext);
     if (h.WindowUp()) {
         if (h.MediaLibraryOn())
             h.RefreshMediaLibrary();

@@ -80,8 +80,10 @@ bool AppendPlaylistRows(ListState& s, ListHost& h, PlaylistEntries& entries);
 // After a load with rows: which row plays next, and whether a restored play order still fits.
 void RestorePlayState(ListState& s, ListHost& h);
 
-// Reads PlaylistFile into MList (which the caller has cleared). Returns true when rows resulted.
-bool LoadPlaylist(ListState& s, ListHost& h);
+// Reads PlaylistFile into MList (which the caller has cleared). Returns true when rows resulted. A list
+// that lost lines on the way (repeated entries) is saved as the window saves, its failure told in
+// saveContext.
+bool LoadPlaylist(ListState& s, ListHost& h, QObject* saveContext);
 
 // Writes MList to PlaylistFile. PlaylistChanged is cleared only when the file was written;
 // a failed write is reported through the host and returns false.

@@ -168,7 +168,10 @@ TEST(Controls, ListViewSelectionFollowsEveryChangeOfTheRows)
             std::vector<int> order(size_t(n), 0);
             std::iota(order.begin(), order.end(), 0);
             std::shuffle(order.begin(), order.end(), rng);
+            ListItem* focused = lv.Item(lv.FocusedIndex);
             ASSERT_TRUE(lv.Reorder(order));
+            if (focused)
+                ASSERT_EQ(lv.Item(lv.FocusedIndex), focused) << "step " << step;
             std::vector<std::pair<ListItem*, bool>> moved;
             for (int old : order)
                 moved.push_back(ref[size_t(old)]);
@@ -197,6 +200,7 @@ TEST(Controls, ListViewSelectionFollowsEveryChangeOfTheRows)
         int count = 0, first = -1;
         for (size_t i = 0; i < ref.size(); ++i) {
             ASSERT_EQ(lv.Item(int(i)), ref[i].first) << "step " << step;
+            ASSERT_EQ(ref[i].first->Index(), int(i)) << "step " << step;
             ASSERT_EQ(ref[i].first->Selected(), ref[i].second) << "step " << step << " row " << i;
             count += ref[i].second ? 1 : 0;
             if (ref[i].second && first < 0)

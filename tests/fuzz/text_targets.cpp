@@ -8,6 +8,7 @@
 #include "library/track_rows.h"
 #include "metadata/lrc_text.h"
 #include "platform/address.h"
+#include "platform/background_write.h"
 #include "platform/codepage.h"
 #include "platform/safe_file.h"
 #include "settings/ini_file.h"
@@ -61,7 +62,8 @@ TAVIX_FUZZ_TARGET(playlist)
     row->Caption = QStringLiteral("list");
     row->SubItems = QStringList{l.s.PlaylistFile, QString()};
     l.lists.SetItemIndex(row->Index());
-    library::LoadPlaylist(l.s, l.host);
+    library::LoadPlaylist(l.s, l.host, nullptr);
+    platform::WaitForBackgroundWrites();  // the next run's scratch files are its own
     return 0;
 }
 

@@ -151,7 +151,7 @@ TEST_F(CueFixture, PlaylistLineImportsTheSheetAndEmbeddedSheetsUseTheHook)
     const QString list = tmp.file(QStringLiteral("app/playlists/l.m3u8"));
     WriteAll(list, "#EXTINF:1,dropped\na.cue\n");
     l.s.PlaylistFile = list;
-    ASSERT_TRUE(LoadPlaylist(l.s, h));
+    ASSERT_TRUE(LoadPlaylist(l.s, h, nullptr));
     EXPECT_EQ(l.mlist.Count(), 3);
     EXPECT_EQ(l.s.CueSheetCounter, 2);
 

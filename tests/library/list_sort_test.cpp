@@ -6,6 +6,7 @@
 #include "platform/runtime.h"
 
 #include <QCollator>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -301,8 +302,9 @@ TEST(Rating, StarCommandsPutTheMarkerWhereTheSortWantsIt)
 }
 
 // A long list's sort takes its keys a slice at a time with the event loop run between: the rows come
-// out as a short list of the same keys sorts them, copies of a key in the order they stood; rows
-// changed meanwhile leave the list unsorted.
+// out as a short list of the same keys sorts them, copies of a key in the order they stood, with the
+// selection, focus, playing row and play order on their rows; rows changed meanwhile leave the list
+// unsorted.
 TEST(SortTrackList, ALongListSortsAsAShortOneAndGivesWayToAChangeOfItsRows)
 {
     const QString raw = platform::FileNameFromBytes(QByteArray("bad\xff\xfename"));
@@ -334,6 +336,28 @@ TEST(SortTrackList, ALongListSortsAsAShortOneAndGivesWayToAChangeOfItsRows)
             controls::ListItem* r = NewTrackRow(l.mlist, QStringLiteral("/m/%1.mp3").arg(i), k);
             SetSubItem(r, tsGroupKey, k);
         }
+        // rows far apart selected, another focused, one playing, the order of a shuffle: each
+        // follows its row
+        const auto location = [&l](int row) { return SubItem(l.mlist.Item(row), tsLocation); };
+        const std::vector<int> picked = {n - 3, 5, n / 2};
+        for (int r : picked)
+            l.mlist.SelectItem(l.mlist.Item(r), true);
+        l.mlist.FocusedIndex = n - 2;
+        l.s.StreamOpen = true;
+        l.s.PlayingItem = l.mlist.Item(7);
+        l.s.PlayingRow = l.s.CurrentIndex = 7;
+        l.s.NextIndex = n - 1;
+        std::mt19937 rng(n);
+        l.s.PlayOrder.resize(size_t(n));
+        std::iota(l.s.PlayOrder.begin(), l.s.PlayOrder.end(), 0);
+        std::shuffle(l.s.PlayOrder.begin(), l.s.PlayOrder.end(), rng);
+        l.s.OrderPos = 0;
+        QStringList selected, round;
+        for (int r : picked)
+            selected << location(r);
+        for (int e : l.s.PlayOrder)
+            round << location(e);
+        const QString focused = location(n - 2), next = location(n - 1);
         int turns = 0;
         h.onProcessMessages = [&turns] { ++turns; };
         ASSERT_TRUE(SortTrackList(l.s, h, WordSort(kEnglish)));
@@ -346,6 +370,31 @@ TEST(SortTrackList, ALongListSortsAsAShortOneAndGivesWayToAChangeOfItsRows)
                 want << QStringLiteral("/m/%1.mp3").arg(first + copy * int(c.keys.size()));
         }
         EXPECT_TRUE(l.locations() == want);
+        QStringList selectedAfter;
+        int firstSelected = -1;
+        for (int r = 0; r < n; ++r) {
+            ASSERT_EQ(l.mlist.Item(r)->Index(), r);
+            if (l.mlist.Item(r)->Selected()) {
+                selectedAfter << location(r);
+                firstSelected = firstSelected < 0 ? r : firstSelected;
+            }
+        }
+        selected.sort();
+        selectedAfter.sort();
+        EXPECT_EQ(selectedAfter, selected);
+        EXPECT_EQ(l.mlist.SelCount(), int(picked.size()));
+        EXPECT_EQ(l.mlist.ItemIndex(), firstSelected);
+        EXPECT_EQ(location(l.mlist.FocusedIndex), focused);
+        EXPECT_EQ(l.s.PlayingRow, l.s.PlayingItem->Index());
+        EXPECT_EQ(l.s.CurrentIndex, l.s.PlayingItem->Index());
+        EXPECT_EQ(location(l.s.NextIndex), next);
+        QStringList roundAfter;
+        for (int e : l.s.PlayOrder)
+            roundAfter << location(e);
+        EXPECT_TRUE(roundAfter == round);
+        l.s.StreamOpen = false;
+        l.s.PlayingItem = nullptr;
+        l.s.OrderPos = -1;
 
         // a row deleted while the keys were taken: the rows stay as they stood
         std::vector<int> reversed(static_cast<size_t>(n));
@@ -362,5 +411,12 @@ TEST(SortTrackList, ALongListSortsAsAShortOneAndGivesWayToAChangeOfItsRows)
         EXPECT_FALSE(SortTrackList(l.s, h, WordSort(kEnglish)));
         EXPECT_TRUE(l.locations() == before);
         EXPECT_FALSE(l.s.ListBusy);
+
+        // a row moved while the worker sorts: as many rows as its order, but not the rows it was made for
+        h.onProcessMessages = nullptr;
+        QTimer::singleShot(0, [&l] { l.mlist.Move(0, l.mlist.Count() - 1); });
+        before.move(0, before.size() - 1);
+        EXPECT_FALSE(SortTrackList(l.s, h, WordSort(kEnglish)));
+        EXPECT_TRUE(l.locations() == before);
     }
 }

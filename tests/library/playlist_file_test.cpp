@@ -45,7 +45,10 @@ struct PlaylistFixture : ::testing::Test {
     bool load(const QString& file)
     {
         l.s.PlaylistFile = file;
-        return LoadPlaylist(l.s, h);
+        QObject context;
+        const bool loaded = LoadPlaylist(l.s, h, &context);
+        platform::WaitForBackgroundWrites();
+        return loaded;
     }
 };
 
@@ -321,6 +324,49 @@ TEST_F(PlaylistFixture, ALongListSavedBetweenEventsWritesTheBytesOfASaveAtOnce)
 
 // What runs between the slices may close the program, switch lists, save the list itself or change
 // its rows: the save then writes nothing of its own, and a change not yet written stays to be saved.
+// A long list that lost repeated lines is written back as every long save is, the event loop run
+// between its slices; its bytes are those of a save at once: the lines as they came, less the repeats.
+TEST_F(PlaylistFixture, ALongListThatLostRepeatsIsSavedBetweenEvents)
+{
+    const struct Kind {
+        const char* name;
+        QByteArray location;  // %1 is the entry's number
+    } kinds[] = {
+        {"names that are not UTF-8", music.toUtf8() + "bad\xff\xfe%1.wav"},
+        {"Chinese", music.toUtf8() + "\xe6\x98\x9f%1.mp3"},
+        {"CUE tracks", music.toUtf8() + "d%1.flac|00:00:00|20*Album"},
+        {"plain", music.toUtf8() + "a%1.mp3"},
+    };
+    const int n = 2 * kRowTextsPerTurn + 7;
+    QByteArray read("\xEF\xBB\xBF"), kept("\xEF\xBB\xBF");
+    for (int i = 0; i < n; ++i) {
+        const Kind& k = kinds[size_t(i) % std::size(kinds)];
+        const QByteArray entry = "#EXTINF:5,Song " + QByteArray::number(i) + "\r\n"
+            + QByteArray(k.location).replace("%1", QByteArray::number(i)) + "\r\n";
+        read += entry;
+        kept += entry;
+        if (i % 1000 == 3)
+            read += entry;  // the same entry again, as another program may write it
+    }
+    const QString file = write(QStringLiteral("repeats.m3u8"), read);
+    int saveTurns = 0;
+    h.onProcessMessages = [this, &saveTurns] {
+        if (h.glue.contains(QStringLiteral("ArrangeLayout")))
+            ++saveTurns;
+    };
+    ASSERT_TRUE(load(file));
+    h.onProcessMessages = nullptr;
+    EXPECT_EQ(l.mlist.Count(), n);
+    EXPECT_EQ(saveTurns, 2) << "the event loop ran between the save's slices";
+    EXPECT_FALSE(l.s.PlaylistChanged);
+    EXPECT_FALSE(l.s.ListBusy);
+    const QByteArray saved = ReadAll(file);
+    EXPECT_TRUE(saved == kept) << "the lines as they came, less the repeats";
+    l.s.PlaylistFile = playlists + QStringLiteral("at-once.m3u8");
+    ASSERT_TRUE(SavePlaylist(l.s, h));
+    EXPECT_TRUE(ReadAll(l.s.PlaylistFile) == saved);
+}
+
 TEST_F(PlaylistFixture, ASaveBetweenEventsGivesWayToWhatChangedTheList)
 {
     const QString file = playlists + QStringLiteral("long.m3u8");

@@ -7,6 +7,7 @@
 #include "library/cue_sheet.h"
 #include "library/play_order.h"
 #include "library/playlist_file.h"
+#include "platform/background_write.h"
 #include "platform/runtime.h"
 #include "library/track_rows.h"
 #include "../headless_list_host.h"
@@ -86,8 +87,11 @@ int main(int argc, char** argv)
     if (cmd != QLatin1String("load") && cmd != QLatin1String("order"))
         return usage();
     s.PlaylistFile = QFileInfo(args[1]).absoluteFilePath();
+    QObject saveContext;  // a load that dropped repeated lines saves through the writer
     if (cmd == QLatin1String("load")) {
-        if (!library::LoadPlaylist(s, h))
+        const bool loaded = library::LoadPlaylist(s, h, &saveContext);
+        platform::WaitForBackgroundWrites();
+        if (!loaded)
             return 1;
         for (int i = 0; i < mlist.Count(); ++i) {
             const controls::ListItem* r = mlist.Item(i);
@@ -106,8 +110,9 @@ int main(int argc, char** argv)
         return usage();
     h.random = mode == QLatin1String("random");
     platform::SeedRng(seed);
-    if (!library::LoadPlaylist(s, h))
+    if (!library::LoadPlaylist(s, h, &saveContext))
         return 1;
+    platform::WaitForBackgroundWrites();
     if (h.random) {
         s.NextIndex = platform::RandomBelow(mlist.Count());
         library::ResetPlayOrder(s, h);

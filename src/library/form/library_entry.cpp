@@ -63,7 +63,7 @@ void TMainForm::ListView1SelectItem()
             library::ClearTrackList(*this, *this);
         PlaylistFile = file;
         ListView1.setEnabled(false);
-        library::LoadPlaylist(*this, *this);
+        library::LoadPlaylist(*this, *this, this);
         ListView1.setEnabled(true);
         if (UiReady) {
             SettingsChanged = true;
