@@ -40,6 +40,11 @@ struct Options {
     bool gestureRightOn = true, gestureLeftOn = true, gestureUpOn = false, gestureDownOn = false;
     int gestureRightAction = 0, gestureLeftAction = 1, gestureUpAction = -1, gestureDownAction = -1;
 
+    // tuning
+    int bufferMs = 600;  // the output's buffer
+    int seekStep = 5;    // seconds one step forward or back moves
+    int volumeStep = 2;  // percent one volume step changes
+
     // A gesture's switch and action by its direction.
     bool gestureOn(bool vertical, bool upOrLeft) const
     {

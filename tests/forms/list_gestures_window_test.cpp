@@ -68,14 +68,14 @@ TEST_F(ListDrags, SidewaysDragRunsTheGestureWithItsStrength)
     int volumeSets = 0;
     m().SystemVolume.get = [](float* v) { *v = 0.5f; return true; };
     m().SystemVolume.set = [&](float) { ++volumeSets; return true; };
-    const int seekStep = o().edPos.Tag;
+    const int seekStep = m().Options.seekStep;
 
     w.leftDrag(rowPoint(2), rowPoint(2) + QPoint(400, 0));  // 400 x 12 div 1920 = 2
     EXPECT_EQ(volumeSets, 3);
     volumeSets = 0;
     w.leftDrag(rowPoint(2), rowPoint(2) + QPoint(150, 0));  // under a twelfth: N = 0
     EXPECT_EQ(volumeSets, 1);
-    EXPECT_EQ(o().edPos.Tag, seekStep) << "the seek step is multiplied only while the action runs";
+    EXPECT_EQ(m().Options.seekStep, seekStep) << "the seek step is multiplied only while the action runs";
 
     volumeSets = 0;
     m().Options.gesturesOverList = false;  // the list out of the gestures' scope

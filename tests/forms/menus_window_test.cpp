@@ -371,7 +371,7 @@ TEST(ClickActions, GesturesActWithTheirStrength)
 
     w.main.Options.gestureRightAction = 2;  // Forward: the step is multiplied only while it acts
     w.release(600, 0);
-    EXPECT_EQ(w.o().edPos.Tag, 5);
+    EXPECT_EQ(w.main.Options.seekStep, 5);
 
     w.steps.clear();
     w.release(3, 1);  // diagonal

@@ -79,7 +79,7 @@ TEST(OptionsDialog, CancelAndTheCloseBoxRestoreTheMarkedPagesAndApplyNone)
         else
             d.btnCancelClick();
         EXPECT_EQ(d.edBuffer.text(), "600") << "close box " << closeBox;
-        EXPECT_EQ(d.edBuffer.Tag, 600);
+        EXPECT_EQ(f.main.Options.bufferMs, 600);
         EXPECT_EQ(d.edPos.text(), "5");
         EXPECT_FALSE(d.cbVideo.checked());
         EXPECT_EQ(d.Edit2.text(), "Ctrl+Alt+P");
@@ -104,9 +104,9 @@ TEST(OptionsDialog, EditsSurviveAVisitToTheMainWindowAndOkCommitsThem)
     EXPECT_TRUE(d.IsEdited(TForm1::Edited::Steps)) << "the steps edited before the visit are still to be committed";
     EXPECT_TRUE(d.IsEdited(TForm1::Edited::HotKeys));
     d.btnOkClick();
-    EXPECT_EQ(d.edPos.Tag, 5) << "a seek step outside 1..600 is 5";
+    EXPECT_EQ(f.main.Options.seekStep, 5) << "a seek step outside 1..600 is 5";
     EXPECT_EQ(d.edPos.text(), "5");
-    EXPECT_EQ(d.edVolume.Tag, 2) << "a volume step outside 1..50 is 2";
+    EXPECT_EQ(f.main.Options.volumeStep, 2) << "a volume step outside 1..50 is 2";
     EXPECT_EQ(d.Edit8.Hint, "PgUp");
     EXPECT_EQ(d.lbHk8.Hint, "PgUp");
     EXPECT_EQ(f.main.pmVolumeUp_.ShortCut, "PgUp") << "the local key follows the committed label";
@@ -221,7 +221,7 @@ TEST(OptionsDialog, TheBufferIsAppliedByOutputAndReopensThePlayingEntry)
         WaitForOpen(f.main);  // the entry is opened again on the changed buffer
         EXPECT_EQ(audio::GetConfig(audio::CONFIG_BUFFER), 1000u);
         EXPECT_EQ(audio::GetConfig(audio::CONFIG_UPDATEPERIOD), 200u);
-        EXPECT_EQ(f.options.edBuffer.Tag, 1000);
+        EXPECT_EQ(f.main.Options.bufferMs, 1000);
         EXPECT_TRUE(f.main.StreamOpen);
         EXPECT_NE(f.main.SourceStream, before) << "the entry was opened again";
         EXPECT_NEAR(f.main.Position, 30, 2);
@@ -232,7 +232,7 @@ TEST(OptionsDialog, TheBufferIsAppliedByOutputAndReopensThePlayingEntry)
             f.openOptions(f.options.rbDev);
             f.options.edBuffer.setText(typed);
             f.options.btnOkClick();
-            EXPECT_EQ(f.options.edBuffer.Tag, stored) << typed;
+            EXPECT_EQ(f.main.Options.bufferMs, stored) << typed;
             EXPECT_EQ(f.options.edBuffer.text(), shown) << typed;
         }
     }

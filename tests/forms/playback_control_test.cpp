@@ -49,8 +49,8 @@ struct Player : StartedForm {
         main.Options.ownVolume = false;
         main.Options.doubleClickOn = false;
         main.Options.playFollowsCursor = false;
-        options.edPos.Tag = 5;
-        options.edVolume.Tag = 2;
+        main.Options.seekStep = 5;
+        main.Options.volumeStep = 2;
         for (MenuItem* m : {&main.pmRandom, &main.pmRepeat, &main.pmTrackPlay, &main.pmSwitch})
             m->setChecked(false);
         main.ListMode = library::lmNormal;
@@ -345,7 +345,7 @@ TEST(Playback, SeekForwardRewindBounds)
     p.main.pmPlayClick(&p.main.pmPlay);
     WaitForOpen(p.main);
     ASSERT_EQ(p.main.Gauge1.Tag, 30);
-    p.options.edPos.Tag = 5;
+    p.main.Options.seekStep = 5;
     p.main.Position = 20;
     p.main.pmForward_Click(nullptr);
     EXPECT_EQ(p.main.Position, 30) << "forward stops at the length";
@@ -365,7 +365,7 @@ TEST(Playback, VolumeStepsOnTheSystemOrTheChannel)
     p.rows({tones().longFile});
     p.main.pmPlayClick(&p.main.pmPlay);
     WaitForOpen(p.main);
-    p.options.edVolume.Tag = 2;
+    p.main.Options.volumeStep = 2;
     p.main.pmVolumeUp_Click(nullptr);
     EXPECT_FLOAT_EQ(p.systemVolume, 0.52f) << "option off, channel at full: the system volume";
     p.main.pmMute_Click(nullptr);

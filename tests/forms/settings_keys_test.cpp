@@ -18,6 +18,8 @@
 
 #include <functional>
 #include <memory>
+#include <tuple>
+#include <utility>
 
 using testsupport::ReadAll;
 using testsupport::TempDir;
@@ -98,7 +100,7 @@ TEST(SettingsKeys, DesignValuesRoundTripAndEveryKeyIsWritten)
     g.load();
     EXPECT_FALSE(g.main.SettingsChanged) << "a file of design values holds nothing to reject";
     EXPECT_EQ(g.options.edPos.text(), "5");
-    EXPECT_EQ(g.options.edBuffer.Tag, 600);
+    EXPECT_EQ(g.main.Options.bufferMs, 600);
     EXPECT_EQ(g.options.cmbTrayClk.itemIndex(), 4);
     EXPECT_EQ(g.options.cmbDblClick.itemIndex(), -1);
     EXPECT_EQ(g.options.Edit2.text(), "Ctrl+Alt+P");
@@ -160,8 +162,9 @@ TEST(SettingsKeys, ChangedValuesRoundTrip)
         eq.ApplyPreset(-1, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9});
         ASSERT_TRUE(eq.SavePreset("Mine: A/B"));
         f.main.OpenOutputItem = 1;
-        d.edBuffer.Tag = 1200;
-        d.edPos.Tag = 30;
+        f.main.Options.bufferMs = 1200;
+        f.main.Options.seekStep = 30;
+        f.main.Options.volumeStep = 7;
         f.main.Options.deleteToTrash = true;
         f.main.Options.clickAction = 9;
         f.main.Options.gestures = true;
@@ -207,7 +210,12 @@ TEST(SettingsKeys, ChangedValuesRoundTrip)
     EXPECT_EQ(d.Slider3.position(), 17) << "the checked preset's gains are on the sliders";
     EXPECT_EQ(d.cmbDevice.itemIndex(), 1) << "the stored output and device select their list item";
     EXPECT_EQ(d.edBuffer.text(), "1200");
-    EXPECT_EQ(d.edPos.Tag, 30);
+    for (const auto& [edit, value, number] : {std::tuple{&d.edPos, g.main.Options.seekStep, 30},
+                                              {&d.edVolume, g.main.Options.volumeStep, 7},
+                                              {&d.edBuffer, g.main.Options.bufferMs, 1200}}) {
+        EXPECT_EQ(value, number) << edit->Name.toStdString();
+        EXPECT_EQ(edit->text(), QString::number(number)) << "the edit shows the committed number";
+    }
     EXPECT_TRUE(d.cbDel2Recycle.checked());
     EXPECT_TRUE(g.main.Options.deleteToTrash);
     EXPECT_EQ(d.cmbClick.itemIndex(), 9);
@@ -237,6 +245,18 @@ TEST(SettingsKeys, ChangedValuesRoundTrip)
     g.main.OpenOutputItem = 1;  // the start opens the selected device
     ASSERT_TRUE(g.main.SaveSettings());
     EXPECT_EQ(ReadAll(place.ini), first);
+
+    // loaded and saved again with no dialog, as before the dialog is made: the options stay as stored
+    Forms h;
+    TForm1* const dialog = std::exchange(Form1, nullptr);
+    h.load();
+    const bool saved = h.main.SaveSettings();
+    Form1 = dialog;
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(place.value("position_tune"), "30");
+    EXPECT_EQ(place.value("volume_tune"), "7");
+    EXPECT_EQ(place.value("buffer"), "1200");
+    EXPECT_EQ(place.value("del_to_recycle"), "1");
 }
 
 TEST(SettingsKeys, RejectedValuesKeepTheDesignAndMarkTheSettingsChanged)
@@ -258,9 +278,9 @@ TEST(SettingsKeys, RejectedValuesKeepTheDesignAndMarkTheSettingsChanged)
         {"text_alignment=3", true, [](Forms& f) { EXPECT_EQ(f.options.btAlignment.Tag, 0); }},
         {"transparency1_tune=101", true, [](Forms& f) { EXPECT_EQ(f.options.SliderTrans1.position(), 75); }},
         {"buffer=49", true, [](Forms& f) { EXPECT_EQ(f.options.edBuffer.text(), "600"); }},
-        {"buffer=5001", true, [](Forms& f) { EXPECT_EQ(f.options.edBuffer.Tag, 600); }},
+        {"buffer=5001", true, [](Forms& f) { EXPECT_EQ(f.main.Options.bufferMs, 600); }},
         {"position_tune=0", true, [](Forms& f) { EXPECT_EQ(f.options.edPos.text(), "5"); }},
-        {"volume_tune=51", true, [](Forms& f) { EXPECT_EQ(f.options.edVolume.Tag, 2); }},
+        {"volume_tune=51", true, [](Forms& f) { EXPECT_EQ(f.main.Options.volumeStep, 2); }},
         {"form_fit_image=3", true, [](Forms& f) { EXPECT_EQ(f.options.cbFormFitImage.Tag, 0); }},
         {"click_function=10", true, [](Forms& f) { EXPECT_EQ(f.options.cmbClick.itemIndex(), 0); }},
         {"click_function=-1", false,
@@ -596,10 +616,14 @@ TEST(SettingsKeys, TheCommittedOptionsStartAsANewSettingsFile)
     };
     for (const auto& [key, value] : rows)
         EXPECT_EQ(std::get<bool>(SettingsRow(key).def), value) << key;
+    EXPECT_EQ(std::get<int>(SettingsRow("buffer").def), o.bufferMs);
     // the dialog's boxes start as the options do
     TForm1 d;
     for (const auto& [box, option] : d.OptionBoxes())
         EXPECT_EQ(box->checked(), o.*option) << box->Name.toStdString();
     for (const auto& [list, option] : d.OptionLists())
         EXPECT_EQ(list->itemIndex(), o.*option) << list->Name.toStdString();
+    for (const auto& [edit, number] :
+         {std::pair{&d.edBuffer, o.bufferMs}, {&d.edPos, o.seekStep}, {&d.edVolume, o.volumeStep}})
+        EXPECT_EQ(edit->text(), QString::number(number)) << edit->Name.toStdString();
 }

@@ -29,7 +29,7 @@ struct Tray : StartedForm {
         QApplication::setDoubleClickInterval(kDoubleClickMs);
         main.LocalVolume = 1.0f;
         main.Options.ownVolume = false;
-        options.edVolume.Tag = 2;
+        main.Options.volumeStep = 2;
         // the design's initial tray options: click "Show", double click off
         main.Options.trayClickOn = true;
         main.Options.trayClickAction = taShowHide;

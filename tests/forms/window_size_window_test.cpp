@@ -168,7 +168,7 @@ TEST(WindowSize, GestureDragPreviewsTheLyricLineInsteadOfMoving)
     f.main.Options.gestures = true;
     f.main.Options.gestureDownOn = true;
     f.main.Options.gestureDownAction = 2;  // up goes back, down forward
-    f.options.edPos.Tag = 50;
+    f.main.Options.seekStep = 50;
     f.main.pmLrc.setChecked(true);
     f.main.pmLrcPanel.setChecked(true);
     f.main.LyricTimes = {0, 100, 200, 300};

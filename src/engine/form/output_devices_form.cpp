@@ -102,14 +102,6 @@ void TMainForm::BuildOutputDevices()
     if (!Form1)
         return;
     TForm1& o = *Form1;
-    if (o.BufferMs() == 0) {
-        o.SetBufferMs(600);
-        o.edBuffer.setText(QStringLiteral("600"));
-    }
-    if (o.SeekStep() == 0)
-        o.SetSeekStep(5);
-    if (o.VolumeStep() == 0)
-        o.SetVolumeStep(2);
     o.cmbDevice.setEnabled(true);
     o.cmbDevice.OnChange = [this](ComboBox*) { cmbDeviceSelect(); };
     o.cbExclusive.OnClick = [this](CheckBox*) { cbExclusiveClick(); };

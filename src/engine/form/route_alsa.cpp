@@ -55,7 +55,8 @@ int open(TMainForm& f, std::uint32_t channel, const audio::ChannelInfo& info, bo
     TForm1& o = *Form1;
     f.OpenErrorDetail.clear();
     // a stored choice the device cannot take (it is a plug-in, not hardware) plays shared
-    const engine::AlsaSetup a = engine::AlsaBuffer(o.BufferMs(), o.cbExclusive.checked() && o.cbExclusive.enabled());
+    const engine::AlsaSetup a
+        = engine::AlsaBuffer(f.Options.bufferMs, o.cbExclusive.checked() && o.cbExclusive.enabled());
     const int device = ItemDevice(f, o.cmbDevice.itemIndex());
     auto init = [&](audio::DWORD rate) {
         if (f.WasapiReady)

@@ -46,7 +46,7 @@ int open(TMainForm& f, std::uint32_t channel, const audio::ChannelInfo& info, bo
         return engine::oeJackStart;
     audio::JackInfo ji;
     audio::JackGetInfo(&ji);
-    f.AsioBufferLength = engine::JackBufferLength(Form1->BufferMs(), ji.bufpref, ji.bufmin, ji.bufmax, ji.bufgran);
+    f.AsioBufferLength = engine::JackBufferLength(f.Options.bufferMs, ji.bufpref, ji.bufmin, ji.bufmax, ji.bufgran);
     int n = engine::JackChannelCount(int(ji.outputs), int(info.chans), f.JackDeviceName);
     if (n < 1)
         n = 2;

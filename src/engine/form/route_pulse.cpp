@@ -20,7 +20,7 @@ std::vector<engine::OutputDev> probe()
 
 void select(TMainForm& f, int device)
 {
-    const int buffer = Form1->BufferMs() > 0 ? Form1->BufferMs() : 600;
+    const int buffer = f.Options.bufferMs;
     ConfigureSinkBuffer(buffer);
     audio::SetConfig(audio::CONFIG_UPDATETHREADS, 1);
     // the engine the command-line file started on is kept when it is this output

@@ -408,7 +408,7 @@ void TMainForm::lbMoveMouseMove(QPoint p, bool leftDown, bool alt)
         const bool forward = vertical ? !((distance > 0 && rewind) || (distance < 0 && ahead))
                                       : ((distance > 0 && ahead) || (distance < 0 && rewind));
         const QRect work = WorkArea();
-        const int t = presentation::PreviewTime(Position, TrackLength(), Form1->SeekStep(), distance,
+        const int t = presentation::PreviewTime(Position, TrackLength(), Options.seekStep, distance,
                                                 vertical ? work.height() : work.width(), forward);
         const int line = presentation::LyricLineAt(LyricTimes, LyricOffset, t);
         if (line != LyricLine) {

@@ -27,7 +27,7 @@ void ApplyBuffer(TMainForm& m, TForm1& d)
         d.edBuffer.setText(*b.corrected);
         d.OptionsActive = active;
     }
-    if (b.ms == d.BufferMs())
+    if (b.ms == m.Options.bufferMs)
         return;
     const bool wasOpen = m.StreamOpen;
     const int position = m.Position;
@@ -35,7 +35,7 @@ void ApplyBuffer(TMainForm& m, TForm1& d)
         m.FreePlayingChannel();
     if (m.UiReady && d.AnyPluginRunning())
         d.btnStopClick();
-    d.SetBufferMs(b.ms);
+    m.Options.bufferMs = b.ms;
     m.SettingsChanged = true;
     switch (engine_form::ItemType(m, m.OpenOutputItem)) {
     case engine::otPulse:

@@ -29,6 +29,12 @@ QString PanelTitle(OptionsPanel panel, platform::UiLanguage language)
 
 QString DefaultLrcDir() { return (MainForm ? MainForm->AppDir : QString()) + QStringLiteral("plugins/lyrics/"); }
 
+// The committed lyrics folder as its edit shows it.
+QString ShownLrcDir()
+{
+    return MainForm && !MainForm->LrcDir.isEmpty() ? MainForm->LrcDir : DefaultLrcDir();
+}
+
 }  // namespace
 
 platform::UiLanguage TForm1::Language()
@@ -248,7 +254,7 @@ void TForm1::FormActivate()
     if (Mode() == settings::omOptions) {
         RadioButton* page = rbHk.checked() ? &rbHk : rbDev.checked() ? &rbDev : rbFa.checked() ? &rbFa : &rbGen;
         rbPageClick(page);
-        edLrcDir.setText(MainForm->LrcDir.isEmpty() ? DefaultLrcDir() : MainForm->LrcDir);
+        edLrcDir.setText(ShownLrcDir());
     } else if (Mode() == settings::omAdd && MainForm->OpenDialog1.TreePositionedFor != TMainForm::ftAdding) {
         if (PositionFolderTree && QFileInfo(MainForm->OpenDialog1.InitialDir).isDir())
             PositionFolderTree(MainForm->OpenDialog1.InitialDir);
@@ -448,11 +454,13 @@ void TForm1::btnOkClick()
             SettingsEdited();
         }
         if (IsEdited(Edited::Steps)) {
-            for (auto [edit, lo, hi, fallback] : {std::tuple{&edPos, 1, 600, 5}, std::tuple{&edVolume, 1, 50, 2}}) {
+            using O = settings::Options;
+            for (auto [edit, step, lo, hi] :
+                 {std::tuple{&edPos, &O::seekStep, 1, 600}, std::tuple{&edVolume, &O::volumeStep, 1, 50}}) {
                 const int v = settings::CheckedStep(edit->text(), lo, hi, 0);
-                SetCommittedNumber(*edit, v ? v : fallback);
+                m.Options.*step = v ? v : O{}.*step;
                 if (!v)
-                    edit->setText(QString::number(fallback));
+                    edit->setText(QString::number(m.Options.*step));
             }
             SettingsEdited();
         }
@@ -521,6 +529,9 @@ std::vector<TForm1::OptionList> TForm1::OptionLists()
 
 void TForm1::ShowOptions(const settings::Options& options)
 {
+    for (auto [edit, number] :
+         {std::pair{&edBuffer, options.bufferMs}, {&edPos, options.seekStep}, {&edVolume, options.volumeStep}})
+        edit->setText(QString::number(number));
     for (const auto& [box, option] : OptionBoxes())
         box->setChecked(options.*option);
     for (const auto& [list, option] : OptionLists())
@@ -576,7 +587,6 @@ void TForm1::CommitLrcDir()
     }
     if (path != m.LrcDir) {  // folders are compared exactly: Linux names are case-sensitive
         m.LrcDir = path;
-        edLrcDir.Hint = edLrcDir.text();
         SettingsEdited();
     }
 }
@@ -621,11 +631,11 @@ void TForm1::RestoreMarkedPages()
         for (Label* l : HotKeyLabels())
             l->setCaption(l->Hint);
     }
-    if (IsEdited(Edited::Buffer))
-        edBuffer.setText(QString::number(BufferMs()));
-    if (IsEdited(Edited::Steps)) {
-        edPos.setText(QString::number(SeekStep()));
-        edVolume.setText(QString::number(VolumeStep()));
+    if (IsEdited(Edited::Buffer) && m)
+        edBuffer.setText(QString::number(m->Options.bufferMs));
+    if (IsEdited(Edited::Steps) && m) {
+        edPos.setText(QString::number(m->Options.seekStep));
+        edVolume.setText(QString::number(m->Options.volumeStep));
     }
     if (IsEdited(Edited::Associations))
         for (CheckBox* b : AssociationBoxes())
@@ -641,7 +651,7 @@ void TForm1::RestoreMarkedPages()
     MarkEdited(Edited::Buffer, false);
     MarkEdited(Edited::Associations, false);
     if (IsEdited(Edited::LyricsFolder))
-        edLrcDir.setText(edLrcDir.Hint);
+        edLrcDir.setText(ShownLrcDir());
 }
 
 void TForm1::FormClose()

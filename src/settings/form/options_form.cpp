@@ -145,12 +145,6 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent, Qt::Dialog)
     cbTmp.setEnabled(false);
     cbExclusive.setVisible(false);
     cbDSDNative.setVisible(false);
-    designEdit(edBuffer, QStringLiteral("600"));
-    SetBufferMs(600);
-    designEdit(edPos, QStringLiteral("5"));
-    SetSeekStep(5);
-    designEdit(edVolume, QStringLiteral("2"));
-    SetVolumeStep(2);
 
     // mouse clicks and gestures: the double-click and opposite lists are their partners' copies
     auto items = [](const char* combo) {

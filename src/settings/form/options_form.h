@@ -237,11 +237,6 @@ public:
     ComboBox cmbDevice{"cmbDevice"};
     // The device list's item of the output that is open.
     Edit edBuffer{"edBuffer"};
-    // The number edits keep the committed number apart from the text being typed.
-    static int CommittedNumber(const Edit& edit) { return edit.Tag; }
-    static void SetCommittedNumber(Edit& edit, int number) { edit.Tag = number; }
-    int BufferMs() const { return CommittedNumber(edBuffer); }
-    void SetBufferMs(int ms) { SetCommittedNumber(edBuffer, ms); }
     CheckBox cbExclusive{"cbExclusive"}, cbDSDNative{"cbDSDNative"}, cbVST{"cbVST"}, cbWadsp{"cbWadsp"};
     // The disabled placeholder in the mode boxes' place while a PulseAudio sink is chosen.
     CheckBox cbTmp{"cbTmp"};
@@ -275,11 +270,6 @@ public:
     // The effect group on the device page, from top down to the page's bottom.
     void BuildEffectWidgets(QWidget* page, int top);
     Edit edPos{"edPos"}, edVolume{"edVolume"};
-    // the committed seek step in seconds and volume step in percent
-    int SeekStep() const { return CommittedNumber(edPos); }
-    void SetSeekStep(int seconds) { SetCommittedNumber(edPos, seconds); }
-    int VolumeStep() const { return CommittedNumber(edVolume); }
-    void SetVolumeStep(int percent) { SetCommittedNumber(edVolume, percent); }
     CheckBox cbMicroResize{"cbMicroResize"}, cbFormFitImage{"cbFormFitImage"}, cbAdd2List{"cbAdd2List"};
     // The cover fit (a settings::CoverFitMode) cbFormFitImage shows: the window tries it at once,
     // OK commits it.

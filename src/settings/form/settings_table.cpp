@@ -159,18 +159,6 @@ Binding slider(TrackBar TForm1::*s)
         s, [](TrackBar& x, const Value& v) { x.setPosition(asInt(v)); }, [](TrackBar& x) { return x.position(); });
 }
 
-// A number typed into an edit: its text, and the committed copy.
-Binding typedNumber(Edit TForm1::*e)
-{
-    return on(
-        e,
-        [](Edit& x, const Value& v) {
-            x.setText(QString::number(asInt(v)));
-            TForm1::SetCommittedNumber(x, asInt(v));
-        },
-        [](Edit& x) { return TForm1::CommittedNumber(x); });
-}
-
 // An effect plug-in that was running: true marks it, which starts it later.
 Binding running(controls::ListView TForm1::*list)
 {
@@ -786,7 +774,6 @@ void TakeLyricsFolder(SettingsLoad& l, const Value& v)
 {
     l.m.LrcDir = asText(v);
     l.d->edLrcDir.setText(l.m.LrcDir.isEmpty() ? l.m.AppDir + QStringLiteral("plugins/lyrics/") : l.m.LrcDir);
-    l.d->edLrcDir.Hint = l.d->edLrcDir.text();
 }
 
 constexpr int kOptionPages = 4;
@@ -997,7 +984,7 @@ std::vector<SettingRow> makeTable()
         // output and effects
         row("output", Int, Rest, 0, openOutput(&M::OutputTypes)).ruledBy(SelectOutputDevice),
         row("device", Int, Rest, 0, openOutput(&M::OutputDevices)).ruledBy(SelectOutputDevice),
-        row("buffer", Int, Rest, 600, {50, 5000}, typedNumber(&D::edBuffer)),
+        option("buffer", &O::bufferMs, {50, 5000}),
         row("exclusive", Bool, Rest, false, withLibrary(&D::cbExclusive, &M::WasapiLibLoaded)),
         row("dsd_native", Bool, Rest, false, withLibrary(&D::cbDSDNative, &M::AsioLibLoaded)),
         row("vst_enabled", Bool, Rest, false, box(&D::cbVST)),
@@ -1008,8 +995,8 @@ std::vector<SettingRow> makeTable()
         row("wadsp_current_module", Int, Rest, 0, effectModule()),
         row("wadsp_start", Bool, Rest, false, running(&D::DSPList)),
         // tuning and general (an absent step counts as refused: its default lies outside)
-        row("position_tune", Int, Rest, 0, {1, 600}, typedNumber(&D::edPos)),
-        row("volume_tune", Int, Rest, 0, {1, 50}, typedNumber(&D::edVolume)),
+        row("position_tune", Int, Rest, 0, {1, 600}, withOptions(optionField(&O::seekStep))),
+        row("volume_tune", Int, Rest, 0, {1, 50}, withOptions(optionField(&O::volumeStep))),
         option("micro_resize", &O::microResize).ruledBy(FitWindowSize).after("pos_h"),
         option("form_fit_image", &O::coverFit, {0, 2}),
         option("add_to_list", &O::addToList),

@@ -54,11 +54,11 @@ void TMainForm::RunGestureAction(bool vertical, bool upOrLeft, int action, int n
         return;
     // the seek step counts N times for this action only, whatever path it leaves by
     struct SeekStepScope {
-        TForm1& d;
+        int& step;
         int saved;
-        ~SeekStepScope() { d.SetSeekStep(saved); }
-    } scope{*Form1, Form1->SeekStep()};
-    Form1->SetSeekStep(scope.saved * n);
+        ~SeekStepScope() { step = saved; }
+    } scope{Options.seekStep, Options.seekStep};
+    Options.seekStep = scope.saved * n;
     switch (*kind) {
     case controls::gkNext:
         if (StreamOpen)

@@ -216,10 +216,7 @@ public:
     void pmSetPos1_Click(MenuItem* sender);
     void pmSetPos2_Click(MenuItem* sender);
     void UpdatePositionMarkers();
-    // What the transport reads from the options dialog: the seek step in seconds, the volume step in
-    // percent, and the mute of the channel's own volume.
-    int SeekStep() const;
-    int VolumeStep() const;
+    // The mute of the channel's own volume, kept by the options dialog.
     bool LocalMuted() const;
     void SetLocalMuted(bool muted);
     // What the constructor binds: the timers' ticks, the system volume, the transport commands' items.

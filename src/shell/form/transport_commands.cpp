@@ -118,8 +118,6 @@ void TMainForm::StepTrack(bool back)
 
 void TMainForm::pmMute_Click(MenuItem*) { ChangeVolume(0); }
 
-int TMainForm::SeekStep() const { return Form1 ? Form1->SeekStep() : 0; }
-int TMainForm::VolumeStep() const { return Form1 ? Form1->VolumeStep() : 0; }
 bool TMainForm::LocalMuted() const { return Form1 && Form1->LocalMuted(); }
 void TMainForm::SetLocalMuted(bool muted)
 {
@@ -159,7 +157,7 @@ void TMainForm::ChangeVolume(int kind)
 {
     if (!Form1)
         return;
-    const int step = VolumeStep();
+    const int step = Options.volumeStep;
     if (VolumeTargetIsLocal(kind)) {
         if (kind != engine::vkMute) {
             LocalVolume = engine::StepVolume(LocalVolume, kind, step);
@@ -215,14 +213,14 @@ void TMainForm::pmForward_Click(MenuItem*)
 {
     if (!StreamOpen || !Gauge1.visible() || !Form1)
         return;
-    SeekTo(engine::ForwardTarget(Position, SeekStep(), TrackLength(), Gauge1_.visible(), PointB));
+    SeekTo(engine::ForwardTarget(Position, Options.seekStep, TrackLength(), Gauge1_.visible(), PointB));
 }
 
 void TMainForm::pmRewind_Click(MenuItem*)
 {
     if (!StreamOpen || !Gauge1.visible() || !Form1)
         return;
-    SeekTo(engine::RewindTarget(Position, SeekStep(), Gauge1_.visible(), PointA));
+    SeekTo(engine::RewindTarget(Position, Options.seekStep, Gauge1_.visible(), PointA));
 }
 
 void TMainForm::pmVolumeUp_Click(MenuItem*) { ChangeVolume(engine::vkUp); }
