@@ -125,7 +125,7 @@ int main(int argc, char** argv)
             break;
         }
     }
-    // The first instance's command-line file (or a list's first entry) starts sounding while the window is built.
+    // The first instance's command-line file (or the entry a list starts at) starts sounding while the window is built.
     engine_form::EarlySound early(argc, argv);
     TavixApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("Tavix"));
@@ -142,8 +142,11 @@ int main(int argc, char** argv)
     // a list is copied in and read while the window is built (its text read as the window reads it:
     // after the language is known); the entry the window would play first starts sounding once read
     const platform::AppPaths& paths = platform::CurrentAppPaths();
-    library::StartList startList(args.value(0), paths.appDir + QStringLiteral("playlists/"), paths.driveRoot,
-                                 engine_form::EarlyListRead);
+    const QString playlistsDir = paths.appDir + QStringLiteral("playlists/");
+    // a start without a file reads the stored list early only for the early start's entry
+    const QString storedList = engine_form::EarlyStoredList();
+    const QString startListFile = args.isEmpty() && !storedList.isEmpty() ? playlistsDir + storedList : args.value(0);
+    library::StartList startList(startListFile, playlistsDir, paths.driveRoot, engine_form::EarlyListRead);
 
     TMainForm mainForm;
     mainForm.CommandLine = args;

@@ -101,3 +101,57 @@ wait_for 3 title_is "Later Tone" || fail "the title did not follow the handed-ov
 [ "$(pactl list sink-inputs 2>/dev/null | grep -c 'application.name = "Tavix"')" = 1 ] || fail "more than the running player's stream"
 stop_player
 pass "a later start hands its file over and sounds only in the running player"
+
+# 5. closed mid-track, started again without a file: the stored entry of the stored list sounds
+# early from the stored position and the window takes that sound over. Heard at the user's end: a
+# linear sweep (300 Hz + 150 Hz a second) tells by its pitch where in the file each 10 ms of the
+# recording is: the first sound is the stored position, and no later stretch goes back or forth (the
+# window seeking the adopted channel again would repeat what was heard).
+dir=$(make_player_dir resume)
+mkdir -p "$dir/playlists" "$E2E_TMP/resume"
+sox -n -r 44100 -c 2 "$E2E_TMP/resume/First.wav" synth 1 sine 660 gain -6 || fail "sox"
+sox -n -r 44100 -c 2 "$E2E_TMP/resume/Sweep.wav" synth 8 sine 300:1500 gain -6 || fail "sox"
+printf '#EXTM3U\n%s\n%s\n' "$E2E_TMP/resume/First.wav" "$E2E_TMP/resume/Sweep.wav" >"$dir/playlists/resume.m3u8"
+ini_with "$dir" m3u=resume.m3u8 last_song=1
+played_past() {  # SECONDS: the player says (over MPRIS) it plays at least that far in
+  within "$(playerctl -p tavix position 2>/dev/null || echo 0)" "$1" 1e9
+}
+start_player "$dir"
+wait_for 5 grep -q "^Play $E2E_TMP/resume/Sweep.wav\$" "$TAVIX_TEST_TRACE" || fail "resume: the stored entry did not play: $(cat "$TAVIX_TEST_TRACE")"
+wait_for 10 played_past 1.7 || fail "resume: the entry never played past 1.7 s"
+xdotool windowactivate --sync "$wid" key --clearmodifiers alt+F4 2>/dev/null
+wait_for 10 gone "$player" || fail "resume: the player did not close"
+at=$(ini_text "$dir/tavix.ini" | sed -n 's/^play_position=//p')
+[ "${at:-0}" -ge 17 ] || fail "resume: the position stored at the close is '$at' tenths"
+record_start "$E2E_TMP/resume.raw"
+start_player "$dir"
+wait_for 5 grep -q "^Play $E2E_TMP/resume/Sweep.wav\$" "$TAVIX_TEST_TRACE" || fail "resume: the stored entry did not play again: $(cat "$TAVIX_TEST_TRACE")"
+grep -q "^Adopt $E2E_TMP/resume/Sweep.wav\$" "$TAVIX_TEST_TRACE" || fail "resume: the window opened the entry itself: $(cat "$TAVIX_TEST_TRACE")"
+wait_for 10 played_past "$(echo "$at / 10 + 1" | bc -l)" || fail "resume: the entry did not play on from $at tenths"
+record_stop
+[ "$(player_streams "$player")" = 1 ] || fail "resume: $(player_streams "$player") streams, not the one adopted"
+stop_player
+# where in the file the first sound is, and the widest step of any later 10 ms from that line, s
+read -r from step < <(python3 - "$E2E_TMP/resume.raw" "$(dirname "$0")" <<'PY'
+import struct, sys
+sys.path.insert(0, sys.argv[2])
+from audio_analyse import freq
+d = open(sys.argv[1], 'rb').read(); n = len(d) // 4
+left = [v / 32768 for v in struct.unpack('<%dh' % (n * 2), d[:n * 4])[0::2]]
+onset = next(i for i, v in enumerate(left) if abs(v) > 0.05)
+w = 441
+places = []  # the file's second at the recording's onset, by each window's pitch
+for i in range(onset + w, len(left) - w, w):
+    seg = left[i:i + w]
+    if max(map(abs, seg)) < 0.05:
+        break
+    places.append((freq(seg, 44100) - 300) / 150 - (i + w / 2 - onset) / 44100)
+places.sort()
+mid = places[len(places) // 2]
+print('%.3f %.3f' % (mid, max(abs(p - mid) for p in places)))
+PY
+)
+within "${from:-0}" "$(echo "$at / 10 - 0.05" | bc -l)" "$(echo "$at / 10 + 0.05" | bc -l)" ||
+  fail "resume: the first sound is the file at $from s, not at the stored $at tenths"
+within "$step" 0 0.03 || fail "resume: the sound leaves its line by $step s after it started"
+pass "closed at $at tenths and started again: the early start sounds the stored entry from $from s, adopted, heard once"

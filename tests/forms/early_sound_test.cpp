@@ -133,28 +133,42 @@ TEST(EarlySound, AListSoundsTheEntryTheWindowWouldPlayFirst)
     const QString playlists = d.tmp.file(QStringLiteral("playlists/"));
     QDir().mkpath(playlists);
     WriteAll(playlists + QStringLiteral("own.m3u8"), "#EXTM3U\n");
+    const Keys closedMidTrack{{"m3u", "own.m3u8"}, {"last_song", "2"}, {"play_position", "123"}};
     struct PlanCase {
+        QStringList args;  // empty: a start without a file, on the stored list
         Keys keys;
         std::optional<int> storedEntry;  // nullopt: no early start
+        int startTenths = 0;
     } plans[] = {
-        {{}, -1},
-        {{{"auto_play", "0"}}, std::nullopt},                                // the window starts silent
-        {{{"save_position", "1"}, {"play_position", "120"}}, std::nullopt},  // inside the entry
-        {{{"save_position", "0"}, {"play_position", "120"}}, -1},
-        {{{"m3u", "own.m3u8"}, {"last_song", "2"}}, 2},
-        {{{"m3u", "gone.m3u8"}, {"last_song", "2"}}, std::nullopt},  // the copy may take that name
-        {{{"m3u", "own.m3u8"}, {"last_song", "2"}, {"play_queue", "1,0,2"}}, std::nullopt},
-        {{{"random", "1"}}, std::nullopt},
+        {{list}, {}, -1},
+        {{list}, {{"auto_play", "0"}}, std::nullopt},  // the window starts silent
+        {{list}, {{"save_position", "1"}, {"play_position", "120"}}, -1, 120},
+        {{list}, {{"save_position", "0"}, {"play_position", "120"}}, -1},
+        {{list}, {{"m3u", "own.m3u8"}, {"last_song", "2"}}, 2},
+        {{list}, {{"m3u", "gone.m3u8"}, {"last_song", "2"}}, std::nullopt},  // the copy may take that name
+        {{list}, {{"m3u", "own.m3u8"}, {"last_song", "2"}, {"play_queue", "1,0,2"}}, std::nullopt},
+        {{list}, {{"random", "1"}}, std::nullopt},
+        {{list}, closedMidTrack, 2, 123},
+        {{}, closedMidTrack, 2, 123},
+        {{}, {{"m3u", "own.m3u8"}, {"last_song", "2"}, {"play_position", "123"}, {"save_position", "0"}}, 2},
+        {{}, {{"m3u", "own.m3u8"}, {"auto_play", "0"}}, std::nullopt},
+        {{}, {{"m3u", "gone.m3u8"}}, std::nullopt},
+        {{}, {}, std::nullopt},  // no stored list: the window picks one at random
+        {{}, {{"m3u", "own.m3u8"}, {"play_position", "-5"}}, std::nullopt},  // refused by the window's reader
     };
     for (const PlanCase& c : plans) {
         Dir e;
-        const std::optional<EarlyPlan> p = PlanEarlySound({list}, e.ini(c.keys).get(), playlists);
-        const std::string what = c.keys.empty() ? "defaults" : c.keys.front().first.toStdString();
+        const std::optional<EarlyPlan> p = PlanEarlySound(c.args, e.ini(c.keys).get(), playlists);
+        const std::string what = (c.args.isEmpty() ? "no file, " : "list, ")
+            + (c.keys.empty() ? std::string("defaults") : c.keys.back().first.toStdString());
         ASSERT_EQ(p.has_value(), c.storedEntry.has_value()) << what;
         if (p) {
             EXPECT_TRUE(p->list);
             EXPECT_TRUE(p->path.isEmpty()) << what;  // not before the list is read
             EXPECT_EQ(p->storedEntry, *c.storedEntry) << what;
+            EXPECT_EQ(p->startTenths, c.startTenths) << what;
+            // only a start without a file reads the stored list for its entry
+            EXPECT_EQ(p->storedList, c.args.isEmpty() ? QStringLiteral("own.m3u8") : QString()) << what;
         }
     }
 
@@ -177,7 +191,8 @@ TEST(EarlySound, AListSoundsTheEntryTheWindowWouldPlayFirst)
         {1, {entry(a), entry(b)}, copy, b},
         {9, {entry(a), entry(b)}, copy, b},  // the window's index stops at the last row
         {0, {entry(d.tmp.file(QStringLiteral("gone.wav")), true), entry(a)}, copy, {}},
-        {0, {entry(a), entry(sheet)}, copy, {}},  // a sheet's tracks move the rows
+        {0, {entry(a), entry(sheet)}, copy, {}},               // a sheet's tracks move the rows
+        {0, {entry(a + QStringLiteral("|20|40"))}, copy, {}},  // a sheet's track: left to the window
         {0, {entry(QStringLiteral("http://example.org/a.mp3")), entry(a)}, copy, {}},
         {0, {entry(video)}, copy, {}},
         {0, {entry(a)}, playlists + QStringLiteral("l.m3u"), {}},  // renamed by the window first

@@ -95,6 +95,12 @@ void dropChannel(State& s)
     s.changed.notify_all();  // a worker waiting for a list's entry waits no more
 }
 
+// Where in the file the plan's channel starts, as the window's open reckons it for a plain file.
+double planStartSeconds(const EarlyPlan& plan)
+{
+    return plan.startTenths / 10.0;
+}
+
 // The worker: the engine on the plan's output with the window's configuration, then the file.
 void startSound(State& s)
 {
@@ -127,6 +133,9 @@ void startSound(State& s)
                                    {engine::kUnicode, engine::kMusicFlags, engine::kUnicode});
         if (ch && s.plan.volume)
             audio::ChannelSetAttribute(ch, audio::ATTRIB_VOL, *s.plan.volume);
+        // the window's own seek before its play: a position past the file's end fails there as here
+        if (ch && s.plan.startTenths > 0)
+            audio::ChannelSetPosition(ch, audio::ChannelSeconds2Bytes(ch, planStartSeconds(s.plan)), audio::POS_BYTE);
         if (ch && !audio::ChannelPlay(ch, 0)) {
             audio::ChannelFree(ch);
             ch = 0;
@@ -148,9 +157,10 @@ void startSound(State& s)
 std::optional<EarlyPlan> PlanEarlySound(const QStringList& args, const settings::TIniFile* ini,
                                         const QString& playlistsDir)
 {
-    if (args.size() != 1 || platform::IsAddress(args.first()) || !platform::IsRegularFile(args.first()))
+    const bool noFile = args.isEmpty();
+    if (!noFile && (args.size() != 1 || platform::IsAddress(args.first()) || !platform::IsRegularFile(args.first())))
         return std::nullopt;
-    const bool list = library::GetFileKind(args.first(), library::FileKindContext{}) == library::fkPlaylist;
+    const bool list = noFile || library::GetFileKind(args.first(), library::FileKindContext{}) == library::fkPlaylist;
     if (!list && !earlyExtension(args.first()))
         return std::nullopt;
     // the window's own reader of each key, so the defaults are the table's
@@ -169,9 +179,8 @@ std::optional<EarlyPlan> PlanEarlySound(const QStringList& args, const settings:
     EarlyPlan plan;
     plan.list = list;
     if (list) {
-        // the window starts a list silent, or inside its entry at the stored position
-        if (!flag("auto_play") || (flag("save_position") && number("play_position") > 0))
-            return std::nullopt;
+        if (!flag("auto_play"))
+            return std::nullopt;  // the window starts a list silent
         // the stored entry holds for whatever list the window loads, when the stored list is there
         const QString stored = text("m3u");
         if (!stored.isEmpty()) {
@@ -181,7 +190,13 @@ std::optional<EarlyPlan> PlanEarlySound(const QStringList& args, const settings:
             if (!text("play_queue").isEmpty())
                 return std::nullopt;  // a play order of its own picks the entry
             plan.storedEntry = number("last_song");
+            if (noFile)
+                plan.storedList = stored;
+        } else if (noFile) {
+            return std::nullopt;  // the window picks one of its lists at random
         }
+        if (flag("save_position"))
+            plan.startTenths = number("play_position");
     } else {
         plan.path = platform::AbsoluteFileName(args.first());
     }
@@ -223,6 +238,11 @@ std::optional<QString> EarlyListEntry(const EarlyPlan& plan, const QString& list
     return e.location;
 }
 
+QString EarlyStoredList()
+{
+    return g_state ? g_state->plan.storedList : QString();
+}
+
 void EarlyListRead(const QString& listFile, const std::optional<library::PlaylistText>& text)
 {
     State* s = g_state.get();
@@ -239,10 +259,11 @@ void EarlyListRead(const QString& listFile, const std::optional<library::Playlis
 
 EarlySound::EarlySound(int argc, char** argv)
 {
-    if (argc != 2)
+    if (argc > 2)
         return;
     QStringList args;
-    args << platform::FileNameFromBytes(argv[1]);
+    if (argc == 2)
+        args << platform::FileNameFromBytes(argv[1]);
     // the program's folder as the application object will report it
     const QString programDir = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
     if (programDir.isEmpty())
@@ -297,7 +318,7 @@ bool KeepEarlyEngine(int device, int buffer)
     return false;
 }
 
-bool EarlyChannelComing(const QString& path, engine::CreateCall call, std::uint32_t plainFlags)
+bool EarlyChannelComing(const QString& path, engine::CreateCall call, std::uint32_t plainFlags, double startSeconds)
 {
     State* s = engineTried();
     if (!s)
@@ -306,8 +327,8 @@ bool EarlyChannelComing(const QString& path, engine::CreateCall call, std::uint3
     {
         std::lock_guard<std::mutex> g(s->lock);
         // a list's entry not chosen yet is not the one the window has chosen: the worker stays silent
-        const bool same
-            = s->handedOver && s->entryKnown && path == s->plan.path && plainOpen && plainFlags == engine::kUnicode;
+        const bool same = s->handedOver && s->entryKnown && path == s->plan.path && plainOpen
+            && plainFlags == engine::kUnicode && startSeconds == planStartSeconds(s->plan);
         if (same && (s->channel || !s->opened)) {
             s->adopted = true;
             return true;

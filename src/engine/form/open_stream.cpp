@@ -149,8 +149,9 @@ void TMainForm::OpenStream(std::function<void()> then)
     // its answer comes (Connecting meanwhile), or never when it was abandoned for a later one.
     const bool wantAudio = ok >= 1 && CurrentKind != library::fkVideo;
     const quint64 serial = ++ConnectSerial;
+    // startedThere: the early start's channel, already started where this open starts it
     auto answer = [this, serial, routing, startPosition, path, wantAudio,
-                   ok](std::uint32_t channel, engine::CreateCall call, std::function<void()> then) {
+                   ok](std::uint32_t channel, engine::CreateCall call, std::function<void()> then, bool startedThere) {
         if (serial != ConnectSerial) {  // abandoned: a later open, Stop or the close came first
             if (channel)
                 audio::ChannelFree(channel);
@@ -180,11 +181,11 @@ void TMainForm::OpenStream(std::function<void()> then)
                 return;
             }
         }
-        OpenStreamWith(channel, startPosition);
+        OpenStreamWith(channel, startPosition, false, startedThere);
         then();
     };
     if (!wantAudio) {  // nothing to open, or a video for the add-on
-        answer(0, engine::CreateCall::Nothing, std::move(then));
+        answer(0, engine::CreateCall::Nothing, std::move(then), false);
         return;
     }
     if (IsUrl) {
@@ -199,7 +200,7 @@ void TMainForm::OpenStream(std::function<void()> then)
             },
             this,
             [answer, then = std::move(then)](std::uint32_t channel) mutable {
-                answer(channel, engine::CreateCall::Url, std::move(then));
+                answer(channel, engine::CreateCall::Url, std::move(then), false);
             });
         return;
     }
@@ -222,14 +223,18 @@ void TMainForm::OpenStream(std::function<void()> then)
                                     dsdNative ? engine::kDsdRawFlags : engine::kUnicode | routing};
     std::function<std::uint32_t()> make
         = [call, p8 = platform::FileNameBytes(path), flags] { return engine::CreateChannel(call, p8, flags); };
-    if (engine_form::EarlyChannelComing(path, call, engine::kUnicode | routing)) {
+    const double startSeconds = CueStartUnits > 0 || startPosition > 0 ? TrackSeconds(startPosition) : 0.0;
+    const bool adopted = engine_form::EarlyChannelComing(path, call, engine::kUnicode | routing, startSeconds);
+    if (adopted) {
         shell::TestTrace(QStringLiteral("Adopt ") + path);
         make = [] { return engine_form::TakeEarlyChannel(); };
     }
-    const std::optional<std::uint32_t> opened = engine_form::OpenFileWithin(
-        std::move(make), this, [answer, call, then](std::uint32_t channel) { answer(channel, call, then); });
+    const std::optional<std::uint32_t> opened
+        = engine_form::OpenFileWithin(std::move(make), this, [answer, call, then, adopted](std::uint32_t channel) {
+              answer(channel, call, then, adopted);
+          });
     if (opened) {
-        answer(*opened, call, std::move(then));
+        answer(*opened, call, std::move(then), adopted);
         return;
     }
     Connecting = true;
@@ -246,7 +251,7 @@ void TMainForm::AbandonConnect()
     shell::TestTrace(QStringLiteral("ConnectAbandoned ") + CurrentPath);
 }
 
-void TMainForm::OpenStreamWith(std::uint32_t channel, int startPosition, bool playingOn)
+void TMainForm::OpenStreamWith(std::uint32_t channel, int startPosition, bool playingOn, bool startedThere)
 {
     TForm1& o = *Form1;
     if (!channel) {
@@ -284,8 +289,10 @@ void TMainForm::OpenStreamWith(std::uint32_t channel, int startPosition, bool pl
     // The start position is a plain engine seek: a paused player is not resumed by opening.
     if (!playingOn && (CueStartUnits > 0 || startPosition > 0)) {
         Position = startPosition;
-        audio::ChannelSetPosition(channel, audio::ChannelSeconds2Bytes(channel, TrackSeconds(startPosition)),
-                                  audio::POS_BYTE);
+        // a second seek of a channel sounding from there would repeat what was heard
+        if (!startedThere)
+            audio::ChannelSetPosition(channel, audio::ChannelSeconds2Bytes(channel, TrackSeconds(startPosition)),
+                                      audio::POS_BYTE);
         Gauge1.setBounds(library::MarkerLeft(lbProgress.Left(), lbProgress.Width(), startPosition, TrackLength()),
                          Gauge1.Top(), Gauge1.Width(), Gauge1.Height());
     }

@@ -414,8 +414,9 @@ public:
     // (Connecting meanwhile); an abandoned connection never runs it.
     void OpenStream(std::function<void()> then);
     // The open once the source channel is there (0: none could be made); playingOn: the channel
-    // played the CUE track before this one and goes on where it is.
-    void OpenStreamWith(std::uint32_t channel, int startPosition, bool playingOn = false);
+    // played the CUE track before this one and goes on where it is; startedThere: the channel already
+    // sounds from startPosition (the early start's).
+    void OpenStreamWith(std::uint32_t channel, int startPosition, bool playingOn = false, bool startedThere = false);
     // A CUE track ends at its sample; where the next track of its file follows in the play order,
     // the channel plays on into it instead (CueFollower), and the hand-over keeps it (Held).
     void FollowCueTrackEnd();
