@@ -550,12 +550,12 @@ TEST_F(Painted, TheLyricsPanelFromTheMenuInTheCoverTileStyleBringsTheLyricsAndGi
     pick(m.pmLrcPanel.Caption);
     EXPECT_TRUE(m.pmLrcPanel.checked());
     EXPECT_TRUE(m.pmLrc.checked()) << "the panel came on without the lyrics";
-    EXPECT_EQ(Form1->cbLrcPanel.Tag, 1) << "the panel is not kept for the next start";
-    Form1->cbList.setChecked(false);
+    EXPECT_TRUE(m.Options.lrcPanel.chosen) << "the panel is not kept for the next start";
+    m.SetStyleShown(m.Options.listPanel, false);
     pick(m.pmLrcPanel.Caption);
     EXPECT_FALSE(m.pmLrcPanel.checked());
     EXPECT_TRUE(Form1->cbList.checked()) << "neither the list nor the lyrics are left";
-    EXPECT_EQ(Form1->cbLrcPanel.Tag, 0);
+    EXPECT_FALSE(m.Options.lrcPanel.chosen);
 }
 
 TEST_F(Painted, InTheSidebarOnlyTheListsKeepTheirMenuOnARightClick)

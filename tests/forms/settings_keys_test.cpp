@@ -253,7 +253,7 @@ TEST(SettingsKeys, RejectedValuesKeepTheDesignAndMarkTheSettingsChanged)
         {"transp=5", true, [](Forms& f) { EXPECT_EQ(f.main.ViewMode, 1); }},
         {"minimalist=2", true, [](Forms& f) { EXPECT_EQ(f.main.pmMinimalist.Tag, 0); }},
         {"vis=-3", true, [](Forms& f) { EXPECT_EQ(f.main.VisMode, 2); }},
-        {"lrc_panel=abc", true, [](Forms& f) { EXPECT_EQ(f.options.cbLrcPanel.Tag, 0); }},
+        {"lrc_panel=abc", true, [](Forms& f) { EXPECT_FALSE(f.main.Options.lrcPanel.chosen); }},
         {"list_panel=2", true, [](Forms& f) { EXPECT_TRUE(f.options.cbList.checked()); }},
         {"text_alignment=3", true, [](Forms& f) { EXPECT_EQ(f.options.btAlignment.Tag, 0); }},
         {"transparency1_tune=101", true, [](Forms& f) { EXPECT_EQ(f.options.SliderTrans1.position(), 75); }},
