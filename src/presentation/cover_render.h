@@ -18,8 +18,8 @@ inline constexpr int kCoverOversize = 4;
 // What decides the area the picture must cover.
 struct CoverAreaInput {
     QSize client;
-    bool doubanFm = false;   // cbDoubanFm checked
-    bool win10 = false;      // cbWin10 checked
+    bool doubanFm = false;   // the radio style shows
+    bool win10 = false;      // the tiles style shows
     bool lrcPanel = false;   // pmLrcPanel checked
     bool leftRight = false;  // cbLeftRight checked
     int split2Left = 0;      // lbResiz2_'s left
@@ -65,7 +65,7 @@ struct CoverRectInput {
     QRect pnPlaying;
     bool sidebar = false;      // pmWin8 checked
     bool listVisible = true;   // MList visible
-    bool airplay = false;      // cbAirplay checked
+    bool airplay = false;      // the cover-tile style shows
     int viewMode = 1;
     int sliderTrans2 = 0;
 };

@@ -5,6 +5,8 @@
 // The settings table loads and saves every field and takes its defaults from here: a new settings
 // file starts as these.
 
+#include <array>
+
 namespace settings {
 
 // How the window and a cover picture fit each other.
@@ -44,6 +46,18 @@ struct Options {
     int bufferMs = 600;  // the output's buffer
     int seekStep = 5;    // seconds one step forward or back moves
     int volumeStep = 2;  // percent one volume step changes
+
+    // layout styles: they act at once when the user or the window switches one, so OK and Cancel
+    // leave them. Chosen is what the settings file keeps; shown is apart from it as another mode
+    // (compact, vision, the sidebar) hides a chosen style until it is left.
+    struct Style {
+        bool shown = false;
+        bool chosen = false;
+    };
+    Style doubanFm, airplay, win10;  // the all-in-one styles, at most one shown
+    std::array<Style*, 3> allInOneStyles() { return {&doubanFm, &airplay, &win10}; }
+    Style lrcPanel;
+    Style listPanel{true, true};
 
     // A gesture's switch and action by its direction.
     bool gestureOn(bool vertical, bool upOrLeft) const

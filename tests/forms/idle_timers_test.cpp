@@ -46,7 +46,7 @@ TEST(IdleTimers, TheSpectrumTickRunsOnlyWhileTheBarsAreShown)
     EXPECT_FALSE(f.main.TimerFFT.live()) << "nothing to draw or watch: no wakeups";
     EXPECT_TRUE(f.main.TimerFFT.enabled()) << "it rests; it is not switched off";
 
-    f.options.cbList.setChecked(false);
+    f.main.SetStyleShown(f.main.Options.listPanel, false);
     f.main.VisMode = presentation::vmBars;
     f.main.VisSubStyle = presentation::bsPlain;
     f.main.pmVision_.setChecked(true);

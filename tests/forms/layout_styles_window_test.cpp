@@ -15,9 +15,9 @@ struct Styles : StartedForm {
         main.show();
         rows({});
     }
-    void check(CheckBox& style, void (TMainForm::*apply)())
+    void check(TMainForm::Style& style, void (TMainForm::*apply)())
     {
-        style.setChecked(true);
+        main.SetStyleShown(style, true);
         (main.*apply)();
     }
 };
@@ -27,22 +27,29 @@ struct Styles : StartedForm {
 TEST(LayoutStyles, OneAllInOneStyleAtATime)
 {
     Styles f;
-    struct Case { CheckBox* style; void (TMainForm::*apply)(); };
-    const Case cases[] = {{&f.options.cbDoubanFm, &TMainForm::ApplyDoubanFmMode},
-                          {&f.options.cbAirplay, &TMainForm::ApplyAirplayMode},
-                          {&f.options.cbWin10, &TMainForm::ApplyWin10Mode}};
+    settings::Options& o = f.main.Options;
+    struct Case {
+        TMainForm::Style* style;
+        CheckBox* box;
+        void (TMainForm::*apply)();
+    };
+    const Case cases[] = {{&o.doubanFm, &f.options.cbDoubanFm, &TMainForm::ApplyDoubanFmMode},
+                          {&o.airplay, &f.options.cbAirplay, &TMainForm::ApplyAirplayMode},
+                          {&o.win10, &f.options.cbWin10, &TMainForm::ApplyWin10Mode}};
     for (const Case& c : cases) {
         f.check(*c.style, c.apply);
         EXPECT_TRUE(f.main.pmAllInOne.checked());
         EXPECT_EQ(f.main.pmAllInOne.Tag, 1);
-        EXPECT_EQ(c.style->Tag, 1);
-        for (const Case& o : cases)
-            if (o.style != c.style) {
-                EXPECT_FALSE(o.style->checked()) << o.style->Name.toStdString();
-                EXPECT_EQ(o.style->Tag, 0);
+        EXPECT_TRUE(c.style->chosen);
+        EXPECT_TRUE(c.box->checked());
+        for (const Case& other : cases)
+            if (other.style != c.style) {
+                EXPECT_FALSE(other.style->shown) << other.box->Name.toStdString();
+                EXPECT_FALSE(other.style->chosen);
+                EXPECT_FALSE(other.box->checked()) << "the box shows the style";
             }
     }
-    f.options.cbWin10.setChecked(false);
+    f.main.SetStyleShown(o.win10, false);
     f.main.ApplyWin10Mode();
     EXPECT_FALSE(f.main.pmAllInOne.checked());
     EXPECT_EQ(f.main.pmAllInOne.Tag, 0);
@@ -52,10 +59,10 @@ TEST(LayoutStyles, HeaderSplitAboveAThirdIsResetToHalfTheHeight)
 {
     Styles f;
     for (auto [before, after] : {std::pair{150, 300}, {250, 250}}) {
-        f.options.cbWin10.setChecked(false);
+        f.main.SetStyleShown(f.main.Options.win10, false);
         f.main.ApplyWin10Mode();
         f.main.Geometry.lbResiz6.moveTop(before);
-        f.check(f.options.cbWin10, &TMainForm::ApplyWin10Mode);
+        f.check(f.main.Options.win10, &TMainForm::ApplyWin10Mode);
         EXPECT_EQ(f.main.Geometry.lbResiz6.top(), after) << before;
     }
 }
@@ -76,13 +83,14 @@ TEST(LayoutStyles, AllInOneLeavesAnotherModeFirstThenOpensItsPage)
 TEST(LayoutStyles, NowPlayingFlipsTheListOption)
 {
     Styles f;
-    f.options.cbList.Tag = 1;
+    const TMainForm::Style& list = f.main.Options.listPanel;
+    f.main.SetStyleChosen(f.main.Options.listPanel, true);
     f.main.pmPlaying.Tag = 0;
     f.main.pmPlaying.click();
     EXPECT_EQ(f.main.pmPlaying.Tag, 1);
-    EXPECT_EQ(f.options.cbList.Tag, 0);
+    EXPECT_FALSE(list.chosen);
     EXPECT_FALSE(f.options.cbList.checked());
     f.main.pmPlaying.click();
-    EXPECT_EQ(f.options.cbList.Tag, 1);
+    EXPECT_TRUE(list.chosen);
     EXPECT_TRUE(f.options.cbList.checked());
 }

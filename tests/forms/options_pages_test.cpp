@@ -75,40 +75,48 @@ TEST(OptionsPages, LayoutBoxesApplyTheirStyleOnTheUsersClickOnly)
         {"lyrics without airplay", [](Pages&) {}, &TForm1::cbLrcPanel, {"pmLrcPanelClick"}, nullptr},
         {"lyrics on in the airplay style",
          [](Pages& p) {
-             p.options.cbAirplay.setChecked(true);
+             p.main.SetStyleShown(p.main.Options.airplay, true);
              p.main.pmLrc.setChecked(false);
          },
          &TForm1::cbLrcPanel,
          {},
          [](Pages& p) {
-             EXPECT_EQ(p.options.cbLrcPanel.Tag, 1);
+             EXPECT_TRUE(p.main.Options.lrcPanel.chosen);
              EXPECT_TRUE(p.main.pmLrcPanel.checked());
              EXPECT_TRUE(p.main.pmLrc.checked()) << "the lyrics come on with their panel";
              EXPECT_EQ(p.main.MListPanel.visible(), p.options.cbList.checked());
          }},
         {"list off in the airplay style",
          [](Pages& p) {
-             p.options.cbAirplay.setChecked(true);
+             p.main.SetStyleShown(p.main.Options.airplay, true);
              p.main.pmLrc.setChecked(false);
          },
          &TForm1::cbList,
          {},
          [](Pages& p) {
-             EXPECT_EQ(p.options.cbList.Tag, 0);
+             EXPECT_FALSE(p.main.Options.listPanel.chosen);
              EXPECT_TRUE(p.options.cbLrcPanel.checked()) << "the lyrics take the list's place";
              EXPECT_TRUE(p.main.pmLrc.checked());
              EXPECT_FALSE(p.main.MListPanel.visible());
          }},
-        {"list without style or lyrics", [](Pages&) {}, &TForm1::cbList,
-         {"pmPlayingClick"}, nullptr},
-        {"list in all-in-one without style", [](Pages& p) { p.main.pmAllInOne.setChecked(true); }, &TForm1::cbList, {},
+        {"list without style or lyrics", [](Pages&) {}, &TForm1::cbList, {"pmPlayingClick"}, nullptr},
+        {"list in all-in-one without style",
+         [](Pages& p) { p.main.pmAllInOne.setChecked(true); },
+         &TForm1::cbList,
+         {},
          nullptr},
-        {"list in the radio style without cover", [](Pages& p) { p.options.cbDoubanFm.setChecked(true); },
-         &TForm1::cbList, {"pmShowCoverClick"}, nullptr},
-        {"tiles style", [](Pages&) {}, &TForm1::cbWin10, {},
+        {"list in the radio style without cover",
+         [](Pages& p) { p.main.SetStyleShown(p.main.Options.doubanFm, true); },
+         &TForm1::cbList,
+         {"pmShowCoverClick"},
+         nullptr},
+        {"tiles style",
+         [](Pages&) {},
+         &TForm1::cbWin10,
+         {},
          [](Pages& p) {
              EXPECT_FALSE(p.options.cbList.enabled()) << "the tiles style always lists";
-             EXPECT_EQ(p.options.cbWin10.Tag, 1);
+             EXPECT_TRUE(p.main.Options.win10.chosen);
              EXPECT_TRUE(p.main.pmAllInOne.checked()) << "the style is an all-in-one layout";
          }},
     };

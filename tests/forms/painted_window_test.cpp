@@ -550,12 +550,86 @@ TEST_F(Painted, TheLyricsPanelFromTheMenuInTheCoverTileStyleBringsTheLyricsAndGi
     pick(m.pmLrcPanel.Caption);
     EXPECT_TRUE(m.pmLrcPanel.checked());
     EXPECT_TRUE(m.pmLrc.checked()) << "the panel came on without the lyrics";
-    EXPECT_EQ(Form1->cbLrcPanel.Tag, 1) << "the panel is not kept for the next start";
-    Form1->cbList.setChecked(false);
+    EXPECT_TRUE(m.Options.lrcPanel.chosen) << "the panel is not kept for the next start";
+    m.SetStyleShown(m.Options.listPanel, false);
     pick(m.pmLrcPanel.Caption);
     EXPECT_FALSE(m.pmLrcPanel.checked());
     EXPECT_TRUE(Form1->cbList.checked()) << "neither the list nor the lyrics are left";
-    EXPECT_EQ(Form1->cbLrcPanel.Tag, 0);
+    EXPECT_FALSE(m.Options.lrcPanel.chosen);
+}
+
+namespace {
+
+// The options dialog's shown widget of a control.
+template <class W>
+W* ShownIn(TForm1& d, const QString& name)
+{
+    for (W* w : d.findChildren<W*>(name))
+        if (w->isVisible())
+            return w;
+    return nullptr;
+}
+
+void ClickBox(QCheckBox* box)
+{
+    ASSERT_TRUE(box);
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
+    QCoreApplication::processEvents();
+}
+
+}  // namespace
+
+// The tiles style ticked on the shown all-in-one page rearranges the window at once: the header
+// comes above the list, and the screen shows the list's rows below it. Closing the page leaves the
+// style, as it was applied, and the settings keep it.
+TEST_F(Painted, AStyleTickedOnTheShownPageRearrangesTheWindowAtOnceAndClosingKeepsIt)
+{
+    TMainForm& m = start("", rowFiles(3));
+    ASSERT_TRUE(Wait([&] { return ScreenShows(m, repainted()); }));
+    const int listTop = m.Geometry.MListPanel.top();
+    auto rowInk = [&](int top) {
+        const QRect row(m.Geometry.MListPanel.left(), top + 2, m.Geometry.MListPanel.width() - 40, m.RowHeight);
+        return Count(shown(), row, [this](QColor c) { return Near(c, text(), 120); });
+    };
+    ASSERT_GT(rowInk(listTop), 20) << "the first row shows before";
+    pick(m.pmAllInOne.Caption);  // opens the all-in-one page
+    QCheckBox* tiles = ShownIn<QCheckBox>(p->options, "cbWin10");
+    ASSERT_TRUE(tiles);
+    ASSERT_FALSE(tiles->isChecked());
+    ClickBox(tiles);
+    EXPECT_TRUE(m.pmAllInOne.checked());
+    const int headerBelow = m.Geometry.MListPanel.top();
+    EXPECT_GT(headerBelow, listTop + m.RowHeight) << "the list goes below the header";
+    EXPECT_TRUE(Wait([&] { return ScreenShows(m, repainted()) && rowInk(headerBelow) > 20; }))
+        << "the screen shows the rows below the header";
+    EXPECT_LT(rowInk(listTop), 20) << "no row is left where the list began";
+
+    p->options.close();  // the page has no OK: closing it keeps what was clicked
+    ASSERT_FALSE(p->options.isVisible());
+    EXPECT_TRUE(m.pmAllInOne.checked()) << "closing the page does not undo a style";
+    EXPECT_EQ(m.Geometry.MListPanel.top(), headerBelow);
+    ASSERT_TRUE(m.SaveSettings());
+    EXPECT_TRUE(testsupport::ReadAll(app + "tavix.ini").contains("win10_mode=1")) << "the style is kept";
+}
+
+// A style the window switches itself shows on the open page at once: the vision view sets the
+// tiles style aside, and the list brings it back.
+TEST_F(Painted, TheOpenPagesStyleBoxFollowsTheVisionView)
+{
+    TMainForm& m = start("win10_mode=1\r\n", {tone("Sine.wav", 3)});
+    key(Qt::Key_F5);
+    ASSERT_TRUE(playing());
+    pick(m.pmAllInOne.Caption);
+    QCheckBox* tiles = ShownIn<QCheckBox>(p->options, "cbWin10");
+    ASSERT_TRUE(tiles);
+    ASSERT_TRUE(tiles->isChecked());
+    pick(m.pmVision.Caption);
+    ASSERT_TRUE(m.VisPanel.visible());
+    EXPECT_FALSE(tiles->isChecked()) << "the vision view shows no all-in-one style";
+    pick(m.pmVision.Caption);
+    ASSERT_FALSE(m.VisPanel.visible());
+    EXPECT_TRUE(tiles->isChecked()) << "the chosen style is back with the list";
+    EXPECT_TRUE(m.pmAllInOne.checked());
 }
 
 TEST_F(Painted, InTheSidebarOnlyTheListsKeepTheirMenuOnARightClick)

@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include <functional>
 #include <memory>
 #include <tuple>
@@ -174,6 +176,10 @@ TEST(SettingsKeys, ChangedValuesRoundTrip)
         f.main.Options.trayDoubleClickOn = true;
         f.main.Options.gestureUpAction = 4;
         f.main.Options.lyricsFolder = false;
+        // the cover-tile style with the lyrics in the list's place
+        f.main.Options.airplay = {true, true};
+        f.main.Options.lrcPanel = {true, true};
+        f.main.Options.listPanel = {false, false};
         d.Edit2.Hint = "Ctrl+Shift+P";
         d.lbHk2.Hint = "P";
         d.lbHk5_.Hint = "(Alt+) V";
@@ -185,6 +191,12 @@ TEST(SettingsKeys, ChangedValuesRoundTrip)
     EXPECT_EQ(place.value("eq_save1"), "Mine: A/B:0,1,2,3,4,5,6,7,8,9");
     EXPECT_EQ(place.value("eq_preset"), "5");
     EXPECT_EQ(place.value("hk_channel"), "Ctrl+Alt+C|V");
+    for (const auto& [key, value] : {std::pair{"airplay_mode", "1"},
+                                     {"lrc_panel", "1"},
+                                     {"list_panel", "0"},
+                                     {"doubanfm_mode", "0"},
+                                     {"win10_mode", "0"}})
+        EXPECT_EQ(place.value(key), value) << key;
 
     Forms g;
     TForm1& d = g.options;
@@ -242,6 +254,19 @@ TEST(SettingsKeys, ChangedValuesRoundTrip)
     EXPECT_EQ(g.main.pmChange_.ShortCut, "Alt+V");
     EXPECT_TRUE(d.rbGen.checked());
     EXPECT_EQ(d.edLrcDir.text(), "/music/lyrics/");
+    // the styles, in the model and on their boxes
+    const settings::Options& o = g.main.Options;
+    for (const auto& [style, box, on] : {std::tuple{&o.airplay, &d.cbAirplay, true},
+                                         {&o.lrcPanel, &d.cbLrcPanel, true},
+                                         {&o.listPanel, &d.cbList, false},
+                                         {&o.doubanFm, &d.cbDoubanFm, false},
+                                         {&o.win10, &d.cbWin10, false}}) {
+        EXPECT_EQ(style->chosen, on) << box->Name.toStdString();
+        EXPECT_EQ(style->shown, on) << box->Name.toStdString();
+        EXPECT_EQ(box->checked(), on) << box->Name.toStdString();
+    }
+    EXPECT_TRUE(g.main.pmAllInOne.checked());
+    EXPECT_TRUE(g.main.pmLrcPanel.checked());
     g.main.OpenOutputItem = 1;  // the start opens the selected device
     ASSERT_TRUE(g.main.SaveSettings());
     EXPECT_EQ(ReadAll(place.ini), first);
@@ -273,7 +298,7 @@ TEST(SettingsKeys, RejectedValuesKeepTheDesignAndMarkTheSettingsChanged)
         {"transp=5", true, [](Forms& f) { EXPECT_EQ(f.main.ViewMode, 1); }},
         {"minimalist=2", true, [](Forms& f) { EXPECT_EQ(f.main.pmMinimalist.Tag, 0); }},
         {"vis=-3", true, [](Forms& f) { EXPECT_EQ(f.main.VisMode, 2); }},
-        {"lrc_panel=abc", true, [](Forms& f) { EXPECT_EQ(f.options.cbLrcPanel.Tag, 0); }},
+        {"lrc_panel=abc", true, [](Forms& f) { EXPECT_FALSE(f.main.Options.lrcPanel.chosen); }},
         {"list_panel=2", true, [](Forms& f) { EXPECT_TRUE(f.options.cbList.checked()); }},
         {"text_alignment=3", true, [](Forms& f) { EXPECT_EQ(f.options.btAlignment.Tag, 0); }},
         {"transparency1_tune=101", true, [](Forms& f) { EXPECT_EQ(f.options.SliderTrans1.position(), 75); }},

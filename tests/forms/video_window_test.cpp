@@ -32,7 +32,7 @@ struct VideoWindow : StartedForm {
     {
         for (MenuItem* m : {&main.pmRandom, &main.pmRepeat, &main.pmTrackPlay, &main.pmSwitch})
             m->setChecked(false);
-        options.cbList.setChecked(false);
+        main.SetStyleShown(main.Options.listPanel, false);
         main.ListMode = library::lmNormal;
         main.FirstActivationDone = true;
         main.resize(480, 270);

@@ -149,7 +149,7 @@ TEST(ViewModesWindow, AnEmptyWallpaperFolderLeavesModeFourUnlessAirplayShowsTheC
 {
     for (bool airplay : {false, true}) {
         Views f;
-        f.options.cbAirplay.setChecked(airplay);
+        f.main.SetStyleShown(f.main.Options.airplay, airplay);
         f.main.pmShowCover.setChecked(airplay);
         f.main.ViewMode = 3;
         f.key(Qt::Key_V);

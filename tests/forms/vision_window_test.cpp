@@ -15,7 +15,7 @@ struct Vision : StartedForm {
     {
         for (MenuItem* m : {&main.pmRandom, &main.pmRepeat, &main.pmTrackPlay, &main.pmSwitch})
             m->setChecked(false);
-        options.cbList.setChecked(false);
+        main.SetStyleShown(main.Options.listPanel, false);
         main.ListMode = library::lmNormal;
         main.VisMode = visMode;
         main.VisSubStyle = sub;
@@ -83,7 +83,7 @@ TEST(VisionWindow, KeyCSwitchesBetweenListAndVision)
     ASSERT_TRUE(v.main.StreamOpen);
     EXPECT_FALSE(v.main.VisPanel.visible()) << "without the request the vision stays closed";
 
-    v.options.cbList.setChecked(true);
+    v.main.SetStyleShown(v.main.Options.listPanel, true);
     v.main.MListPanel.setVisible(true);
     ASSERT_TRUE(v.main.KeyMenuKeyDown(Qt::Key_C, Qt::NoModifier));
     EXPECT_TRUE(v.main.VisPanel.visible()) << "C from the list opens the vision";

@@ -54,7 +54,7 @@ struct VisWindow : StartedForm {
     {
         for (MenuItem* m : {&main.pmRandom, &main.pmRepeat, &main.pmTrackPlay, &main.pmSwitch})
             m->setChecked(false);
-        options.cbList.setChecked(false);
+        main.SetStyleShown(main.Options.listPanel, false);
         main.ListMode = library::lmNormal;
         main.VisMode = presentation::vmFirstPlugin;
         main.LayeredMode = true;

@@ -302,7 +302,7 @@ TEST(WindowSize, SplittersMoveThePanelEdgeOnRelease)
     f.main.NormalClientHeight = 600;
     f.rows({});
     f.options.cbRatio.setChecked(true);
-    f.options.cbWin10.setChecked(true);
+    f.main.SetStyleShown(f.main.Options.win10, true);
     f.main.ApplyWin10Mode();
     ASSERT_TRUE(f.main.Geometry.splitterVisible6);
     const QRect split6 = f.main.Geometry.lbResiz6;
@@ -315,9 +315,9 @@ TEST(WindowSize, SplittersMoveThePanelEdgeOnRelease)
     f.leftDrag(f.main.Geometry.lbResiz6.center(), QPoint(500, -50));
     EXPECT_EQ(f.main.Geometry.lbResiz6.top(), 200) << "the ratio keeps the header to a third at least";
 
-    f.options.cbWin10.setChecked(false);
+    f.main.SetStyleShown(f.main.Options.win10, false);
     f.main.ApplyWin10Mode();
-    f.options.cbDoubanFm.setChecked(true);
+    f.main.SetStyleShown(f.main.Options.doubanFm, true);
     f.main.ApplyDoubanFmMode();
     ASSERT_TRUE(f.main.Geometry.splitterVisible2);
     const int d = f.main.Geometry.lbResiz2_.left();
@@ -340,13 +340,20 @@ TEST(WindowSize, SplitterPositionsLastFromTheDragToTheNextStart)
     f.main.show();
     ASSERT_EQ(f.main.size(), QSize(700, 500));
     f.rows({});
-    struct Case { CheckBox TForm1::*style; void (TMainForm::*apply)(); QRect presentation::Layout::*bar; QPoint by; const char* key; };
+    using O = settings::Options;
+    struct Case {
+        O::Style O::*style;
+        void (TMainForm::*apply)();
+        QRect presentation::Layout::*bar;
+        QPoint by;
+        const char* key;
+    };
     const Case cases[] = {
-        {&TForm1::cbWin10, &TMainForm::ApplyWin10Mode, &presentation::Layout::lbResiz6, {0, 20}, "pos_h1"},
-        {&TForm1::cbDoubanFm, &TMainForm::ApplyDoubanFmMode, &presentation::Layout::lbResiz2_, {100, 0}, "pos_w1"},
+        {&O::win10, &TMainForm::ApplyWin10Mode, &presentation::Layout::lbResiz6, {0, 20}, "pos_h1"},
+        {&O::doubanFm, &TMainForm::ApplyDoubanFmMode, &presentation::Layout::lbResiz2_, {100, 0}, "pos_w1"},
     };
     for (const Case& c : cases) {
-        (f.options.*c.style).setChecked(true);
+        f.main.SetStyleShown(f.main.Options.*c.style, true);
         (f.main.*c.apply)();
         const QRect bar = f.main.Geometry.*c.bar;
         const bool across = c.by.y() != 0;
@@ -358,7 +365,7 @@ TEST(WindowSize, SplitterPositionsLastFromTheDragToTheNextStart)
         ASSERT_TRUE(f.main.SaveSettings());
         EXPECT_EQ(settings::TIniFile(ini).ReadInteger("main", c.key, -1), 300 + c.by.x() + c.by.y())
             << c.key << ": the position after the drag is what the settings keep";
-        (f.options.*c.style).setChecked(false);
+        f.main.SetStyleShown(f.main.Options.*c.style, false);
         (f.main.*c.apply)();
     }
 }

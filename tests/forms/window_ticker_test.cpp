@@ -74,7 +74,7 @@ TEST(WindowTicker, TheTaskbarTitleOfAPlayerInFrontShowsTheLyricLineOnlyWhileTheV
     Player p;
     const QString song = p.tone("song.wav", 25);
     testsupport::WriteAll(p.dir.file("song.lrc"), "[00:12.00]First\r\n[00:15.00]Second\r\n[00:18.00]Last\r\n");
-    p.options.cbList.setChecked(true);
+    p.main.SetStyleShown(p.main.Options.listPanel, true);
     p.main.show();
     p.rows({song});
     p.main.pmPlayClick(&p.main.pmPlay);

@@ -317,7 +317,7 @@ void TMainForm::OpenStreamWith(std::uint32_t channel, int startPosition, bool pl
     }
     AudioStreamOpen = true;
     CaptureOn = engine_form::CaptureWanted(*this);
-    if (!pmMini_.checked() && (pmVision_.checked() || !(o.cbList.checked() || o.cbWin10.checked())))
+    if (!pmMini_.checked() && (pmVision_.checked() || !(Options.listPanel.shown || Options.win10.shown)))
         HandOverVisualisation();
 }
 
@@ -364,15 +364,14 @@ void TMainForm::ReportPlayError(bool atStart)
 
 void TMainForm::RestoreSetAsideStyle()
 {
-    TForm1& d = *Form1;
-    if (TForm1::StyleChosen(d.cbDoubanFm) && !d.cbDoubanFm.checked()) {
-        d.cbDoubanFm.setChecked(true);
+    if (Options.doubanFm.chosen && !Options.doubanFm.shown) {
+        SetStyleShown(Options.doubanFm, true);
         ApplyDoubanFmMode();
-    } else if (TForm1::StyleChosen(d.cbAirplay) && !d.cbAirplay.checked()) {
-        d.cbAirplay.setChecked(true);
+    } else if (Options.airplay.chosen && !Options.airplay.shown) {
+        SetStyleShown(Options.airplay, true);
         ApplyAirplayMode();
-    } else if (TForm1::StyleChosen(d.cbWin10) && !d.cbWin10.checked()) {
-        d.cbWin10.setChecked(true);
+    } else if (Options.win10.chosen && !Options.win10.shown) {
+        SetStyleShown(Options.win10, true);
         ApplyWin10Mode();
     }
 }

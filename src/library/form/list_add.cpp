@@ -265,11 +265,11 @@ void TMainForm::pmListClick(MenuItem* sender)
         pmMiniClick(&MListPanel);
     if (VisPanel.visible())
         pmVisionClick(sender);
-    if (Form1 && Form1->cbLrcPanel.checked() && !Form1->cbList.checked() && !Form1->cbWin10.checked())
+    if (Options.lrcPanel.shown && !Options.listPanel.shown && !Options.win10.shown)
         pmLrcPanelClick(&pmList);
     if (NowPlayingChosen())
         pmPlayingClick(&pmPlaying);
-    if (!MListPanel.visible() && (!Form1 || !Form1->cbList.checked()))
+    if (!MListPanel.visible() && !Options.listPanel.shown)
         MListPanel.setVisible(true);
     ArrangeLayout();
     RedrawAll();

@@ -208,7 +208,7 @@ void TMainForm::ForgetCoverCandidates() { CoverState::ForgetCoverCandidates(); }
 void TMainForm::LoadFittedCover()
 {
     const bool fit = CoverFit() == settings::cfWindowFitsImage && !pmMini.checked() && !pmFullScr.checked()
-        && !pmMaximize.checked() && !VisPanelShown() && (!Form1->cbAirplay.checked() || ViewMode == 4);
+        && !pmMaximize.checked() && !VisPanelShown() && (!Options.airplay.shown || ViewMode == 4);
     if (fit)
         RecreateBackBuffer();
     else
@@ -229,13 +229,13 @@ void TMainForm::LoadCoverImage()
     }
     const bool fitWindow = !CoverImage.isNull() && UiReady && CoverFit() == settings::cfWindowFitsImage
         && !pmFullScr.checked() && !pmMaximize.checked() && !pmMini.checked() && !VisPanelShown()
-        && (!pmAllInOne.checked() || (Form1->cbAirplay.checked() && ViewMode == 4));
+        && (!pmAllInOne.checked() || (Options.airplay.shown && ViewMode == 4));
     if (fitWindow) {
         metadata::CoverShareInput in;
         in.picture = CoverImage.size();
         in.client = size();
-        in.doubanFm = Form1->cbDoubanFm.checked();
-        in.win10 = Form1->cbWin10.checked();
+        in.doubanFm = Options.doubanFm.shown;
+        in.win10 = Options.win10.shown;
         in.lrcPanel = pmLrcPanel.checked();
         in.leftRight = Form1->cbLeftRight.checked();
         in.split2Left = Geometry.lbResiz2_.left();
@@ -286,17 +286,16 @@ void TMainForm::pmShowCoverClick(MenuItem*)
     pmShowCover__.setChecked(on);
     if (Form1)
         Form1->cbShowCover.setChecked(on);
-    const bool doubanFm = Form1 && Form1->cbDoubanFm.checked();
+    const bool doubanFm = Options.doubanFm.shown;
     if (on) {
         ScanCoverFolder(true);
         CoverSearchNeeded = true;
         FindCover();
         if (doubanFm && pmLrcPanel.checked() && MList.visible()) {
-            Form1->cbLrcPanel.setChecked(false);
-            TForm1::SetStyleChosen(Form1->cbLrcPanel, false);
+            SetStyle(Options.lrcPanel, false);
             pmLrcPanel.setChecked(false);
             ArrangeLayout();
-            if (Form1->cbLrcPanel.checked())
+            if (Options.lrcPanel.shown)
                 ShowVisionLayout();
             else
                 ShowAnimatedCover();
@@ -309,13 +308,11 @@ void TMainForm::pmShowCoverClick(MenuItem*)
         CoverShown = false;  // switched on, the cover FindCover found stays shown
     }
     if (!on && doubanFm) {
-        if (Form1->cbLrcPanel.checked()) {
-            Form1->cbList.setChecked(true);
-            TForm1::SetStyleChosen(Form1->cbList, true);
+        if (Options.lrcPanel.shown) {
+            SetStyle(Options.listPanel, true);
             ArrangeLayout();
         } else {
-            Form1->cbLrcPanel.setChecked(true);
-            TForm1::SetStyleChosen(Form1->cbLrcPanel, true);
+            SetStyle(Options.lrcPanel, true);
             pmLrcPanel.setChecked(true);
             ArrangeLayout();
         }

@@ -40,8 +40,8 @@ void TMainForm::RenderCover()
     presentation::CoverAreaInput area;
     area.client = QSize(Geometry.CW, Geometry.CH);
     if (Form1) {
-        area.doubanFm = Form1->cbDoubanFm.checked();
-        area.win10 = Form1->cbWin10.checked();
+        area.doubanFm = Options.doubanFm.shown;
+        area.win10 = Options.win10.shown;
         area.leftRight = Form1->cbLeftRight.checked();
     }
     area.lrcPanel = pmLrcPanel.checked();
@@ -53,7 +53,7 @@ void TMainForm::RenderCover()
     WallpaperBitmap = r.wallpaper;
     BlurredWallpaperBitmap = r.blurred;
 
-    const bool airplay = Form1 && Form1->cbAirplay.checked();
+    const bool airplay = Options.airplay.shown;
     if (VisPanelShown() || pmMini.checked() || !UiReady || !(ViewMode == 4 || (CoverShown && !airplay)))
         return;
     if (CoverAnimated) {
@@ -74,7 +74,7 @@ void TMainForm::UpdateCoverRect()
     in.listVisible = MList.visible();
     in.viewMode = ViewMode;
     if (Form1) {
-        in.airplay = Form1->cbAirplay.checked();
+        in.airplay = Options.airplay.shown;
         in.sliderTrans2 = Form1->SliderTrans2.position();
     }
     const QRect r = presentation::CoverRectFor(in);

@@ -1,23 +1,42 @@
 // The layout styles: all-in-one in three styles (a now-playing panel beside, a header above with a
 // cover tile, or a header with the cover as its background), the lyrics panel, the now-playing view
-// and the compact variants. The check boxes hold the shown state in Checked apart from the chosen one.
+// and the compact variants. Options holds each style, shown apart from chosen; the dialog's boxes
+// show it.
 #include "shell/form/main_form.h"
 
 #include "presentation/layout.h"
 #include "settings/form/options_form.h"
 #include "settings/options_logic.h"
 
-namespace {
-
-void SetBox(CheckBox& box, bool on)
+bool TMainForm::StyleChangeBlocked() const
 {
-    box.setChecked(on);
-    TForm1::SetStyleChosen(box, on);
+    return pmMini_.checked() || pmWin8.checked();
 }
 
-}  // namespace
+void TMainForm::SetStyleShown(Style& style, bool shown)
+{
+    style.shown = shown;
+    if (Form1)
+        Form1->ShowStyles(Options);
+}
 
-bool TMainForm::StyleChangeBlocked() const { return !Form1 || pmMini_.checked() || pmWin8.checked(); }
+void TMainForm::SetStyleChosen(Style& style, bool chosen)
+{
+    style.chosen = chosen;
+}
+
+void TMainForm::SetStyle(Style& style, bool on)
+{
+    SetStyleChosen(style, on);
+    SetStyleShown(style, on);
+}
+
+void TMainForm::LeaveOtherAllInOneStyles(const Style& kept)
+{
+    for (Style* style : Options.allInOneStyles())
+        if (style != &kept)
+            SetStyle(*style, false);
+}
 
 void TMainForm::LeaveNowPlaying()
 {
@@ -28,55 +47,53 @@ void TMainForm::LeaveNowPlaying()
 void TMainForm::SetLyricsPanel(bool on)
 {
     pmLrcPanel.setChecked(on);
-    SetBox(Form1->cbLrcPanel, on);
+    SetStyle(Options.lrcPanel, on);
 }
 
-void TMainForm::FollowAllInOne(const CheckBox& style)
+void TMainForm::FollowAllInOne(const Style& style)
 {
-    pmAllInOne.setChecked(style.checked());
-    SetAllInOneChosen(style.checked());
+    pmAllInOne.setChecked(style.shown);
+    SetAllInOneChosen(style.shown);
 }
 
 void TMainForm::ApplyDoubanFmMode()
 {
     if (StyleChangeBlocked())
         return;
-    TForm1& d = *Form1;
     SettingsChanged = true;
-    if (d.cbDoubanFm.checked()) {
+    if (Options.doubanFm.shown) {
         LeaveNowPlaying();
-        if (d.cbAirplay.checked()) {
+        if (Options.airplay.shown) {
             if (!pmShowCover.checked() && !MListPanel.visible()) {
-                SetBox(d.cbList, true);
+                SetStyle(Options.listPanel, true);
                 ShowListLayout();
             }
-            SetBox(d.cbAirplay, false);
         }
-        SetBox(d.cbWin10, false);
-        const bool cover = pmShowCover.checked(), list = d.cbList.checked();
+        LeaveOtherAllInOneStyles(Options.doubanFm);
+        const bool cover = pmShowCover.checked(), list = Options.listPanel.shown;
         if (cover && pmLrcPanel.checked() && list)
             SetLyricsPanel(false);
         else if (!cover && !list)
-            SetBox(d.cbList, true);
+            SetStyle(Options.listPanel, true);
         else if (!cover && !pmLrcPanel.checked())
             SetLyricsPanel(true);
     }
-    FollowAllInOne(d.cbDoubanFm);
-    if (d.cbDoubanFm.checked()) {
-        TForm1::SetStyleChosen(d.cbDoubanFm, true);
-        if (d.cbList.checked() && !pmShowCover.checked() && !pmLrcPanel.checked())
+    FollowAllInOne(Options.doubanFm);
+    if (Options.doubanFm.shown) {
+        SetStyleChosen(Options.doubanFm, true);
+        if (Options.listPanel.shown && !pmShowCover.checked() && !pmLrcPanel.checked())
             pmShowCoverClick(&pmShowCover);
         EnforceMinimumSize();
     } else {
-        TForm1::SetStyleChosen(d.cbDoubanFm, false);
+        SetStyleChosen(Options.doubanFm, false);
     }
     if (!(pmShowCover.checked() && pmLrcPanel.checked())) {
-        if (!d.cbDoubanFm.checked() && !pmShowCover.checked())
+        if (!Options.doubanFm.shown && !pmShowCover.checked())
             SetLyricsPanel(false);
     } else if (MListPanel.visible()) {
         ShowVisionLayout();
     }
-    if (!d.cbDoubanFm.checked())
+    if (!Options.doubanFm.shown)
         ArrangeLayout();
     if (CoverFit() == settings::cfWindowFitsImage)
         RefreshCoverDisplay();
@@ -88,34 +105,32 @@ void TMainForm::ApplyAirplayMode()
 {
     if (StyleChangeBlocked())
         return;
-    TForm1& d = *Form1;
     SettingsChanged = true;
-    if (d.cbAirplay.checked()) {
+    if (Options.airplay.shown) {
         LeaveNowPlaying();
-        SetBox(d.cbDoubanFm, false);
-        SetBox(d.cbWin10, false);
-        if (!d.cbLrcPanel.checked() && !d.cbList.checked())
-            SetBox(d.cbList, true);
+        LeaveOtherAllInOneStyles(Options.airplay);
+        if (!Options.lrcPanel.shown && !Options.listPanel.shown)
+            SetStyle(Options.listPanel, true);
     }
-    FollowAllInOne(d.cbAirplay);
-    if (d.cbAirplay.checked()) {
-        TForm1::SetStyleChosen(d.cbAirplay, true);
-        if (TForm1::StyleChosen(d.cbLrcPanel)) {
-            d.cbLrcPanel.setChecked(true);
+    FollowAllInOne(Options.airplay);
+    if (Options.airplay.shown) {
+        SetStyleChosen(Options.airplay, true);
+        if (Options.lrcPanel.chosen) {
+            SetStyleShown(Options.lrcPanel, true);
             pmLrcPanel.setChecked(true);
         }
-        if (MListPanel.visible() && !d.cbList.checked())
+        if (MListPanel.visible() && !Options.listPanel.shown)
             ShowVisionLayout();
         EnforceMinimumSize();
     } else {
-        TForm1::SetStyleChosen(d.cbAirplay, false);
-        if (d.cbLrcPanel.checked() && d.cbList.checked())
+        SetStyleChosen(Options.airplay, false);
+        if (Options.lrcPanel.shown && Options.listPanel.shown)
             SetLyricsPanel(false);
         ArrangeLayout();
     }
     if (CoverFit() == settings::cfWindowFitsImage)
         RefreshCoverDisplay();
-    else if (ViewMode >= 1 && ViewMode <= 3 && !d.cbAirplay.checked() && pmShowCover.checked() && !CoverImage.isNull())
+    else if (ViewMode >= 1 && ViewMode <= 3 && !Options.airplay.shown && pmShowCover.checked() && !CoverImage.isNull())
         RecreateBackBuffer();
     ShowAnimatedCover();
     RedrawAll();
@@ -125,26 +140,24 @@ void TMainForm::ApplyWin10Mode()
 {
     if (StyleChangeBlocked())
         return;
-    TForm1& d = *Form1;
     SettingsChanged = true;
-    if (d.cbWin10.checked()) {
-        TForm1::SetStyleChosen(d.cbWin10, true);
+    if (Options.win10.shown) {
+        SetStyleChosen(Options.win10, true);
         LeaveNowPlaying();
-        SetBox(d.cbDoubanFm, false);
-        SetBox(d.cbAirplay, false);
+        LeaveOtherAllInOneStyles(Options.win10);
         // a header split too high is forgotten, so the layout puts the header at half the height
         const int top = Geometry.lbResiz6.top();
         if (top < height() / 3 || (top < 90 && UiScale == 2) || (top < 120 && UiScale > 2))
             Geometry.lbResiz6.moveTop(0);
     } else {
-        TForm1::SetStyleChosen(d.cbWin10, false);
-        if (d.cbLrcPanel.checked() && d.cbList.checked())
-            SetBox(d.cbList, false);
-        else if (!d.cbLrcPanel.checked() && !d.cbList.checked())
-            SetBox(d.cbList, true);
+        SetStyleChosen(Options.win10, false);
+        if (Options.lrcPanel.shown && Options.listPanel.shown)
+            SetStyle(Options.listPanel, false);
+        else if (!Options.lrcPanel.shown && !Options.listPanel.shown)
+            SetStyle(Options.listPanel, true);
     }
-    FollowAllInOne(d.cbWin10);
-    if (d.cbWin10.checked()) {
+    FollowAllInOne(Options.win10);
+    if (Options.win10.shown) {
         if (pmLrcPanel.checked())
             ShowListLayout();
         EnforceMinimumSize();
@@ -164,7 +177,7 @@ void TMainForm::UpdateAllInOnePanels()
     if (StyleChangeBlocked())
         return;
     SettingsChanged = true;
-    if (!Form1->cbLrcPanel.checked() || Form1->cbList.checked()) {
+    if (!Options.lrcPanel.shown || Options.listPanel.shown) {
         ShowListLayout();
     } else {
         ShowVisionLayout();
@@ -205,29 +218,25 @@ void TMainForm::pmAllInOneClick(MenuItem* sender)
 void TMainForm::pmLrcPanelClick(MenuItem* sender)
 {
     Step("pmLrcPanelClick");
-    if (!Form1)
-        return;
-    TForm1& d = *Form1;
     SetPopupOpen(false);
     pmLrcPanel.setChecked(!pmLrcPanel.checked());
     SettingsChanged = true;
-    d.cbLrcPanel.setChecked(pmLrcPanel.checked());
+    SetStyleShown(Options.lrcPanel, pmLrcPanel.checked());
     const bool on = pmLrcPanel.checked();
-    if (d.cbDoubanFm.checked() && pmShowCover.checked() && !on && !d.cbList.checked())
-        SetBox(d.cbList, true);
-    else if (on && d.cbList.checked() && (d.cbDoubanFm.checked() || !pmAllInOne.checked()))
-        SetBox(d.cbList, false);
-    // the cover-tile style keeps its panels by the dialog's own rule: lyrics on with the panel, the list back without it
-    if (d.cbAirplay.checked()) {
-        d.cbLrcPanelMouseUp();
+    if (Options.doubanFm.shown && pmShowCover.checked() && !on && !Options.listPanel.shown)
+        SetStyle(Options.listPanel, true);
+    else if (on && Options.listPanel.shown && (Options.doubanFm.shown || !pmAllInOne.checked()))
+        SetStyle(Options.listPanel, false);
+    if (Options.airplay.shown) {
+        ApplyAirplayLyricsPanel();
         return;
     }
-    if (TForm1::StyleChosen(d.cbLrcPanel)) {
-        TForm1::SetStyleChosen(d.cbLrcPanel, false);
+    if (Options.lrcPanel.chosen) {
+        SetStyleChosen(Options.lrcPanel, false);
         if (!pmAllInOne.checked() && sender == &pmList)
             SetLyricsPanelToReturn(true);
     } else {
-        TForm1::SetStyleChosen(d.cbLrcPanel, true);
+        SetStyleChosen(Options.lrcPanel, true);
         SetLyricsPanelToReturn(false);
     }
     if (on) {
@@ -235,23 +244,23 @@ void TMainForm::pmLrcPanelClick(MenuItem* sender)
             pmLrcClick(&pmLrc);
         SetNowPlayingChosen(false);
         pmPlaying.setChecked(false);
-        if (d.cbDoubanFm.checked() && !pmShowCover.checked()) {
+        if (Options.doubanFm.shown && !pmShowCover.checked()) {
             pmShowCoverClick(&pmShowCover);
             ArrangeLayout();
         }
         ShowVisionLayout();
-    } else if (d.cbDoubanFm.checked()) {
+    } else if (Options.doubanFm.shown) {
         if (pmShowCover.checked()) {
             ShowListLayout();
         } else {
             pmShowCoverClick(&pmShowCover);
             ArrangeLayout();
         }
-    } else if (d.cbWin10.checked()) {
+    } else if (Options.win10.shown) {
         ArrangeLayout();
         if (CoverFit() == settings::cfWindowFitsImage)
             RefreshCoverDisplay();
-    } else if (pmAllInOne.checked() || d.cbList.checked()) {
+    } else if (pmAllInOne.checked() || Options.listPanel.shown) {
         ShowListLayout();
     } else {
         pmPlayingClick(&pmPlaying);
@@ -260,15 +269,64 @@ void TMainForm::pmLrcPanelClick(MenuItem* sender)
     RedrawAll();
 }
 
+// The cover-tile style keeps its panels: the lyrics on with the panel, the list back without it.
+void TMainForm::ApplyAirplayLyricsPanel()
+{
+    SetStyleChosen(Options.lrcPanel, Options.lrcPanel.shown);
+    if (Options.lrcPanel.shown) {
+        if (!pmLrc.checked())
+            pmLrcClick(nullptr);
+    } else {
+        SetStyleShown(Options.listPanel, true);
+    }
+    pmLrcPanel.setChecked(Options.lrcPanel.shown);
+    UpdateAllInOnePanels();
+}
+
+void TMainForm::ApplyLyricsPanelStyle()
+{
+    if (Options.airplay.shown)
+        ApplyAirplayLyricsPanel();
+    else
+        pmLrcPanelClick(nullptr);
+}
+
+void TMainForm::ApplyListPanelStyle()
+{
+    SetStyleChosen(Options.listPanel, Options.listPanel.shown);
+    if (Options.airplay.shown) {
+        // the cover-tile style shows the lyrics in the list's place
+        if (!Options.listPanel.shown) {
+            SetStyle(Options.lrcPanel, true);
+            pmLrcPanel.setChecked(true);
+            if (!pmLrc.checked())
+                pmLrcClick(nullptr);
+        }
+        UpdateAllInOnePanels();
+        return;
+    }
+    if (Options.doubanFm.shown) {
+        if (!pmShowCover.checked()) {
+            pmShowCoverClick(nullptr);
+            return;
+        }
+    } else if (!Options.win10.shown) {
+        if (pmAllInOne.checked())
+            return;
+        if (!Options.lrcPanel.shown) {
+            pmPlayingClick(nullptr);
+            return;
+        }
+    }
+    pmLrcPanelClick(nullptr);
+}
+
 void TMainForm::pmPlayingClick(MenuItem*)
 {
     Step("pmPlayingClick");
     SetNowPlayingChosen(!NowPlayingChosen());
     pmPlaying.setChecked(PlayStarted && NowPlayingChosen());
-    if (Form1) {
-        TForm1::SetStyleChosen(Form1->cbList, !NowPlayingChosen());
-        Form1->cbList.setChecked(TForm1::StyleChosen(Form1->cbList));
-    }
+    SetStyle(Options.listPanel, !NowPlayingChosen());
     SettingsChanged = true;
     if (NowPlayingChosen())
         ShowVisionLayout();

@@ -105,11 +105,11 @@ void TMainForm::ArrangeLayout()
     g.modes.playlistsShown = PlaylistsShown();
     g.modes.buttonsVisible = l_next.visible();
     if (Form1) {
-        g.modes.cbList = Form1->cbList.checked();
-        g.modes.win10 = Form1->cbWin10.checked();
-        g.modes.doubanFm = Form1->cbDoubanFm.checked();
-        g.modes.airplay = Form1->cbAirplay.checked();
-        g.modes.cbLrcPanel = Form1->cbLrcPanel.checked();
+        g.modes.cbList = Options.listPanel.shown;
+        g.modes.win10 = Options.win10.shown;
+        g.modes.doubanFm = Options.doubanFm.shown;
+        g.modes.airplay = Options.airplay.shown;
+        g.modes.cbLrcPanel = Options.lrcPanel.shown;
         g.modes.ratio = Form1->cbRatio.checked();
         g.modes.leftRight = Form1->cbLeftRight.checked();
         g.modes.microResize = Options.microResize;

@@ -71,9 +71,8 @@ void TMainForm::pmWin8Click(MenuItem*)
         pmAllInOne.setChecked(false);
         pmLrcPanel.setChecked(false);
         SetAllInOneChosen(false);
-        if (Form1)
-            for (CheckBox* style : {&Form1->cbAirplay, &Form1->cbWin10})
-                TForm1::SetStyleChosen(*style, false);
+        for (Style* style : {&Options.airplay, &Options.win10})
+            SetStyleChosen(*style, false);
     }
     lbBottom.setVisible(pmWin8.checked());
     const bool buttons = MList.visible() && Options.bottomButtons && !pmWin8.checked();

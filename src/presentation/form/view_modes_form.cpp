@@ -247,7 +247,7 @@ void TMainForm::PickWallpaper()
             CoverSource = {};
             SettingsChanged = true;
         } else {
-            const bool coverInstead = Form1 && Form1->cbAirplay.checked() && pmShowCover.checked();
+            const bool coverInstead = Options.airplay.shown && pmShowCover.checked();
             if (ViewMode == kImageViewMode && !pmMini_.checked() && !coverInstead) {
                 ViewMode = 1;
                 SettingsChanged = true;

@@ -33,9 +33,9 @@ void TMainForm::UpdateBackdropFlags()
         presentation::DeriveViewFlags(ViewMode, pmMini_.checked(), VisPanel.visible(), DwmComposition);
     BackdropFillsClient = flags.backdropFillsClient;
     BlurBackdrop = flags.blurBackdrop;
-    AnimatedCoverShown = presentation::AnimatedCoverShownFor(!CoverImage.isNull(), CoverAnimated, VisPanel.visible(),
-                                                             pmMini_.checked(), ViewMode, CoverShown,
-                                                             Form1 && Form1->cbAirplay.checked());
+    AnimatedCoverShown
+        = presentation::AnimatedCoverShownFor(!CoverImage.isNull(), CoverAnimated, VisPanel.visible(),
+                                              pmMini_.checked(), ViewMode, CoverShown, Options.airplay.shown);
 }
 
 void TMainForm::ShowVisionLayout()
@@ -45,9 +45,9 @@ void TMainForm::ShowVisionLayout()
     VisPanel.setVisible(pmVision_.checked() && (AudioStreamOpen || VideoMode));
     const bool vision = VisPanel.visible();
     // the header style keeps its list beside the lyrics: only the lyrics panel comes back
-    if (!vision && Form1 && Form1->cbWin10.checked() && TForm1::StyleChosen(Form1->cbLrcPanel)) {
+    if (!vision && Options.win10.shown && Options.lrcPanel.chosen) {
         pmLrcPanel.setChecked(true);
-        Form1->cbLrcPanel.setChecked(true);
+        SetStyleShown(Options.lrcPanel, true);
         ArrangeLayout();
         if (CoverFit() == settings::cfWindowFitsImage)
             RefreshCoverDisplay();
@@ -84,28 +84,25 @@ void TMainForm::ShowVisionLayout()
     for (MenuItem* m : {&pmView, &pmChSkin, &pmSetFont})
         m->setVisible(LayeredMode);
     pmShowCover.setVisible(!vision);
-    if (Form1) {
-        Form1->cbLrcPanel.setChecked(TForm1::StyleChosen(Form1->cbLrcPanel) && !vision);
-        pmLrcPanel.setChecked(Form1->cbLrcPanel.checked());
-    }
+    SetStyleShown(Options.lrcPanel, Options.lrcPanel.chosen && !vision);
+    pmLrcPanel.setChecked(Options.lrcPanel.shown);
     pmPlaying.setChecked(SourceStream && NowPlayingChosen() && !vision);
     pmVision.setChecked(vision);
     pmChange.setVisible(vision);
     pmWin8.setVisible(false);
     // the panel layouts keep only the cover style with its lyrics, and the header style's lyrics;
-    // the styles' committed Tags bring them back with the list
-    if (Form1 && !(!vision && Form1->cbAirplay.checked() && Form1->cbLrcPanel.checked())) {
-        TForm1& d = *Form1;
-        if (!d.cbLrcPanel.checked() || !TForm1::StyleChosen(d.cbDoubanFm)) {
+    // the chosen styles come back with the list
+    if (!(!vision && Options.airplay.shown && Options.lrcPanel.shown)) {
+        if (!Options.lrcPanel.shown || !Options.doubanFm.chosen) {
             pmAllInOne.setChecked(false);
-            d.cbDoubanFm.setChecked(false);
+            SetStyleShown(Options.doubanFm, false);
         } else if (!pmAllInOne.checked()) {
-            d.cbDoubanFm.setChecked(true);
+            SetStyleShown(Options.doubanFm, true);
             ArrangeLayout();
             ApplyDoubanFmMode();
         }
-        d.cbAirplay.setChecked(false);
-        d.cbWin10.setChecked(false);
+        SetStyleShown(Options.airplay, false);
+        SetStyleShown(Options.win10, false);
     }
     ShowBottomButtons();
     if (UiReady) {
@@ -124,7 +121,7 @@ void TMainForm::ShowListLayout()
     SpectrumActive = false;
     VisIsAvs = VisIsMilkdrop = false;
     ControlsShown = false;
-    const bool listShown = Form1 && (Form1->cbList.checked() || TForm1::StyleChosen(Form1->cbWin10));
+    const bool listShown = Options.listPanel.shown || Options.win10.chosen;
     if (listShown) {
         ShowListMenuItems(true);
         pmWin8.setVisible(!pmAllInOne.checked());
@@ -144,22 +141,21 @@ void TMainForm::ShowListLayout()
         StopVisualisation();
     lbTitle.setVisible(true);
     if (listShown) {
-        TForm1& d = *Form1;
         MListPanel.setVisible(true);
         Geometry.modes.listPanelVisible = true;
-        d.cbLrcPanel.setChecked(TForm1::StyleChosen(d.cbLrcPanel));
-        pmLrcPanel.setChecked(d.cbLrcPanel.checked());
+        SetStyleShown(Options.lrcPanel, Options.lrcPanel.chosen);
+        pmLrcPanel.setChecked(Options.lrcPanel.shown);
         // the all-in-one style the vision view set aside comes back
         if (pmAllInOne.checked()) {
             ArrangeLayout();
-        } else if (TForm1::StyleChosen(d.cbDoubanFm)) {
-            d.cbDoubanFm.setChecked(true);
+        } else if (Options.doubanFm.chosen) {
+            SetStyleShown(Options.doubanFm, true);
             ApplyDoubanFmMode();
-        } else if (TForm1::StyleChosen(d.cbAirplay)) {
-            d.cbAirplay.setChecked(true);
+        } else if (Options.airplay.chosen) {
+            SetStyleShown(Options.airplay, true);
             ApplyAirplayMode();
-        } else if (TForm1::StyleChosen(d.cbWin10)) {
-            d.cbWin10.setChecked(true);
+        } else if (Options.win10.chosen) {
+            SetStyleShown(Options.win10, true);
             ApplyWin10Mode();
         } else {
             pmAllInOne.setChecked(false);
@@ -218,7 +214,7 @@ void TMainForm::pmVisionClick(MenuItem* sender)
     pmVision_.setChecked(!pmVision_.checked());
     if (pmVision_.checked()) {
         ShowVision();
-    } else if (Form1 && (Form1->cbList.checked() || TForm1::StyleChosen(Form1->cbWin10))) {
+    } else if (Options.listPanel.shown || Options.win10.chosen) {
         ShowListLayout();
     } else {
         VisPanel.setVisible(false);
@@ -231,18 +227,16 @@ void TMainForm::pmVisionClick(MenuItem* sender)
         for (MenuItem* m : {&pmView, &pmChSkin, &pmShowCover})
             m->setVisible(true);
         // the panels the stored style keeps come back: the lyrics panel, the now-playing view
-        if (Form1) {
-            Form1->cbLrcPanel.setChecked(TForm1::StyleChosen(Form1->cbLrcPanel));
-            pmLrcPanel.setChecked(Form1->cbLrcPanel.checked());
-        }
+        SetStyleShown(Options.lrcPanel, Options.lrcPanel.chosen);
+        pmLrcPanel.setChecked(Options.lrcPanel.shown);
         pmPlaying.setChecked(NowPlayingChosen());
         pmVision.setChecked(false);
         pmChange.setVisible(false);
-        if (Form1 && TForm1::StyleChosen(Form1->cbDoubanFm)) {
-            Form1->cbDoubanFm.setChecked(true);
+        if (Options.doubanFm.chosen) {
+            SetStyleShown(Options.doubanFm, true);
             ApplyDoubanFmMode();
-        } else if (Form1 && TForm1::StyleChosen(Form1->cbAirplay)) {
-            Form1->cbAirplay.setChecked(true);
+        } else if (Options.airplay.chosen) {
+            SetStyleShown(Options.airplay, true);
             ApplyAirplayMode();
         } else {
             ArrangeLayout();

@@ -220,7 +220,7 @@ void TMainForm::pmMiniClick(controls::Control* sender)
             SetVariantChosen(*variant, false);
     }
     pmMini.setChecked(mini && !pmDesktopLrc.checked() && !pmMinimalist.checked());
-    pmLrcPanel.setChecked(Form1 && TForm1::StyleChosen(Form1->cbLrcPanel) && !mini);
+    pmLrcPanel.setChecked(Options.lrcPanel.chosen && !mini);
     pmPlaying.setChecked(PlayStarted && NowPlayingChosen() && !mini);
     pmVision.setChecked(PlayStarted && pmVision_.checked() && !mini);
 
@@ -320,9 +320,8 @@ void TMainForm::EnterCompactMode()
         MListPanel.setVisible(false);
     }
     pmAllInOne.setChecked(false);
-    if (Form1)
-        for (CheckBox* style : {&Form1->cbDoubanFm, &Form1->cbAirplay, &Form1->cbWin10})
-            style->setChecked(false);
+    for (Style* style : Options.allInOneStyles())
+        SetStyleShown(*style, false);
     if (pmMinimalist.checked() && UiReady)
         EnforceMinimumSize();
 }
@@ -334,7 +333,7 @@ void TMainForm::LeaveCompactMode()
     lbTime.setCaption(QString());
     ControlsShown = false;
     if (!pmVision.checked()) {
-        if (MList.visible() && Form1 && (TForm1::StyleChosen(Form1->cbList) || TForm1::StyleChosen(Form1->cbWin10)))
+        if (MList.visible() && (Options.listPanel.chosen || Options.win10.chosen))
             MListPanel.setVisible(true);
     } else if (VideoMode || VisMode < presentation::vmFirstPlugin) {
         ShowVisionLayout();
@@ -343,12 +342,11 @@ void TMainForm::LeaveCompactMode()
     }
     if (!VisPanel.visible()) {
         // the all-in-one style the settings remember comes back
-        if (Form1)
-            for (CheckBox* style : {&Form1->cbDoubanFm, &Form1->cbAirplay, &Form1->cbWin10})
-                if (TForm1::StyleChosen(*style) && !pmAllInOne.checked()) {
-                    style->setChecked(true);
-                    pmAllInOne.setChecked(true);
-                }
+        for (Style* style : Options.allInOneStyles())
+            if (style->chosen && !pmAllInOne.checked()) {
+                SetStyleShown(*style, true);
+                pmAllInOne.setChecked(true);
+            }
         if (!pmAllInOne.checked())
             EnforceMinimumSize();
         if (!WallpaperBitmap.isNull() && (ViewMode == 4 || pmShowCover.checked())) {

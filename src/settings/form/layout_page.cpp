@@ -27,86 +27,54 @@ void TForm1::cbShowCoverMouseUp()
         MainForm->pmShowCoverClick(nullptr);
 }
 
+void TForm1::StyleClicked(const CheckBox& box, settings::Options::Style settings::Options::*style,
+                          void (TMainForm::*apply)())
+{
+    if (!MainForm)
+        return;
+    MainForm->SetStyleShown(MainForm->Options.*style, box.checked());
+    (MainForm->*apply)();
+}
+
 void TForm1::cbDoubanFmMouseUp()
 {
-    cbList.setEnabled(true);
-    if (MainForm)
-        MainForm->ApplyDoubanFmMode();
+    StyleClicked(cbDoubanFm, &settings::Options::doubanFm, &TMainForm::ApplyDoubanFmMode);
 }
 
 void TForm1::cbAirplayMouseUp()
 {
-    cbList.setEnabled(true);
-    if (MainForm)
-        MainForm->ApplyAirplayMode();
+    StyleClicked(cbAirplay, &settings::Options::airplay, &TMainForm::ApplyAirplayMode);
 }
 
 void TForm1::cbWin10MouseUp()
 {
-    cbList.setEnabled(!cbWin10.checked());
-    if (MainForm)
-        MainForm->ApplyWin10Mode();
+    StyleClicked(cbWin10, &settings::Options::win10, &TMainForm::ApplyWin10Mode);
 }
-
-namespace {
-
-// The lyrics come on with the lyrics panel when they are off.
-void LyricsOn(TMainForm& m)
-{
-    if (!m.pmLrc.checked())
-        m.pmLrcClick(nullptr);
-}
-
-}  // namespace
 
 void TForm1::cbLrcPanelMouseUp()
 {
-    if (!MainForm)
-        return;
-    TMainForm& m = *MainForm;
-    if (!cbAirplay.checked()) {
-        m.pmLrcPanelClick(nullptr);
-        return;
-    }
-    if (cbLrcPanel.checked()) {
-        SetStyleChosen(cbLrcPanel, true);
-        LyricsOn(m);
-    } else {
-        SetStyleChosen(cbLrcPanel, false);
-        cbList.setChecked(true);
-    }
-    m.pmLrcPanel.setChecked(cbLrcPanel.checked());
-    m.UpdateAllInOnePanels();
+    StyleClicked(cbLrcPanel, &settings::Options::lrcPanel, &TMainForm::ApplyLyricsPanelStyle);
 }
 
 void TForm1::cbListMouseUp()
 {
-    SetStyleChosen(cbList, cbList.checked());
-    if (!MainForm)
-        return;
-    TMainForm& m = *MainForm;
-    if (cbAirplay.checked()) {
-        if (!cbList.checked()) {
-            cbLrcPanel.setChecked(true);
-            SetStyleChosen(cbLrcPanel, true);
-            m.pmLrcPanel.setChecked(true);
-            LyricsOn(m);
-        }
-        m.UpdateAllInOnePanels();
-        return;
-    }
-    if (cbDoubanFm.checked()) {
-        if (!m.pmShowCover.checked()) {
-            m.pmShowCoverClick(nullptr);
-            return;
-        }
-    } else if (!cbWin10.checked()) {
-        if (m.pmAllInOne.checked())
-            return;
-        if (!cbLrcPanel.checked()) {
-            m.pmPlayingClick(nullptr);
-            return;
-        }
-    }
-    m.pmLrcPanelClick(nullptr);
+    StyleClicked(cbList, &settings::Options::listPanel, &TMainForm::ApplyListPanelStyle);
+}
+
+std::vector<TForm1::StyleBox> TForm1::StyleBoxes()
+{
+    using O = settings::Options;
+    return {{&cbDoubanFm, &O::doubanFm},
+            {&cbAirplay, &O::airplay},
+            {&cbWin10, &O::win10},
+            {&cbLrcPanel, &O::lrcPanel},
+            {&cbList, &O::listPanel}};
+}
+
+void TForm1::ShowStyles(const settings::Options& options)
+{
+    for (const auto& [box, style] : StyleBoxes())
+        box->setCheckedQuietly((options.*style).shown);
+    // the tiles style always lists
+    cbList.setEnabled(!options.win10.shown);
 }

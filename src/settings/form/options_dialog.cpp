@@ -157,8 +157,7 @@ void TMainForm::ShowOptionsPage()
     } else if (plan.panel == OptionsPanel::RadioButtonsOnly) {
         height = TForm1::kRadioTop + TForm1::kRadioHeight + TForm1::kMargin;
     } else if (plan.panel == OptionsPanel::Layout) {
-        d.cbLrcPanel.setChecked(pmLrcPanel.checked() || (d.cbAirplay.checked() && TForm1::StyleChosen(d.cbLrcPanel)));
-        d.cbList.setEnabled(!d.cbWin10.checked());
+        SetStyleShown(Options.lrcPanel, pmLrcPanel.checked() || (Options.airplay.shown && Options.lrcPanel.chosen));
     } else if (plan.panel == OptionsPanel::AddFolder) {
         d.ShellView.setBounds(d.ShellView.Left(), d.ShellView.Top(), d.pnAddFolder.Width(),
                               d.pnAddFolder.Top() - d.ShellView.Top() - 10);
@@ -537,6 +536,7 @@ void TForm1::ShowOptions(const settings::Options& options)
     for (const auto& [list, option] : OptionLists())
         list->setItemIndex(options.*option);
     ShowCoverFit(options.coverFit);
+    ShowStyles(options);
 }
 
 void TForm1::CommitGeneralPage()

@@ -69,9 +69,6 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent, Qt::Dialog)
     resize(322, 415);
     SetupAssociationBoxes();
 
-    // layout styles: the list panel on, the others off
-    SetStyleChosen(cbList, true);
-    cbList.setChecked(true);
     cbRatio.setChecked(true);
 
     // appearance: no colours chosen, the slider positions of a fresh start

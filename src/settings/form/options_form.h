@@ -39,6 +39,8 @@
 #include <optional>
 #include <vector>
 
+class TMainForm;
+
 using controls::CheckBox;
 using controls::ComboBox;
 using controls::Edit;
@@ -95,9 +97,16 @@ public:
     // --- all-in-one layout page ---
     CheckBox cbShowCover{"cbShowCover"}, cbLrcPanel{"cbLrcPanel"}, cbList{"cbList"}, cbDoubanFm{"cbDoubanFm"};
     CheckBox cbAirplay{"cbAirplay"}, cbWin10{"cbWin10"}, cbRatio{"cbRatio"}, cbLeftRight{"cbLeftRight"};
-    // The style boxes show a style in Checked and keep the one chosen in Tag.
+    // The cover box shows the cover in Checked and keeps it chosen in Tag.
     static bool StyleChosen(const CheckBox& box) { return box.Tag == 1; }
     static void SetStyleChosen(CheckBox& box, bool chosen) { box.Tag = chosen ? 1 : 0; }
+    // The style boxes show the window's Options: a click sets the style there at once (OK and
+    // Cancel leave it) and the window applies it; a style the window switches shows here.
+    using StyleBox = std::pair<CheckBox*, settings::Options::Style settings::Options::*>;
+    std::vector<StyleBox> StyleBoxes();
+    void ShowStyles(const settings::Options& options);
+    void StyleClicked(const CheckBox& box, settings::Options::Style settings::Options::*style,
+                      void (TMainForm::*apply)());
     // The page's handlers: the boxes' captions and clicks (a "mouse up" runs for a user's click only,
     // never for a program's check).
     void BindLayoutPage();

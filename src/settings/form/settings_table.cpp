@@ -205,6 +205,17 @@ SettingRow option(const char* key, T settings::Options::*o, Range range = {})
                withOptions(optionField(o)));
 }
 
+// A layout style: the file keeps whether it is chosen, read and written with the options (the
+// load's rules then decide what shows); its default is the one settings::Options starts with.
+SettingRow style(const char* key, settings::Options::Style settings::Options::*s, Read read = nullptr)
+{
+    Binding b{[s](SettingsLoad& l, const Value& v) { (l.m.Options.*s).chosen = asInt(v) == 1; },
+              [s](SettingsSave& save) -> std::optional<Value> { return (save.m.Options.*s).chosen ? 1 : 0; }};
+    if (read)
+        b.read = std::move(read);
+    return row(key, Int, Rest, (settings::Options{}.*s).chosen ? 1 : 0, {0, 1}, withOptions(std::move(b)));
+}
+
 // --- lists and identity ---
 
 // Only a file name: a stored path must not reach outside the playlists folder.
@@ -370,38 +381,39 @@ void ApplyLayoutStyles(SettingsLoad& l)
 {
     TMainForm& m = l.m;
     TForm1& d = *l.d;
+    settings::Options& o = m.Options;
     settings::LayoutStyles st;
     st.showCoverTag = TForm1::StyleChosen(d.cbShowCover);
     st.showCoverChecked = d.cbShowCover.checked();
-    st.lrcPanelTag = TForm1::StyleChosen(d.cbLrcPanel);
-    st.listTag = TForm1::StyleChosen(d.cbList);
-    st.doubanFmTag = TForm1::StyleChosen(d.cbDoubanFm);
-    st.airplayTag = TForm1::StyleChosen(d.cbAirplay);
-    st.win10Tag = TForm1::StyleChosen(d.cbWin10);
+    st.lrcPanelTag = o.lrcPanel.chosen;
+    st.listTag = o.listPanel.chosen;
+    st.doubanFmTag = o.doubanFm.chosen;
+    st.airplayTag = o.airplay.chosen;
+    st.win10Tag = o.win10.chosen;
     st.occupied = m.pmMini_.checked() || m.pmVision_.checked() || m.NowPlayingChosen();
     st.sidebar = m.pmWin8.checked();
     st.playingTag = m.NowPlayingChosen();
     st.allInOneTag = m.AllInOneChosen();
-    st.doubanFmChecked = d.cbDoubanFm.checked();
-    st.airplayChecked = d.cbAirplay.checked();
-    st.win10Checked = d.cbWin10.checked();
+    st.doubanFmChecked = o.doubanFm.shown;
+    st.airplayChecked = o.airplay.shown;
+    st.win10Checked = o.win10.shown;
     if (settings::ApplyLayoutStyleRules(st))
         l.changed = true;
     TForm1::SetStyleChosen(d.cbShowCover, st.showCoverTag == 1);
-    TForm1::SetStyleChosen(d.cbList, st.listTag == 1);
-    TForm1::SetStyleChosen(d.cbDoubanFm, st.doubanFmTag == 1);
-    TForm1::SetStyleChosen(d.cbAirplay, st.airplayTag == 1);
-    TForm1::SetStyleChosen(d.cbWin10, st.win10Tag == 1);
+    o.listPanel.chosen = st.listTag == 1;
+    o.doubanFm.chosen = st.doubanFmTag == 1;
+    o.airplay.chosen = st.airplayTag == 1;
+    o.win10.chosen = st.win10Tag == 1;
     m.SetAllInOneChosen(st.allInOneTag == 1);
     m.SetNowPlayingChosen(st.playingTag == 1);
-    d.cbDoubanFm.setChecked(st.doubanFmChecked);
-    d.cbAirplay.setChecked(st.airplayChecked);
-    d.cbWin10.setChecked(st.win10Checked);
+    o.doubanFm.shown = st.doubanFmChecked;
+    o.airplay.shown = st.airplayChecked;
+    o.win10.shown = st.win10Checked;
     m.pmAllInOne.setChecked(st.doubanFmChecked || st.airplayChecked || st.win10Checked);
-    d.cbLrcPanel.setChecked(st.lrcPanelChecked);
+    o.lrcPanel.shown = st.lrcPanelChecked;
     m.pmLrcPanel.setChecked(st.lrcPanelChecked);
     if (st.listUnchecked)
-        d.cbList.setChecked(false);
+        o.listPanel.shown = false;
 }
 
 // --- window sizes and positions ---
@@ -809,8 +821,7 @@ void TakeManagedList(SettingsLoad& l, const Value& v)
 // The list panel is shown exactly when it is chosen.
 void TakeListPanel(SettingsLoad& l, const Value& v)
 {
-    TForm1::SetStyleChosen(l.d->cbList, asInt(v) == 1);
-    l.d->cbList.setChecked(TForm1::StyleChosen(l.d->cbList));
+    l.m.Options.listPanel.chosen = l.m.Options.listPanel.shown = asInt(v) == 1;
 }
 
 // The equaliser is switched on once the engine is ready.
@@ -871,11 +882,11 @@ std::vector<SettingRow> makeTable()
         row("minimalist", Int, View, 0, {0, 1}, tag(&M::pmMinimalist)),
         row("desktop_lrc", Int, View, 0, {0, 1}, tag(&M::pmDesktopLrc)),
         row("show_cover", Bool, Rest, false, readAs(TakeCoverShown, checkMarks({&M::pmShowCover}))),
-        row("lrc_panel", Int, Rest, 0, {0, 1}, tag(&D::cbLrcPanel)).ruledBy(ApplyLayoutStyles),
-        row("list_panel", Int, Rest, 1, {0, 1}, readAs(TakeListPanel, tag(&D::cbList))).ruledBy(ApplyLayoutStyles),
-        row("doubanfm_mode", Int, Rest, 0, {0, 1}, tag(&D::cbDoubanFm)).ruledBy(ApplyLayoutStyles),
-        row("airplay_mode", Int, Rest, 0, {0, 1}, tag(&D::cbAirplay)).ruledBy(ApplyLayoutStyles),
-        row("win10_mode", Int, Rest, 0, {0, 1}, tag(&D::cbWin10)).ruledBy(ApplyLayoutStyles),
+        style("lrc_panel", &O::lrcPanel).ruledBy(ApplyLayoutStyles),
+        style("list_panel", &O::listPanel, TakeListPanel).ruledBy(ApplyLayoutStyles),
+        style("doubanfm_mode", &O::doubanFm).ruledBy(ApplyLayoutStyles),
+        style("airplay_mode", &O::airplay).ruledBy(ApplyLayoutStyles),
+        style("win10_mode", &O::win10).ruledBy(ApplyLayoutStyles),
         row("ratio_adjust", Bool, Rest, true, box(&D::cbRatio)),
         row("left_right_adjust", Bool, Rest, false, box(&D::cbLeftRight)),
         row("maximized", Bool, View, false, checkMarkAtStart(&M::pmMaximize, &M::MarkStartsMaximised)),

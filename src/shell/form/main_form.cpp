@@ -339,7 +339,7 @@ void TMainForm::FormShow()
             const bool autoplay = Options.autoPlay;
             if (autoplay && sel && !platform::IsAddress(library::SubItem(sel, library::tsLocation)))
                 pmPlayClick(&pmPlay);
-            else if (!(Form1 && (Form1->cbList.checked() || Form1->cbWin10.checked())))
+            else if (!(Options.listPanel.shown || Options.win10.shown))
                 ShowVisionLayout();
         } else if (ListView1.Count() > 1) {
             if (!PlaylistsShown()) {

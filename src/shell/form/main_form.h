@@ -1123,7 +1123,18 @@ public:
     bool StyleChangeBlocked() const;
     void LeaveNowPlaying();
     void SetLyricsPanel(bool on);
-    void FollowAllInOne(const CheckBox& style);
+    // Options holds the styles; these set one there and the dialog's boxes follow at once.
+    using Style = settings::Options::Style;
+    void SetStyleShown(Style& style, bool shown);
+    void SetStyleChosen(Style& style, bool chosen);
+    void SetStyle(Style& style, bool on);  // shown and chosen
+    // At most one all-in-one style: the others are left for the one kept.
+    void LeaveOtherAllInOneStyles(const Style& kept);
+    void FollowAllInOne(const Style& style);
+    // What a click on the lyrics or list panel's box does, once Options shows the click.
+    void ApplyLyricsPanelStyle();
+    void ApplyListPanelStyle();
+    void ApplyAirplayLyricsPanel();
     void ChooseCompactVariant(MenuItem& variant, MenuItem& other, controls::Control* sender);
     // The layouts chosen, which the check marks show only where they can be shown now.
     bool NowPlayingChosen() const { return pmPlaying.Tag == 1; }

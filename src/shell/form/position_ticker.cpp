@@ -207,9 +207,9 @@ void TMainForm::RefreshProgressHint()
 
 void TMainForm::RefreshTitleHint()
 {
-    const bool airplay = Form1 && Form1->cbAirplay.checked();
-    const bool win10 = Form1 && Form1->cbWin10.checked();
-    const bool douban = Form1 && Form1->cbDoubanFm.checked();
+    const bool airplay = Options.airplay.shown;
+    const bool win10 = Options.win10.shown;
+    const bool douban = Options.doubanFm.shown;
     const bool large = pmMinimalist.checked() || pmPlaying.checked() || airplay || win10
                        || (douban && (pmShowCover.checked() || LyricLine < 0));
     if (!large) {

@@ -81,7 +81,7 @@ void TMainForm::ShowHideMainWindow()
             if (SpectrumActive) {
                 PaintRegion(client, ppVision);
             } else if (VisPanelShown() || pmMini_.checked() || NowPlayingChosen()
-                       || (pmLrcPanel.checked() && !(Form1 && Form1->cbWin10.checked()))) {
+                       || (pmLrcPanel.checked() && !Options.win10.shown)) {
                 PaintRegion(client, ppClient);
             } else {
                 PaintRegion(QRect(0, 0, client.width(), lbProgress.Height()), ppClient);
