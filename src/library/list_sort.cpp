@@ -1,6 +1,7 @@
 #include "library/list_sort.h"
 
 #include "library/play_order.h"
+#include "library/row_slices.h"
 #include "library/track_rows.h"
 #include "platform/address.h"
 #include "platform/background_task.h"
@@ -214,15 +215,11 @@ bool SortTrackList(ListState& s, ListHost& h, const WordSort& sort)
         // its inverse made on a worker; the busy list takes no drops, deletes or moves
         const bool wasBusy = s.ListBusy;
         s.ListBusy = true;
-        for (int from = 0; from < n; from += kSortKeysPerTurn) {
-            if (from > 0) {
-                h.ProcessMessages();
-                if (!h.IsRunning() || list.Revision() != revision) {
-                    s.ListBusy = wasBusy;
-                    return false;  // closing, or the rows changed anyway: their order is not known
-                }
-            }
-            takeKeys(from, std::min(from + kSortKeysPerTurn, n));
+        // closing, or the rows changed anyway: their order is not known
+        if (!TakeRowsInSlices(
+                n, kSortKeysPerTurn, h, [&] { return h.IsRunning() && list.Revision() == revision; }, takeKeys)) {
+            s.ListBusy = wasBusy;
+            return false;
         }
         std::optional<std::optional<RowOrder>> sorted = platform::AwaitInBackground<std::optional<RowOrder>>(
             [sort, keys = std::move(keys)] { return RowOrder::Of(sort.Order(keys)); }, [&h] { return h.IsRunning(); });

@@ -4,6 +4,7 @@
 #include "library/cue_sheet.h"
 #include "library/list_sort.h"
 #include "library/play_order.h"
+#include "library/row_slices.h"
 #include "library/start_list.h"
 #include "library/track_rows.h"
 #include "platform/address.h"
@@ -595,19 +596,17 @@ std::optional<PlaylistRowTexts> PlaylistRowTextsBetweenEvents(ListState& s, List
     // the busy list refuses the commands that would change its rows meanwhile
     const bool wasBusy = s.ListBusy;
     s.ListBusy = true;
-    for (int from = 0; from < list.Count(); from += kRowTextsPerTurn) {
-        if (from > 0) {
-            h.ProcessMessages();
+    const bool taken = TakeRowsInSlices(
+        list.Count(), kRowTextsPerTurn, h,
+        [&] {
             // a close, another list or rows changed anyway: whoever did it saved the rows first
-            if (!h.IsRunning() || list.Revision() != revision || s.PlaylistFile != file
-                || (changed && !s.PlaylistChanged)) {
-                s.ListBusy = wasBusy;
-                return std::nullopt;
-            }
-        }
-        takeRowTexts(t, list, from, std::min(from + kRowTextsPerTurn, list.Count()));
-    }
+            return h.IsRunning() && list.Revision() == revision && s.PlaylistFile == file
+                && !(changed && !s.PlaylistChanged);
+        },
+        [&](int from, int to) { takeRowTexts(t, list, from, to); });
     s.ListBusy = wasBusy;
+    if (!taken)
+        return std::nullopt;
     takeListTexts(t, s, h);
     return t;
 }

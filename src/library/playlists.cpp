@@ -28,7 +28,7 @@ namespace {
 bool hasFile(const ListState& s, int row) { return !SubItem(s.ListView1->Item(row), psFile).isEmpty(); }
 
 // Folder of the first entry (as stored) whose folder exists, with "/"; empty when none.
-QString sourceFolder(const ListState& s, const QString& file)
+QString sourceFolder(const QString& driveRoot, const QString& file)
 {
     // Every list is looked at as the window starts: its head names the folder almost always, and
     // the whole of a long list is read only when the head does not.
@@ -43,7 +43,7 @@ QString sourceFolder(const ListState& s, const QString& file)
             if (platform::IsAddress(e.location))
                 continue;
             const QString stored = platform::LocationFile(e.keptLocation.isEmpty() ? e.location : e.keptLocation);
-            QStringList folders{platform::FolderWithSlash(ExpandPortablePath(stored, s.DriveRoot))};
+            QStringList folders{platform::FolderWithSlash(ExpandPortablePath(stored, driveRoot))};
             if (!stored.startsWith(u'/'))
                 folders << platform::FolderWithSlash(BesideList(listFolder, stored));
             for (const QString& folder : folders)
@@ -205,13 +205,28 @@ void LoadPlaylists(ListState& s, ListHost& h)
         s.PlaylistFile = files[pick];
         h.SetSettingsChanged();
     }
+    // a list whose head names no existing folder is read whole and each entry's folder looked up:
+    // seconds for a million lines, so the window stays live and its commands wait meanwhile
+    const bool wasBusy = s.ListBusy;
+    s.ListBusy = true;
+    const std::optional<QStringList> folders = platform::AwaitInBackground<QStringList>(
+        [files, root = s.DriveRoot] {
+            QStringList out;
+            for (const QString& file : files)
+                out << sourceFolder(root, file);
+            return out;
+        },
+        [&h] { return h.IsRunning(); });
+    s.ListBusy = wasBusy;
+    if (!folders)
+        return;  // closing
     controls::ListView& lists = *s.ListView1;
     lists.BeginUpdate();
-    for (const QString& file : files) {
+    for (qsizetype i = 0; i < files.size(); ++i) {
         controls::ListItem* row = lists.Add();
-        row->Caption = CaptionFromPath(file);
-        SetSubItem(row, psFile, file);
-        SetSubItem(row, psSourceFolder, sourceFolder(s, file));
+        row->Caption = CaptionFromPath(files[i]);
+        SetSubItem(row, psFile, files[i]);
+        SetSubItem(row, psSourceFolder, (*folders)[i]);
     }
     lists.EndUpdate();
     h.SortPlaylists();

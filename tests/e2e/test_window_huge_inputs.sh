@@ -2,7 +2,8 @@
 # Huge inputs leave the window live while their rows arrive: a zero-filled 200 MB ".mp3" on the
 # command line, dropped and handed over (its open goes on off the window's thread while the window
 # answers); a CUE sheet of 2,000 FILE lines; a list of 300,000 lines, handed over, and given at start
-# and closed while its rows come; a dropped folder of 100,000 files. Judged by the longest gap of the
+# and closed while its rows come, and given at start without an entry that is here; a dropped folder
+# of 100,000 files. Judged by the longest gap of the
 # window's event loop (its own trace, gaps of 20 ms and more) over the whole load and a while after
 # it, and by what the user meets: the failed file reported, the first row playing, every row in the
 # list the player writes. Each input is tried even when an
@@ -158,9 +159,24 @@ closed_at_start() {
   pass "a list given at start maps the window before its rows, and a close while they arrive ends cleanly"
 }
 
+# the same list without its playable head given at start (a list from another machine: no entry's
+# folder is here): finding the folder it comes from reads all of it, and the window answers meanwhile
+elsewhere_at_start() {
+  dir=$(make_player_dir list-elsewhere)
+  grep -v "^$media/folder/" "$media/list/long.m3u" >"$media/list/elsewhere.m3u"
+  start_player "$dir" "$media/list/elsewhere.m3u"
+  wait_for 120 grep -qxF "Missing /srv/music/folder0000/track0000000.mp3" "$TAVIX_TEST_TRACE" ||
+    fail "the first entry of the list from elsewhere was not tried"
+  echo "FirstTried" >>"$TAVIX_TEST_TRACE"
+  wait_for 60 alive_since FirstTried 3 || fail "the window stopped answering after the list's rows came"
+  live_throughout "the list from elsewhere given at start"
+  close_player
+  pass "a list of 300,000 entries from elsewhere given at start: the window live while it loads"
+}
+
 # each in a subshell of its own, so that a failed one ends only itself and its player
 failed=()
-for input in zero_file cue_sheet long_list dropped_folder closed_while_adding closed_at_start; do
+for input in zero_file cue_sheet long_list dropped_folder closed_while_adding closed_at_start elsewhere_at_start; do
   (trap 'kill -9 "${player:-}" 2>/dev/null' EXIT; "$input") || failed+=("$input")
 done
 [ ${#failed[@]} = 0 ] || fail "failed: ${failed[*]}"
