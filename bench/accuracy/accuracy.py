@@ -258,7 +258,10 @@ def where_from(rec, ref, chans, rate, at):
     if not f:
         return None
     guess = int(((f - F0) / K) * rate) - w // 2
-    pos, err = locate(rec, ref, chans, rate, at, guess, rate // 40)
+    # A decode that begins with the encoder's delay (an MP3 without a header giving it: 1,105
+    # frames) holds the sweep that much later than its pitch tells; a narrower search settles on a
+    # neighbouring cycle, and the place found is wrong by whole cycles.
+    pos, err = locate(rec, ref, chans, rate, at, guess, rate // 10)
     return pos if err < 0.01 else None
 
 
@@ -350,4 +353,5 @@ def main():
         sys.stdout.flush()
 
 
-main()
+if __name__ == '__main__':
+    main()
