@@ -38,15 +38,7 @@ start_to_sound() {
   kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null
   kill "$rp"; wait "$rp" 2>/dev/null
   local sound
-  sound=$(python3 - "$rec" "$bytes0" <<'PY'
-import sys, struct
-d = open(sys.argv[1], 'rb').read(); b0 = int(sys.argv[2]) // 4 * 4
-n = len(d) // 4
-left = struct.unpack('<%dh' % (n * 2), d[:n * 4])[0::2]
-first = next((i for i in range(b0 // 4, len(left)) if abs(left[i]) > 300), None)
-print(-1 if first is None else round((first - b0 // 4) * 1000 / 44100))
-PY
-)
+  sound=$(python3 "$(dirname "$0")/first_sound.py" "$rec" "$bytes0")
   echo "$sound $mapped"
 }
 
